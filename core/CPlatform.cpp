@@ -1,0 +1,188 @@
+#include "CPlatform.h"
+#include "LogLock.h"
+#include "Trace.h"
+#include <QDesktopServices>
+#include <QFile>
+#include <QSettings>
+#include <QUrl>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+static const char* const LOG_FILE = "Vexa.log";
+static const char* const SERVER_ADDRESS = "127.0.0.1";
+
+CPlatform* CPlatform::Instance()
+{
+    static CPlatform* s_pPlatform = new CPlatform;
+    return s_pPlatform;
+}
+
+bool CPlatform::Init(IFactory*)
+{
+    QSemaphore* pLock = CreateLogLock();
+    if (!pLock)
+        return false;
+    m_pLogLock = pLock;
+    FILE* pFile = std::fopen(LOG_FILE, "w");
+    if (!pFile)
+        return false;
+    std::fclose(pFile);
+    Log("Lobby system started. (version=%d.%d)", 0, 106);
+    m_bReady = true;
+    return true;
+}
+
+void CPlatform::DeInit()
+{
+    CloseLogLock(m_pLogLock.exchange(nullptr));
+}
+
+void CPlatform::Log(const char* pFormat, ...)
+{
+    QSemaphore* pLock = m_pLogLock.load();
+    if (!pLock)
+        return; // closed: late text is dropped rather than written unlocked
+    WaitLogLock(pLock);
+    char aText[1024];
+    va_list args;
+    va_start(args, pFormat);
+    std::vsnprintf(aText, sizeof(aText), pFormat, args);
+    va_end(args);
+    aText[sizeof(aText) - 1] = '\0';
+
+    const char* pStart = aText;
+    while (const char* pBreak = std::strchr(pStart, '\n')) {
+        WriteLogLine(pStart, int(pBreak - pStart));
+        pStart = pBreak + 1;
+    }
+    WriteLogLine(pStart, int(std::strlen(pStart)));
+    ReleaseLogLock(pLock);
+}
+
+void CPlatform::WriteLogLine(const char* pText, int nLength)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local;
+    if (!localtime_r(&now, &local))
+        return;
+    char aLine[9 + 1024];
+    int nPrefix = std::snprintf(aLine, sizeof(aLine), "%02d:%02d:%02d ", local.tm_hour, local.tm_min, local.tm_sec);
+    if (nPrefix < 0)
+        return;
+    std::memcpy(aLine + nPrefix, pText, size_t(nLength));
+    aLine[nPrefix + nLength] = '\n';
+    FILE* pFile = std::fopen(LOG_FILE, "a");
+    if (!pFile)
+        return;
+    std::fwrite(aLine, 1, size_t(nPrefix + nLength + 1), pFile);
+    std::fclose(pFile);
+}
+
+const char* CPlatform::GetServerAddress()
+{
+    return SERVER_ADDRESS;
+}
+
+bool CPlatform::Contains(const char* pGroup, const char* pKey)
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(pGroup));
+    bool bContains = settings.contains(QLatin1String(pKey));
+    settings.endGroup();
+    return bContains;
+}
+
+void CPlatform::GetString(const char* pGroup, const char* pKey, char* pDest, int nLength, const char* pDefault)
+{
+    if (!pDest || nLength <= 0)
+        return;
+    QByteArray aValue;
+    if (!Contains(pGroup, pKey)) {
+        aValue = QByteArray(pDefault ? pDefault : "");
+    } else {
+        QSettings settings;
+        settings.beginGroup(QLatin1String(pGroup));
+        aValue = settings.value(QLatin1String(pKey)).toString().toLocal8Bit();
+        settings.endGroup();
+    }
+    // Bounded also for the default: the buffer is the caller's and its size is known.
+    size_t n = std::min<size_t>(size_t(aValue.size()), size_t(nLength - 1));
+    std::memcpy(pDest, aValue.constData(), n);
+    pDest[n] = '\0';
+}
+
+void CPlatform::GetString(const char* pGroup, const char* pKey, QString* pValue)
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(pGroup));
+    *pValue = settings.value(QLatin1String(pKey)).toString();
+    settings.endGroup();
+}
+
+bool CPlatform::GetBool(const char* pGroup, const char* pKey, bool bDefault)
+{
+    if (!Contains(pGroup, pKey))
+        return bDefault;
+    return GetInt(pGroup, pKey, 0) != 0;
+}
+
+int CPlatform::GetInt(const char* pGroup, const char* pKey, int iDefault)
+{
+    if (!Contains(pGroup, pKey))
+        return iDefault;
+    char aText[255];
+    GetString(pGroup, pKey, aText, int(sizeof(aText)), "");
+    return std::atoi(aText);
+}
+
+void CPlatform::StoreValue(const char* pGroup, const char* pKey, const QString& sValue)
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(pGroup));
+    settings.setValue(QLatin1String(pKey), sValue);
+    settings.endGroup();
+    settings.sync();
+    // The store may hold a password: only its owner reads it.
+    QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void CPlatform::SetString(const char* pGroup, const char* pKey, const char* pValue)
+{
+    StoreValue(pGroup, pKey, QString::fromLatin1(pValue ? pValue : ""));
+}
+
+void CPlatform::SetBool(const char* pGroup, const char* pKey, bool bValue)
+{
+    SetInt(pGroup, pKey, bValue ? 1 : 0);
+}
+
+void CPlatform::SetInt(const char* pGroup, const char* pKey, int iValue)
+{
+    char aText[16];
+    std::snprintf(aText, sizeof(aText), "%d", iValue);
+    SetString(pGroup, pKey, aText);
+}
+
+void CPlatform::Open(const char* pTarget)
+{
+    if (!pTarget || !*pTarget)
+        return;
+    const QString sTarget = QString::fromLocal8Bit(pTarget);
+    QUrl url(sTarget);
+    if (url.scheme().size() <= 1) // no scheme, or a drive letter: a document
+        url = QUrl::fromLocalFile(sTarget);
+    QDesktopServices::openUrl(url);
+}
+
+void CPlatform::SetString(const char* pGroup, const char* pKey, const QString& sValue)
+{
+    StoreValue(pGroup, pKey, sValue);
+}
+
+bool CPlatform::IsTracing()
+{
+    return g_iTraceFlag == 1;
+}

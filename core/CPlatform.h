@@ -1,0 +1,39 @@
+#pragma once
+#include "IPlatform.h"
+#include <atomic>
+
+class QSemaphore;
+
+// Log file, settings store and shell services; one per process.
+class CPlatform : public IPlatform {
+public:
+    static CPlatform* Instance();
+
+    bool Init(IFactory* pFactory) override;
+    void DeInit() override;
+    [[gnu::format(printf, 2, 3)]] void Log(const char* pFormat, ...) override;
+    const char* GetServerAddress() override;
+    bool Contains(const char* pGroup, const char* pKey) override;
+    void GetString(const char* pGroup, const char* pKey, char* pDest, int nLength, const char* pDefault) override;
+    void GetString(const char* pGroup, const char* pKey, QString* pValue) override;
+    bool GetBool(const char* pGroup, const char* pKey, bool bDefault) override;
+    int GetInt(const char* pGroup, const char* pKey, int iDefault) override;
+    void SetString(const char* pGroup, const char* pKey, const char* pValue) override;
+    void SetBool(const char* pGroup, const char* pKey, bool bValue) override;
+    void SetInt(const char* pGroup, const char* pKey, int iValue) override;
+    void Open(const char* pTarget) override;
+    void SetString(const char* pGroup, const char* pKey, const QString& sValue) override;
+    bool IsTracing() override;
+
+    bool IsReady() const { return m_bReady; }
+    // Writes outside text as it stands, never as a format.
+    void LogText(const char* pText) { Log("%s", pText); }
+
+private:
+    CPlatform() = default;
+    void WriteLogLine(const char* pText, int nLength);
+    void StoreValue(const char* pGroup, const char* pKey, const QString& sValue);
+
+    std::atomic<QSemaphore*> m_pLogLock{nullptr};
+    bool m_bReady = false;
+};

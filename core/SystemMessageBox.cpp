@@ -1,0 +1,22 @@
+#include "SystemMessageBox.h"
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+void ShowSystemError(const char* pText, const char* pCaption)
+{
+    std::fprintf(stderr, "%s: %s\n", pCaption, pText);
+    // Unattended runs (tests, scripts) get the text on stderr only.
+    if (std::getenv("KAVORIA_NONINTERACTIVE"))
+        return;
+    std::unique_ptr<QApplication> pApp;
+    if (!QApplication::instance()) {
+        static int s_argc = 1;
+        static char s_aName[] = "kavoria";
+        static char* s_argv[] = {s_aName, nullptr};
+        pApp = std::make_unique<QApplication>(s_argc, s_argv);
+    }
+    QMessageBox::critical(nullptr, QString::fromUtf8(pCaption), QString::fromUtf8(pText));
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#pragma pack(push, 1)
+// A friend as the messenger connection passes it, whole and by value.
+// The messenger declares its display operations here as plain members, so the layout stays.
+struct CIMPlayerInfo {
+    char name[255];
+    uint8_t isLocal;
+    int32_t access;
+    char clanTag[28];
+    int32_t presence;       // 0 Online, 1 Away, 2 Do Not Disturb, 3 Offline
+    char group[255];
+    char flagCode[25];
+    uint8_t showClanTag;
+    char clanName[25];
+    char extraLine[35];
+    uint8_t goldMember;
+    uint8_t reserved634[2];
+    int32_t userId;
+    char nation[28];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(CIMPlayerInfo) == 668);
+static_assert(offsetof(CIMPlayerInfo, isLocal) == 255);
+static_assert(offsetof(CIMPlayerInfo, access) == 256);
+static_assert(offsetof(CIMPlayerInfo, clanTag) == 260);
+static_assert(offsetof(CIMPlayerInfo, presence) == 288);
+static_assert(offsetof(CIMPlayerInfo, group) == 292);
+static_assert(offsetof(CIMPlayerInfo, flagCode) == 547);
+static_assert(offsetof(CIMPlayerInfo, showClanTag) == 572);
+static_assert(offsetof(CIMPlayerInfo, clanName) == 573);
+static_assert(offsetof(CIMPlayerInfo, extraLine) == 598);
+static_assert(offsetof(CIMPlayerInfo, goldMember) == 633);
+static_assert(offsetof(CIMPlayerInfo, userId) == 636);
+static_assert(offsetof(CIMPlayerInfo, nation) == 640);

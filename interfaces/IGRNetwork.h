@@ -1,0 +1,40 @@
+#pragma once
+#include "LaunchRecords.h"
+#include "LobbyRecords.h"
+
+class CPayload;
+
+// Room status values sent with IGRNetwork::SetStatus.
+enum {
+    GRS_HostLaunching = 0,
+    GRS_GameRunning = 1,
+    GRS_BackInRoom = 2,
+    GRS_LaunchAgain = 3,
+};
+
+// Callbacks of a room connection; they arrive inside the lobby connection's Poll.
+class IGameRoomGUI {
+public:
+    virtual void NetworkError(unsigned int uCode) = 0;
+    virtual void NetworkEvent(unsigned int uCode) = 0;
+    virtual void ChatMessage(int iPlayer, const ChatRecord* pRecord) = 0;
+    virtual void Launch(const LaunchInfo* pInfo) = 0;
+    virtual void* AntiCheatQuery(void* pQuery) = 0;
+    virtual void GameDataIn(int iType, CPayload* pPayload) = 0;
+protected:
+    ~IGameRoomGUI() = default;
+};
+
+class IGRNetwork {
+public:
+    virtual void Release() = 0;
+    virtual void SendChat(const ChatRecord* pRecord) = 0;
+    virtual void LaunchStarted() = 0;
+    virtual void SendResult(const LaunchResult* pResult) = 0;
+    virtual void SetStatus(const int* pStatus) = 0;
+    virtual void Kick(int iPlayer) = 0;
+    virtual void Reserved6() = 0;       // never called by the program
+    virtual void SendData(int iType, CPayload* pPayload) = 0;
+protected:
+    ~IGRNetwork() = default;
+};

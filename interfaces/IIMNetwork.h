@@ -1,0 +1,36 @@
+#pragma once
+#include "CIMPlayerInfo.h"
+
+// Events of the messenger connection.
+enum {
+    IMNE_ConnectionSuccess = 0,
+    IMNE_SyncCompleted = 1,
+    IMNE_AddFriendBadName = 2,
+    IMNE_UnableToDeliverMessage = 3,
+    IMNE_ConnectionLost = 4,
+    IMNE_FriendListFull = 5,
+};
+
+class IIMGUI {
+public:
+    virtual void NetworkEvent(unsigned int uCode, const char* pPlayer) = 0;
+    virtual void NetworkError(int iCode) = 0;
+    virtual void ReceiveMessage(const char* pSender, const char16_t* pText, CIMPlayerInfo info) = 0;
+    virtual void AddFriend(const char* pPlayer, CIMPlayerInfo info) = 0;
+    virtual void RemoveFriend(const char* pPlayer) = 0;
+    virtual void FriendField(const char* pPlayer, int iField, int iValue) = 0;
+protected:
+    ~IIMGUI() = default;
+};
+
+class IIMNetwork {
+public:
+    virtual void Release() = 0;
+    virtual void Poll() = 0;
+    virtual void SendMessage(const char* pRecipient, const char16_t* pText) = 0;
+    virtual void AddFriend(const char* pPlayer, const char* pGroup) = 0;
+    virtual void RemoveFriend(const char* pPlayer) = 0;
+    virtual void SetStatus(int iPresence) = 0;
+protected:
+    ~IIMNetwork() = default;
+};

@@ -1,0 +1,147 @@
+// The program as a process: started from elsewhere, failing to start, and the fatal assertion.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestEntry : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void startsInItsOwnFolder_data();
+    void startsInItsOwnFolder();
+    void initFailure_data();
+    void initFailure();
+    void fatalAssertion_data();
+    void fatalAssertion();
+
+private:
+    QString Log() const;
+    QProcessEnvironment Environment() const;
+    QTemporaryDir m_program;
+    QTemporaryDir m_elsewhere;
+};
+
+void TestEntry::initTestCase()
+{
+    // A private copy of the program, so parallel suites never share its log.
+    const QDir built(qEnvironmentVariable("KAVORIA_PROGRAM_DIR"));
+    const QStringList aFiles = built.entryList({QStringLiteral("kavoria"), QStringLiteral("*.so")}, QDir::Files);
+    QVERIFY(aFiles.contains(QStringLiteral("kavoria")));
+    for (const QString& sFile : aFiles)
+        QVERIFY(QFile::copy(built.filePath(sFile), m_program.filePath(sFile)));
+    QFile::setPermissions(m_program.filePath(QStringLiteral("kavoria")),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestEntry::init()
+{
+    QFile::remove(m_program.filePath(QStringLiteral("Vexa.log")));
+    QDir(m_program.path()).rmdir(QStringLiteral("Vexa.log"));
+}
+
+QString TestEntry::Log() const
+{
+    QFile file(m_program.filePath(QStringLiteral("Vexa.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
+QProcessEnvironment TestEntry::Environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KAVORIA_NONINTERACTIVE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_elsewhere.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("HOME"), m_elsewhere.path());
+    return env;
+}
+
+void TestEntry::startsInItsOwnFolder_data()
+{
+    QTest::addColumn<QString>("switchName");
+    QTest::addColumn<QString>("switchValue");
+    QTest::newRow("plain") << QString() << QString();
+    // A failed anti-cheat check is no failure of start-up.
+    QTest::newRow("anti-cheat check fails") << "GARVEL_STARTUP_ERROR" << "0x50000010";
+}
+
+void TestEntry::startsInItsOwnFolder()
+{
+    QFETCH(QString, switchName);
+    QFETCH(QString, switchValue);
+    QProcessEnvironment env = Environment();
+    if (!switchName.isEmpty())
+        env.insert(switchName, switchValue);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_elsewhere.path());
+    process.start(m_program.filePath(QStringLiteral("kavoria")), {});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(Log().contains(QStringLiteral("DIR=")), 30000);
+    process.kill();
+    process.waitForFinished();
+
+    const QStringList aLines = Log().split(QLatin1Char('\n'));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d Lobby system started\\. \\(version=0\\.106\\)$"))
+                .match(aLines.value(0)).hasMatch());
+    QCOMPARE(aLines.value(1).mid(9), QStringLiteral("DIR=") + QDir(m_program.path()).canonicalPath());
+    QVERIFY(!QFile::exists(m_elsewhere.filePath(QStringLiteral("Vexa.log"))));
+}
+
+void TestEntry::initFailure_data()
+{
+    QTest::addColumn<QString>("switchName");
+    QTest::newRow("network") << "NAVIRO_FAIL_INIT";
+    QTest::newRow("launch") << "BRISOL_FAIL_INIT";
+    QTest::newRow("anti-cheat") << "GARVEL_FAIL_INIT";
+    QTest::newRow("platform") << QString(); // its log cannot be opened
+}
+
+void TestEntry::initFailure()
+{
+    QFETCH(QString, switchName);
+    QProcessEnvironment env = Environment();
+    if (switchName.isEmpty())
+        QVERIFY(QDir(m_program.path()).mkdir(QStringLiteral("Vexa.log")));
+    else
+        env.insert(switchName, QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_elsewhere.path());
+    process.start(m_program.filePath(QStringLiteral("kavoria")), {});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("Error: Application Failed to Initialize"));
+    QVERIFY(!Log().contains(QStringLiteral("DIR=")));
+}
+
+void TestEntry::fatalAssertion_data()
+{
+    QTest::addColumn<bool>("tracing");
+    QTest::newRow("tracing") << true;
+    QTest::newRow("not tracing") << false;
+}
+
+void TestEntry::fatalAssertion()
+{
+    QFETCH(bool, tracing);
+    QProcess process;
+    process.setWorkingDirectory(m_program.path());
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/assert_child"),
+        tracing ? QStringList{QStringLiteral("trace")} : QStringList{});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 3);
+    const QString sLog = Log();
+    QVERIFY2(sLog.contains(QStringLiteral("Debug assert failed on line 77 of core/Child.")), qPrintable(sLog));
+    QCOMPARE(sLog.contains(QStringLiteral("Call stack:")), tracing);
+    if (tracing) {
+        const int iInner = int(sLog.indexOf(QStringLiteral("CChild::Inner")));
+        QVERIFY(iInner > 0 && iInner < sLog.indexOf(QStringLiteral(" main")));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestEntry)
+#include "tst_entry.moc"

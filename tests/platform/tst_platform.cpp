@@ -1,0 +1,187 @@
+#include "CPlatform.h"
+#include "Trace.h"
+#include "TraceSink.h"
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void logStartsEmptyWithStartLine();
+    void logCutsAndSplits();
+    void logOutsideText();
+    void settingsRoundTrip();
+    void settingsEncodings_data();
+    void settingsEncodings();
+    void settingsFileIsPrivate();
+    void tracingFlag();
+
+private:
+    QStringList LogLines() const;
+    QTemporaryDir m_dir;
+    CPlatform* m_pPlatform = nullptr;
+};
+
+void TestPlatform::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    QCoreApplication::setOrganizationName(QStringLiteral("Kavoria"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QFile old(QStringLiteral("Vexa.log"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("a line of an earlier run\n");
+    old.close();
+    m_pPlatform = CPlatform::Instance();
+    QVERIFY(static_cast<IPlatform*>(m_pPlatform) == GetIPlatform());
+    TraceTextSink("dropped before the platform is ready");
+    QVERIFY(m_pPlatform->Init(nullptr));
+}
+
+void TestPlatform::cleanupTestCase()
+{
+    m_pPlatform->DeInit();
+    m_pPlatform->Log("after DeInit: dropped, never fatal");
+}
+
+QStringList TestPlatform::LogLines() const
+{
+    QFile file(QStringLiteral("Vexa.log"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList aLines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+    if (!aLines.isEmpty() && aLines.last().isEmpty())
+        aLines.removeLast();
+    return aLines;
+}
+
+static QString Body(const QString& sLine)
+{
+    // "hh:mm:ss " prefix
+    return sLine.mid(9);
+}
+
+void TestPlatform::logStartsEmptyWithStartLine()
+{
+    const QStringList aLines = LogLines();
+    QVERIFY(!aLines.isEmpty());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d $")).match(aLines.first().left(9)).hasMatch());
+    QCOMPARE(Body(aLines.first()), QStringLiteral("Lobby system started. (version=0.106)"));
+    QVERIFY(!aLines.join(QLatin1Char('\n')).contains(QStringLiteral("earlier run")));
+    QVERIFY(!aLines.join(QLatin1Char('\n')).contains(QStringLiteral("dropped")));
+}
+
+void TestPlatform::logCutsAndSplits()
+{
+    const int nBefore = int(LogLines().size());
+    const QByteArray aLong(2000, 'x');
+    m_pPlatform->Log("%s", aLong.constData());
+    m_pPlatform->Log("one\ntwo\n");
+    m_pPlatform->Log("%s", "");
+    const QStringList aLines = LogLines().mid(nBefore);
+    QCOMPARE(aLines.size(), 5);
+    QCOMPARE(Body(aLines[0]), QString(1023, QLatin1Char('x')));
+    QCOMPARE(Body(aLines[1]), QStringLiteral("one"));
+    QCOMPARE(Body(aLines[2]), QStringLiteral("two"));
+    QCOMPARE(aLines[3].size(), 9);
+    QCOMPARE(aLines[4].size(), 9);
+}
+
+void TestPlatform::logOutsideText()
+{
+    const int nBefore = int(LogLines().size());
+    TraceTextSink("100% of %s and %n stay text\nsecond");
+    const QStringList aLines = LogLines().mid(nBefore);
+    QCOMPARE(aLines.size(), 2);
+    QCOMPARE(Body(aLines[0]), QStringLiteral("100% of %s and %n stay text"));
+    QCOMPARE(Body(aLines[1]), QStringLiteral("second"));
+}
+
+void TestPlatform::settingsRoundTrip()
+{
+    m_pPlatform->SetString("User", "word", "hello");
+    QVERIFY(m_pPlatform->Contains("User", "word"));
+    QVERIFY(!m_pPlatform->Contains("User", "absent"));
+
+    char aBuffer[4];
+    m_pPlatform->SetString("User", "six", "abcdef");
+    m_pPlatform->GetString("User", "six", aBuffer, 4, "");
+    QCOMPARE(QByteArray(aBuffer), QByteArray("abc"));
+    // A default longer than the buffer is cut too, never copied past it.
+    m_pPlatform->GetString("User", "absent", aBuffer, 4, "defaultvalue");
+    QCOMPARE(QByteArray(aBuffer), QByteArray("def"));
+
+    QString sValue = QStringLiteral("stale");
+    m_pPlatform->GetString("User", "absent", &sValue);
+    QCOMPARE(sValue, QString());
+    m_pPlatform->SetString("User", "empty", "");
+    sValue = QStringLiteral("stale");
+    m_pPlatform->GetString("User", "empty", &sValue);
+    QCOMPARE(sValue, QString());
+
+    const QString sWide = QStringLiteral("Gr\u00fc\u00dfe \u263a");
+    m_pPlatform->SetString("User", "wide", sWide);
+    m_pPlatform->GetString("User", "wide", &sValue);
+    QCOMPARE(sValue, sWide);
+
+    QCOMPARE(m_pPlatform->GetInt("User", "absent", 42), 42);
+    QCOMPARE(m_pPlatform->GetBool("User", "absent", true), true);
+}
+
+void TestPlatform::settingsEncodings_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("asInt");
+    QTest::addColumn<bool>("asBool");
+    QTest::newRow("five") << QByteArray("5") << 5 << true;
+    QTest::newRow("zero") << QByteArray("0") << 0 << false;
+    QTest::newRow("negative") << QByteArray("-12") << -12 << true;
+    QTest::newRow("word") << QByteArray("yes") << 0 << false;
+    QTest::newRow("leading digits") << QByteArray("12abc") << 12 << true;
+}
+
+void TestPlatform::settingsEncodings()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, asInt);
+    QFETCH(bool, asBool);
+    m_pPlatform->SetString("User", "value", stored.constData());
+    QCOMPARE(m_pPlatform->GetInt("User", "value", 99), asInt);
+    QCOMPARE(m_pPlatform->GetBool("User", "value", !asBool), asBool);
+
+    m_pPlatform->SetInt("User", "int", asInt);
+    QString sText;
+    m_pPlatform->GetString("User", "int", &sText);
+    QCOMPARE(sText, QString::number(asInt));
+    m_pPlatform->SetBool("User", "bool", asBool);
+    m_pPlatform->GetString("User", "bool", &sText);
+    QCOMPARE(sText, asBool ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TestPlatform::settingsFileIsPrivate()
+{
+    m_pPlatform->SetString("User", "password", "secret");
+    QSettings settings;
+    QVERIFY(settings.fileName().startsWith(m_dir.path()));
+    const QFile::Permissions perms = QFile::permissions(settings.fileName());
+    QVERIFY(perms.testFlag(QFile::ReadOwner));
+    QVERIFY(!(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
+}
+
+void TestPlatform::tracingFlag()
+{
+    g_iTraceFlag = 1;
+    QVERIFY(m_pPlatform->IsTracing());
+    g_iTraceFlag = 0;
+    QVERIFY(!m_pPlatform->IsTracing());
+    g_iTraceFlag = 1;
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "tst_platform.moc"
