@@ -1,22 +1,160 @@
 #pragma once
 #include "IGUI.h"
+#include "IPlInstantMessenger.h"
+#include "IPlLobby.h"
+#include "LobbyDescriptor.h"
+#include <QColor>
+#include <QMap>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVector>
 
 class IFactory;
+class QAction;
+class QLabel;
+class QMenu;
+class QMessageBox;
+class QSoundEffect;
+class QSplashScreen;
+class QWidget;
+class CLobby;
+class CLobbyLauncher;
+class COptions;
+class MyInstantMessenger;
 
-// The GUI manager: one per process, behind GetIGUI.
+typedef QMap<QString, QMap<QString, QString>> StyleMap;
+
+// The GUI manager: one per process, behind GetIGUI. Its services are split over
+// CGUI*.cpp by theme (main loop, skin, start-up data, text, windows, links, macros).
 class CGUI : public IGUI {
 public:
     static CGUI* Instance();
 
+    // IGUI
     bool Init(IFactory* pFactory) override;
     void DeInit() override;
     int StartGUI(int argc, char** argv) override;
     char** GetMachineId() override;
-    virtual ~CGUI() = default;
+    virtual ~CGUI();
 
+    // State and accessors (CGUI.cpp)
     IFactory* GetFactory() const { return m_pFactory; }
+    QString GetUsername() const { return m_sUsername; }
+    void SetUsername(const QString& sName, bool bSave);
+    QString GetPassword() const { return m_sPassword; }
+    void SetPassword(const QString& sPassword, bool bSave);
+    QString GetImHost() const { return m_sImHost; }
+    void SetImHost(const QString& sHost) { m_sImHost = sHost; }
+    int GetImPort() const { return m_iImPort; }
+    void SetImPort(int iPort) { m_iImPort = iPort; }
+    int GetPerfLevel() const { return m_iPerfLevel; }
+    void RequestUpdate() { m_bUpdateRequested = true; }
+    bool IsAutoLoginAllowed() const { return m_bAutoLoginAllowed; }
+    MyInstantMessenger* GetMessenger() const { return m_pMessenger; }
+    void ClearMessenger() { m_pMessenger = nullptr; }
+    void ClearLauncherWindow() { m_pLauncher = nullptr; }
+    void ClearOptionsWindow() { m_pOptions = nullptr; }
+    QList<CreateLobbyPluginFn>& GetLobbyPluginFactories() { return m_aLobbyPlugins; }
+    QList<CreateIMPluginFn>& GetImPluginFactories() { return m_aImPlugins; }
+    QList<CLobby*> GetLobbies() const { return m_aLobbies; }
+    void SetKnownLobbies(const QVector<LobbyDescriptor>& aLobbies) { m_aKnownLobbies = aLobbies; }
+    QVector<LobbyDescriptor> GetKnownLobbies() const { return m_aKnownLobbies; }
+    QMap<QString, QString> GetSmileyMap() const { return m_smileyMap; }
+    QStringList GetSmileyCodes() const { return m_aSmileyCodes; }
+    QStringList GetWordList() const { return m_aWordList; }
+    QString GetThemeFolder() const { return m_sThemeFolder; }
+    QString GetPendingLink() const { return m_sPendingLink; }
+    bool IsRestartRequested() const { return m_bRestartRequested; }
+
+    // The three sounds of the theme; played by the friends tree and the game room.
+    QSoundEffect* m_pSoundIM = nullptr;
+    QSoundEffect* m_pSoundGame = nullptr;
+    QSoundEffect* m_pSoundOnline = nullptr;
+
+    // Skin style sheet (CGUIStyle.cpp)
+    QString LoadStyleSheet(const QString& sFile);
+    static void ParseStyleSheet(const QString& sText, StyleMap& map);
+    QString GetStyle(const QString& sSelector, const QString& sProperty, bool bRequired = true,
+                     const StyleMap* pMap = nullptr);
+    QColor GetStyleColor(const QString& sSelector, const QString& sProperty);
+    QRect GetStyleRect(const QString& sSelector, const QString& sProperty);
+
+    // Start-up data and plug-ins (CGUIStartup.cpp)
+    void WriteFirstRunDefaults();
+    void RegisterUrlScheme();
+    void LoadSounds();
+    void LoadSmileys();
+    void LoadWordList();
+    void LoadPlugins();
+    void LoadMachineId();           // CGUIMachineId.cpp
+
+    // Chat text services (CGUIText.cpp)
+    QString FormatMessage(const QString& sText);
+    QString MakeLinks(const QString& sText);
+    QString MakeEmoticons(const QString& sText);
+    QString FilterBadWords(const QString& sText);
+
+    // Message boxes and window services (CGUIWindows.cpp)
+    QMessageBox* CreateMessageBox(QWidget* pParent, const QString& sText, const QString& sTitle);
+    void DisplayError(QWidget* pParent, bool bNotifyParent, const QString& sText, const QString& sTitle,
+                      bool bWait = false);
+    QLabel* PlayerContextMenuHeader(QWidget* pParent, const QString& sName);
+    QString GetSetting(const char* pGroup, const char* pKey);
+    bool IsControlHeld();
+    bool IsShiftHeld();
+    void RunProgram(const QString& sTarget);
+    void ViewProfile(int iUserId);
+    void ViewProfile(const QString& sName, int iUserId) { Q_UNUSED(sName); ViewProfile(iUserId); }
+    bool IsForeground(QWidget* pWindow);
+    void Exit();
+    void Logout(bool bAllowAutoLogin);
+    void ShowLauncher(bool bStartup);
+    void ShowSettings();
+    void ShowFriends();
+
+    // Link handling and lobby windows (CGUILinks.cpp)
+    void HandleLink(const QString& sLink);
+    void HandlePendingLink();
+    void FindLobby(const QString& sName, int iGame);
+    void JoinLobby(const LobbyDescriptor* pRecord, int iGame);
+    void JoinLobby2(const QString& sHost, int iPort, int iGame);
+    void UnregisterLobby(CLobby* pWindow);
+
+    // Macros (CGUIMacros.cpp)
+    QStringList ListMacroFolder(const QString& sPath);
+    void BuildMacroMenu(QMenu* pMenu, const QString& sPath, QMap<QAction*, QString>* pActions);
+    QStringList ReadMacroFile(const QString& sFile);
 
 private:
     CGUI() = default;
+    void RunPass();
+
     IFactory* m_pFactory = nullptr;
+    QString m_sThemeFolder;
+    QString m_sStyleText;
+    QString m_sPendingLink;
+    QString m_sImHost;
+    int m_iImPort = 0;
+    int m_iPerfLevel = 0;
+    bool m_bUpdateRequested = false;
+    MyInstantMessenger* m_pMessenger = nullptr;
+    CLobbyLauncher* m_pLauncher = nullptr;
+    COptions* m_pOptions = nullptr;
+    QList<CreateLobbyPluginFn> m_aLobbyPlugins;
+    QList<CreateIMPluginFn> m_aImPlugins;
+    QList<CLobby*> m_aLobbies;
+    QVector<LobbyDescriptor> m_aKnownLobbies;
+    QMap<QString, QString> m_smileyMap;
+    StyleMap m_styleMap;
+    QStringList m_aWordList;
+    QStringList m_aSmileyCodes;
+    QSplashScreen* m_pSplash = nullptr;
+    QString m_sUsername;
+    QString m_sPassword;
+    int m_iAntiCheatValue = 0;
+    bool m_bAutoLoginAllowed = true;
+    bool m_bRestartRequested = true;
+    char** m_ppMachineId = nullptr;
+    int m_iExitCode = 0;
 };

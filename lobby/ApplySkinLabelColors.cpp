@@ -1,0 +1,5 @@
+#include "ApplySkinLabelColors.h"
+
+void ApplySkinLabelColors(QWidget*)
+{
+}
