@@ -1,0 +1,6 @@
+#include "CCustomStyle.h"
+#include <QStyleFactory>
+
+CCustomStyle::CCustomStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
