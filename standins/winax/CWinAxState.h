@@ -1,0 +1,96 @@
+// The layer's process-wide state, shared by its parts.
+#pragma once
+
+#include "WinAxTest.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct HWND__ {
+    std::string sClass;
+    std::string sTitle;
+    DWORD dwStyle = 0;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    HWND hParent = nullptr;
+    WNDPROC pfnProc = nullptr;
+    HINSTANCE hInstance = nullptr;
+    bool bAlive = true;
+    bool bVisible = false;
+    bool bDestroying = false;
+    std::vector<HWND> children;
+    IUnknown* pControl = nullptr; // the control a host window holds
+};
+
+namespace winax {
+
+struct CRegisteredClass {
+    WNDCLASSEXA wc{};
+    std::string sName;
+    std::string sMenu;
+    ATOM atom = 0;
+};
+
+struct CScriptedInput {
+    enum Kind { Close, Resize, Quit, MessageError, Call } eKind = Close;
+    int iA = 0;
+    int iB = 0;
+    std::function<void()> fn;
+};
+
+struct CFailure {
+    int iNth = 0;
+    FailMode eMode = FailMode::Result;
+};
+
+class CWinAxState
+{
+public:
+    static CWinAxState& Get();
+
+    void Write(const std::string& sEntry) { m_vJournal.push_back(sEntry); }
+    // Counts the call and tells whether (and how) it is to fail.
+    std::optional<FailMode> Fails(Op op);
+
+    bool IsLive(HWND hWnd) const;
+    HWND NewestTopLevel() const;
+    CRegisteredClass* FindClass(const std::string& sName);
+    void RegisterHostClass(const char* pszName, WNDPROC pfnProc);
+
+    std::vector<std::string> m_vJournal;
+    std::map<Op, CFailure> m_mapFailures;
+    std::map<Op, int> m_mapCalls;
+    std::deque<int> m_dqBoxAnswers;
+    std::deque<CScriptedInput> m_dqInputs;
+    std::map<std::string, CRegisteredClass> m_mapClasses; // by lower-case name
+    std::vector<std::unique_ptr<HWND__>> m_vWindows;
+    ATOM m_iNextAtom = 0xC000;
+    int m_iScreenWidth = 1024;
+    int m_iScreenHeight = 768;
+    bool m_bControlInstalled = true;
+    bool m_bReadBackSet = false;
+    std::u16string m_sReadBack;
+    int m_iLiveControls = 0;
+    int m_iLiveStrings = 0;
+};
+
+// The calling thread's message queue and COM apartment.
+struct CThreadState {
+    std::deque<MSG> dqMessages;
+    bool bQuit = false;
+    int iQuitCode = 0;
+    int iComDepth = 0;
+    DWORD dwLastError = 0;
+};
+CThreadState& ThisThread();
+
+std::string Utf16ToUtf8(const char16_t* psz, int iLength = -1);
+std::string Hex(uint32_t u);
+std::string GuidText(const GUID& g);
+
+} // namespace winax

@@ -1,0 +1,440 @@
+// Window classes, windows, the message queue, boxes and system values.
+#include "CWinAxState.h"
+
+#include <dlfcn.h>
+
+using winax::CScriptedInput;
+using winax::CWinAxState;
+using winax::Op;
+using winax::ThisThread;
+
+namespace {
+
+// The frame that an overlapped window draws around its client area.
+constexpr int kFrameX = 8;
+constexpr int kFrameTop = 31;
+constexpr int kFrameBottom = 8;
+
+struct CStockHandle {
+    const char* pszName;
+};
+CStockHandle g_appIcon{"application"};
+CStockHandle g_arrowCursor{"arrow"};
+
+std::string Describe(const void* pHandle)
+{
+    if (!pHandle)
+        return "-";
+    if (pHandle == &g_appIcon)
+        return g_appIcon.pszName;
+    if (pHandle == &g_arrowCursor)
+        return g_arrowCursor.pszName;
+    return std::to_string(reinterpret_cast<uintptr_t>(pHandle));
+}
+
+std::string Text(LPCSTR psz) { return psz ? psz : ""; }
+
+void ClientSize(HWND h, int& cx, int& cy)
+{
+    const bool bFramed = (h->dwStyle & (WS_CAPTION | WS_THICKFRAME)) != 0;
+    cx = bFramed ? h->cx - 2 * kFrameX : h->cx;
+    cy = bFramed ? h->cy - kFrameTop - kFrameBottom : h->cy;
+    cx = cx < 0 ? 0 : cx;
+    cy = cy < 0 ? 0 : cy;
+}
+
+void SendSize(HWND h)
+{
+    int cx = 0;
+    int cy = 0;
+    ClientSize(h, cx, cy);
+    h->pfnProc(h, WM_SIZE, 0, MAKELPARAM(cx, cy));
+}
+
+bool Matches(const MSG& m, HWND hWnd, UINT uMin, UINT uMax)
+{
+    if (hWnd && m.hwnd != hWnd)
+        return false;
+    return (uMin == 0 && uMax == 0) || (m.message >= uMin && m.message <= uMax);
+}
+
+bool TakeQueued(MSG* pMsg, HWND hWnd, UINT uMin, UINT uMax, bool bRemove)
+{
+    winax::CThreadState& t = ThisThread();
+    for (auto it = t.dqMessages.begin(); it != t.dqMessages.end(); ++it) {
+        if (Matches(*it, hWnd, uMin, uMax)) {
+            *pMsg = *it;
+            if (bRemove)
+                t.dqMessages.erase(it);
+            return true;
+        }
+    }
+    const bool bQuitWanted = (uMin == 0 && uMax == 0) || (WM_QUIT >= uMin && WM_QUIT <= uMax);
+    if (t.bQuit && bQuitWanted) {
+        *pMsg = MSG{nullptr, WM_QUIT, WPARAM(t.iQuitCode), 0, 0, {0, 0}};
+        if (bRemove)
+            t.bQuit = false;
+        return true;
+    }
+    return false;
+}
+
+int NextBoxAnswer()
+{
+    auto& dq = CWinAxState::Get().m_dqBoxAnswers;
+    if (dq.empty())
+        return IDOK;
+    const int i = dq.front();
+    dq.pop_front();
+    return i;
+}
+
+} // namespace
+
+extern "C" {
+
+DWORD GetLastError() { return ThisThread().dwLastError; }
+
+void SetLastError(DWORD dwError) { ThisThread().dwLastError = dwError; }
+
+int GetSystemMetrics(int iIndex)
+{
+    const CWinAxState& s = CWinAxState::Get();
+    return iIndex == SM_CXSCREEN ? s.m_iScreenWidth : iIndex == SM_CYSCREEN ? s.m_iScreenHeight : 0;
+}
+
+BOOL DisableThreadLibraryCalls(HMODULE hModule) { return hModule ? TRUE : FALSE; }
+
+HICON LoadIconA(HINSTANCE hInstance, LPCSTR pszName)
+{
+    if (!hInstance && pszName == IDI_APPLICATION)
+        return reinterpret_cast<HICON>(&g_appIcon);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+}
+
+HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR pszName)
+{
+    if (!hInstance && pszName == IDC_ARROW)
+        return reinterpret_cast<HCURSOR>(&g_arrowCursor);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+}
+
+ATOM RegisterClassExA(const WNDCLASSEXA* pClass)
+{
+    CWinAxState& s = CWinAxState::Get();
+    if (!pClass || pClass->cbSize != sizeof(WNDCLASSEXA) || !pClass->lpszClassName || !pClass->lpfnWndProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::string sName = pClass->lpszClassName;
+    if (s.Fails(Op::RegisterClass)) {
+        s.Write("class failed: " + sName);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    if (s.FindClass(sName)) {
+        s.Write("class exists: " + sName);
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    s.RegisterHostClass(sName.c_str(), pClass->lpfnWndProc);
+    winax::CRegisteredClass& c = *s.FindClass(sName);
+    c.sMenu = Text(pClass->lpszMenuName);
+    c.wc = *pClass;
+    c.wc.lpszClassName = c.sName.c_str();
+    c.wc.lpszMenuName = pClass->lpszMenuName ? c.sMenu.c_str() : nullptr;
+    s.Write("class: " + sName + " style=" + winax::Hex(pClass->style) + " extra=" +
+            std::to_string(pClass->cbClsExtra) + "," + std::to_string(pClass->cbWndExtra) +
+            " icon=" + Describe(pClass->hIcon) + " cursor=" + Describe(pClass->hCursor) +
+            " brush=" + std::to_string(reinterpret_cast<uintptr_t>(pClass->hbrBackground)) +
+            " menu=" + (pClass->lpszMenuName ? c.sMenu : "-") + " smallicon=" + Describe(pClass->hIconSm));
+    return c.atom;
+}
+
+BOOL GetClassInfoExA(HINSTANCE, LPCSTR pszClass, WNDCLASSEXA* pClass)
+{
+    winax::CRegisteredClass* c = pszClass ? CWinAxState::Get().FindClass(pszClass) : nullptr;
+    if (!c || !pClass) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    *pClass = c->wc;
+    return TRUE;
+}
+
+BOOL UnregisterClassA(LPCSTR pszClass, HINSTANCE)
+{
+    CWinAxState& s = CWinAxState::Get();
+    if (!pszClass || !s.FindClass(pszClass)) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    for (auto it = s.m_mapClasses.begin(); it != s.m_mapClasses.end(); ++it)
+        if (&it->second == s.FindClass(pszClass)) {
+            s.m_mapClasses.erase(it);
+            break;
+        }
+    return TRUE;
+}
+
+HWND CreateWindowExA(DWORD, LPCSTR pszClass, LPCSTR pszTitle, DWORD dwStyle, int x, int y, int cx, int cy,
+                     HWND hParent, HMENU hMenu, HINSTANCE hInstance, LPVOID pParam)
+{
+    CWinAxState& s = CWinAxState::Get();
+    const std::string sClass = Text(pszClass);
+    if (s.Fails(Op::CreateWindow)) {
+        s.Write("window failed: " + sClass);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    const winax::CRegisteredClass* c = s.FindClass(sClass);
+    if (!c) {
+        s.Write("window failed: " + sClass + " (no such class)");
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    if (hParent && !s.IsLive(hParent)) {
+        s.Write("window failed: " + sClass + " (no parent)");
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    auto p = std::make_unique<HWND__>();
+    HWND h = p.get();
+    h->sClass = c->sName;
+    h->sTitle = Text(pszTitle);
+    h->dwStyle = dwStyle;
+    h->x = x;
+    h->y = y;
+    h->cx = cx;
+    h->cy = cy;
+    h->hParent = hParent;
+    h->pfnProc = c->wc.lpfnWndProc;
+    h->hInstance = hInstance;
+    s.m_vWindows.push_back(std::move(p));
+    if (hParent)
+        hParent->children.push_back(h);
+    s.Write("window: " + h->sClass + " \"" + h->sTitle + "\" style=" + winax::Hex(dwStyle) + " at " +
+            std::to_string(x) + "," + std::to_string(y) + " size " + std::to_string(cx) + "x" + std::to_string(cy) +
+            " parent=" + (hParent ? hParent->sClass : "-"));
+
+    CREATESTRUCTA cs{pParam, hInstance, hMenu, hParent, cy, cx, y, x, LONG(dwStyle), pszTitle, pszClass, 0};
+    if (h->pfnProc(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        s.Write("window refused: " + h->sClass);
+        DestroyWindow(h);
+        SetLastError(0);
+        return nullptr;
+    }
+    if (s.IsLive(h))
+        SendSize(h);
+    h->bVisible = (dwStyle & WS_VISIBLE) != 0;
+    return s.IsLive(h) ? h : nullptr;
+}
+
+BOOL DestroyWindow(HWND hWnd)
+{
+    CWinAxState& s = CWinAxState::Get();
+    if (!s.IsLive(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (hWnd->bDestroying)
+        return TRUE;
+    hWnd->bDestroying = true;
+    hWnd->bVisible = false;
+    s.Write("destroy: " + hWnd->sClass);
+    hWnd->pfnProc(hWnd, WM_DESTROY, 0, 0);
+    const std::vector<HWND> children = hWnd->children;
+    for (HWND hChild : children)
+        if (s.IsLive(hChild))
+            DestroyWindow(hChild);
+    hWnd->bAlive = false;
+    if (s.IsLive(hWnd->hParent))
+        std::erase(hWnd->hParent->children, hWnd);
+    std::erase_if(ThisThread().dqMessages, [hWnd](const MSG& m) { return m.hwnd == hWnd; });
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hWnd) { return CWinAxState::Get().IsLive(hWnd) ? TRUE : FALSE; }
+
+BOOL ShowWindow(HWND hWnd, int iCmdShow)
+{
+    CWinAxState& s = CWinAxState::Get();
+    if (!s.IsLive(hWnd))
+        return FALSE;
+    const BOOL bWasVisible = hWnd->bVisible;
+    hWnd->bVisible = iCmdShow != SW_HIDE;
+    s.Write("show: " + hWnd->sClass + " " + std::to_string(iCmdShow));
+    return bWasVisible;
+}
+
+BOOL MoveWindow(HWND hWnd, int x, int y, int cx, int cy, BOOL bRepaint)
+{
+    CWinAxState& s = CWinAxState::Get();
+    if (!s.IsLive(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    hWnd->x = x;
+    hWnd->y = y;
+    hWnd->cx = cx;
+    hWnd->cy = cy;
+    s.Write("move: " + hWnd->sClass + " " + std::to_string(x) + "," + std::to_string(y) + " size " +
+            std::to_string(cx) + "x" + std::to_string(cy) + (bRepaint ? " repaint" : ""));
+    SendSize(hWnd);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, RECT* pRect)
+{
+    if (!CWinAxState::Get().IsLive(hWnd) || !pRect) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    int cx = 0;
+    int cy = 0;
+    ClientSize(hWnd, cx, cy);
+    *pRect = RECT{0, 0, cx, cy};
+    return TRUE;
+}
+
+HWND GetWindow(HWND hWnd, UINT uCmd)
+{
+    if (!CWinAxState::Get().IsLive(hWnd) || uCmd != GW_CHILD || hWnd->children.empty())
+        return nullptr;
+    return hWnd->children.front();
+}
+
+HWND FindWindowA(LPCSTR pszClass, LPCSTR pszTitle)
+{
+    for (const auto& p : CWinAxState::Get().m_vWindows) {
+        if (!p->bAlive || p->hParent)
+            continue;
+        if (pszClass && p->sClass != pszClass)
+            continue;
+        if (pszTitle && p->sTitle != pszTitle)
+            continue;
+        return p.get();
+    }
+    return nullptr;
+}
+
+LRESULT DefWindowProcA(HWND hWnd, UINT uMsg, WPARAM, LPARAM)
+{
+    if (uMsg == WM_CLOSE)
+        DestroyWindow(hWnd);
+    return 0;
+}
+
+BOOL GetMessageA(MSG* pMsg, HWND hWnd, UINT uFilterMin, UINT uFilterMax)
+{
+    CWinAxState& s = CWinAxState::Get();
+    if (!pMsg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (s.Fails(Op::GetMessage)) {
+        s.Write("getmessage: error");
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    for (;;) {
+        if (TakeQueued(pMsg, hWnd, uFilterMin, uFilterMax, true))
+            return pMsg->message == WM_QUIT ? FALSE : TRUE;
+        if (s.m_dqInputs.empty()) {
+            // A real queue would wait for the user here; a test that forgot to script him must not hang.
+            s.Write("getmessage: no input");
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return -1;
+        }
+        CScriptedInput in = std::move(s.m_dqInputs.front());
+        s.m_dqInputs.pop_front();
+        HWND hTop = s.NewestTopLevel();
+        switch (in.eKind) {
+        case CScriptedInput::Close:
+            s.Write("input: close");
+            if (hTop)
+                PostMessageA(hTop, WM_CLOSE, 0, 0);
+            break;
+        case CScriptedInput::Resize:
+            s.Write("input: resize " + std::to_string(in.iA) + "x" + std::to_string(in.iB));
+            if (hTop) {
+                hTop->cx = in.iA;
+                hTop->cy = in.iB;
+                SendSize(hTop);
+            }
+            break;
+        case CScriptedInput::Quit:
+            s.Write("input: quit");
+            PostQuitMessage(in.iA);
+            break;
+        case CScriptedInput::MessageError:
+            s.Write("getmessage: error");
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return -1;
+        case CScriptedInput::Call:
+            if (in.fn)
+                in.fn();
+            break;
+        }
+    }
+}
+
+BOOL PeekMessageA(MSG* pMsg, HWND hWnd, UINT uFilterMin, UINT uFilterMax, UINT uRemove)
+{
+    if (!pMsg)
+        return FALSE;
+    return TakeQueued(pMsg, hWnd, uFilterMin, uFilterMax, (uRemove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageA(const MSG* pMsg)
+{
+    if (!pMsg || !CWinAxState::Get().IsLive(pMsg->hwnd))
+        return 0;
+    return pMsg->hwnd->pfnProc(pMsg->hwnd, pMsg->message, pMsg->wParam, pMsg->lParam);
+}
+
+BOOL PostMessageA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (hWnd && !CWinAxState::Get().IsLive(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    ThisThread().dqMessages.push_back(MSG{hWnd, uMsg, wParam, lParam, 0, {0, 0}});
+    return TRUE;
+}
+
+void PostQuitMessage(int iExitCode)
+{
+    CWinAxState::Get().Write("quit: " + std::to_string(iExitCode));
+    ThisThread().bQuit = true;
+    ThisThread().iQuitCode = iExitCode;
+}
+
+int MessageBoxA(HWND, LPCSTR pszText, LPCSTR pszCaption, UINT uType)
+{
+    CWinAxState::Get().Write("box: " + Text(pszText) + " | " + (pszCaption ? pszCaption : "<default>") + " | " +
+                             winax::Hex(uType));
+    return NextBoxAnswer();
+}
+
+int MessageBoxW(HWND, LPCWSTR pszText, LPCWSTR pszCaption, UINT uType)
+{
+    CWinAxState::Get().Write("box: " + winax::Utf16ToUtf8(pszText) + " | " +
+                             (pszCaption ? winax::Utf16ToUtf8(pszCaption) : "<default>") + " | " +
+                             winax::Hex(uType));
+    return NextBoxAnswer();
+}
+
+HMODULE winax_ModuleOfAddress(const void* pAddress)
+{
+    Dl_info info{};
+    if (!dladdr(pAddress, &info))
+        return nullptr;
+    return static_cast<HMODULE>(info.dli_fbase);
+}
+
+} // extern "C"
