@@ -45,7 +45,7 @@ HWND CWinAxState::NewestTopLevel() const
     return nullptr;
 }
 
-static std::string Lower(std::string s)
+std::string CWinAxState::Lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;

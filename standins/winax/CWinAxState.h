@@ -61,6 +61,8 @@ public:
     HWND NewestTopLevel() const;
     CRegisteredClass* FindClass(const std::string& sName);
     void RegisterHostClass(const char* pszName, WNDPROC pfnProc);
+    bool ForgetClass(const std::string& sName) { return m_mapClasses.erase(Lower(sName)) > 0; }
+    static std::string Lower(std::string s);
 
     std::vector<std::string> m_vJournal;
     std::map<Op, CFailure> m_mapFailures;
@@ -88,6 +90,9 @@ struct CThreadState {
     DWORD dwLastError = 0;
 };
 CThreadState& ThisThread();
+
+// Tells a window its client size, as a change of its size does.
+void SendSize(HWND hWnd);
 
 std::string Utf16ToUtf8(const char16_t* psz, int iLength = -1);
 std::string Hex(uint32_t u);

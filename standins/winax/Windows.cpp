@@ -1,12 +1,10 @@
-// Window classes, windows, the message queue, boxes and system values.
+// Window classes and windows.
 #include "CWinAxState.h"
 
-#include <dlfcn.h>
-
-using winax::CScriptedInput;
 using winax::CWinAxState;
 using winax::Op;
 using winax::ThisThread;
+using winax::SendSize;
 
 namespace {
 
@@ -43,7 +41,9 @@ void ClientSize(HWND h, int& cx, int& cy)
     cy = cy < 0 ? 0 : cy;
 }
 
-void SendSize(HWND h)
+} // namespace
+
+void winax::SendSize(HWND h)
 {
     int cx = 0;
     int cy = 0;
@@ -51,59 +51,7 @@ void SendSize(HWND h)
     h->pfnProc(h, WM_SIZE, 0, MAKELPARAM(cx, cy));
 }
 
-bool Matches(const MSG& m, HWND hWnd, UINT uMin, UINT uMax)
-{
-    if (hWnd && m.hwnd != hWnd)
-        return false;
-    return (uMin == 0 && uMax == 0) || (m.message >= uMin && m.message <= uMax);
-}
-
-bool TakeQueued(MSG* pMsg, HWND hWnd, UINT uMin, UINT uMax, bool bRemove)
-{
-    winax::CThreadState& t = ThisThread();
-    for (auto it = t.dqMessages.begin(); it != t.dqMessages.end(); ++it) {
-        if (Matches(*it, hWnd, uMin, uMax)) {
-            *pMsg = *it;
-            if (bRemove)
-                t.dqMessages.erase(it);
-            return true;
-        }
-    }
-    const bool bQuitWanted = (uMin == 0 && uMax == 0) || (WM_QUIT >= uMin && WM_QUIT <= uMax);
-    if (t.bQuit && bQuitWanted) {
-        *pMsg = MSG{nullptr, WM_QUIT, WPARAM(t.iQuitCode), 0, 0, {0, 0}};
-        if (bRemove)
-            t.bQuit = false;
-        return true;
-    }
-    return false;
-}
-
-int NextBoxAnswer()
-{
-    auto& dq = CWinAxState::Get().m_dqBoxAnswers;
-    if (dq.empty())
-        return IDOK;
-    const int i = dq.front();
-    dq.pop_front();
-    return i;
-}
-
-} // namespace
-
 extern "C" {
-
-DWORD GetLastError() { return ThisThread().dwLastError; }
-
-void SetLastError(DWORD dwError) { ThisThread().dwLastError = dwError; }
-
-int GetSystemMetrics(int iIndex)
-{
-    const CWinAxState& s = CWinAxState::Get();
-    return iIndex == SM_CXSCREEN ? s.m_iScreenWidth : iIndex == SM_CYSCREEN ? s.m_iScreenHeight : 0;
-}
-
-BOOL DisableThreadLibraryCalls(HMODULE hModule) { return hModule ? TRUE : FALSE; }
 
 HICON LoadIconA(HINSTANCE hInstance, LPCSTR pszName)
 {
@@ -166,16 +114,10 @@ BOOL GetClassInfoExA(HINSTANCE, LPCSTR pszClass, WNDCLASSEXA* pClass)
 
 BOOL UnregisterClassA(LPCSTR pszClass, HINSTANCE)
 {
-    CWinAxState& s = CWinAxState::Get();
-    if (!pszClass || !s.FindClass(pszClass)) {
+    if (!pszClass || !CWinAxState::Get().ForgetClass(pszClass)) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    for (auto it = s.m_mapClasses.begin(); it != s.m_mapClasses.end(); ++it)
-        if (&it->second == s.FindClass(pszClass)) {
-            s.m_mapClasses.erase(it);
-            break;
-        }
     return TRUE;
 }
 
@@ -325,116 +267,6 @@ LRESULT DefWindowProcA(HWND hWnd, UINT uMsg, WPARAM, LPARAM)
     if (uMsg == WM_CLOSE)
         DestroyWindow(hWnd);
     return 0;
-}
-
-BOOL GetMessageA(MSG* pMsg, HWND hWnd, UINT uFilterMin, UINT uFilterMax)
-{
-    CWinAxState& s = CWinAxState::Get();
-    if (!pMsg) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    if (s.Fails(Op::GetMessage)) {
-        s.Write("getmessage: error");
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    for (;;) {
-        if (TakeQueued(pMsg, hWnd, uFilterMin, uFilterMax, true))
-            return pMsg->message == WM_QUIT ? FALSE : TRUE;
-        if (s.m_dqInputs.empty()) {
-            // A real queue would wait for the user here; a test that forgot to script him must not hang.
-            s.Write("getmessage: no input");
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return -1;
-        }
-        CScriptedInput in = std::move(s.m_dqInputs.front());
-        s.m_dqInputs.pop_front();
-        HWND hTop = s.NewestTopLevel();
-        switch (in.eKind) {
-        case CScriptedInput::Close:
-            s.Write("input: close");
-            if (hTop)
-                PostMessageA(hTop, WM_CLOSE, 0, 0);
-            break;
-        case CScriptedInput::Resize:
-            s.Write("input: resize " + std::to_string(in.iA) + "x" + std::to_string(in.iB));
-            if (hTop) {
-                hTop->cx = in.iA;
-                hTop->cy = in.iB;
-                SendSize(hTop);
-            }
-            break;
-        case CScriptedInput::Quit:
-            s.Write("input: quit");
-            PostQuitMessage(in.iA);
-            break;
-        case CScriptedInput::MessageError:
-            s.Write("getmessage: error");
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return -1;
-        case CScriptedInput::Call:
-            if (in.fn)
-                in.fn();
-            break;
-        }
-    }
-}
-
-BOOL PeekMessageA(MSG* pMsg, HWND hWnd, UINT uFilterMin, UINT uFilterMax, UINT uRemove)
-{
-    if (!pMsg)
-        return FALSE;
-    return TakeQueued(pMsg, hWnd, uFilterMin, uFilterMax, (uRemove & PM_REMOVE) != 0) ? TRUE : FALSE;
-}
-
-BOOL TranslateMessage(const MSG*) { return FALSE; }
-
-LRESULT DispatchMessageA(const MSG* pMsg)
-{
-    if (!pMsg || !CWinAxState::Get().IsLive(pMsg->hwnd))
-        return 0;
-    return pMsg->hwnd->pfnProc(pMsg->hwnd, pMsg->message, pMsg->wParam, pMsg->lParam);
-}
-
-BOOL PostMessageA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    if (hWnd && !CWinAxState::Get().IsLive(hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    ThisThread().dqMessages.push_back(MSG{hWnd, uMsg, wParam, lParam, 0, {0, 0}});
-    return TRUE;
-}
-
-void PostQuitMessage(int iExitCode)
-{
-    CWinAxState::Get().Write("quit: " + std::to_string(iExitCode));
-    ThisThread().bQuit = true;
-    ThisThread().iQuitCode = iExitCode;
-}
-
-int MessageBoxA(HWND, LPCSTR pszText, LPCSTR pszCaption, UINT uType)
-{
-    CWinAxState::Get().Write("box: " + Text(pszText) + " | " + (pszCaption ? pszCaption : "<default>") + " | " +
-                             winax::Hex(uType));
-    return NextBoxAnswer();
-}
-
-int MessageBoxW(HWND, LPCWSTR pszText, LPCWSTR pszCaption, UINT uType)
-{
-    CWinAxState::Get().Write("box: " + winax::Utf16ToUtf8(pszText) + " | " +
-                             (pszCaption ? winax::Utf16ToUtf8(pszCaption) : "<default>") + " | " +
-                             winax::Hex(uType));
-    return NextBoxAnswer();
-}
-
-HMODULE winax_ModuleOfAddress(const void* pAddress)
-{
-    Dl_info info{};
-    if (!dladdr(pAddress, &info))
-        return nullptr;
-    return static_cast<HMODULE>(info.dli_fbase);
 }
 
 } // extern "C"
