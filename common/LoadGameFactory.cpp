@@ -28,16 +28,23 @@ bool IsPlainGameId(const QString& gameId)
         && !gameId.contains(QLatin1String(".."));
 }
 
+QString GameModulePath(const QString& programDir, const QString& gameId)
+{
+    if (!IsPlainGameId(gameId))
+        return {};
+    return QDir(programDir).filePath(QStringLiteral("Games/%1/%1.so").arg(gameId));
+}
+
 IGameFactory* LoadGameFactory(const QString& programDir, const QString& gameId, QString* error)
 {
     if (error)
         error->clear();
-    if (!IsPlainGameId(gameId)) {
-        Fail(error, QStringLiteral("Invalid game id \"%1\"").arg(gameId.left(kMaxGameIdLength)));
+    const QString sPath = GameModulePath(programDir, gameId);
+    if (sPath.isEmpty()) {
+        // Not echoed: the text may end up in a message box or a log line.
+        Fail(error, QStringLiteral("Invalid game id"));
         return nullptr;
     }
-
-    const QString sPath = QDir(programDir).filePath(QStringLiteral("Games/%1/%1.so").arg(gameId));
     if (!QFileInfo(sPath).isFile()) {
         Fail(error, QStringLiteral("Game module %1 not found").arg(sPath));
         return nullptr;

@@ -131,6 +131,7 @@ void tst_GamePlugin::loadsGame()
     QFETCH(QString, id);
     QFETCH(int, version);
 
+    QCOMPARE(GameModulePath(ProgramDir(), id), ModulePath(id));
     QString sError = QStringLiteral("stale");
     FactoryPtr factory(LoadGameFactory(ProgramDir(), id, &sError));
     QVERIFY2(factory, qPrintable(sError));
@@ -288,6 +289,7 @@ void tst_GamePlugin::refusesBadIds()
 {
     QFETCH(QString, id);
     QVERIFY(!IsPlainGameId(id));
+    QVERIFY(GameModulePath(ProgramDir(), id).isEmpty());
     QString sError;
     QVERIFY(LoadGameFactory(ProgramDir(), id, &sError) == nullptr);
     QVERIFY2(sError.startsWith(QStringLiteral("Invalid game id")), qPrintable(sError));
