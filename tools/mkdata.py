@@ -647,11 +647,9 @@ def icon_clan(size):
     shadow(cv, sh, 0, 0.5 * s, 0.8 * s, 0.4)
     cv.fill(sh, vgrad(1 * s, 15 * s, '#d4b8ff', '#7a4fd0'))
     cv.fill(Outline(sh, 0.6 * s), (0.15, 0.05, 0.3, 0.6))
-    # two figures side by side: the clan
-    for x, a in ((10.0, 0.75), (6.3, 1.0)):
-        c = (1, 1, 1, a)
-        cv.fill(Circle(x * s, 5.6 * s, 1.6 * s), c)
-        cv.fill(Inter(Ellipse(x * s, 12.2 * s, 2.7 * s, 4.2 * s), RRect(0, 0, 16 * s, 12.0 * s)), c)
+    # the clan's banner
+    cv.fill(Lines([[(6.0 * s, 4.0 * s), (6.0 * s, 12.4 * s)]], 1.2 * s), WHITE)
+    cv.fill(Poly([(6.4 * s, 4.0 * s), (11.8 * s, 6.1 * s), (6.4 * s, 8.2 * s)]), WHITE)
     return cv
 
 
@@ -1685,8 +1683,8 @@ QPushButton {
     background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1fc8b4, stop:1 #0e8f7e);
     border: 1px solid #0a5f55;
     border-radius: 4px;
-    padding: 3px 12px;
-    min-height: 16px;
+    padding: 2px 10px;
+    min-height: 14px;
 }
 
 QPushButton:hover {
@@ -1705,6 +1703,28 @@ QPushButton:disabled {
 
 QPushButton:default {
     border: 1px solid #ffd166;
+}
+
+QTableWidget QPushButton {
+    padding: 0px 4px;
+    min-height: 0px;
+    border-radius: 3px;
+}
+
+QDialog#CardGame QPushButton {
+    color: #3a2500;
+    background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffd166, stop:1 #e08a00);
+    border: 1px solid #7a4a00;
+}
+
+QDialog#CardGame QPushButton:hover {
+    background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffe29a, stop:1 #ffb703);
+}
+
+QDialog#CardGame QPushButton#cardButton, QDialog#CardGame QPushButton#cardButton:hover, QDialog#CardGame QPushButton#cardButton:pressed {
+    background: transparent;
+    border-radius: 0px;
+    padding: 0px;
 }
 
 QLineEdit, QSpinBox, QComboBox, QFontComboBox {
@@ -1745,6 +1765,15 @@ QTableWidget, QTableView, QListWidget {
     border: 1px solid #1f4e6b;
     selection-background-color: #14b8a6;
     selection-color: #04121d;
+}
+
+QHeaderView {
+    background-color: #173a5a;
+}
+
+QTableCornerButton::section {
+    background-color: #173a5a;
+    border: none;
 }
 
 QHeaderView::section {
