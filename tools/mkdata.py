@@ -41,7 +41,6 @@ CORAL = '#ff5d73'
 CORAL_D = '#d63a52'
 LIME = '#8be04e'
 LIME_D = '#4fa82a'
-VIOLET = '#b388ff'
 SLATE = '#5b6f8c'
 SLATE_D = '#3d4f69'
 INK = '#dbeaf0'
@@ -487,11 +486,6 @@ GLYPHS = {
     ' ': [],
 }
 NARROW = {'I': 2.6, '1': 3.4, '.': 1.5, '!': 1.5, ' ': 2.6}
-
-
-def text_width(s, cap, track=1.4):
-    u = cap / 6.0
-    return sum((NARROW.get(ch, 4.0) + track) * u for ch in s) - track * u
 
 
 def draw_text(cv, s, x, y, cap, paint, weight=None, track=1.4, slant=0.0, glow=None):
@@ -1144,7 +1138,7 @@ def suit_colour(suit):
     return RED_SUIT if suit in ('hearts', 'diamonds') else BLACK_SUIT
 
 
-def draw_suit(cv, suit, cx, cy, s, flip=False, gloss=True):
+def draw_suit(cv, suit, cx, cy, s, flip=False):
     shp = suit_shape(suit, cx, cy, s)
     if flip:
         shp = Xform(shp, angle=180, cx=cx, cy=cy)
@@ -1367,6 +1361,13 @@ BUTTONS = {
     'info': ('#7f95b3', SLATE_D),
     'disabled': ('#3f5266', '#2a3846'),
 }
+
+
+def arrow(up):
+    cv = Canvas(9, 6, 4)
+    pts = [(0.8, 5.0), (4.5, 1.0), (8.2, 5.0)] if up else [(0.8, 1.0), (4.5, 5.0), (8.2, 1.0)]
+    cv.fill(Poly(pts), TEAL_L)
+    return cv
 
 
 def tv_button(top, bot, state):
@@ -1741,6 +1742,43 @@ QLineEdit:focus, QSpinBox:focus, QComboBox:focus {
     border: 1px solid #2ee6cf;
 }
 
+QSpinBox {
+    padding-right: 18px;
+}
+
+QSpinBox::up-button, QSpinBox::down-button {
+    subcontrol-origin: border;
+    width: 16px;
+    background-color: #173a5a;
+    border-left: 1px solid #1f4e6b;
+}
+
+QSpinBox::up-button:hover, QSpinBox::down-button:hover {
+    background-color: #1f4e6b;
+}
+
+QSpinBox::up-button {
+    subcontrol-position: top right;
+    border-top-right-radius: 3px;
+}
+
+QSpinBox::down-button {
+    subcontrol-position: bottom right;
+    border-bottom-right-radius: 3px;
+}
+
+QSpinBox::up-arrow {
+    image: url($Template/arrow-up.png);
+    width: 9px;
+    height: 6px;
+}
+
+QSpinBox::down-arrow {
+    image: url($Template/arrow-down.png);
+    width: 9px;
+    height: 6px;
+}
+
 QComboBox QAbstractItemView {
     background-color: #102a43;
     color: #dbeaf0;
@@ -2077,6 +2115,8 @@ def main():
     logo().save(out(*skin, 'LOGO.png'))
     blueline().save(out(*skin, 'blueline.png'))
     tv_box().save(out(*skin, 'tvbox.png'))
+    arrow(True).save(out(*skin, 'arrow-up.png'))
+    arrow(False).save(out(*skin, 'arrow-down.png'))
     for name, (a, b) in BUTTONS.items():
         if name == 'disabled':
             tv_button(a, b, 'normal').save(out(*skin, 'tvbtn-disabled.png'))
