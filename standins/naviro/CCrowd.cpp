@@ -1,0 +1,66 @@
+#include "CCrowd.h"
+#include <random>
+
+namespace {
+
+const char* const s_first[] = {"Ravel", "Mira", "Tobin", "Quill", "Sable", "Orrin", "Juno", "Fenn", "Lark", "Bram",
+                               "Ysolde", "Cato", "Dara", "Emrys", "Greta", "Hale", "Ines", "Kip", "Nola", "Pell"};
+const char* const s_second[] = {"Fox", "Stone", "Ash", "Reed", "Vane", "Moss", "Crow", "Flint", "Brook", "Thorn"};
+const char* const s_clans[][2] = {{"[KV]", "Kavo Veterans"}, {"<RX>", "Red Exiles"}, {"~NT~", "Night Tide"}};
+const char* const s_flags[][2] = {{"us", "United States"}, {"de", "Germany"}, {"fr", "France"}, {"br", "Brazil"},
+                                  {"jp", "Japan"}, {"ca", "Canada"}, {"se", "Sweden"}, {"au", "Australia"}};
+const char* const s_notes[] = {"", "", "Plays after dinner", "Looking for a team", "", "Tournament winner 2025"};
+
+} // namespace
+
+void CCrowd::Fill(CWorld& world, SLobby& lobby, int iCount)
+{
+    std::mt19937 random(world.uSeed * 7919u + quint32(qHash(lobby.sName, 0)));
+    const int iFirst = int(std::size(s_first)), iSecond = int(std::size(s_second));
+    for (int i = 0; i < iCount; ++i) {
+        SPlayer p;
+        // Walk the name grid from a lobby-dependent start so lobbies differ but names stay unique.
+        int iIndex = int(random() % quint32(iFirst * iSecond));
+        for (int iTry = 0; iTry < iFirst * iSecond * 4; ++iTry, iIndex = (iIndex + 1) % (iFirst * iSecond)) {
+            p.sName = QStringLiteral("%1%2").arg(QLatin1String(s_first[iIndex % iFirst]),
+                                                 QLatin1String(s_second[iIndex / iFirst % iSecond]));
+            if (iTry >= iFirst * iSecond)
+                p.sName += QString::number(iTry / (iFirst * iSecond) + 1);
+            bool bTaken = false;
+            for (const SPlayer& other : std::as_const(lobby.players))
+                bTaken = bTaken || other.sName == p.sName;
+            if (!bTaken)
+                break;
+        }
+        // Every access level, state and clan shows up in a crowd of ten or more.
+        p.iAccess = i % 10 == 3 ? 1 : i % 10 == 6 ? 2 : i % 10 == 9 ? 3 : 0;
+        p.iState = i % 5 == 4 ? 2 : 0;
+        if (i % 3 == 1) {
+            const auto& clan = s_clans[(i / 3) % std::size(s_clans)];
+            p.sClanTag = QLatin1String(clan[0]);
+            p.sClanName = QLatin1String(clan[1]);
+            p.bShowClan = i % 7 != 1;
+        }
+        const auto& flag = s_flags[random() % std::size(s_flags)];
+        p.sFlag = QLatin1String(flag[0]);
+        p.sNation = QLatin1String(flag[1]);
+        p.sNote = QLatin1String(s_notes[i % std::size(s_notes)]);
+        p.iPing = 20 + int(random() % 400);
+        p.iWins = int(random() % 300);
+        p.iLosses = int(random() % 250);
+        p.iIncs = int(random() % 12);
+        p.iStreak = int(random() % 9) - 4;
+        p.iRating = lobby.bRated ? 1200 + int(random() % 900) : 0;
+        p.bGold = i % 4 == 2;
+        p.bHidden = i == 8;
+        p.bNoRank = i == 7;
+        p.bMuted = i == 5;
+        p.bInstalled = i % 11 != 10;
+        p.sIp = QStringLiteral("10.%1.%2.%3").arg(qHash(lobby.sName, 0) % 200 + 1).arg(i / 200).arg(i % 200 + 10);
+        p.iUserId = 10000 + int(random() % 89999);
+        p.iId = lobby.iNextId++;
+        lobby.players << p;
+        if (!world.userNames.contains(p.sName))
+            world.userNames << p.sName;
+    }
+}

@@ -1,0 +1,405 @@
+#include "CScenario.h"
+#include "CCrowd.h"
+#include <QRegularExpression>
+#include <QSet>
+#include <climits>
+
+namespace {
+
+// Keys each directive understands; anything else is a fault, so typos do not pass silently.
+const QHash<QString, QSet<QString>>& Keys()
+{
+    static const QHash<QString, QSet<QString>> s_keys = {
+        {QStringLiteral("lobby"), {"name", "group", "host", "port", "max", "rooms", "perroom", "rated", "anticheat",
+                                   "joinplaying", "gid", "url", "mode", "refuse"}},
+        {QStringLiteral("player"), {"lobby", "name", "access", "clan", "clanname", "showclan", "ping", "rating", "wins",
+                                    "losses", "incs", "streak", "state", "ip", "ctrl", "flag", "nation", "note", "muted",
+                                    "gold", "hidden", "norank", "installed", "userid", "quiet"}},
+        {QStringLiteral("crowd"), {"lobby", "count"}},
+        {QStringLiteral("room"), {"lobby", "number", "title", "description", "password", "max", "clanonly", "state",
+                                  "anticheat", "rated", "members", "hostfails"}},
+        {QStringLiteral("news"), {"first", "headline", "body"}},
+        {QStringLiteral("friend"), {"name", "group", "presence", "access", "clan", "clanname", "flag", "nation", "note",
+                                    "gold", "userid", "answers"}},
+        {QStringLiteral("refuse"), {"user", "password", "code", "lost"}},
+        {QStringLiteral("chatter"), {"lobby", "text"}},
+    };
+    return s_keys;
+}
+
+bool Flag(const QHash<QString, QString>& values, const char* pKey, bool bDefault)
+{
+    const auto it = values.find(QLatin1String(pKey));
+    if (it == values.end())
+        return bDefault;
+    return it.value() != QLatin1String("0") && it.value().compare(QLatin1String("no"), Qt::CaseInsensitive) != 0;
+}
+
+} // namespace
+
+bool CScenario::ParseInt(const QString& sText, qint64& iValue)
+{
+    bool bOk = false;
+    if (sText.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        iValue = qint64(sText.mid(2).toULongLong(&bOk, 16));
+    else
+        iValue = sText.toLongLong(&bOk, 10);
+    return bOk;
+}
+
+bool CScenario::Split(const QString& sLine, SLine& line, QString& sFault)
+{
+    line = SLine();
+    QStringList tokens;
+    QString sToken;
+    bool bInToken = false, bQuoted = false;
+    for (qsizetype i = 0; i < sLine.size(); ++i) {
+        const QChar c = sLine.at(i);
+        if (bQuoted) {
+            if (c == u'\\' && i + 1 < sLine.size()) {
+                const QChar n = sLine.at(++i);
+                sToken += n == u'n' ? QChar(u'\n') : n == u't' ? QChar(u'\t') : n;
+            } else if (c == u'"') {
+                bQuoted = false;
+            } else {
+                sToken += c;
+            }
+        } else if (c == u'"') {
+            bQuoted = bInToken = true;
+        } else if (c.isSpace()) {
+            if (bInToken)
+                tokens << sToken;
+            sToken.clear();
+            bInToken = false;
+        } else if (c == u'#' && !bInToken) {
+            break;
+        } else {
+            sToken += c;
+            bInToken = true;
+        }
+    }
+    if (bQuoted) {
+        sFault = QStringLiteral("unterminated quote");
+        return false;
+    }
+    if (bInToken)
+        tokens << sToken;
+    if (tokens.isEmpty())
+        return true;
+    line.sVerb = tokens.takeFirst().toLower();
+    const qsizetype iVerb = sLine.indexOf(line.sVerb, 0, Qt::CaseInsensitive);
+    line.sRest = sLine.mid(iVerb + line.sVerb.size()).trimmed();
+    for (const QString& s : std::as_const(tokens)) {
+        const qsizetype iEq = s.indexOf(u'=');
+        // A quoted word holding "=" arrives unquoted here; only bare identifiers count as keys.
+        if (iEq > 0 && s.left(iEq).contains(QRegularExpression(QStringLiteral("^[a-z]+$"))))
+            line.values.insert(s.left(iEq), s.mid(iEq + 1));
+        else
+            line.words << s;
+    }
+    return true;
+}
+
+bool CScenario::Apply(CWorld& world, const QString& sText, const QString& sSource, QString* pError)
+{
+    CWorld copy = world;
+    const QStringList lines = sText.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SLine line;
+        QString sFault;
+        if (Split(lines.at(i), line, sFault) && (line.sVerb.isEmpty() || ApplyLine(copy, line, sFault)))
+            continue;
+        if (pError)
+            *pError = QStringLiteral("%1:%2: %3").arg(sSource).arg(i + 1).arg(sFault);
+        return false;
+    }
+    world = copy;
+    return true;
+}
+
+bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
+{
+    const QHash<QString, QString>& v = line.values;
+    const auto keys = Keys().constFind(line.sVerb);
+    if (keys != Keys().constEnd()) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!keys->contains(it.key())) {
+                sFault = QStringLiteral("unknown key \"%1\" for %2").arg(it.key(), line.sVerb);
+                return false;
+            }
+        }
+        if (!line.words.isEmpty()) {
+            sFault = QStringLiteral("\"%1\" is not a key=value pair").arg(line.words.first());
+            return false;
+        }
+    }
+    auto number = [&](const char* pKey, int iDefault, int& iOut) -> bool {
+        const auto it = v.find(QLatin1String(pKey));
+        if (it == v.end()) {
+            iOut = iDefault;
+            return true;
+        }
+        qint64 i = 0;
+        if (!ParseInt(it.value(), i) || i < INT_MIN || i > qint64(UINT_MAX)) {
+            sFault = QStringLiteral("%1 is not a number: \"%2\"").arg(QLatin1String(pKey), it.value());
+            return false;
+        }
+        iOut = int(quint32(i));
+        return true;
+    };
+    auto lobbyOf = [&]() -> SLobby* {
+        const QString sName = v.value(QStringLiteral("lobby"));
+        SLobby* pLobby = sName.isEmpty() ? (world.lobbies.isEmpty() ? nullptr : &world.lobbies.last())
+                                         : world.FindLobby(sName);
+        if (!pLobby)
+            sFault = sName.isEmpty() ? QStringLiteral("no lobby declared yet")
+                                     : QStringLiteral("no lobby named \"%1\"").arg(sName);
+        return pLobby;
+    };
+    auto single = [&](qint64& iOut) -> bool {
+        if (line.words.size() != 1 || !ParseInt(line.words.first(), iOut)) {
+            sFault = QStringLiteral("%1 takes one number").arg(line.sVerb);
+            return false;
+        }
+        return true;
+    };
+
+    const QString& sVerb = line.sVerb;
+    qint64 i = 0;
+    if (sVerb == QLatin1String("seed")) {
+        if (!single(i))
+            return false;
+        world.uSeed = quint32(i);
+    } else if (sVerb == QLatin1String("simulate")) {
+        if (!single(i))
+            return false;
+        world.bSimulate = i != 0;
+    } else if (sVerb == QLatin1String("pace") || sVerb == QLatin1String("logindelay")
+               || sVerb == QLatin1String("launchdelay") || sVerb == QLatin1String("friendlimit")) {
+        if (!single(i) || i < 0 || i > 3600000) {
+            sFault = QStringLiteral("%1 takes one number from 0 to 3600000").arg(sVerb);
+            return false;
+        }
+        (sVerb == QLatin1String("pace") ? world.iPace
+         : sVerb == QLatin1String("logindelay") ? world.iLoginDelay
+         : sVerb == QLatin1String("launchdelay") ? world.iLaunchDelay : world.iFriendLimit) = int(i);
+        if (sVerb == QLatin1String("pace") && world.iPace < 100)
+            world.iPace = 100;
+    } else if (sVerb == QLatin1String("messenger")) {
+        if (line.words.size() != 2 || !ParseInt(line.words.at(1), i) || i < 0 || i > 65535) {
+            sFault = QStringLiteral("messenger takes a host and a port");
+            return false;
+        }
+        world.sImHost = line.words.at(0);
+        world.iImPort = int(i);
+    } else if (sVerb == QLatin1String("builtin")) {
+        world = CWorld::BuiltIn();
+    } else if (sVerb == QLatin1String("self")) {
+        world.sSelfGroup = line.sRest;
+    } else if (sVerb == QLatin1String("clear")) {
+        const QString sWhat = line.words.value(0);
+        if (sWhat == QLatin1String("lobbies"))
+            world.lobbies.clear();
+        else if (sWhat == QLatin1String("news"))
+            world.news.clear();
+        else if (sWhat == QLatin1String("friends"))
+            world.friends.clear();
+        else if (sWhat == QLatin1String("refusals"))
+            world.refusals.clear();
+        else if (sWhat == QLatin1String("all"))
+            world = CWorld();
+        else {
+            sFault = QStringLiteral("clear takes lobbies, news, friends, refusals or all");
+            return false;
+        }
+    } else if (sVerb == QLatin1String("lobby")) {
+        SLobby lobby;
+        lobby.sName = v.value(QStringLiteral("name"));
+        lobby.sGroup = v.value(QStringLiteral("group"));
+        if (lobby.sName.isEmpty()) {
+            sFault = QStringLiteral("a lobby needs a name");
+            return false;
+        }
+        if (world.FindLobby(lobby.sName)) {
+            sFault = QStringLiteral("lobby \"%1\" declared twice").arg(lobby.sName);
+            return false;
+        }
+        lobby.sHost = v.value(QStringLiteral("host"), lobby.sHost);
+        lobby.iPort = 14610 + int(world.lobbies.size());
+        if (!number("port", lobby.iPort, lobby.iPort) || !number("max", 100, lobby.iMaxPlayers)
+            || !number("rooms", 20, lobby.iGameRooms) || !number("perroom", 4, lobby.iPlayersPerRoom)
+            || !number("mode", 0, lobby.iMode) || !number("refuse", 0, lobby.iRefuse))
+            return false;
+        if (lobby.iGameRooms < 0 || lobby.iGameRooms > 500 || lobby.iPlayersPerRoom < 1
+            || lobby.iPlayersPerRoom > 8 || lobby.iMaxPlayers < 0) {
+            sFault = QStringLiteral("rooms must be 0 to 500, perroom 1 to 8, max not negative");
+            return false;
+        }
+        lobby.bRated = Flag(v, "rated", false);
+        lobby.bAntiCheat = Flag(v, "anticheat", false);
+        lobby.bJoinWhilePlaying = Flag(v, "joinplaying", false);
+        lobby.sGid = v.value(QStringLiteral("gid"), QStringLiteral("demogame"));
+        lobby.sUrl = v.value(QStringLiteral("url"));
+        world.lobbies << lobby;
+    } else if (sVerb == QLatin1String("player")) {
+        SLobby* pLobby = lobbyOf();
+        if (!pLobby)
+            return false;
+        SPlayer p;
+        p.sName = v.value(QStringLiteral("name"));
+        if (p.sName.isEmpty()) {
+            sFault = QStringLiteral("a player needs a name");
+            return false;
+        }
+        p.sClanTag = v.value(QStringLiteral("clan"));
+        p.sClanName = v.value(QStringLiteral("clanname"));
+        p.sIp = v.value(QStringLiteral("ip"), QStringLiteral("10.0.%1.%2").arg(pLobby->players.size() / 200)
+                                                  .arg(pLobby->players.size() % 200 + 10));
+        p.sCtrlText = v.value(QStringLiteral("ctrl"));
+        p.sFlag = v.value(QStringLiteral("flag"));
+        p.sNation = v.value(QStringLiteral("nation"));
+        p.sNote = v.value(QStringLiteral("note"));
+        p.bShowClan = Flag(v, "showclan", true);
+        p.bMuted = Flag(v, "muted", false);
+        p.bGold = Flag(v, "gold", false);
+        p.bHidden = Flag(v, "hidden", false);
+        p.bNoRank = Flag(v, "norank", false);
+        p.bInstalled = Flag(v, "installed", true);
+        p.bSimulated = !Flag(v, "quiet", false);
+        if (!number("access", 0, p.iAccess) || !number("ping", 60, p.iPing) || !number("rating", 1500, p.iRating)
+            || !number("wins", 0, p.iWins) || !number("losses", 0, p.iLosses) || !number("incs", 0, p.iIncs)
+            || !number("streak", 0, p.iStreak) || !number("state", 0, p.iState)
+            || !number("userid", 1000 + int(pLobby->players.size()), p.iUserId))
+            return false;
+        for (const SPlayer& other : std::as_const(pLobby->players)) {
+            if (other.sName == p.sName) {
+                sFault = QStringLiteral("player \"%1\" is in lobby \"%2\" twice").arg(p.sName, pLobby->sName);
+                return false;
+            }
+        }
+        p.iId = pLobby->iNextId++;
+        pLobby->players << p;
+        if (!world.userNames.contains(p.sName))
+            world.userNames << p.sName;
+    } else if (sVerb == QLatin1String("crowd")) {
+        SLobby* pLobby = lobbyOf();
+        int iCount = 0;
+        if (!pLobby || !number("count", 10, iCount))
+            return false;
+        if (iCount < 0 || iCount > 1000) {
+            sFault = QStringLiteral("count must be 0 to 1000");
+            return false;
+        }
+        CCrowd::Fill(world, *pLobby, iCount);
+    } else if (sVerb == QLatin1String("chatter")) {
+        SLobby* pLobby = v.contains(QStringLiteral("lobby")) ? lobbyOf() : nullptr;
+        if (v.contains(QStringLiteral("lobby")) && !pLobby)
+            return false;
+        const QString sText = v.value(QStringLiteral("text"));
+        if (sText.isEmpty()) {
+            sFault = QStringLiteral("chatter needs a text");
+            return false;
+        }
+        if (pLobby)
+            pLobby->chatter << sText;
+        else
+            for (SLobby& lobby : world.lobbies)
+                lobby.chatter << sText;
+    } else if (sVerb == QLatin1String("room")) {
+        SLobby* pLobby = lobbyOf();
+        if (!pLobby)
+            return false;
+        SRoom room;
+        if (!number("number", -1, room.iNumber) || !number("max", pLobby->iPlayersPerRoom, room.iMaxPlayers)
+            || !number("state", 0, room.iState))
+            return false;
+        if (room.iNumber < 0 || room.iNumber >= pLobby->iGameRooms) {
+            sFault = QStringLiteral("room number must be 0 to %1").arg(pLobby->iGameRooms - 1);
+            return false;
+        }
+        room.sTitle = v.value(QStringLiteral("title"));
+        room.sDescription = v.value(QStringLiteral("description"));
+        room.sPassword = v.value(QStringLiteral("password"));
+        room.bClanOnly = Flag(v, "clanonly", false);
+        room.bAntiCheat = Flag(v, "anticheat", pLobby->bAntiCheat);
+        room.bRated = Flag(v, "rated", pLobby->bRated);
+        room.bHostFails = Flag(v, "hostfails", false);
+        const QStringList names = v.value(QStringLiteral("members")).split(u',', Qt::SkipEmptyParts);
+        if (names.isEmpty()) {
+            sFault = QStringLiteral("a room needs members (host first)");
+            return false;
+        }
+        for (const QString& sName : names) {
+            int iId = -1;
+            for (const SPlayer& p : std::as_const(pLobby->players))
+                if (p.sName == sName)
+                    iId = p.iId;
+            if (iId < 0) {
+                sFault = QStringLiteral("no player \"%1\" in lobby \"%2\"").arg(sName, pLobby->sName);
+                return false;
+            }
+            room.members << iId;
+        }
+        pLobby->rooms.insert(room.iNumber, room);
+    } else if (sVerb == QLatin1String("news")) {
+        world.news << SNews{v.value(QStringLiteral("first")), v.value(QStringLiteral("headline")),
+                            v.value(QStringLiteral("body"))};
+    } else if (sVerb == QLatin1String("friend")) {
+        SFriend f;
+        f.sName = v.value(QStringLiteral("name"));
+        if (f.sName.isEmpty()) {
+            sFault = QStringLiteral("a friend needs a name");
+            return false;
+        }
+        f.sGroup = v.value(QStringLiteral("group"), f.sGroup);
+        f.sClanTag = v.value(QStringLiteral("clan"));
+        f.sClanName = v.value(QStringLiteral("clanname"));
+        f.sFlag = v.value(QStringLiteral("flag"));
+        f.sNation = v.value(QStringLiteral("nation"));
+        f.sNote = v.value(QStringLiteral("note"));
+        f.bGold = Flag(v, "gold", false);
+        f.bAnswers = Flag(v, "answers", true);
+        if (!number("presence", 0, f.iPresence) || !number("access", 0, f.iAccess)
+            || !number("userid", 5000 + int(world.friends.size()), f.iUserId))
+            return false;
+        world.friends << f;
+        if (!world.userNames.contains(f.sName))
+            world.userNames << f.sName;
+    } else if (sVerb == QLatin1String("user")) {
+        if (line.words.isEmpty()) {
+            sFault = QStringLiteral("user takes one or more names");
+            return false;
+        }
+        for (const QString& s : line.words)
+            if (!world.userNames.contains(s))
+                world.userNames << s;
+    } else if (sVerb == QLatin1String("refuse")) {
+        SRefusal r;
+        r.sUser = v.value(QStringLiteral("user"));
+        r.sPassword = v.value(QStringLiteral("password"));
+        r.bLost = Flag(v, "lost", false);
+        if (r.sUser.isEmpty() && r.sPassword.isEmpty()) {
+            sFault = QStringLiteral("refuse needs a user or a password");
+            return false;
+        }
+        if (!number("code", 0, r.iCode))
+            return false;
+        if (r.iCode == 0 && !r.bLost) {
+            sFault = QStringLiteral("refuse needs a code or lost=1");
+            return false;
+        }
+        world.refusals << r;
+    } else if (sVerb == QLatin1String("at")) {
+        const qsizetype iSpace = line.sRest.indexOf(u' ');
+        qint64 iAt = 0;
+        if (iSpace <= 0 || !ParseInt(line.sRest.left(iSpace), iAt) || iAt < 0) {
+            sFault = QStringLiteral("at takes a time in ms and a command");
+            return false;
+        }
+        world.timeline << STimed{iAt, line.sRest.mid(iSpace + 1).trimmed()};
+    } else {
+        sFault = QStringLiteral("unknown directive \"%1\"").arg(sVerb);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The embedded lobby service: one world, one clock, the open connections and
+// the journal of the program's calls.
+#include "CWorld.h"
+#include <QElapsedTimer>
+#include <QList>
+#include <QStringList>
+#include <memory>
+
+class CConnection;
+class CLobbySim;
+
+class CService {
+public:
+    CService();
+    ~CService();
+
+    void Reset();
+    CWorld& World() { return m_world; }
+    bool Load(const QString& sText, const QString& sSource, bool bExtend, QString* pError);
+
+    qint64 Now() const;
+    void UseManualClock(bool bOn);
+    void Advance(int iMilliseconds);
+
+    // Catches the timeline and the simulated lobbies up with the clock.
+    void Pump();
+    // The lobby's running simulation, started with the first connection to it.
+    CLobbySim* Sim(const QString& sLobby);
+
+    void Register(CConnection* pConnection);
+    void Unregister(CConnection* pConnection);
+    QList<CConnection*> Connections() const { return m_connections; }
+    bool Inject(const QString& sCommand, QString* pError);
+
+    void Journal(const QString& sLine);
+    void JournalPoll(const char* pWhat);
+    QStringList JournalLines() const { return m_journal; }
+    void ClearJournal() { m_journal.clear(); }
+    void SetJournalPolls(bool bOn) { m_bJournalPolls = bOn; }
+
+private:
+    CWorld m_world;
+    bool m_bManual = false;
+    qint64 m_iManual = 0;
+    QElapsedTimer m_realClock;
+    qint64 m_iRealBase = 0;
+    QList<CConnection*> m_connections;
+    QList<std::shared_ptr<CLobbySim>> m_sims;
+    int m_iTimelineDone = 0;
+    bool m_bPumping = false;
+    QStringList m_journal;
+    bool m_bJournalPolls = false;
+};
+
+CService& Service();
+
+// "text" quoted for the journal.
+QString Quoted(const char* pText);
+QString Quoted(const QString& sText);

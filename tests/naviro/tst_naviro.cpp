@@ -1,0 +1,255 @@
+// The embedded service as the login dialog and the lobby launcher meet it.
+#include "CRecorder.h"
+#include "NaviroControl.h"
+#include <QTemporaryFile>
+#include <QtTest>
+
+class TestNaviro : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void loginNeedsTheServiceTime();
+    void loginRefusals_data();
+    void loginRefusals();
+    void lostAfterConnecting();
+    void lobbyListByGroupWithNews();
+    void builtInWorldShape();
+    void releaseInsidePoll();
+    void injectedErrorsAndJournal();
+    void badScenarioLine_data();
+    void badScenarioLine();
+    void scenarioFileErrorNamesFile();
+    void longTextsAreCut();
+
+private:
+    ILobbyListNetwork* Open(CListRecorder& gui, const char* pUser, const char* pPassword, int iMode = 0,
+                            int iVersion = KAVORIA_VERSION)
+    {
+        return GetINetwork()->CreateILobbyListNetwork(pUser, pPassword, iMode, KAVORIA_CLIENT_ID, iVersion,
+                                                      "127.0.0.1", LOBBY_LIST_PORT, &gui);
+    }
+};
+
+void TestNaviro::init()
+{
+    NaviroControl::Reset();
+    NaviroControl::UseManualClock();
+}
+
+void TestNaviro::loginNeedsTheServiceTime()
+{
+    CListRecorder gui;
+    ILobbyListNetwork* pLogin = Open(gui, "anyone", "secret");
+    pLogin->Poll();
+    QVERIFY(gui.lines.isEmpty());
+    NaviroControl::Advance(1000);
+    pLogin->Poll();
+    QCOMPARE(gui.lines, QStringList({"event 0", "lobby /Messenger 127.0.0.1:14700", "event 1"}));
+    pLogin->Release();
+}
+
+void TestNaviro::loginRefusals_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList refused = {"event 0", "error 40000001"};
+    QTest::newRow("empty password") << QByteArray("anyone") << QByteArray() << 106 << refused;
+    QTest::newRow("empty user") << QByteArray() << QByteArray("pw") << 106 << refused;
+    QTest::newRow("wrong password") << QByteArray("anyone") << QByteArray("wrong") << 106 << refused;
+    QTest::newRow("old version") << QByteArray("anyone") << QByteArray("pw") << 105
+                                 << QStringList({"event 0", "error 40000002"});
+    QTest::newRow("old client") << QByteArray("oldclient") << QByteArray("pw") << 106
+                                << QStringList({"event 0", "error 40000002"});
+    QTest::newRow("banned") << QByteArray("Banned") << QByteArray("pw") << 106
+                            << QStringList({"event 0", "error 40000003"});
+    QTest::newRow("ip banned") << QByteArray("ipbanned") << QByteArray("pw") << 106
+                               << QStringList({"event 0", "error 40000004"});
+    QTest::newRow("no connection") << QByteArray("offline") << QByteArray("pw") << 106
+                                   << QStringList({"error 0000274d"});
+    QTest::newRow("server error") << QByteArray("servererror") << QByteArray("pw") << 106
+                                  << QStringList({"error 20000001"});
+}
+
+void TestNaviro::loginRefusals()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, password);
+    QFETCH(int, version);
+    QFETCH(QStringList, expected);
+    CListRecorder gui;
+    ILobbyListNetwork* pLogin = Open(gui, user.constData(), password.constData(), 0, version);
+    NaviroControl::Advance(5000);
+    pLogin->Poll();
+    pLogin->Poll();
+    QCOMPARE(gui.lines, expected);
+    pLogin->Release();
+}
+
+void TestNaviro::lostAfterConnecting()
+{
+    CListRecorder gui;
+    ILobbyListNetwork* pLogin = Open(gui, "lost", "pw");
+    NaviroControl::Advance(300);
+    pLogin->Poll();
+    QCOMPARE(gui.lines, QStringList({"event 0"}));
+    NaviroControl::Advance(300);
+    pLogin->Poll();
+    QCOMPARE(gui.lines, QStringList({"event 0", "error 50000000"}));
+    pLogin->Release();
+}
+
+void TestNaviro::lobbyListByGroupWithNews()
+{
+    QString sError;
+    QVERIFY2(NaviroControl::LoadScenario(QStringLiteral(
+                 "logindelay 0\n"
+                 "lobby name=A1 group=\"Group A\" max=10\n"
+                 "crowd count=3\n"
+                 "lobby name=B1 group=B rated=1 anticheat=1 gid=xyz mode=1 rooms=7 perroom=2\n"
+                 "news first=one headline=Head body=\"two\\nlines\"\n"),
+                                         &sError),
+             qPrintable(sError));
+    CListRecorder gui;
+    ILobbyListNetwork* pList = Open(gui, "bob", "pw", 1);
+    pList->Poll();
+    QCOMPARE(gui.lines, QStringList({"event 0", "lobby Group A/A1 127.0.0.1:14610", "lobby B/B1 127.0.0.1:14611",
+                                     "news one|Head|two\nlines", "event 1"}));
+    QCOMPARE(gui.lobbies.at(0).players, 3);
+    QCOMPARE(gui.lobbies.at(0).maxPlayers, 10);
+    const LobbyDescriptor& b = gui.lobbies.at(1);
+    QVERIFY(b.rated && b.antiCheat);
+    QCOMPARE(FieldText::Read(b.GID), QStringLiteral("xyz"));
+    QCOMPARE(b.mode, 1);
+    QCOMPARE(b.gameRooms, 7);
+    QCOMPARE(b.playersPerRoom, 2);
+    pList->Release();
+}
+
+void TestNaviro::builtInWorldShape()
+{
+    CListRecorder gui;
+    ILobbyListNetwork* pList = Open(gui, "bob", "pw", 1);
+    NaviroControl::Advance(1000);
+    pList->Poll();
+    pList->Release();
+    QSet<QString> groups;
+    bool bEuchre = false, bAntiCheat = false, bRated = false, bFull = false;
+    for (const LobbyDescriptor& d : std::as_const(gui.lobbies)) {
+        groups << FieldText::Read(d.group);
+        bEuchre = bEuchre || (FieldText::Read(d.GID) == QLatin1String("euchre") && d.mode == 1);
+        bAntiCheat = bAntiCheat || d.antiCheat;
+        bRated = bRated || d.rated;
+        bFull = bFull || (d.maxPlayers > 0 && d.players >= d.maxPlayers);
+        QVERIFY(d.players >= 10);
+    }
+    QVERIFY(groups.size() >= 3);
+    QVERIFY(gui.lobbies.size() >= 6);
+    QVERIFY(bEuchre && bAntiCheat && bRated && bFull);
+    QVERIFY(gui.lines.filter(QRegularExpression("^news ")).size() >= 1);
+    // Records of one group arrive together.
+    QStringList order;
+    for (const LobbyDescriptor& d : std::as_const(gui.lobbies))
+        if (order.isEmpty() || order.last() != FieldText::Read(d.group))
+            order << FieldText::Read(d.group);
+    QCOMPARE(order.size(), groups.size());
+}
+
+void TestNaviro::releaseInsidePoll()
+{
+    CListRecorder gui;
+    ILobbyListNetwork* pList = Open(gui, "bob", "pw", 1);
+    gui.onEvent = [&] { pList->Release(); };   // the first event releases it
+    NaviroControl::Advance(1000);
+    pList->Poll();
+    QCOMPARE(gui.lines, QStringList({"event 0"}));
+    QCOMPARE(NaviroControl::OpenConnections("list"), 0);
+}
+
+void TestNaviro::injectedErrorsAndJournal()
+{
+    CListRecorder gui;
+    ILobbyListNetwork* pList = Open(gui, "bob", "pw", 1);
+    NaviroControl::Advance(1000);
+    pList->Poll();
+    gui.lines.clear();
+    NaviroControl::InjectLoginError(0x50000000);
+    QString sError;
+    QVERIFY(NaviroControl::Inject("list news first=a headline=b body=c", &sError));
+    QVERIFY(!NaviroControl::Inject("list explode", &sError));
+    QVERIFY(sError.contains("explode"));
+    QVERIFY(gui.lines.isEmpty());
+    pList->Poll();
+    QCOMPARE(gui.lines, QStringList({"error 50000000", "news a|b|c"}));
+    pList->Release();
+    const QStringList journal = NaviroControl::Journal();
+    QCOMPARE(journal.size(), 2);
+    QCOMPARE(journal.at(0), QStringLiteral("CreateILobbyListNetwork user=\"bob\" password=\"pw\" mode=1 "
+                                           "client=\"Kavoria-GUI\" version=106 server=\"127.0.0.1\" port=14600"));
+    QCOMPARE(journal.at(1), QStringLiteral("List.Release"));
+}
+
+void TestNaviro::badScenarioLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown directive") << "seed 1\nfrobnicate 3\n" << "test:2: unknown directive \"frobnicate\"";
+    QTest::newRow("unknown key") << "lobby name=A colour=red" << "test:1: unknown key \"colour\" for lobby";
+    QTest::newRow("bad number") << "lobby name=A\n\nlobby name=B max=lots" << "test:3: max is not a number: \"lots\"";
+    QTest::newRow("player in unknown lobby") << "player lobby=nope name=x" << "test:1: no lobby named \"nope\"";
+    QTest::newRow("open quote") << "news body=\"oops" << "test:1: unterminated quote";
+    QTest::newRow("room member unknown") << "lobby name=A\nroom number=1 members=ghost"
+                                         << "test:2: no player \"ghost\" in lobby \"A\"";
+    QTest::newRow("bad timed command") << "at 10 lobby dance" << "test: at 10: unknown lobby command \"dance\"";
+}
+
+void TestNaviro::badScenarioLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QVERIFY(NaviroControl::LoadScenario("logindelay 0\nlobby name=Kept\n", nullptr));
+    QString sError;
+    QVERIFY(!NaviroControl::LoadScenario("lobby name=Half\n" + text, &sError, "test"));
+    // The lines are one further down than in the row because of the first line.
+    QCOMPARE(sError.section(':', 2), error.section(':', 2));
+    // Nothing of the bad text was kept.
+    CListRecorder gui;
+    ILobbyListNetwork* pList = Open(gui, "bob", "pw", 1);
+    pList->Poll();
+    QCOMPARE(gui.lines, QStringList({"event 0", "lobby /Kept 127.0.0.1:14610", "event 1"}));
+    pList->Release();
+}
+
+void TestNaviro::scenarioFileErrorNamesFile()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write("lobby name=A\nlobby name=A\n");
+    file.close();
+    QString sError;
+    QVERIFY(!NaviroControl::LoadScenarioFile(file.fileName(), &sError));
+    QCOMPARE(sError, file.fileName() + ":2: lobby \"A\" declared twice");
+    QVERIFY(!NaviroControl::LoadScenarioFile("/nonexistent/x.scn", &sError));
+    QVERIFY(sError.startsWith("/nonexistent/x.scn: cannot be read"));
+}
+
+void TestNaviro::longTextsAreCut()
+{
+    const QString sLong(300, QChar(u'x'));
+    QVERIFY(NaviroControl::LoadScenario("logindelay 0\nlobby name=" + sLong + " group=" + sLong + " gid=" + sLong
+                                        + " host=" + sLong + "\nnews body=" + sLong));
+    CListRecorder gui;
+    ILobbyListNetwork* pList = Open(gui, "bob", "pw", 1);
+    pList->Poll();
+    pList->Release();
+    QCOMPARE(gui.lobbies.size(), 1);
+    const LobbyDescriptor& d = gui.lobbies.first();
+    QCOMPARE(FieldText::Read(d.name), QString(39, u'x'));
+    QCOMPARE(FieldText::Read(d.group), QString(35, u'x'));
+    QCOMPARE(FieldText::Read(d.GID), QString(9, u'x'));
+    QCOMPARE(FieldText::Read(d.host), QString(19, u'x'));
+}
+
+QTEST_GUILESS_MAIN(TestNaviro)
+#include "tst_naviro.moc"
