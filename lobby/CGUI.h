@@ -120,6 +120,10 @@ public:
     void JoinLobby(const LobbyDescriptor* pRecord, int iGame);
     void JoinLobby2(const QString& sHost, int iPort, int iGame);
     void UnregisterLobby(CLobby* pWindow);
+    // Lobbies asked for through JoinLobby, oldest first, with their game numbers.
+    QVector<QPair<LobbyDescriptor, int>> GetJoinRequests() const;
+    void ClearJoinRequests();
+    void SetPendingLink(const QString& sLink) { m_sPendingLink = sLink; }
 
     // Macros (CGUIMacros.cpp)
     QStringList ListMacroFolder(const QString& sPath);

@@ -1,16 +1,118 @@
 #include "CGUI.h"
 #include "CLobby.h"
+#include "FieldText.h"
+#include "IFactory.h"
+#include "IPlatform.h"
+#include "Trace.h"
 
-void CGUI::HandleLink(const QString&) {}
+namespace {
+
+// Join requests made before the lobby window exists, oldest first.
+QVector<QPair<LobbyDescriptor, int>> s_aJoinRequests;
+
+IPlatform* Platform(IFactory* pFactory)
+{
+    return pFactory->GetPlatform();
+}
+
+} // namespace
+
+void CGUI::HandleLink(const QString& sLink)
+{
+    TRACE_FUNC("CGUI::HandleLink");
+    IPlatform* pPlatform = Platform(m_pFactory);
+    pPlatform->Log("Clicked Link: %s", sLink.toLocal8Bit().constData());
+    static const QString sScheme = QStringLiteral("kavo://");
+    if (!sLink.startsWith(sScheme))
+        return;
+
+    const QString sRemainder = sLink.mid(sScheme.size());
+    const qsizetype iSlash = sRemainder.indexOf(QLatin1Char('/'));
+    const QString sAddress = iSlash >= 0 ? sRemainder.left(iSlash) : sRemainder;
+    QString sRest = iSlash >= 0 ? sRemainder.mid(iSlash + 1) : QString();
+    const qsizetype iColon = sAddress.indexOf(QLatin1Char(':'));
+    if (iColon < 0)
+        return;
+
+    const QString sHost = sAddress.left(iColon);
+    const int iPort = sAddress.mid(iColon + 1).toInt();
+    int iGame = -1;
+    if (sRest.startsWith(QLatin1Char('?'))) {
+        sRest.remove(0, 1);
+        const QStringList aPairs = sRest.split(QLatin1Char('&'));
+        for (const QString& sPair : aPairs) {
+            const QStringList aParts = sPair.split(QLatin1Char('='));
+            if (aParts.size() != 2)
+                continue;
+            pPlatform->Log("%s=>%s", aParts[0].toLocal8Bit().constData(), aParts[1].toLocal8Bit().constData());
+            if (aParts[0] == QLatin1String("game")) {
+                // Game numbers on the page start at 1; anything else means no game.
+                bool bOk = false;
+                const int iValue = aParts[1].toInt(&bOk);
+                iGame = bOk && iValue >= 1 ? iValue - 1 : -1;
+            }
+        }
+    }
+    pPlatform->Log("lobby=%s::%d args=%s game=%d", sHost.toLocal8Bit().constData(), iPort,
+                   sRest.toLocal8Bit().constData(), iGame);
+
+    // Open lobby windows are matched here once the lobby window carries its record;
+    // until then every link goes to the known lobbies.
+    JoinLobby2(sHost, iPort, iGame);
+}
+
 void CGUI::HandlePendingLink()
 {
+    TRACE_FUNC("CGUI::HandlePendingLink");
     if (!m_sPendingLink.isEmpty()) {
         const QString sLink = m_sPendingLink;
         m_sPendingLink.clear();
         HandleLink(sLink);
     }
 }
-void CGUI::FindLobby(const QString&, int) {}
-void CGUI::JoinLobby(const LobbyDescriptor*, int) {}
-void CGUI::JoinLobby2(const QString&, int, int) {}
-void CGUI::UnregisterLobby(CLobby* pWindow) { m_aLobbies.removeAll(pWindow); }
+
+void CGUI::FindLobby(const QString& sName, int iGame)
+{
+    const QVector<LobbyDescriptor> aKnown = m_aKnownLobbies;
+    for (const LobbyDescriptor& lobby : aKnown) {
+        if (FieldText::Read(lobby.name) == sName)
+            JoinLobby(&lobby, iGame);
+    }
+}
+
+void CGUI::JoinLobby(const LobbyDescriptor* pRecord, int iGame)
+{
+    TRACE_FUNC("CGUI::JoinLobby");
+    if (!pRecord)
+        return;
+    // The lobby window takes the record from here once it exists.
+    s_aJoinRequests.append(qMakePair(*pRecord, iGame));
+    Platform(m_pFactory)->Log("JoinLobby %s (%s:%d) game=%d", FieldText::Read(pRecord->name).toLocal8Bit().constData(),
+        FieldText::Read(pRecord->host).toLocal8Bit().constData(), int(pRecord->port), iGame);
+}
+
+void CGUI::JoinLobby2(const QString& sHost, int iPort, int iGame)
+{
+    TRACE_FUNC("CGUI::JoinLobby2");
+    const QVector<LobbyDescriptor> aKnown = m_aKnownLobbies;
+    for (const LobbyDescriptor& lobby : aKnown) {
+        if (lobby.port == iPort && FieldText::Read(lobby.host) == sHost)
+            JoinLobby(&lobby, iGame);
+    }
+}
+
+void CGUI::UnregisterLobby(CLobby* pWindow)
+{
+    TRACE_FUNC("CGUI::UnregisterLobby");
+    m_aLobbies.removeAll(pWindow);
+}
+
+QVector<QPair<LobbyDescriptor, int>> CGUI::GetJoinRequests() const
+{
+    return s_aJoinRequests;
+}
+
+void CGUI::ClearJoinRequests()
+{
+    s_aJoinRequests.clear();
+}

@@ -1,13 +1,293 @@
 #include "CLobbyLauncher.h"
+#include "ApplySkinLabelColors.h"
+#include "Assert.h"
 #include "CGUI.h"
+#include "FieldText.h"
+#include "IFactory.h"
+#include "INetwork.h"
+#include "IPlatform.h"
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidgetItem>
+#include <QUrl>
 
-CLobbyLauncher::CLobbyLauncher(bool, QWidget* pParent, Qt::WindowFlags flags) : QMainWindow(pParent, flags)
+namespace {
+
+const char* const SOURCE = "lobby/CLauncher";
+
+IPlatform* Platform()
 {
+    return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+bool SameLobby(const LobbyDescriptor& a, const LobbyDescriptor& b)
+{
+    return a.port == b.port && FieldText::Read(a.host) == FieldText::Read(b.host)
+        && FieldText::Read(a.name) == FieldText::Read(b.name) && FieldText::Read(a.group) == FieldText::Read(b.group);
+}
+
+} // namespace
+
+QString CLobbyLauncher::LobbyKey(const LobbyDescriptor& lobby)
+{
+    return QStringLiteral("%1-%2").arg(FieldText::Read(lobby.group), FieldText::Read(lobby.name));
+}
+
+CLobbyLauncher::CLobbyLauncher(bool bStartup, QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags)
+{
+    SetupLobbyTree();
+    setAttribute(Qt::WA_QuitOnClose);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(tr("Lobby Launcher"));
+
+    connect(Launch, &QPushButton::clicked, this, &CLobbyLauncher::LobbyLaunch);
+    connect(treeWidget, &QTreeWidget::doubleClicked, this, &CLobbyLauncher::doubleClicked);
+
+    setWindowIcon(QIcon(QStringLiteral("kavo.png")));
+    setWindowTitle(tr("Kavoria - Launch a Game Lobby  (Connecting...)"));
+    lblNews->setHtml(QString());
+    lblNews->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // News comes from the network: its links are opened by hand and only when they are web links.
+    lblNews->setOpenExternalLinks(false);
+    lblNews->setOpenLinks(false);
+    connect(lblNews, &QTextBrowser::anchorClicked, this, &CLobbyLauncher::procNewsLink);
+
+    m_bStartup = bStartup;
+
+    CGUI* pGUI = CGUI::Instance();
+    IFactory* pFactory = pGUI->GetFactory();
+    IPlatform* pPlatform = pFactory->GetPlatform();
+    INetwork* pNetwork = pFactory->GetNetwork();
+    if (pNetwork)
+        m_pNetwork = pNetwork->CreateILobbyListNetwork(pGUI->GetUsername().toLocal8Bit().constData(),
+            pGUI->GetPassword().toLocal8Bit().constData(), 1, KAVORIA_CLIENT_ID, KAVORIA_VERSION,
+            pPlatform->GetServerAddress(), LOBBY_LIST_PORT, this);
+    KAVO_ASSERT_AT(m_pNetwork != nullptr, 29, SOURCE);
+
+    QTimer* pTimer = new QTimer(this);
+    connect(pTimer, &QTimer::timeout, this, &CLobbyLauncher::procTimer);
+    pTimer->start(50);
+    KAVO_ASSERT_AT(pTimer->isActive(), 35, SOURCE);
+
+    ApplySkinLabelColors(this);
 }
 
 CLobbyLauncher::~CLobbyLauncher()
 {
+    if (m_pNetwork) {
+        m_pNetwork->Release();
+        m_pNetwork = nullptr;
+    }
     CGUI::Instance()->ClearLauncherWindow();
+    IPlatform* pPlatform = Platform();
+    for (auto it = m_autoJoinBoxes.cbegin(); it != m_autoJoinBoxes.cend(); ++it)
+        pPlatform->SetBool("User", LobbyKey(it.value()).toLocal8Bit().constData(), it.key()->isChecked());
+    pPlatform->SetBool("User", "AutoHideLauncher", AutoHide->isChecked());
+}
+
+void CLobbyLauncher::SetupLobbyTree()
+{
+    setupUi(this);
+    treeWidget->setColumnWidth(0, 133);
+    treeWidget->setColumnWidth(1, 70);
+    treeWidget->setColumnWidth(2, 18);
+    QTreeWidgetItem* pHeader = treeWidget->headerItem();
+    pHeader->setToolTip(1, tr("Number of players inside of the lobby"));
+    pHeader->setToolTip(2, tr("Auto join lobby on login"));
+    treeWidget->header()->setDefaultAlignment(Qt::AlignLeft);
+    treeWidget->header()->setStretchLastSection(true);
+    AutoHide->setChecked(Platform()->GetBool("User", "AutoHideLauncher", true));
+}
+
+void CLobbyLauncher::procTimer()
+{
+    if (m_pNetwork)
+        m_pNetwork->Poll();
+}
+
+void CLobbyLauncher::LobbyListEvent(int iCode)
+{
+    if (iCode == LoginConnectionSuccess) {
+        Platform()->Log("LoginConnectionSuccess");
+    } else if (iCode == LLNE_LobbyListFinished) {
+        Platform()->Log("LLNE_LobbyListFinished");
+        setWindowTitle(tr("Kavoria - Launch a Game Lobby"));
+        FillLobbyTree(m_foundLobbies);
+        // The automatic joins belong to the first complete list only.
+        if (m_bStartup && !m_bAutoJoined) {
+            m_bAutoJoined = true;
+            AutoJoinLobbies();
+        }
+    }
+}
+
+void CLobbyLauncher::LobbyListError(int iCode)
+{
+    IPlatform* pPlatform = Platform();
+    pPlatform->Log("launcher network error! code=%x", unsigned(iCode));
+    // The connection goes on being polled until the box is closed: one box is enough.
+    if (m_bErrorShown)
+        return;
+    m_bErrorShown = true;
+    CGUI::Instance()->DisplayError(this, true,
+        tr("Network Connection Error.\n\nError Code: %1")
+            .arg(QStringLiteral("%1").arg(qlonglong(iCode), 8, 16, QLatin1Char(' '))),
+        tr("Launcher Error"));
+}
+
+void CLobbyLauncher::FoundLobby(const LobbyDescriptor* pLobby)
+{
+    Platform()->Log("Found lobby");
+    if (!pLobby)
+        return;
+    // A list reported again replaces its records instead of adding them twice.
+    for (LobbyDescriptor& known : m_foundLobbies) {
+        if (SameLobby(known, *pLobby)) {
+            known = *pLobby;
+            return;
+        }
+    }
+    m_foundLobbies.append(*pLobby);
+}
+
+void CLobbyLauncher::News(const char* pFirst, const char* pSecond, int, const char* pBody)
+{
+    QString sBody = CGUI::Instance()->FormatMessage(FieldText::FromLocal(pBody));
+    sBody.replace(QLatin1String("\n"), QLatin1String("<br>"));
+    // Headline and source are plain text from the network, never markup.
+    const QString sItem = QStringLiteral("<b><u>%2</u></b> (<i>%1</i>)<br>%3<br><br><br>")
+                              .arg(FieldText::FromLocal(pFirst).toHtmlEscaped(),
+                                   FieldText::FromLocal(pSecond).toHtmlEscaped(), sBody);
+    lblNews->insertHtml(sItem);
+}
+
+void CLobbyLauncher::procNewsLink(const QUrl& url)
+{
+    const QString sScheme = url.scheme().toLower();
+    if (sScheme != QLatin1String("http") && sScheme != QLatin1String("https")) {
+        Platform()->Log("News link not opened: %s", url.toString().toLocal8Bit().constData());
+        return;
+    }
+    Platform()->Open(url.toString(QUrl::FullyEncoded).toLocal8Bit().constData());
+}
+
+void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
+{
+    CGUI* pGUI = CGUI::Instance();
+    IPlatform* pPlatform = Platform();
+
+    m_lobbies = aLobbies;
+    pGUI->SetKnownLobbies(aLobbies);
+    if (m_bStartup)
+        pGUI->HandlePendingLink();
+
+    // A repeated list replaces the rows; boxes the user changed keep their state.
+    QMap<QString, bool> changedBoxes;
+    for (auto it = m_autoJoinBoxes.cbegin(); it != m_autoJoinBoxes.cend(); ++it)
+        changedBoxes.insert(LobbyKey(it.value()), it.key()->isChecked());
+    m_itemLobbies.clear();
+    m_autoJoinBoxes.clear();
+    treeWidget->clear();
+
+    const int iPerf = pGUI->GetPerfLevel();
+    const QString sLastLobby = pGUI->GetSetting("User", "LastLobby");
+    QFont groupFont(QStringLiteral("Arial"), 10, QFont::Bold, false);
+    QString sPreviousGroup;
+    QTreeWidgetItem* pGroup = nullptr;
+    int iTotal = 0;
+    for (const LobbyDescriptor& lobby : aLobbies) {
+        const QString sGroup = FieldText::Read(lobby.group);
+        if (!pGroup || sGroup != sPreviousGroup) {
+            pGroup = new QTreeWidgetItem(treeWidget);
+            pGroup->setText(0, sGroup);
+            iTotal = 0;
+            if (iPerf != 5) {
+                const QColor color = pGUI->GetStyleColor(QStringLiteral("PlayerList"), QStringLiteral("top-level-color"));
+                const QBrush background(QPixmap(pGUI->GetThemeFolder() + QStringLiteral("blueline.png")));
+                for (int i = 0; i < 3; ++i) {
+                    pGroup->setForeground(i, color);
+                    pGroup->setBackground(i, background);
+                }
+            }
+            for (int i = 0; i < 3; ++i)
+                pGroup->setFont(i, groupFont);
+            pGroup->setFlags(Qt::NoItemFlags);
+            sPreviousGroup = sGroup;
+        }
+
+        QTreeWidgetItem* pRow = new QTreeWidgetItem(pGroup);
+        pRow->setText(0, FieldText::Read(lobby.name));
+        if (iPerf != 5) {
+            const QColor color = pGUI->GetStyleColor(QStringLiteral("PlayerList"), QStringLiteral("looking-color"));
+            pRow->setForeground(0, color);
+            pRow->setForeground(1, color);
+        }
+        pRow->setText(1, QStringLiteral("%1/%2").arg(lobby.players).arg(lobby.maxPlayers));
+        iTotal += lobby.players;
+        pGroup->setText(1, QStringLiteral("%1").arg(iTotal));
+
+        const QString sKey = LobbyKey(lobby);
+        if (sKey == sLastLobby)
+            pRow->setSelected(true);
+        m_itemLobbies.insert(pRow, lobby);
+
+        QCheckBox* pBox = new QCheckBox;
+        treeWidget->setItemWidget(pRow, 2, pBox);
+        m_autoJoinBoxes.insert(pBox, lobby);
+        pBox->setChecked(changedBoxes.contains(sKey) ? changedBoxes.value(sKey)
+                                                     : pPlatform->GetBool("User", sKey.toLocal8Bit().constData(), false));
+    }
+
+    treeWidget->setRootIsDecorated(false);
+    treeWidget->setIndentation(1);
+    treeWidget->expandAll();
+    show();
+    pPlatform->Log("SetLobbyList OUT");
+}
+
+void CLobbyLauncher::AutoJoinLobbies()
+{
+    IPlatform* pPlatform = Platform();
+    CGUI* pGUI = CGUI::Instance();
+    bool bFirst = true;
+    for (const LobbyDescriptor& lobby : m_lobbies) {
+        const bool bWanted = pPlatform->GetBool("User", LobbyKey(lobby).toLocal8Bit().constData(), false)
+            || lobby.maxPlayers == 0;
+        if (!bWanted)
+            continue;
+        if (bFirst && AutoHide->isChecked())
+            done(0);
+        bFirst = false;
+        pGUI->JoinLobby(&lobby, -1);
+    }
+}
+
+void CLobbyLauncher::LobbyLaunch()
+{
+    QTreeWidgetItem* pItem = treeWidget->currentItem();
+    const auto it = m_itemLobbies.constFind(pItem);
+    if (!pItem || it == m_itemLobbies.cend()) {
+        CGUI::Instance()->DisplayError(this, false, tr("You must select a lobby to join."), tr("Launcher Error"));
+        return;
+    }
+    const LobbyDescriptor lobby = it.value();
+    if (AutoHide->isChecked())
+        done(0);
+    IPlatform* pPlatform = Platform();
+    pPlatform->SetString("User", "LastLobby", LobbyKey(lobby).toLocal8Bit().constData());
+    pPlatform->Log("LobbyLaunch IN.. selected=%s", pItem->text(0).toLocal8Bit().constData());
+    pPlatform->Log("launching %s", FieldText::Read(lobby.name).toLocal8Bit().constData());
+    CGUI::Instance()->JoinLobby(&lobby, -1);
+}
+
+void CLobbyLauncher::doubleClicked(const QModelIndex&)
+{
+    LobbyLaunch();
+}
+
+void CLobbyLauncher::messageClosed(int)
+{
+    Platform()->Log("messageClosed");
+    close();
 }

@@ -1,10 +1,53 @@
 #pragma once
-#include <QMainWindow>
+#include "ILobbyListNetwork.h"
+#include "LobbyDescriptor.h"
+#include "ui_LobbyLaunchDialog.h"
+#include <QDialog>
+#include <QMap>
+#include <QModelIndex>
+#include <QVector>
 
-// Placeholder lobby launcher until the real window lands.
-class CLobbyLauncher : public QMainWindow {
+class QCheckBox;
+class QTreeWidgetItem;
+class QUrl;
+
+// The lobby launcher: its own lobby-list connection, the lobbies grouped by game with
+// their populations, the news, and joining one or several lobbies.
+class CLobbyLauncher : public QDialog, public Ui::LobbyLaunchDialog, public ILobbyListGUI {
     Q_OBJECT
 public:
     explicit CLobbyLauncher(bool bStartup, QWidget* pParent = nullptr, Qt::WindowFlags flags = {});
     ~CLobbyLauncher() override;
+
+    // ILobbyListGUI
+    void LobbyListEvent(int iCode) override;
+    void LobbyListError(int iCode) override;
+    void FoundLobby(const LobbyDescriptor* pLobby) override;
+    void News(const char* pFirst, const char* pSecond, int iValue, const char* pBody) override;
+
+    // The settings key of a lobby: "group-name".
+    static QString LobbyKey(const LobbyDescriptor& lobby);
+
+public slots:
+    void procTimer();
+    void LobbyLaunch();
+    void doubleClicked(const QModelIndex& index);
+    void messageClosed(int iResult);
+
+private slots:
+    void procNewsLink(const QUrl& url);
+
+private:
+    void SetupLobbyTree();
+    void FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies);
+    void AutoJoinLobbies();
+
+    QVector<LobbyDescriptor> m_lobbies;
+    QMap<QTreeWidgetItem*, LobbyDescriptor> m_itemLobbies;
+    QMap<QCheckBox*, LobbyDescriptor> m_autoJoinBoxes;
+    ILobbyListNetwork* m_pNetwork = nullptr;
+    QVector<LobbyDescriptor> m_foundLobbies;
+    bool m_bStartup = false;
+    bool m_bAutoJoined = false;
+    bool m_bErrorShown = false;
 };

@@ -1,6 +1,278 @@
 #include "CLogin.h"
+#include "ApplySkinLabelColors.h"
+#include "Assert.h"
+#include "CFactory.h"
+#include "CGUI.h"
+#include "FieldText.h"
+#include "IFactory.h"
+#include "INetwork.h"
+#include "IPlatform.h"
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+// The program's factory records the code; programs built without the factory (the
+// test programs) see this stand-by definition.
+__attribute__((weak)) int g_iNetworkStartupError = 0;
+
+namespace {
+
+const char* const SOURCE = "lobby/CLogin";
+
+enum : int {
+    ERR_BAD_PASSWORD = 0x40000001,
+    ERR_OUTDATED = 0x40000002,
+    ERR_ACCOUNT_BANNED = 0x40000003,
+    ERR_ADDRESS_BANNED = 0x40000004,
+    ERR_SERVICE = 0x40000000,
+    ERR_FIRST_PLAIN = 0x10000101,
+};
+
+IPlatform* Platform()
+{
+    return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+} // namespace
+
+QString CLogin::FormatCode(int iCode)
+{
+    return QStringLiteral("%1").arg(qlonglong(iCode), 8, 16, QLatin1Char(' '));
+}
+
+QString CLogin::FormatUnsignedCode(unsigned uCode)
+{
+    return QStringLiteral("%1").arg(qulonglong(uCode), 8, 16, QLatin1Char(' '));
+}
 
 CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags)
 {
-    setWindowTitle(tr("Kavo Login"));
+    setupUi(this);
+    m_pValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{2,30}")), this);
+    Username->setValidator(m_pValidator);
+    Password->setValidator(m_pValidator);
+    Password->setEchoMode(QLineEdit::Password);
+    setTabOrder(Username, Password);
+
+    setAttribute(Qt::WA_QuitOnClose);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_bAutoLogin = 0;
+    setWindowIcon(QIcon(QStringLiteral("kavo.png")));
+    m_bFinished = false;
+    m_pNetwork = nullptr;
+    m_pTimer = new QTimer(this);
+
+    CGUI* pGUI = CGUI::Instance();
+    IPlatform* pPlatform = Platform();
+    if (pPlatform->GetBool("User", "Save", false)) {
+        Username->insert(pGUI->GetUsername());
+        Password->insert(pGUI->GetPassword());
+        Save->setChecked(true);
+    }
+
+    ApplySkinLabelColors(this);
+
+    connect(Login, &QPushButton::clicked, this, &CLogin::procLogin);
+    // Quitting the application would not end this dialog's own modal loop: end the
+    // dialog instead, which ends the program through the main loop's rejected path.
+    connect(Exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_pTimer, &QTimer::timeout, this, &CLogin::procLoginTimer);
+
+    if (pPlatform->GetBool("User", "AutoLogin", false)) {
+        Autologin->setChecked(true);
+        m_bAutoLogin = 1;
+        if (pGUI->IsAutoLoginAllowed())
+            Login->click();
+    }
+}
+
+CLogin::~CLogin()
+{
+    Platform()->Log("~CLogin");
+    m_pTimer->stop();
+    if (m_pNetwork) {
+        m_pNetwork->Release();
+        m_pNetwork = nullptr;
+    }
+    if (m_pUpdateBox)
+        delete m_pUpdateBox;
+}
+
+void CLogin::procLogin()
+{
+    CGUI* pGUI = CGUI::Instance();
+    IFactory* pFactory = pGUI->GetFactory();
+    IPlatform* pPlatform = pFactory->GetPlatform();
+    // The factory withholds the network layer when the anti-cheat start-up check failed.
+    INetwork* pNetwork = pFactory->GetNetwork();
+    if (!pNetwork) {
+        pGUI->DisplayError(this, false,
+            tr("Network Initialization Error.\n\nError Code: %1")
+                .arg(FormatUnsignedCode(unsigned(g_iNetworkStartupError))),
+            tr("Login Error"));
+        return;
+    }
+
+    m_bFinished = false;
+    KAVO_ASSERT_AT(m_pNetwork == nullptr, 188, SOURCE);
+    Login->setEnabled(false);
+
+    const QString sUser = Username->text();
+    const QString sPassword = Password->text();
+    const bool bSave = Save->isChecked();
+    if (!sUser.isEmpty() || !sPassword.isEmpty()) {
+        pGUI->SetUsername(sUser, bSave);
+        pGUI->SetPassword(sPassword, bSave);
+    }
+
+    pPlatform->SetBool("User", "AutoLogin", Autologin->isChecked());
+    pPlatform->SetBool("User", "Save", bSave);
+    pPlatform->SetString("User", "username", sUser.toLocal8Bit().constData());
+    // The password reaches the settings only when the user asked to save it; otherwise
+    // a password saved earlier is wiped.
+    pPlatform->SetString("User", "password", bSave ? sPassword.toLocal8Bit().constData() : "");
+
+    m_pTimer->start(50);
+    KAVO_ASSERT_AT(m_pTimer->isActive(), 203, SOURCE);
+
+    m_pNetwork = pNetwork->CreateILobbyListNetwork(sUser.toLocal8Bit().constData(),
+        sPassword.toLocal8Bit().constData(), 0, KAVORIA_CLIENT_ID, KAVORIA_VERSION,
+        pPlatform->GetServerAddress(), LOBBY_LIST_PORT, this);
+    KAVO_ASSERT_AT(m_pNetwork != nullptr, 207, SOURCE);
+}
+
+void CLogin::procLoginTimer()
+{
+    if (m_bFinished) {
+        Platform()->Log("ending timer loop (m_bConnected=%d)", m_bConnected ? 1 : 0);
+        m_pTimer->stop();
+        if (m_pNetwork) {
+            m_pNetwork->Release();
+            m_pNetwork = nullptr;
+        }
+        if (m_bConnected)
+            done(1);
+        else
+            Login->setEnabled(true);
+        return;
+    }
+    KAVO_ASSERT_AT(m_pNetwork != nullptr, 215, SOURCE);
+    m_pNetwork->Poll();
+}
+
+void CLogin::procFinished(int)
+{
+    Platform()->Log("CLogin::procFinished");
+}
+
+void CLogin::messageClosed(int)
+{
+    if (m_pUpdateBox) {
+        if (m_pUpdateBox->clickedButton() == m_pUpdateYes) {
+            Platform()->Log("Update requested");
+            CGUI::Instance()->RequestUpdate();
+        }
+        m_pUpdateBox->close();
+        m_pUpdateBox->deleteLater();
+        m_pUpdateBox = nullptr;
+        m_pUpdateYes = nullptr;
+    }
+    done(0);
+}
+
+void CLogin::LobbyListEvent(int iCode)
+{
+    if (iCode == LoginConnectionSuccess) {
+        Platform()->Log("LoginConnectionSuccess");
+    } else if (iCode == LLNE_LobbyListFinished) {
+        Platform()->Log("LLNE_LobbyListFinished");
+        m_bFinished = true;
+        m_bConnected = true;
+    }
+}
+
+void CLogin::LobbyListError(int iCode)
+{
+    IPlatform* pPlatform = Platform();
+    pPlatform->Log("network error! code=%x\n", unsigned(iCode));
+    // One attempt ends at its first error: further errors of the same poll add no box.
+    if (m_bFinished && !m_bConnected)
+        return;
+
+    CGUI* pGUI = CGUI::Instance();
+    const QString sTitle = tr("Login Error");
+    const QString sCode = FormatCode(iCode);
+    switch (iCode) {
+    case ERR_BAD_PASSWORD:
+        pGUI->DisplayError(this, false,
+            tr("Incorrect Username or Password. Note: Both fields are case-sensitive.\n\nError Code: %1").arg(sCode),
+            sTitle);
+        if (m_bAutoLogin)
+            pPlatform->SetBool("User", "AutoLogin", false);
+        break;
+    case ERR_OUTDATED: {
+        m_pUpdateBox = pGUI->CreateMessageBox(this,
+            tr("Your client version is out of date. Download the update now?"), windowTitle());
+        m_pUpdateBox->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_pUpdateBox->setIcon(QMessageBox::Question);
+        m_pUpdateBox->setStandardButtons(QMessageBox::NoButton);
+        m_pUpdateYes = m_pUpdateBox->addButton(tr("Yes"), QMessageBox::ActionRole);
+        m_pUpdateBox->addButton(tr("No"), QMessageBox::ActionRole);
+        m_pUpdateBox->setModal(true);
+        connect(m_pUpdateBox, &QDialog::finished, this, &CLogin::messageClosed);
+        m_pUpdateBox->show();
+        break;
+    }
+    case ERR_ACCOUNT_BANNED:
+        pGUI->DisplayError(this, false,
+            tr("This account is either permanently or temporarily banned.\n\nError Code: %1").arg(sCode), sTitle);
+        if (m_bAutoLogin)
+            pPlatform->SetBool("User", "AutoLogin", false);
+        break;
+    case ERR_ADDRESS_BANNED:
+        pGUI->DisplayError(this, false,
+            tr("Your IP address is perminately banned. You may request an unban 24 hours from the time that you "
+               "were banned.\n\nError Code: %1").arg(sCode),
+            sTitle);
+        if (m_bAutoLogin)
+            pPlatform->SetBool("User", "AutoLogin", false);
+        break;
+    default:
+        if (iCode == ERR_SERVICE || iCode < ERR_FIRST_PLAIN)
+            pGUI->DisplayError(this, false,
+                tr("Network Connection Error. If you have a firewall installed ensure that Kavo lobby software is "
+                   "authorized for outgoing network access. If the problem still persists try uninstall your "
+                   "firewall. Exiting the firewall application is not sufficient; the kernel mode driver could "
+                   "still be running and blocking connectivity.\n\nError Code: %1").arg(sCode),
+                sTitle);
+        else
+            pGUI->DisplayError(this, false, tr("Network Connection Error.\n\nError Code: %1").arg(sCode), sTitle);
+        break;
+    }
+    m_bFinished = true;
+    m_bConnected = false;
+}
+
+void CLogin::FoundLobby(const LobbyDescriptor* pLobby)
+{
+    if (!pLobby)
+        return;
+    CGUI* pGUI = CGUI::Instance();
+    if (pLobby->port != 0) {
+        const QString sHost = FieldText::Read(pLobby->host);
+        pGUI->SetImHost(sHost);
+        pGUI->SetImPort(pLobby->port);
+        Platform()->Log("IM server @ %s:%d", sHost.toLocal8Bit().constData(), int(pLobby->port));
+    } else {
+        pGUI->SetImHost(QString());
+        pGUI->SetImPort(0);
+        Platform()->Log("IM server @ fallback");
+    }
+}
+
+void CLogin::News(const char*, const char*, int, const char*)
+{
+    // The login connection has no news pane to fill.
+    Platform()->Log("News on the login connection ignored");
 }
