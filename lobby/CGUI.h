@@ -94,6 +94,8 @@ public:
     QString MakeLinks(const QString& sText);
     QString MakeEmoticons(const QString& sText);
     QString FilterBadWords(const QString& sText);
+    // Smiley map, smiley codes and word list in one go, for tests and tools.
+    void SetTextData(const QMap<QString, QString>& smileyMap, const QStringList& aCodes, const QStringList& aWords);
 
     // Message boxes and window services (CGUIWindows.cpp)
     QMessageBox* CreateMessageBox(QWidget* pParent, const QString& sText, const QString& sTitle);

@@ -1,0 +1,183 @@
+#include "CGUI.h"
+#include "CTestEnvironment.h"
+#include "IPlatform.h"
+#include <QApplication>
+#include <QTest>
+
+// The chat text pipeline: escaping, links, smileys and the word filter, and the
+// cases where a line tries to break out of the markup the pipeline makes.
+class TestText : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void format_data();
+    void format();
+    void settingsTakeEffectOnNextLine();
+    void stepsLeavePipelineMarkupAlone_data();
+    void stepsLeavePipelineMarkupAlone();
+    void listChangesAreSeen();
+
+private:
+    void SetFlags(bool bEmoticons, bool bBadWords);
+    CTestEnvironment* m_pEnv = nullptr;
+    CGUI* m_pGui = nullptr;
+};
+
+static QString Img(const char* pFile)
+{
+    return QStringLiteral("<img src=\"Resources/smileys/%1\">").arg(QLatin1String(pFile));
+}
+
+static QString Link(const QString& sTarget)
+{
+    return QStringLiteral("<a href=\"%1\">%1</a>").arg(sTarget);
+}
+
+void TestText::initTestCase()
+{
+    m_pEnv = new CTestEnvironment;
+    m_pGui = CGUI::Instance();
+    QMap<QString, QString> smileys;
+    const QStringList aCodes{QStringLiteral(":)"), QStringLiteral(";)"), QStringLiteral(":))"), QStringLiteral("<3"),
+                             QStringLiteral("}:")};
+    smileys.insert(QStringLiteral(":)"), QStringLiteral("Resources/smileys/smile.png"));
+    smileys.insert(QStringLiteral(";)"), QStringLiteral("Resources/smileys/wink.png"));
+    smileys.insert(QStringLiteral(":))"), QStringLiteral("Resources/smileys/big.png"));
+    smileys.insert(QStringLiteral("<3"), QStringLiteral("Resources/smileys/heart.png"));
+    smileys.insert(QStringLiteral("}:"), QStringLiteral("Resources/smileys/devil}.png"));
+    const QStringList aWords{QStringLiteral("ass"), QStringLiteral("aa"), QStringLiteral("smile"), QStringLiteral("Damn"),
+                             QStringLiteral(""), QStringLiteral("a&b"), QStringLiteral("lt"), QStringLiteral("quot"),
+                             QStringLiteral("i\u0307x"), QStringLiteral("href"), QStringLiteral("img")};
+    m_pGui->SetTextData(smileys, aCodes, aWords);
+}
+
+void TestText::SetFlags(bool bEmoticons, bool bBadWords)
+{
+    IPlatform* pPlatform = m_pEnv->GetPlatform();
+    pPlatform->SetBool("User", "Emoticons", bEmoticons);
+    pPlatform->SetBool("User", "BadWords", bBadWords);
+}
+
+void TestText::format_data()
+{
+    QTest::addColumn<QString>("sText");
+    QTest::addColumn<bool>("bEmoticons");
+    QTest::addColumn<bool>("bBadWords");
+    QTest::addColumn<QString>("sExpected");
+
+    auto row = [](const char* pName, const QString& sText, bool bEmo, bool bBad, const QString& sExpected) {
+        QTest::newRow(pName) << sText << bEmo << bBad << sExpected;
+    };
+    // Escaping, quotes included.
+    row("plain", "hello world", true, true, "hello world");
+    row("empty", "", true, true, "");
+    row("escape", "<b>\"x\"</b> & y", false, false, "&lt;b&gt;&quot;x&quot;&lt;/b&gt; &amp; y");
+    row("quote cannot leave href", "http://a.com/\"onmouseover=\"x",
+        false, false, Link("http://a.com/&quot;onmouseover=&quot;x"));
+    row("entity in address", "http://x/?a=1&b=2", false, false, Link("http://x/?a=1&amp;b=2"));
+    // Links of every form.
+    row("http", "go http://kavoria.net/x now", false, false, "go " + Link("http://kavoria.net/x") + " now");
+    row("https", "https://a.b", false, false, Link("https://a.b"));
+    row("kavo", "kavo://h:99/?game=3", false, false, Link("kavo://h:99/?game=3"));
+    row("www gets scheme", "see www.kavoria.net", false, false, "see " + Link("http://www.kavoria.net"));
+    row("scheme kept", "http://www.a.com", false, false, Link("http://www.a.com"));
+    row("www inside word", "awww.a", false, false, Link("ahttp://www.a"));
+    row("two links", "http://a.b and ftp://c.d", false, false, Link("http://a.b") + " and " + Link("ftp://c.d"));
+    row("nothing after scheme", "http:// x", false, false, "http:// x");
+    row("nothing before scheme", "://a.b", false, false, "://a.b");
+    row("tab ends link", "http://a.b\tx", false, false, Link("http://a.b") + "\tx");
+    // The user's own text is never rewritten by placeholders.
+    row("user xxx kept", "ftp://xxx.example", false, false, Link("ftp://xxx.example"));
+    row("user xxx no link", "see ://xxx.com", false, false, "see ://xxx.com");
+    // Prefix cut.
+    row("prefix cut", "{abc}def", false, false, "def");
+    row("prefix no close", "{abc def", false, false, "{abc def");
+    row("prefix not first", "x{a}b", false, false, "x{a}b");
+    row("prefix cut takes whole link", "{ http://a.com/} b}", false, false, " b}");
+    row("prefix cut takes whole image", "{ }: b}", true, false, " b}");
+    // Smileys.
+    row("smiley", "hi :)", true, false, "hi " + Img("smile.png"));
+    row("smileys off", "hi :)", false, false, "hi :)");
+    row("shorter code first", ":))", true, false, Img("smile.png") + ")");
+    row("lt entity not broken", "<)", true, false, "&lt;)");
+    row("gt entity not broken", ">)", true, false, "&gt;)");
+    row("amp entity not broken", "&)", true, false, "&amp;)");
+    row("escaped code", "I <3 you", true, false, "I " + Img("heart.png") + " you");
+    row("smiley in link", "http://a.com/:) :)", true, false, Link("http://a.com/:)") + " " + Img("smile.png"));
+    row("wink", ";)", true, false, Img("wink.png"));
+    // Bad words.
+    row("mask", "Classic ASS", false, true, "Cla**ic a**");
+    row("overlap masked again", "aaa", false, true, "aa*");
+    row("capital entry never matches", "damn", false, true, "damn");
+    row("word in link", "http://ass.com", false, true, Link("http://ass.com"));
+    row("word in image path", ":) smile", true, true, Img("smile.png") + " s****");
+    row("word over entity", "A&B", false, true, "a**");
+    row("no mask inside entity", "< \" >", false, true, "&lt; &quot; &gt;");
+    row("longer lower case", "\u0130 ass \u0130X", false, true, "\u0130 a** i*");
+    row("words off", "ass", false, false, "ass");
+    row("attribute words", "href img", false, true, "h*** i**");
+    row("markup words in link", "http://a.b/img :)", true, true, Link("http://a.b/img") + " " + Img("smile.png"));
+}
+
+void TestText::format()
+{
+    QFETCH(QString, sText);
+    QFETCH(bool, bEmoticons);
+    QFETCH(bool, bBadWords);
+    QFETCH(QString, sExpected);
+    SetFlags(bEmoticons, bBadWords);
+    QCOMPARE(m_pGui->FormatMessage(sText), sExpected);
+}
+
+void TestText::settingsTakeEffectOnNextLine()
+{
+    SetFlags(true, true);
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":) ass")), Img("smile.png") + " a**");
+    SetFlags(false, true);
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":) ass")), QStringLiteral(":) a**"));
+    SetFlags(true, false);
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":) ass")), Img("smile.png") + " ass");
+    m_pEnv->ClearSettings();
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":) ass")), QStringLiteral(":) ass"));
+}
+
+void TestText::stepsLeavePipelineMarkupAlone_data()
+{
+    QTest::addColumn<int>("iStep");
+    QTest::addColumn<QString>("sHtml");
+    QTest::addColumn<QString>("sExpected");
+    QTest::newRow("links skip tags") << 0 << QStringLiteral("<img src=\"www.x\"> www.y")
+                                     << QStringLiteral("<img src=\"www.x\"> ") + Link("http://www.y");
+    QTest::newRow("smiley not in anchor") << 1 << Link("http://x/:)") + " :)"
+                                          << Link("http://x/:)") + " " + Img("smile.png");
+    QTest::newRow("word not in image") << 2 << Img("smile.png") + " smile" << Img("smile.png") + " s****";
+    QTest::newRow("word not in anchor") << 2 << Link("http://ass.com") + " ass" << Link("http://ass.com") + " a**";
+}
+
+void TestText::stepsLeavePipelineMarkupAlone()
+{
+    QFETCH(int, iStep);
+    QFETCH(QString, sHtml);
+    QFETCH(QString, sExpected);
+    const QString sOut = iStep == 0 ? m_pGui->MakeLinks(sHtml)
+                       : iStep == 1 ? m_pGui->MakeEmoticons(sHtml)
+                                    : m_pGui->FilterBadWords(sHtml);
+    QCOMPARE(sOut, sExpected);
+}
+
+void TestText::listChangesAreSeen()
+{
+    SetFlags(true, true);
+    const QMap<QString, QString> smileys = m_pGui->GetSmileyMap();
+    const QStringList aCodes = m_pGui->GetSmileyCodes();
+    const QStringList aWords = m_pGui->GetWordList();
+    m_pGui->SetTextData({{QStringLiteral("xx"), QStringLiteral("p.png")}}, {QStringLiteral("xx")}, {QStringLiteral("zz")});
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral("xx zz :) ass")), QStringLiteral("<img src=\"p.png\"> z* :) ass"));
+    m_pGui->SetTextData({}, {}, {});
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral("xx zz")), QStringLiteral("xx zz"));
+    m_pGui->SetTextData(smileys, aCodes, aWords);
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral("xx :)")), "xx " + Img("smile.png"));
+}
+
+QTEST_MAIN(TestText)
+#include "tst_text.moc"
