@@ -212,7 +212,8 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
             }
             for (int i = 0; i < 3; ++i)
                 pGroup->setFont(i, groupFont);
-            pGroup->setFlags(Qt::NoItemFlags);
+            // Not selectable; still enabled, since Qt disables the children of a disabled row.
+            pGroup->setFlags(Qt::ItemIsEnabled);
             sPreviousGroup = sGroup;
         }
 

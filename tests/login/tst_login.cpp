@@ -4,6 +4,7 @@
 #include "CFactory.h"
 #include "CGUI.h"
 #include "CLogin.h"
+#include "TestBoxes.h"
 #include "IPlatform.h"
 #include <QApplication>
 #include <QFile>
@@ -16,24 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-QList<QMessageBox*> VisibleBoxes()
-{
-    QList<QMessageBox*> aBoxes;
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        QMessageBox* pBox = qobject_cast<QMessageBox*>(pWidget);
-        if (pBox && pBox->isVisible())
-            aBoxes << pBox;
-    }
-    return aBoxes;
-}
-
-void CloseBoxes()
-{
-    for (QMessageBox* pBox : VisibleBoxes())
-        pBox->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 const QString FIREWALL = QStringLiteral(
     "Network Connection Error. If you have a firewall installed ensure that Kavo lobby software is authorized for "

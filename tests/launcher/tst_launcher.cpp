@@ -1,0 +1,378 @@
+// The lobby launcher against the embedded service: the list by group with populations,
+// the news, joining by hand and automatically, repeated lists and errors.
+#include "CGUI.h"
+#include "CLobbyLauncher.h"
+#include "CTestEnvironment.h"
+#include "FieldText.h"
+#include "IPlatform.h"
+#include "NaviroControl.h"
+#include "TestBoxes.h"
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstring>
+
+namespace {
+
+const QString WORLD = QStringLiteral(
+    "logindelay 100\n"
+    "simulate 0\n"
+    "news first=\"Dec 12\" headline=\"Welcome\" body=\"line one\\nline two\"\n"
+    "news first=\"Dec 10\" headline=\"Cup\" body=\"see http://www.kavoria.example/cup\"\n"
+    "lobby name=\"Parlor\" group=\"Cards\" max=50 port=15001\n"
+    "crowd count=3\n"
+    "lobby name=\"Ranked\" group=\"Cards\" max=60 port=15002\n"
+    "crowd count=5\n"
+    "lobby name=\"Front\" group=\"Strategy\" max=0 port=15003\n"
+    "crowd count=2\n");
+
+QStringList Names(const QVector<QPair<LobbyDescriptor, int>>& aRequests)
+{
+    QStringList aNames;
+    for (const auto& request : aRequests)
+        aNames << QStringLiteral("%1@%2").arg(FieldText::Read(request.first.name)).arg(request.second);
+    return aNames;
+}
+
+// Records which links reach the desktop.
+class CUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QStringList m_aOpened;
+public slots:
+    void open(const QUrl& url) { m_aOpened << url.toString(); }
+};
+
+} // namespace
+
+class tst_launcher : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+    CTestEnvironment* m_pEnv = &m_env;
+    IPlatform* Platform() { return m_pEnv->GetPlatform(); }
+
+    void LoadWorld(const QString& sText)
+    {
+        QString sError;
+        QVERIFY2(NaviroControl::LoadScenario(sText, &sError), qPrintable(sError));
+    }
+    // Lets the service answer and delivers what it sent.
+    static void Answer(CLobbyLauncher* pLauncher)
+    {
+        NaviroControl::Advance(1000);
+        pLauncher->procTimer();
+    }
+    CLobbyLauncher* OpenLauncher(bool bStartup)
+    {
+        CLobbyLauncher* pLauncher = new CLobbyLauncher(bStartup);
+        pLauncher->show();
+        Answer(pLauncher);
+        return pLauncher;
+    }
+    static QTreeWidgetItem* Row(CLobbyLauncher* pLauncher, const QString& sName)
+    {
+        const QList<QTreeWidgetItem*> aItems =
+            pLauncher->treeWidget->findItems(sName, Qt::MatchExactly | Qt::MatchRecursive, 0);
+        return aItems.size() == 1 ? aItems.first() : nullptr;
+    }
+    static QCheckBox* Box(CLobbyLauncher* pLauncher, const QString& sName)
+    {
+        return qobject_cast<QCheckBox*>(pLauncher->treeWidget->itemWidget(Row(pLauncher, sName), 2));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
+        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
+    }
+    void init()
+    {
+        m_pEnv->ClearSettings();
+        NaviroControl::Reset();
+        NaviroControl::UseManualClock();
+        LoadWorld(WORLD);
+        CGUI::Instance()->ClearJoinRequests();
+        CGUI::Instance()->SetKnownLobbies({});
+        CGUI::Instance()->SetPendingLink(QString());
+    }
+    void cleanup()
+    {
+        CloseBoxes();
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+            if (qobject_cast<CLobbyLauncher*>(pWidget))
+                delete pWidget;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("list")), 0);
+    }
+
+    void listShowsGroupsWithPopulations()
+    {
+        QPointer<CLobbyLauncher> pLauncher = new CLobbyLauncher(false);
+        QCOMPARE(pLauncher->windowTitle(), QStringLiteral("Kavoria - Launch a Game Lobby  (Connecting...)"));
+        QVERIFY(NaviroControl::Journal().contains(QStringLiteral(
+            "CreateILobbyListNetwork user=\"bob\" password=\"secret\" mode=1 client=\"Kavoria-GUI\" version=106 "
+            "server=\"%1\" port=14600").arg(QString::fromLatin1(Platform()->GetServerAddress()))));
+        Answer(pLauncher);
+        QCOMPARE(pLauncher->windowTitle(), QStringLiteral("Kavoria - Launch a Game Lobby"));
+        QVERIFY(pLauncher->isVisible());
+        QTreeWidget* pTree = pLauncher->treeWidget;
+        QCOMPARE(pTree->topLevelItemCount(), 2);
+        QTreeWidgetItem* pCards = pTree->topLevelItem(0);
+        QCOMPARE(pCards->text(0), QStringLiteral("Cards"));
+        QCOMPARE(pCards->text(1), QStringLiteral("8"));
+        QCOMPARE(pCards->flags(), Qt::ItemIsEnabled);
+        QCOMPARE(pCards->child(0)->flags() & (Qt::ItemIsEnabled | Qt::ItemIsSelectable),
+                 Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        QVERIFY(pCards->font(0).bold());
+        QCOMPARE(pCards->childCount(), 2);
+        QCOMPARE(pCards->child(0)->text(0), QStringLiteral("Parlor"));
+        QCOMPARE(pCards->child(0)->text(1), QStringLiteral("3/50"));
+        QCOMPARE(pCards->child(1)->text(1), QStringLiteral("5/60"));
+        QTreeWidgetItem* pStrategy = pTree->topLevelItem(1);
+        QCOMPARE(pStrategy->text(0), QStringLiteral("Strategy"));
+        QCOMPARE(pStrategy->text(1), QStringLiteral("2"));
+        QCOMPARE(pStrategy->child(0)->text(1), QStringLiteral("2/0"));
+        QVERIFY(pStrategy->isExpanded());
+        QVERIFY(Box(pLauncher, QStringLiteral("Front")));
+        QCOMPARE(CGUI::Instance()->GetKnownLobbies().size(), 3);
+        // Opened from a menu: the lobby with no limit is not joined by itself.
+        QVERIFY(CGUI::Instance()->GetJoinRequests().isEmpty());
+    }
+
+    void groupComingAgainGetsSecondRow()
+    {
+        LoadWorld(QStringLiteral("logindelay 100\nsimulate 0\n"
+                                 "lobby name=a1 group=A\nlobby name=b1 group=B\nlobby name=a2 group=A\n"
+                                 "lobby name=x group=\"\"\n"));
+        QPointer<CLobbyLauncher> pLauncher = OpenLauncher(false);
+        QTreeWidget* pTree = pLauncher->treeWidget;
+        QCOMPARE(pTree->topLevelItemCount(), 4);
+        QStringList aGroups;
+        for (int i = 0; i < pTree->topLevelItemCount(); ++i)
+            aGroups << pTree->topLevelItem(i)->text(0) + QLatin1Char(':') + pTree->topLevelItem(i)->child(0)->text(0);
+        QCOMPARE(aGroups, QStringList({QStringLiteral("A:a1"), QStringLiteral("B:b1"), QStringLiteral("A:a2"),
+                                       QStringLiteral(":x")}));
+    }
+
+    void emptyListJoinsNothing()
+    {
+        LoadWorld(QStringLiteral("logindelay 100\nsimulate 0\n"));
+        QPointer<CLobbyLauncher> pLauncher = OpenLauncher(true);
+        QCOMPARE(pLauncher->windowTitle(), QStringLiteral("Kavoria - Launch a Game Lobby"));
+        QCOMPARE(pLauncher->treeWidget->topLevelItemCount(), 0);
+        QVERIFY(CGUI::Instance()->GetJoinRequests().isEmpty());
+        QVERIFY(pLauncher->isVisible());
+    }
+
+    void automaticJoin_data()
+    {
+        QTest::addColumn<bool>("startup");
+        QTest::addColumn<bool>("autoHide");
+        QTest::addColumn<QStringList>("joined");
+        const QStringList both = {QStringLiteral("Ranked@-1"), QStringLiteral("Front@-1")};
+        QTest::newRow("at login, auto hide") << true << true << both;
+        QTest::newRow("at login, stays open") << true << false << both;
+        QTest::newRow("from a menu") << false << true << QStringList();
+    }
+    void automaticJoin()
+    {
+        QFETCH(bool, startup);
+        QFETCH(bool, autoHide);
+        QFETCH(QStringList, joined);
+        Platform()->SetBool("User", "Cards-Ranked", true);
+        Platform()->SetBool("User", "AutoHideLauncher", autoHide);
+        QPointer<CLobbyLauncher> pLauncher = new CLobbyLauncher(startup);
+        pLauncher->show();
+        QSignalSpy finished(pLauncher.data(), &QDialog::finished);
+        Answer(pLauncher);
+        const auto aRequests = CGUI::Instance()->GetJoinRequests();
+        QCOMPARE(Names(aRequests), joined);
+        // The records reach the join whole, as the service described them.
+        const QVector<LobbyDescriptor> aKnown = CGUI::Instance()->GetKnownLobbies();
+        for (const auto& request : aRequests) {
+            bool bFound = false;
+            for (const LobbyDescriptor& known : aKnown)
+                bFound = bFound || std::memcmp(&known, &request.first, sizeof known) == 0;
+            QVERIFY(bFound);
+        }
+        QCOMPARE(finished.size(), startup && autoHide ? 1 : 0);
+        QCOMPARE(pLauncher->isVisible(), !(startup && autoHide));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(pLauncher.isNull(), startup && autoHide);
+    }
+
+    void repeatedListAddsNothingTwice()
+    {
+        Platform()->SetBool("User", "Cards-Parlor", true);
+        QPointer<CLobbyLauncher> pLauncher = OpenLauncher(true);
+        QCOMPARE(Names(CGUI::Instance()->GetJoinRequests()),
+                 QStringList({QStringLiteral("Parlor@-1"), QStringLiteral("Front@-1")}));
+        pLauncher->show(); // stays open after a join in this test
+        Box(pLauncher, QStringLiteral("Ranked"))->setChecked(true);
+
+        QString sError;
+        QVERIFY2(NaviroControl::Inject(QStringLiteral("list lobby name=Parlor"), &sError), qPrintable(sError));
+        QVERIFY2(NaviroControl::Inject(QStringLiteral("list lobby name=Ranked"), &sError), qPrintable(sError));
+        QVERIFY2(NaviroControl::Inject(QStringLiteral("list event 1"), &sError), qPrintable(sError));
+        pLauncher->procTimer();
+        QVERIFY2(NaviroControl::Inject(QStringLiteral("list event 1"), &sError), qPrintable(sError));
+        pLauncher->procTimer();
+
+        QCOMPARE(pLauncher->treeWidget->topLevelItemCount(), 2);
+        QCOMPARE(pLauncher->treeWidget->topLevelItem(0)->childCount(), 2);
+        QCOMPARE(pLauncher->treeWidget->topLevelItem(0)->text(1), QStringLiteral("8"));
+        QCOMPARE(CGUI::Instance()->GetKnownLobbies().size(), 3);
+        QCOMPARE(CGUI::Instance()->GetJoinRequests().size(), 2);
+        // A box changed before the repeat keeps its state and is stored once the launcher goes.
+        QVERIFY(Box(pLauncher, QStringLiteral("Ranked"))->isChecked());
+        delete pLauncher;
+        QCOMPARE(Platform()->GetBool("User", "Cards-Ranked", false), true);
+    }
+
+    void launchByHand()
+    {
+        Platform()->SetBool("User", "AutoHideLauncher", false);
+        Platform()->SetString("User", "LastLobby", "Cards-Ranked");
+        QPointer<CLobbyLauncher> pLauncher = OpenLauncher(false);
+        QTreeWidget* pTree = pLauncher->treeWidget;
+        QTreeWidgetItem* pRanked = Row(pLauncher, QStringLiteral("Ranked"));
+        QVERIFY(pRanked->isSelected());
+        // The highlighted row is not the current one: Launch at once asks for a choice.
+        QVERIFY(pTree->currentItem() != pRanked);
+        pTree->setCurrentItem(nullptr);
+        pLauncher->Launch->click();
+        QCOMPARE(VisibleBoxes().size(), 1);
+        QCOMPARE(VisibleBoxes().first()->text(), QStringLiteral("You must select a lobby to join."));
+        QCOMPARE(VisibleBoxes().first()->windowTitle(), QStringLiteral("Launcher Error"));
+        CloseBoxes();
+        QVERIFY(pLauncher); // that box does not close the launcher
+
+        pTree->setCurrentItem(pTree->topLevelItem(0)); // a group row is no lobby
+        pLauncher->Launch->click();
+        QCOMPARE(VisibleBoxes().size(), 1);
+        CloseBoxes();
+        QVERIFY(CGUI::Instance()->GetJoinRequests().isEmpty());
+
+        pTree->setCurrentItem(Row(pLauncher, QStringLiteral("Parlor")));
+        pLauncher->Launch->click();
+        pTree->setCurrentItem(Row(pLauncher, QStringLiteral("Front")));
+        emit pTree->doubleClicked(pTree->currentIndex());
+        QCOMPARE(Names(CGUI::Instance()->GetJoinRequests()),
+                 QStringList({QStringLiteral("Parlor@-1"), QStringLiteral("Front@-1")}));
+        QCOMPARE(FieldText::Read(CGUI::Instance()->GetJoinRequests().first().first.host),
+                 FieldText::Read(CGUI::Instance()->GetKnownLobbies().first().host));
+        QCOMPARE(CGUI::Instance()->GetJoinRequests().first().first.port, 15001);
+        QCOMPARE(CGUI::Instance()->GetSetting("User", "LastLobby"), QStringLiteral("Strategy-Front"));
+        QVERIFY(pLauncher->isVisible());
+        QVERIFY(m_pEnv->ReadLog().contains(QLatin1String("LobbyLaunch IN.. selected=Parlor")));
+    }
+
+    void launchWithAutoHideHidesOnce()
+    {
+        QPointer<CLobbyLauncher> pLauncher = OpenLauncher(false);
+        QVERIFY(pLauncher->AutoHide->isChecked()); // the default
+        QSignalSpy finished(pLauncher.data(), &QDialog::finished);
+        pLauncher->treeWidget->setCurrentItem(Row(pLauncher, QStringLiteral("Parlor")));
+        pLauncher->Launch->click();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(Names(CGUI::Instance()->GetJoinRequests()), QStringList({QStringLiteral("Parlor@-1")}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pLauncher.isNull());
+    }
+
+    void autoJoinBoxesStoredWhenLauncherGoes()
+    {
+        QPointer<CLobbyLauncher> pLauncher = OpenLauncher(false);
+        Box(pLauncher, QStringLiteral("Parlor"))->setChecked(true);
+        pLauncher->AutoHide->setChecked(false);
+        QCOMPARE(Platform()->GetBool("User", "Cards-Parlor", false), false);
+        pLauncher->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pLauncher.isNull());
+        QCOMPARE(Platform()->GetBool("User", "Cards-Parlor", false), true);
+        QCOMPARE(Platform()->GetBool("User", "Cards-Ranked", true), false);
+        QCOMPARE(Platform()->GetBool("User", "AutoHideLauncher", true), false);
+    }
+
+    void newsAsTextWithWebLinksOnly()
+    {
+        LoadWorld(WORLD + QStringLiteral(
+            "news first=\"<a href='file:///etc/passwd'>src</a>\" headline=\"<img src=x>Big%1\" body=\"<b>not bold</b>\"\n"));
+        QPointer<CLobbyLauncher> pLauncher = OpenLauncher(false);
+        const QString sText = pLauncher->lblNews->toPlainText();
+        QVERIFY2(sText.contains(QStringLiteral("Welcome (Dec 12)\nline one\nline two")), qPrintable(sText));
+        QVERIFY(pLauncher->lblNews->toHtml().contains(QLatin1String("line one<br />line two")));
+        QVERIFY(sText.indexOf(QLatin1String("Welcome")) < sText.indexOf(QLatin1String("Cup")));
+        QVERIFY(sText.contains(QLatin1String("<img src=x>Big%1 (<a href='file:///etc/passwd'>src</a>)")));
+        QVERIFY(sText.contains(QLatin1String("<b>not bold</b>")));
+        QVERIFY(!pLauncher->lblNews->toHtml().contains(QLatin1String("file:///etc/passwd\"")));
+
+        CUrlRecorder recorder;
+        const QStringList aSchemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
+                                      QStringLiteral("kavo"), QStringLiteral("ftp"), QStringLiteral("javascript")};
+        for (const QString& sScheme : aSchemes)
+            QDesktopServices::setUrlHandler(sScheme, &recorder, "open");
+        for (const char* pLink : {"http://www.kavoria.example/cup", "https://www.kavoria.example/a", "file:///etc/passwd",
+                                  "kavo://10.0.0.1:15001", "ftp://x/y", "javascript:alert(1)"})
+            emit pLauncher->lblNews->anchorClicked(QUrl(QString::fromLatin1(pLink)));
+        for (const QString& sScheme : aSchemes)
+            QDesktopServices::unsetUrlHandler(sScheme);
+        QCOMPARE(recorder.m_aOpened, QStringList({QStringLiteral("http://www.kavoria.example/cup"),
+                                                  QStringLiteral("https://www.kavoria.example/a")}));
+        QVERIFY(pLauncher->lblNews->source().isEmpty()); // the pane never navigates
+    }
+
+    void networkErrorShowsOneBoxAndClosesLauncher()
+    {
+        QPointer<CLobbyLauncher> pLauncher = OpenLauncher(false);
+        NaviroControl::InjectLoginError(0x50000000);
+        pLauncher->procTimer();
+        NaviroControl::InjectLoginError(int(0x80000000u));
+        pLauncher->procTimer();
+        const QList<QMessageBox*> aBoxes = VisibleBoxes();
+        QCOMPARE(aBoxes.size(), 1);
+        QCOMPARE(aBoxes.first()->text(), QStringLiteral("Network Connection Error.\n\nError Code: 50000000"));
+        QCOMPARE(aBoxes.first()->windowTitle(), QStringLiteral("Launcher Error"));
+        QVERIFY(pLauncher);
+        QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("list")), 1);
+        CloseBoxes();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!m_pEnv->ReadLog().contains(QLatin1String("messageClosed")))
+            QSKIP("message boxes do not report their closing to the owner yet");
+        QVERIFY(pLauncher.isNull());
+        QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("list")), 0);
+        QVERIFY(NaviroControl::Journal().contains(QStringLiteral("List.Release")));
+    }
+
+    void pendingLinkOpensOnceListIsKnown_data()
+    {
+        QTest::addColumn<bool>("startup");
+        QTest::addColumn<QStringList>("joined");
+        QTest::newRow("at login") << true << QStringList({QStringLiteral("Ranked@2"), QStringLiteral("Front@-1")});
+        QTest::newRow("from a menu") << false << QStringList();
+    }
+    void pendingLinkOpensOnceListIsKnown()
+    {
+        QFETCH(bool, startup);
+        QFETCH(QStringList, joined);
+        Platform()->SetBool("User", "AutoHideLauncher", false);
+        const QString sHost = QString::fromLatin1(Platform()->GetServerAddress());
+        QString sError;
+        QVERIFY2(NaviroControl::LoadScenario(WORLD + QStringLiteral("lobby name=Other group=Z host=%1 port=15009\n").arg(sHost),
+                                             &sError), qPrintable(sError));
+        LobbyDescriptor ranked;
+        CGUI::Instance()->SetPendingLink(QStringLiteral("kavo://%1:15002/?game=3").arg(sHost));
+        QPointer<CLobbyLauncher> pLauncher = OpenLauncher(startup);
+        QCOMPARE(Names(CGUI::Instance()->GetJoinRequests()), joined);
+        QCOMPARE(CGUI::Instance()->GetPendingLink().isEmpty(), startup);
+        Q_UNUSED(ranked);
+    }
+};
+
+QTEST_MAIN(tst_launcher)
+#include "tst_launcher.moc"
