@@ -1,5 +1,7 @@
 #include "CGUI.h"
 #include "Assert.h"
+#include "CCustomStyle.h"
+#include "CGUIMachineId.h"
 #include "CLobbyLauncher.h"
 #include "CLogin.h"
 #include "COptions.h"
@@ -8,8 +10,16 @@
 #include "MyInstantMessenger.h"
 #include "Trace.h"
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QSoundEffect>
+#include <QSplashScreen>
+#include <QTimer>
 
-static char* g_pMachineId = nullptr;
+// The service's own web host.
+static const char* const SERVICE_DOMAIN = "kavoria.net";
+static const char* const UPDATE_PAGE = "http://www.kavoria.net/getupdate.php?ver=%1.%2";
+static const char* const LINK_SCHEME = "kavo://";
 
 CGUI* CGUI::Instance()
 {
@@ -28,7 +38,6 @@ bool CGUI::Init(IFactory* pFactory)
 {
     m_pFactory = pFactory;
     SetAssertFactory(pFactory);
-    m_ppMachineId = &g_pMachineId;
     return true;
 }
 
@@ -38,6 +47,7 @@ void CGUI::DeInit()
 
 char** CGUI::GetMachineId()
 {
+    // The address stays the same for the whole process, so a plug-in may keep it.
     return &g_pMachineId;
 }
 
@@ -45,14 +55,14 @@ void CGUI::SetUsername(const QString& sName, bool bSave)
 {
     m_sUsername = sName;
     if (bSave)
-        m_pFactory->GetPlatform()->SetString("User", "username", sName.toLocal8Bit().constData());
+        m_pFactory->GetPlatform()->SetString("User", "username", sName);
 }
 
 void CGUI::SetPassword(const QString& sPassword, bool bSave)
 {
     m_sPassword = sPassword;
     if (bSave)
-        m_pFactory->GetPlatform()->SetString("User", "password", sPassword.toLocal8Bit().constData());
+        m_pFactory->GetPlatform()->SetString("User", "password", sPassword);
 }
 
 int CGUI::StartGUI(int argc, char** argv)
@@ -61,19 +71,112 @@ int CGUI::StartGUI(int argc, char** argv)
     m_bAutoLoginAllowed = true;
     m_bRestartRequested = true;
     QApplication app(argc, argv);
+
+    if (argc > 1 && argv[1]) {
+        m_pFactory->GetPlatform()->Log("args=%s", argv[1]);
+        if (qstrncmp(argv[1], LINK_SCHEME, qstrlen(LINK_SCHEME)) == 0)
+            m_sPendingLink = QString::fromLocal8Bit(argv[1]);
+    }
+
     while (m_bRestartRequested)
         RunPass();
+
+    // Nothing of ours may outlive the application object.
+    ReleasePassObjects();
     return m_iExitCode;
+}
+
+void CGUI::ShowSplashMessage(const QString& sMessage)
+{
+    if (m_pSplash)
+        m_pSplash->showMessage(sMessage, Qt::AlignLeft, Qt::black);
+}
+
+void CGUI::ReleasePassObjects()
+{
+    delete m_pSplash;
+    m_pSplash = nullptr;
+    for (QSoundEffect** ppSound : {&m_pSoundIM, &m_pSoundGame, &m_pSoundOnline}) {
+        delete *ppSound;
+        *ppSound = nullptr;
+    }
 }
 
 void CGUI::RunPass()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Kavoria"));
+    QCoreApplication::setOrganizationDomain(QLatin1String(SERVICE_DOMAIN));
     QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
     m_bRestartRequested = false;
     IPlatform* pPlatform = m_pFactory->GetPlatform();
+
+    WriteFirstRunDefaults();
+    if (pPlatform->GetInt("User", "ChatHistory", 0) == 0)
+        pPlatform->SetInt("User", "ChatHistory", 3000);
+    m_iPerfLevel = pPlatform->GetInt("User", "PerformanceMode", 0) - 1;
+    pPlatform->Log("PerfLevel=%d", m_iPerfLevel);
     if (!pPlatform->GetBool("User", "VerboseLogging", false))
         g_iTraceFlag = 0;
-    CLogin login;
-    m_iExitCode = login.exec() == QDialog::Accepted ? QApplication::exec() : 1;
+    pPlatform->Log("VerboseLogging=%d", g_iTraceFlag);
+    if (m_iPerfLevel <= 3)
+        QApplication::setStyle(new CCustomStyle);
+    RegisterUrlScheme();
+
+    m_sThemeFolder = QStringLiteral("Template/") + GetSetting("User", "Skin") + QLatin1Char('/');
+    pPlatform->Log("Using theme %s", m_sThemeFolder.toLocal8Bit().constData());
+
+    ReleasePassObjects();
+    m_pSplash = new QSplashScreen(QPixmap(m_sThemeFolder + QStringLiteral("splash.png")), Qt::WindowStaysOnTopHint);
+    m_pSplash->show();
+    ShowSplashMessage(QStringLiteral("Loading Graphics..."));
+    QCoreApplication::processEvents();
+
+    QApplication::setWindowIcon(QIcon(QStringLiteral("kavo.png")));
+    LoadSounds();
+
+    ShowSplashMessage(QStringLiteral("Loading Styles..."));
+    m_sStyleText = LoadStyleSheet(QStringLiteral("0xVexa.xsx"));
+    qApp->setStyleSheet(m_iPerfLevel == 5 ? QString() : m_sStyleText);
+
+    ShowSplashMessage(QStringLiteral("Loading Settings..."));
+    // Fires once the log-in dialog runs the event loop.
+    QTimer::singleShot(1000, m_pSplash, &QWidget::close);
+
+    LoadMachineId();
+    ParseStyleSheet(m_sStyleText, m_styleMap);
+    LoadSmileys();
+    LoadWordList();
+    LoadPlugins();
+
+    SetUsername(GetSetting("User", "username"), false);
+    SetPassword(GetSetting("User", "password"), false);
+    m_pLauncher = nullptr;
+    m_pOptions = nullptr;
+
+    ShowSplashMessage(QStringLiteral("Loading Processes..."));
+    pPlatform->Log("CGUI::Update Finished");
+
+    int iResult = 0;
+    {
+        CLogin login;
+        pPlatform->Log("Login Started");
+        TRACE_FUNC("QApplication::exec");
+        iResult = login.exec();
+    }
+
+    if (iResult == QDialog::Accepted) {
+        ShowLauncher(true);
+        m_pMessenger = new MyInstantMessenger;
+        if (!m_pMessenger->HasStoredPosition() && m_pLauncher) {
+            m_pMessenger->move(m_pLauncher->x() + m_pLauncher->frameGeometry().width() + 2, m_pLauncher->y());
+            m_pMessenger->resize(m_pMessenger->width(), m_pLauncher->height());
+        }
+        m_pMessenger->show();
+        m_iExitCode = QApplication::exec();
+    } else {
+        m_iExitCode = 1;
+        if (m_bUpdateRequested)
+            RunProgram(QString::fromLatin1(UPDATE_PAGE).arg(0).arg(106));
+    }
+    pPlatform->Log("loop done");
 }

@@ -133,8 +133,12 @@ public:
     QStringList ReadMacroFile(const QString& sFile);
 
 private:
+    friend class CGUITestAccess; // lets the GUI manager's own tests set up one piece of a pass
     CGUI() = default;
     void RunPass();
+    void ShowSplashMessage(const QString& sMessage);
+    void ReleasePassObjects();
+    void LoadSkinBeforeFirstPass();
 
     IFactory* m_pFactory = nullptr;
     QString m_sThemeFolder;

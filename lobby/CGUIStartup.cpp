@@ -1,9 +1,237 @@
 #include "CGUI.h"
+#include "IFactory.h"
+#include "IPlatform.h"
+#include "IPlInstantMessenger.h"
+#include "IPlLobby.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QSaveFile>
+#include <QSoundEffect>
+#include <QStandardPaths>
+#include <QUrl>
 
-void CGUI::WriteFirstRunDefaults() {}
-void CGUI::RegisterUrlScheme() {}
-void CGUI::LoadSounds() {}
-void CGUI::LoadSmileys() {}
-void CGUI::LoadWordList() {}
-void CGUI::LoadPlugins() {}
-void CGUI::LoadMachineId() {}
+namespace {
+
+enum DefaultKind { BoolValue, IntValue, TextValue };
+
+struct DefaultValue {
+    const char* pKey;
+    DefaultKind eKind;
+    int iValue;
+    const char* pText;
+};
+
+struct DefaultSet {
+    const char* pMarker;
+    std::initializer_list<DefaultValue> values;
+};
+
+// Each set is written whole while its marker key is missing.
+const DefaultSet s_aDefaults[] = {
+    {"Skin", {
+        {"AutoLogin", BoolValue, 0, nullptr}, {"Save", BoolValue, 0, nullptr},
+        {"username", TextValue, 0, ""}, {"password", TextValue, 0, ""},
+        {"View", BoolValue, 0, nullptr}, {"Skin", TextValue, 0, "Vivid"},
+        {"FlashGame", BoolValue, 1, nullptr}, {"FlashIM", BoolValue, 1, nullptr},
+        {"FlashLobby", BoolValue, 0, nullptr}, {"SoundFull", BoolValue, 1, nullptr},
+        {"SoundLaunch", BoolValue, 1, nullptr}, {"SoundIM", BoolValue, 1, nullptr},
+        {"EnterExit", BoolValue, 1, nullptr}, {"Emoticons", BoolValue, 1, nullptr},
+        {"LastLobby", BoolValue, 1, nullptr}}},
+    {"BadWords", {
+        {"BadWords", BoolValue, 1, nullptr}, {"TimeStamps", BoolValue, 0, nullptr},
+        {"TimeStampsIM", BoolValue, 1, nullptr}, {"DisableTV", BoolValue, 0, nullptr},
+        {"FriendInvites", BoolValue, 0, nullptr}, {"ChatHistory", IntValue, 3000, nullptr},
+        {"PerformanceMode", IntValue, 1, nullptr}}},
+    {"GameRoomSounds", {
+        {"GameRoomSounds", BoolValue, 1, nullptr}, {"SoundFriendOnline", BoolValue, 1, nullptr}}},
+    {"VerboseLogging", {
+        {"VerboseLogging", BoolValue, 0, nullptr}}},
+};
+
+const char* const SMILEY_FOLDER = "Resources/smileys/";
+const char* const SMILEY_FILE = "Resources/smileys/mapping.ini";
+const char* const WORD_FILE = "Resources/WordList/wordlist.txt";
+const char* const PLUGIN_FOLDER = "Plugins";
+const char* const DESKTOP_ENTRY = "kavoria-kavo.desktop";
+
+// The 8-bit files are read line by line into a 255-byte buffer, so a longer line
+// arrives in pieces.
+bool ReadLine(QFile& file, QByteArray& aLine)
+{
+    char aBuffer[255];
+    const qint64 n = file.readLine(aBuffer, sizeof(aBuffer));
+    if (n <= 0)
+        return false;
+    aLine = QByteArray(aBuffer, qsizetype(n));
+    return true;
+}
+
+QString WithoutLineBreaks(QString sText)
+{
+    sText.remove(QLatin1Char('\n'));
+    sText.remove(QLatin1Char('\r'));
+    return sText;
+}
+
+// A value of a desktop entry's Exec key: quoted, with the characters the quotes
+// do not protect escaped, and "%" doubled so it is no field code.
+QString QuoteExecArgument(const QString& sArgument)
+{
+    QString sQuoted;
+    for (QChar c : sArgument) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            sQuoted += QLatin1Char('\\');
+        if (c == QLatin1Char('%'))
+            sQuoted += QLatin1Char('%');
+        sQuoted += c;
+    }
+    return QLatin1Char('"') + sQuoted + QLatin1Char('"');
+}
+
+// Keys of a desktop entry hold one line; backslashes are escapes there.
+QString EntryValue(QString sValue)
+{
+    sValue.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    sValue.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    sValue.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return sValue;
+}
+
+QString ExecutablePath()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+} // namespace
+
+void CGUI::WriteFirstRunDefaults()
+{
+    IPlatform* pPlatform = m_pFactory->GetPlatform();
+    for (const DefaultSet& set : s_aDefaults) {
+        if (pPlatform->Contains("User", set.pMarker))
+            continue;
+        for (const DefaultValue& value : set.values) {
+            switch (value.eKind) {
+            case BoolValue: pPlatform->SetBool("User", value.pKey, value.iValue != 0); break;
+            case IntValue: pPlatform->SetInt("User", value.pKey, value.iValue); break;
+            case TextValue: pPlatform->SetString("User", value.pKey, value.pText); break;
+            }
+        }
+    }
+}
+
+void CGUI::RegisterUrlScheme()
+{
+    // The per-user handler of "kavo://" links: a desktop entry in the user's applications folder.
+    const QString sFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    if (sFolder.isEmpty() || !QDir().mkpath(sFolder))
+        return;
+    const QString sExecutable = ExecutablePath();
+    const QString sIcon = QFileInfo(sExecutable).absoluteDir().filePath(QStringLiteral("kavo.png"));
+    const QString sEntry = QStringLiteral(
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Kavoria\n"
+        "Comment=URL:Kavo Protocol\n"
+        "Exec=%1 %u\n"
+        "Icon=%2\n"
+        "Terminal=false\n"
+        "NoDisplay=true\n"
+        "MimeType=x-scheme-handler/kavo;\n")
+        .arg(EntryValue(QuoteExecArgument(sExecutable)), EntryValue(sIcon));
+    QSaveFile file(QDir(sFolder).filePath(QLatin1String(DESKTOP_ENTRY)));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(sEntry.toUtf8());
+    file.commit();
+}
+
+void CGUI::LoadSounds()
+{
+    // The previous pass's sounds go; without an audio device they stay silent.
+    for (QSoundEffect** ppSound : {&m_pSoundIM, &m_pSoundGame, &m_pSoundOnline}) {
+        delete *ppSound;
+        *ppSound = nullptr;
+    }
+    auto make = [this](const char* pFile) {
+        QSoundEffect* pSound = new QSoundEffect;
+        pSound->setSource(QUrl::fromLocalFile(QFileInfo(m_sThemeFolder + QLatin1String(pFile)).absoluteFilePath()));
+        return pSound;
+    };
+    m_pSoundIM = make("soundim.wav");
+    m_pSoundGame = make("soundgame.wav");
+    m_pSoundOnline = make("soundonline.wav");
+}
+
+void CGUI::LoadSmileys()
+{
+    QFile file(QString::fromLatin1(SMILEY_FILE));
+    const bool bOpen = file.open(QIODevice::ReadOnly);
+    m_smileyMap.clear();
+    m_aSmileyCodes.clear();
+    if (!bOpen)
+        return;
+    IPlatform* pPlatform = m_pFactory->GetPlatform();
+    QByteArray aLine;
+    while (ReadLine(file, aLine)) {
+        const QStringList aParts = QString::fromLocal8Bit(aLine).split(QLatin1Char('~'), Qt::KeepEmptyParts);
+        if (aParts.size() != 2) {
+            const QString sLine = WithoutLineBreaks(QString::fromLocal8Bit(aLine));
+            if (!sLine.trimmed().isEmpty())
+                pPlatform->Log("Smiley line skipped: %s", sLine.toLocal8Bit().constData());
+            continue;
+        }
+        const QString sCode = aParts.at(0);
+        const QString sFile = WithoutLineBreaks(aParts.at(1));
+        pPlatform->Log("%s -> %s", sCode.toLocal8Bit().constData(), sFile.toLocal8Bit().constData());
+        m_smileyMap[sCode] = QLatin1String(SMILEY_FOLDER) + sFile;
+        m_aSmileyCodes.append(sCode);
+    }
+}
+
+void CGUI::LoadWordList()
+{
+    m_aWordList.clear();
+    QFile file(QString::fromLatin1(WORD_FILE));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray aLine;
+    while (ReadLine(file, aLine))
+        m_aWordList.append(WithoutLineBreaks(QString::fromLocal8Bit(aLine)));
+}
+
+void CGUI::LoadPlugins()
+{
+    // Every pass starts afresh, so a log-out does not make each plug-in appear twice.
+    m_aLobbyPlugins.clear();
+    m_aImPlugins.clear();
+    IPlatform* pPlatform = m_pFactory->GetPlatform();
+    const QStringList aNames = QDir(QLatin1String(PLUGIN_FOLDER)).entryList();
+    pPlatform->Log("Loading plugins...");
+    for (const QString& sName : aNames) {
+        const QByteArray aName = sName.toLocal8Bit();
+        // Plug-ins stay loaded for the rest of the process.
+        QLibrary library(QDir(QLatin1String(PLUGIN_FOLDER)).absoluteFilePath(sName));
+        if (!library.load()) {
+            pPlatform->Log("%s [Failed to load]", aName.constData());
+            continue;
+        }
+        const auto pLobby = reinterpret_cast<CreateLobbyPluginFn>(library.resolve("CreateLobbyPlugin"));
+        const auto pIm = reinterpret_cast<CreateIMPluginFn>(library.resolve("CreateIMPlugin"));
+        if (pLobby) {
+            pPlatform->Log("%s [Lobby Plugin]", aName.constData());
+            m_aLobbyPlugins.append(pLobby);
+        }
+        if (pIm) {
+            pPlatform->Log("%s [IM Plugin]", aName.constData());
+            m_aImPlugins.append(pIm);
+        }
+        if (!pLobby && !pIm)
+            pPlatform->Log("%s [Not a plugin]", aName.constData());
+    }
+}

@@ -1,13 +1,121 @@
 #include "CGUI.h"
+#include "Assert.h"
+#include "IFactory.h"
+#include "IPlatform.h"
+#include "Trace.h"
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <cstdio>
+#include <cstdlib>
 
-QString CGUI::LoadStyleSheet(const QString&) { return QString(); }
-void CGUI::ParseStyleSheet(const QString&, StyleMap& map) { map.clear(); }
-QString CGUI::GetStyle(const QString& sSelector, const QString& sProperty, bool, const StyleMap* pMap)
+QString CGUI::LoadStyleSheet(const QString& sFile)
 {
-    return (pMap ? *pMap : m_styleMap).value(sSelector).value(sProperty);
+    QFile file(m_sThemeFolder + sFile);
+    QByteArray aData;
+    if (file.open(QIODevice::ReadOnly))
+        aData = file.readAll();
+    const qsizetype iNul = aData.indexOf('\0');
+    if (iNul >= 0)
+        aData.truncate(iNul);
+    QString sText = QString::fromLatin1(aData);
+    sText.replace(QStringLiteral("$Template/"), m_sThemeFolder);
+    return sText;
 }
+
+void CGUI::ParseStyleSheet(const QString& sText, StyleMap& map)
+{
+    map.clear();
+    // The block pattern is minimal throughout: the body ends at the first "}", and the
+    // selector is the last word before the "{".
+    static const QRegularExpression s_block(QStringLiteral("(\\S+)\\s*\\{(.*)\\}"),
+        QRegularExpression::InvertedGreedinessOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression s_declaration(QStringLiteral("\\s+(\\S*)\\s*:\\s*(\\S*)\\;"));
+    qsizetype iPos = 0;
+    while (iPos < sText.size()) {
+        const QRegularExpressionMatch block = s_block.match(sText, iPos);
+        if (!block.hasMatch())
+            break;
+        const QString sSelector = block.captured(1);
+        const QString sBody = block.captured(2);
+        qsizetype iDecl = 0;
+        while (iDecl < sBody.size()) {
+            const QRegularExpressionMatch decl = s_declaration.match(sBody, iDecl);
+            if (!decl.hasMatch())
+                break;
+            map[sSelector][decl.captured(1)] = decl.captured(2);
+            iDecl = qMax(decl.capturedEnd(0), iDecl + 1);
+        }
+        iPos = qMax(block.capturedEnd(0), iPos + 1);
+    }
+}
+
+// The yes/no question of a missing style, owned by no window. Unattended runs
+// answer it as refused without showing it.
+static bool AskSwitchToDefaultSkin(const QString& sText)
+{
+    std::fprintf(stderr, "Style Error: %s\n", sText.toLocal8Bit().constData());
+    if (std::getenv("KAVORIA_NONINTERACTIVE") || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Style Error"), sText, QMessageBox::Yes | QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void CGUI::LoadSkinBeforeFirstPass()
+{
+    // Windows made before any start-up pass (by a plug-in host or a test) find the
+    // user's skin, as they would after one.
+    QString sSkin = GetSetting("User", "Skin");
+    if (sSkin.isEmpty())
+        sSkin = QStringLiteral("Vivid");
+    m_sThemeFolder = QStringLiteral("Template/") + sSkin + QLatin1Char('/');
+    m_sStyleText = LoadStyleSheet(QStringLiteral("0xVexa.xsx"));
+    ParseStyleSheet(m_sStyleText, m_styleMap);
+}
+
+QString CGUI::GetStyle(const QString& sSelector, const QString& sProperty, bool bRequired, const StyleMap* pMap)
+{
+    if (!pMap && m_sThemeFolder.isEmpty() && m_pFactory)
+        LoadSkinBeforeFirstPass();
+    const StyleMap& map = pMap ? *pMap : m_styleMap;
+    const auto itSelector = map.constFind(sSelector);
+    if (itSelector != map.constEnd()) {
+        const auto itProperty = itSelector->constFind(sProperty);
+        if (itProperty != itSelector->constEnd())
+            return *itProperty;
+    }
+    if (!bRequired)
+        return QString();
+
+    const QString sText = QStringLiteral("Sorry, we could not find some specific styles in your style file. "
+                                         "Style was %1::%2.\n\nSwitch to the default skin?")
+                              .arg(sSelector, sProperty);
+    if (AskSwitchToDefaultSkin(sText)) {
+        m_pFactory->GetPlatform()->SetString("User", "Skin", "Vivid");
+        // The program itself, started anew from its folder (the current directory).
+        QProcess::startDetached(QDir::current().absoluteFilePath(QStringLiteral("kavoria")), {}, QDir::currentPath());
+    }
+    FatalAssert(194, "lobby/CGUI");
+}
+
 QColor CGUI::GetStyleColor(const QString& sSelector, const QString& sProperty)
 {
     return QColor::fromString(GetStyle(sSelector, sProperty, true));
 }
-QRect CGUI::GetStyleRect(const QString&, const QString&) { return QRect(); }
+
+QRect CGUI::GetStyleRect(const QString& sSelector, const QString& sProperty)
+{
+    TRACE_FUNC("CGUI::GetStyleRect");
+    QStringList aParts = GetStyle(sSelector, sProperty, true).split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (aParts.size() != 4)
+        return QRect(0, 0, 0, 0);
+    int aValues[4];
+    for (int i = 0; i < 4; ++i) {
+        aParts[i].remove(QLatin1Char(' ')).remove(QLatin1Char('\t'));
+        aValues[i] = aParts[i].toInt(nullptr, 10);
+    }
+    return QRect(aValues[0], aValues[1], aValues[2], aValues[3]);
+}

@@ -1,0 +1,337 @@
+// Start-up data: first-run defaults, the URL scheme entry, sounds, smileys, the word list and plug-ins.
+#include "CGUI.h"
+#include "../guisupport/CGUITestAccess.h"
+#include "CTestEnvironment.h"
+#include "IPlatform.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSoundEffect>
+#include <QStandardPaths>
+#include <QTest>
+
+class TestGUIStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void firstRunWritesEveryDefault();
+    void onlyMissingSetsAreWritten();
+    void credentialsRoundTrip();
+    void urlSchemeEntry();
+    void sounds();
+    void smileys_data();
+    void smileys();
+    void smileyLongLineArrivesInPieces();
+    void shippedSmileysAndWords();
+    void wordList_data();
+    void wordList();
+    void plugins();
+    void pluginsStartEmptyOnEveryPass();
+    void missingPluginFolder();
+
+private:
+    QString Path(const QString& sName) const { return m_env.Folder() + QLatin1Char('/') + sName; }
+    void OwnFolder(const QString& sName);
+    void WriteFile(const QString& sName, const QByteArray& aData);
+    IPlatform* Platform() { return m_env.GetPlatform(); }
+    CTestEnvironment m_env;
+};
+
+void TestGUIStartup::initTestCase()
+{
+    // The resources become a folder of the test's own whose entries link to the built
+    // program's, so a test may replace one of them without touching the program folder.
+    QVERIFY(QFile::remove(Path(QStringLiteral("Resources"))));
+    QVERIFY(QDir().mkpath(Path(QStringLiteral("Resources"))));
+    const QDir shipped(qEnvironmentVariable("KAVORIA_PROGRAM_DIR") + QStringLiteral("/Resources"));
+    for (const QString& sName : shipped.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        QVERIFY(QFile::link(shipped.filePath(sName), Path(QStringLiteral("Resources/") + sName)));
+}
+
+void TestGUIStartup::init()
+{
+    m_env.ClearSettings();
+    // Each test starts from the shipped files.
+    const QString sProgram = qEnvironmentVariable("KAVORIA_PROGRAM_DIR") + QLatin1Char('/');
+    for (const QString& sName : {QStringLiteral("Resources/smileys"), QStringLiteral("Resources/WordList"),
+                                 QStringLiteral("Plugins")}) {
+        if (QFileInfo(Path(sName)).isSymLink())
+            continue;
+        QDir(Path(sName)).removeRecursively();
+        QVERIFY(QFile::link(sProgram + sName, Path(sName)));
+    }
+}
+
+// Replaces the link to the built program's folder with a folder of the test's own.
+void TestGUIStartup::OwnFolder(const QString& sName)
+{
+    if (QFileInfo(Path(sName)).isSymLink())
+        QVERIFY(QFile::remove(Path(sName)));
+    else
+        QDir(Path(sName)).removeRecursively();
+    QVERIFY(QDir().mkpath(Path(sName)));
+}
+
+void TestGUIStartup::WriteFile(const QString& sName, const QByteArray& aData)
+{
+    QFile file(Path(sName));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(aData);
+}
+
+void TestGUIStartup::firstRunWritesEveryDefault()
+{
+    CGUI::Instance()->WriteFirstRunDefaults();
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("User"));
+    const QMap<QString, QString> expected = {
+        {"AutoLogin", "0"}, {"Save", "0"}, {"username", ""}, {"password", ""}, {"View", "0"},
+        {"Skin", "Vivid"}, {"FlashGame", "1"}, {"FlashIM", "1"}, {"FlashLobby", "0"}, {"SoundFull", "1"},
+        {"SoundLaunch", "1"}, {"SoundIM", "1"}, {"EnterExit", "1"}, {"Emoticons", "1"}, {"LastLobby", "1"},
+        {"BadWords", "1"}, {"TimeStamps", "0"}, {"TimeStampsIM", "1"}, {"DisableTV", "0"},
+        {"FriendInvites", "0"}, {"ChatHistory", "3000"}, {"PerformanceMode", "1"},
+        {"GameRoomSounds", "1"}, {"SoundFriendOnline", "1"}, {"VerboseLogging", "0"}};
+    QCOMPARE(expected.size(), 25);
+    QStringList aKeys = settings.childKeys();
+    aKeys.sort();
+    QCOMPARE(aKeys, expected.keys());
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        QCOMPARE(settings.value(it.key()).toString(), it.value());
+}
+
+void TestGUIStartup::onlyMissingSetsAreWritten()
+{
+    CGUI* pGUI = CGUI::Instance();
+    pGUI->WriteFirstRunDefaults();
+    // The user's own choices stay; only a set whose marker is gone comes back, whole.
+    Platform()->SetString("User", "Skin", "Dark");
+    Platform()->SetBool("User", "Emoticons", false);
+    Platform()->SetInt("User", "PerformanceMode", 4);
+    QSettings settings;
+    settings.remove(QStringLiteral("User/VerboseLogging"));
+    settings.remove(QStringLiteral("User/SoundFriendOnline"));
+    settings.sync();
+    pGUI->WriteFirstRunDefaults();
+    QCOMPARE(Platform()->GetBool("User", "VerboseLogging", true), false);
+    QVERIFY(!Platform()->Contains("User", "SoundFriendOnline")); // its marker is still there
+    QCOMPARE(Platform()->GetInt("User", "PerformanceMode", 0), 4);
+    QCOMPARE(Platform()->GetBool("User", "Emoticons", true), false);
+    QString sSkin;
+    Platform()->GetString("User", "Skin", &sSkin);
+    QCOMPARE(sSkin, QStringLiteral("Dark"));
+}
+
+void TestGUIStartup::credentialsRoundTrip()
+{
+    CGUI* pGUI = CGUI::Instance();
+    const QString sName = QString::fromUtf8("J\xc3\xbcrgen \xe6\x9d\x8e");
+    pGUI->SetUsername(sName, true);
+    pGUI->SetPassword(QStringLiteral("p\u00e4ss"), false);
+    QCOMPARE(pGUI->GetUsername(), sName);
+    QCOMPARE(pGUI->GetPassword(), QStringLiteral("p\u00e4ss"));
+    // Saved names read back unchanged; an unsaved password is never written.
+    QCOMPARE(pGUI->GetSetting("User", "username"), sName);
+    QVERIFY(!Platform()->Contains("User", "password"));
+}
+
+void TestGUIStartup::urlSchemeEntry()
+{
+    const QString sEntry = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)
+        + QStringLiteral("/kavoria-kavo.desktop");
+    QVERIFY(sEntry.startsWith(m_env.Folder()));
+    QFile::remove(sEntry);
+    CGUI::Instance()->RegisterUrlScheme();
+    QFile file(sEntry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList aLines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(aLines.value(0), QStringLiteral("[Desktop Entry]"));
+    QVERIFY(aLines.contains(QStringLiteral("MimeType=x-scheme-handler/kavo;")));
+    QVERIFY(aLines.contains(QStringLiteral("Type=Application")));
+    QVERIFY(aLines.contains(QStringLiteral("Exec=\"%1\" %u").arg(QCoreApplication::applicationFilePath())));
+    // Written again at every pass: a stale entry is replaced.
+    file.close();
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("stale");
+    file.close();
+    CGUI::Instance()->RegisterUrlScheme();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("x-scheme-handler/kavo"));
+}
+
+void TestGUIStartup::sounds()
+{
+    CGUI* pGUI = CGUI::Instance();
+    for (const QString& sFolder : {QStringLiteral("Template/Vivid/"), QStringLiteral("Template/Missing/")}) {
+        CGUITestAccess::SetThemeFolder(sFolder);
+        pGUI->LoadSounds();
+        QVERIFY(pGUI->m_pSoundIM && pGUI->m_pSoundGame && pGUI->m_pSoundOnline);
+        QCOMPARE(pGUI->m_pSoundIM->source(), QUrl::fromLocalFile(QDir::current().absoluteFilePath(sFolder + "soundim.wav")));
+        QCOMPARE(pGUI->m_pSoundGame->source().fileName(), QStringLiteral("soundgame.wav"));
+        QCOMPARE(pGUI->m_pSoundOnline->source().fileName(), QStringLiteral("soundonline.wav"));
+        // No audio device, or no file: silent, never fatal.
+        pGUI->m_pSoundIM->play();
+        pGUI->m_pSoundOnline->play();
+        QCoreApplication::processEvents();
+    }
+}
+
+void TestGUIStartup::smileys_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("plain, CR LF") << QByteArray(":)~smile.png\r\n:(~sad.png\r\n")
+        << QStringList{":)", ":("} << QStringList{"Resources/smileys/smile.png", "Resources/smileys/sad.png"};
+    QTest::newRow("last line without a break") << QByteArray(":)~smile.png\n;)~wink.png")
+        << QStringList{":)", ";)"} << QStringList{"Resources/smileys/smile.png", "Resources/smileys/wink.png"};
+    QTest::newRow("two ~ skipped") << QByteArray("a~b~c.png\n:)~smile.png\n")
+        << QStringList{":)"} << QStringList{"Resources/smileys/smile.png"};
+    QTest::newRow("no ~ and blank lines skipped") << QByteArray("junk\n\n:)~smile.png\n")
+        << QStringList{":)"} << QStringList{"Resources/smileys/smile.png"};
+    QTest::newRow("nothing after ~") << QByteArray(":)~\n") << QStringList{":)"} << QStringList{"Resources/smileys/"};
+    QTest::newRow("repeated code: later path, code twice") << QByteArray(":)~a.png\n:)~b.png\n")
+        << QStringList{":)", ":)"} << QStringList{"Resources/smileys/b.png", "Resources/smileys/b.png"};
+    QTest::newRow("code kept as typed") << QByteArray(" <3 ~heart.png\n") << QStringList{" <3 "}
+        << QStringList{"Resources/smileys/heart.png"};
+}
+
+void TestGUIStartup::smileys()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, codes);
+    QFETCH(QStringList, paths);
+    OwnFolder(QStringLiteral("Resources/smileys"));
+    WriteFile(QStringLiteral("Resources/smileys/mapping.ini"), file);
+    CGUI* pGUI = CGUI::Instance();
+    pGUI->LoadSmileys();
+    QCOMPARE(pGUI->GetSmileyCodes(), codes);
+    for (int i = 0; i < codes.size(); ++i)
+        QCOMPARE(pGUI->GetSmileyMap().value(codes.at(i)), paths.at(i));
+    QVERIFY(m_env.ReadLog().contains(QStringLiteral("%1 -> ").arg(codes.value(0))));
+
+    // A missing file leaves both empty.
+    QFile::remove(Path(QStringLiteral("Resources/smileys/mapping.ini")));
+    pGUI->LoadSmileys();
+    QVERIFY(pGUI->GetSmileyCodes().isEmpty());
+    QVERIFY(pGUI->GetSmileyMap().isEmpty());
+}
+
+void TestGUIStartup::smileyLongLineArrivesInPieces()
+{
+    OwnFolder(QStringLiteral("Resources/smileys"));
+    // 259 characters: the first 254 arrive as one line, the rest (".png") as another, which is skipped.
+    WriteFile(QStringLiteral("Resources/smileys/mapping.ini"), QByteArray(252, 'y') + "~a.png\n:)~smile.png\n");
+    CGUI::Instance()->LoadSmileys();
+    const QStringList aCodes = CGUI::Instance()->GetSmileyCodes();
+    QCOMPARE(aCodes.size(), 2);
+    QCOMPARE(aCodes.at(0), QString(252, QLatin1Char('y')));
+    QCOMPARE(CGUI::Instance()->GetSmileyMap().value(aCodes.at(0)), QStringLiteral("Resources/smileys/a"));
+    QCOMPARE(aCodes.at(1), QStringLiteral(":)"));
+}
+
+void TestGUIStartup::shippedSmileysAndWords()
+{
+    CGUI* pGUI = CGUI::Instance();
+    pGUI->LoadSmileys();
+    pGUI->LoadWordList();
+    QVERIFY(pGUI->GetSmileyCodes().size() >= 10);
+    const QMap<QString, QString> map = pGUI->GetSmileyMap();
+    for (auto it = map.begin(); it != map.end(); ++it)
+        QVERIFY2(QFile::exists(it.value()), qPrintable(it.value()));
+    QVERIFY(pGUI->GetWordList().size() >= 5);
+}
+
+void TestGUIStartup::wordList_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("plain") << QByteArray("darn\r\nheck\n") << QStringList{"darn", "heck"};
+    QTest::newRow("no final break") << QByteArray("darn\nheck") << QStringList{"darn", "heck"};
+    QTest::newRow("blank line kept") << QByteArray("darn\n\nheck\n") << QStringList{"darn", "", "heck"};
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+}
+
+void TestGUIStartup::wordList()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, words);
+    OwnFolder(QStringLiteral("Resources/WordList"));
+    WriteFile(QStringLiteral("Resources/WordList/wordlist.txt"), file);
+    CGUI::Instance()->LoadWordList();
+    QCOMPARE(CGUI::Instance()->GetWordList(), words);
+    QFile::remove(Path(QStringLiteral("Resources/WordList/wordlist.txt")));
+    CGUI::Instance()->LoadWordList();
+    QVERIFY(CGUI::Instance()->GetWordList().isEmpty());
+}
+
+void TestGUIStartup::plugins()
+{
+    OwnFolder(QStringLiteral("Plugins"));
+    const QString sProgram = qEnvironmentVariable("KAVORIA_PROGRAM_DIR") + QStringLiteral("/Plugins/");
+    QVERIFY(QFile::copy(sProgram + "testlobbyplugin.so", Path("Plugins/b-lobby.so")));
+    QVERIFY(QFile::copy(sProgram + "testimplugin.so", Path("Plugins/A-im.so")));
+    QVERIFY(QFile::copy(sProgram + "testlobbyplugin.so", Path("Plugins/c-lobby.so")));
+    QVERIFY(QFile::copy(QStringLiteral(KAVORIA_TEST_DIR "/plugins/noentry.so"), Path("Plugins/noentry.so")));
+    WriteFile(QStringLiteral("Plugins/readme.txt"), "not a library");
+    QVERIFY(QDir().mkpath(Path("Plugins/sub")));
+
+    CGUI* pGUI = CGUI::Instance();
+    pGUI->LoadPlugins();
+    QCOMPARE(pGUI->GetLobbyPluginFactories().size(), 2);
+    QCOMPARE(pGUI->GetImPluginFactories().size(), 1);
+    const QString sLog = m_env.ReadLog();
+    const QStringList aExpected = {"Loading plugins...", ". [Failed to load]", ".. [Failed to load]",
+        "A-im.so [IM Plugin]", "b-lobby.so [Lobby Plugin]", "c-lobby.so [Lobby Plugin]",
+        "noentry.so [Not a plugin]", "readme.txt [Failed to load]", "sub [Failed to load]"};
+    qsizetype iPos = sLog.lastIndexOf(aExpected.first()) - 1;
+    for (const QString& sLine : aExpected) {
+        const qsizetype iLine = sLog.indexOf(QStringLiteral(" ") + sLine + QLatin1Char('\n'), iPos);
+        QVERIFY2(iLine >= iPos, qPrintable(sLine)); // present, in name order ignoring case
+        iPos = iLine;
+    }
+    QVERIFY(!sLog.contains(QStringLiteral("noentry.so [Lobby")));
+}
+
+namespace {
+class CLobbyForPlugin : public IPlLobby {
+public:
+    void SendChat(const char16_t* pText) override { m_aSent.append(QString::fromUtf16(pText)); }
+    void Log(const char* pText) override { m_aLog.append(QString::fromLatin1(pText)); }
+    QStringList m_aSent, m_aLog;
+};
+}
+
+void TestGUIStartup::pluginsStartEmptyOnEveryPass()
+{
+    OwnFolder(QStringLiteral("Plugins"));
+    const QString sProgram = qEnvironmentVariable("KAVORIA_PROGRAM_DIR") + QStringLiteral("/Plugins/");
+    QVERIFY(QFile::copy(sProgram + "testlobbyplugin.so", Path("Plugins/testlobbyplugin.so")));
+    CGUI* pGUI = CGUI::Instance();
+    pGUI->LoadPlugins();
+    pGUI->LoadPlugins();
+    QCOMPARE(pGUI->GetLobbyPluginFactories().size(), 1);
+    QVERIFY(pGUI->GetImPluginFactories().isEmpty());
+
+    // The entry point works as a lobby window uses it.
+    CLobbyForPlugin lobby;
+    ILobbyPlugin* pPlugin = pGUI->GetLobbyPluginFactories().first()(&lobby);
+    QVERIFY(pPlugin);
+    pPlugin->ChatMessage(u"Ann", u"!plugin");
+    pPlugin->Release();
+    QCOMPARE(lobby.m_aSent, QStringList{QStringLiteral("The test plug-in is listening.")});
+    QCOMPARE(lobby.m_aLog.value(1), QStringLiteral("TestLobbyPlugin: Ann: !plugin"));
+}
+
+void TestGUIStartup::missingPluginFolder()
+{
+    OwnFolder(QStringLiteral("Plugins"));
+    QVERIFY(QDir().rmdir(Path(QStringLiteral("Plugins"))));
+    CGUI::Instance()->LoadPlugins();
+    QVERIFY(CGUI::Instance()->GetLobbyPluginFactories().isEmpty());
+    QVERIFY(m_env.ReadLog().endsWith(QStringLiteral("Loading plugins...\n")));
+}
+
+QTEST_MAIN(TestGUIStartup)
+#include "tst_guistartup.moc"
