@@ -5,31 +5,72 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "Trace.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
+#include <QWindow>
 
-QMessageBox* CGUI::CreateMessageBox(QWidget* pParent, const QString& sText, const QString& sTitle)
+namespace {
+
+const char* const PROFILE_PAGE = "http://www.kavoria.net/user/%1";
+
+// The program's standard box. Its text is shown as plain text: messages carry
+// reasons and names that come from the service.
+QMessageBox* StandardBox(QWidget* pParent, const QString& sText, const QString& sTitle)
 {
     QMessageBox* pBox = new QMessageBox(pParent);
+    pBox->setAttribute(Qt::WA_DeleteOnClose);
+    pBox->setIcon(QMessageBox::Critical);
+    pBox->setTextFormat(Qt::PlainText);
     pBox->setText(sText);
     pBox->setWindowTitle(sTitle);
+    pBox->setWindowIcon(QIcon(QStringLiteral("kavo.png")));
     return pBox;
 }
 
-void CGUI::DisplayError(QWidget* pParent, bool, const QString& sText, const QString& sTitle, bool bWait)
+} // namespace
+
+QMessageBox* CGUI::CreateMessageBox(QWidget* pParent, const QString& sText, const QString& sTitle)
 {
-    QMessageBox* pBox = CreateMessageBox(pParent, sText, sTitle);
-    pBox->setAttribute(Qt::WA_DeleteOnClose);
-    if (bWait)
+    TRACE_FUNC("CGUI::CreateMessageBox");
+    return StandardBox(pParent, sText, sTitle);
+}
+
+void CGUI::DisplayError(QWidget* pParent, bool bNotifyParent, const QString& sText, const QString& sTitle, bool bWait)
+{
+    TRACE_FUNC("CGUI::DisplayError");
+    QMessageBox* pBox = StandardBox(pParent, sText, sTitle);
+    if (bNotifyParent && pParent) {
+        if (pParent->metaObject()->indexOfSlot("messageClosed(int)") >= 0)
+            QObject::connect(pBox, SIGNAL(finished(int)), pParent, SLOT(messageClosed(int)));
+        else
+            m_pFactory->GetPlatform()->Log("%s has no messageClosed(int)", pParent->metaObject()->className());
+    }
+    if (bWait) {
         pBox->exec();
-    else
-        pBox->show();
+        return;
+    }
+    pBox->setModal(true);
+    pBox->show();
 }
 
 QLabel* CGUI::PlayerContextMenuHeader(QWidget* pParent, const QString& sName)
 {
     QLabel* pLabel = new QLabel(pParent);
+    pLabel->setObjectName(QStringLiteral("PlayerContextMenuLabel"));
+    pLabel->setFrameStyle(QFrame::StyledPanel);
+    pLabel->setGeometry(10, 10, 100, 71);
+    pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Names come from the service: shown as they are, never as markup.
     pLabel->setText(QStringLiteral("<b>%1</b>").arg(sName.toHtmlEscaped()));
+    pLabel->setLineWidth(2);
+    pLabel->setAutoFillBackground(true);
+    pLabel->setWordWrap(true);
     return pLabel;
 }
 
@@ -40,16 +81,52 @@ QString CGUI::GetSetting(const char* pGroup, const char* pKey)
     return sValue;
 }
 
-bool CGUI::IsControlHeld() { return false; }
-bool CGUI::IsShiftHeld() { return false; }
-void CGUI::RunProgram(const QString& sTarget) { m_pFactory->GetPlatform()->Open(sTarget.toLocal8Bit().constData()); }
-void CGUI::ViewProfile(int) {}
-bool CGUI::IsForeground(QWidget* pWindow) { return pWindow && pWindow->isActiveWindow(); }
+// The keys as they are now, not as the event being handled saw them.
+bool CGUI::IsControlHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+bool CGUI::IsShiftHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+void CGUI::RunProgram(const QString& sTarget)
+{
+    // A program is started; a document or web address goes to its handler.
+    QFileInfo program(sTarget);
+    if (!program.isFile() && sTarget.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        program.setFile(sTarget.chopped(4));
+    if (program.isFile() && program.isExecutable()) {
+        QProcess::startDetached(program.absoluteFilePath(), {}, QDir::currentPath());
+        return;
+    }
+    m_pFactory->GetPlatform()->Open(sTarget.toLocal8Bit().constData());
+}
+
+void CGUI::ViewProfile(int iUserId)
+{
+    TRACE_FUNC("CGUI::ViewProfile");
+    const QString sPage = QString::fromLatin1(PROFILE_PAGE).arg(iUserId);
+    m_pFactory->GetPlatform()->Open(sPage.toLatin1().constData());
+}
+
+bool CGUI::IsForeground(QWidget* pWindow)
+{
+    if (!pWindow || !pWindow->isActiveWindow())
+        return false;
+    const QWindow* pFocus = QGuiApplication::focusWindow();
+    return pFocus && pFocus == pWindow->window()->windowHandle();
+}
 
 void CGUI::Exit()
 {
-    for (CLobby* pLobby : m_aLobbies)
-        pLobby->close();
+    TRACE_FUNC("CGUI::Exit");
+    // Lobby windows leave the list from their destructors, later, so it does not
+    // shrink while they are closed.
+    for (int i = 0; i < m_aLobbies.size(); ++i)
+        m_aLobbies.at(i)->close();
     if (m_pMessenger)
         m_pMessenger->Exit();
     if (m_pLauncher)
@@ -60,6 +137,7 @@ void CGUI::Exit()
 
 void CGUI::Logout(bool bAllowAutoLogin)
 {
+    TRACE_FUNC("CGUI::Logout");
     m_bRestartRequested = true;
     m_bAutoLoginAllowed = bAllowAutoLogin;
     Exit();
@@ -67,30 +145,39 @@ void CGUI::Logout(bool bAllowAutoLogin)
 
 void CGUI::ShowLauncher(bool bStartup)
 {
+    TRACE_FUNC("CGUI::ShowLauncher");
     if (m_pLauncher) {
         m_pLauncher->activateWindow();
         return;
     }
-    m_pLauncher = new CLobbyLauncher(bStartup);
+    m_pLauncher = new CLobbyLauncher(bStartup, nullptr, Qt::WindowFlags());
     m_pLauncher->show();
 }
 
 void CGUI::ShowSettings()
 {
+    TRACE_FUNC("CGUI::ShowSettings");
     if (m_pOptions) {
         m_pOptions->activateWindow();
         return;
     }
-    m_pOptions = new COptions;
+    m_pOptions = new COptions(nullptr);
     m_pOptions->show();
 }
 
 void CGUI::ShowFriends()
 {
+    TRACE_FUNC("CGUI::ShowFriends");
     if (m_pMessenger) {
+        // Closing the friends window hides it to the tray: bring it back, not only
+        // activate it where nobody can see it.
+        if (m_pMessenger->isMinimized())
+            m_pMessenger->setWindowState(m_pMessenger->windowState() & ~Qt::WindowMinimized);
+        m_pMessenger->show();
+        m_pMessenger->raise();
         m_pMessenger->activateWindow();
         return;
     }
-    m_pMessenger = new MyInstantMessenger;
+    m_pMessenger = new MyInstantMessenger(nullptr);
     m_pMessenger->show();
 }

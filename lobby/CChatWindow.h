@@ -1,0 +1,60 @@
+#pragma once
+#include <QTextBrowser>
+
+class CLobby;
+class CPlayerList;
+class PrivateChatDlg;
+class QTextEdit;
+
+// The read-only chat view of every chat pane: a bounded history of formatted lines
+// and the routing of clicked links. Forms create it as a promoted QTextBrowser.
+class CChatWindow : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit CChatWindow(QWidget* pParent = nullptr);
+
+    // From now on both size hints report this height (the game room asks for 60).
+    void SetHeightHint(int iHeight);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    CLobby* GetOwnerLobby() const { return m_pOwnerLobby; }
+    void SetOwnerLobby(CLobby* pLobby) { m_pOwnerLobby = pLobby; }
+    CPlayerList* GetPlayerList() const { return m_pPlayerList; }
+    PrivateChatDlg* GetPrivateChat() const { return m_pPrivateChat; }
+
+signals:
+    // A player link clicked in a private chat window's view; the window shows its
+    // menu for that person (PrivateChatDlg::NameClicked).
+    void privateNameClicked(const QString& sName);
+    // A player link clicked in a view that has a player list, with the Control and
+    // Shift keys as they were held at the click. The owner finds the player and opens
+    // the player menu (no Control), a private chat (Control) or the player's game
+    // (Control and Shift).
+    void playerNameClicked(const QString& sName, bool bControl, bool bShift);
+
+public slots:
+    void anchorClicked(const QUrl& url);
+
+private:
+    friend void SetupChatView(CChatWindow* pView, CPlayerList* pList, PrivateChatDlg* pDialog);
+
+    bool m_bHintOverride = false;
+    int m_iHintHeight = 0;
+    CLobby* m_pOwnerLobby = nullptr;
+    CPlayerList* m_pPlayerList = nullptr;
+    PrivateChatDlg* m_pPrivateChat = nullptr;
+};
+
+// Common set-up of a chat view once its form is built: no horizontal scrolling, no
+// link following of its own, no rich-text input; the player list and the private
+// chat window it belongs to, either may be none.
+void SetupChatView(CChatWindow* pView, CPlayerList* pList, PrivateChatDlg* pDialog);
+
+// Appends one formatted line. Before it, whole chat lines are dropped from the top
+// until the view holds at most 3000 characters. A reader who scrolled up keeps the
+// place; one at the bottom follows the new line.
+void AppendChat(QTextEdit* pView, QString sHtml);
+
+// The history bound of every chat view, in characters.
+constexpr int CHAT_HISTORY_CHARS = 3000;

@@ -1,0 +1,269 @@
+#include "CChatWindow.h"
+#include "CGUI.h"
+#include "CTestEnvironment.h"
+#include <QDesktopServices>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+
+// Stands in for the browser: records every address the program hands to the shell.
+class CUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> m_aOpened;
+public slots:
+    void open(const QUrl& url) { m_aOpened.append(url); }
+};
+
+// The chat view: whole-line history bound in shown and never-shown panes, scrolling
+// and the routing of clicked links.
+class TestChatView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstLineHasNoBreak();
+    void trimsWholeLines_data();
+    void trimsWholeLines();
+    void readerPlaceIsKept();
+    void heightHint();
+    void setup();
+    void linkRouting_data();
+    void linkRouting();
+    void playerLinks();
+
+private:
+    CTestEnvironment m_env;
+    CTestEnvironment* m_pEnv = &m_env;
+    CUrlRecorder m_recorder;
+};
+
+static const char* const SCHEMES[] = {"http", "https", "file", "ftp", "mailto", "javascript", "kavo", "smb"};
+
+void TestChatView::initTestCase()
+{
+    for (const char* pScheme : SCHEMES)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &m_recorder, "open");
+}
+
+void TestChatView::cleanupTestCase()
+{
+    for (const char* pScheme : SCHEMES)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(pScheme));
+}
+
+void TestChatView::firstLineHasNoBreak()
+{
+    CChatWindow view;
+    SetupChatView(&view, nullptr, nullptr);
+    AppendChat(&view, QStringLiteral("<b>one</b>"));
+    QCOMPARE(view.toPlainText(), QStringLiteral("one"));
+    AppendChat(&view, QStringLiteral("two"));
+    QCOMPARE(view.toPlainText(), QStringLiteral("one\ntwo"));
+}
+
+void TestChatView::trimsWholeLines_data()
+{
+    QTest::addColumn<QStringList>("aLines");
+    QTest::addColumn<bool>("bShown");
+
+    QStringList aShort;
+    for (int i = 0; i < 400; ++i)
+        aShort << QStringLiteral("<font color=\"#ff0000\">player%1:</font> hello there :) line %1").arg(i);
+    // Long lines wrap many times on screen; wrapping must not change what is dropped.
+    QStringList aLong;
+    for (int i = 0; i < 60; ++i)
+        aLong << QStringLiteral("%1 ").arg(i) + QString(430, QLatin1Char('w')) + QStringLiteral(" word word word word");
+    QStringList aMixed;
+    for (int i = 0; i < 80; ++i) {
+        if (i % 7 == 0)
+            aMixed << QStringLiteral("multi %1<br>second part<br>third part").arg(i);
+        else if (i % 11 == 0)
+            aMixed << QStringLiteral("<p>para %1</p><p>more</p>").arg(i);
+        else if (i % 13 == 0)
+            aMixed << QString(3200, QLatin1Char('x')) + QString::number(i);
+        else
+            aMixed << QStringLiteral("line %1 ").arg(i) + QString(i * 7, QLatin1Char('y'));
+    }
+    for (bool bShown : {true, false}) {
+        const char* pView = bShown ? "shown" : "never shown";
+        QTest::addRow("short lines, %s", pView) << aShort << bShown;
+        QTest::addRow("long wrapped lines, %s", pView) << aLong << bShown;
+        QTest::addRow("breaks, paragraphs and huge lines, %s", pView) << aMixed << bShown;
+    }
+}
+
+// Checks every append against a model of the stored text: lines as plain text,
+// whole lines dropped from the top before a new one until at most 3000 characters
+// were left.
+void TestChatView::trimsWholeLines()
+{
+    QFETCH(QStringList, aLines);
+    QFETCH(bool, bShown);
+    QWidget window;
+    CChatWindow* pView = new CChatWindow(&window);
+    pView->setGeometry(0, 0, 160, 120);
+    SetupChatView(pView, nullptr, nullptr);
+    if (bShown) {
+        window.resize(170, 130);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    QStringList aModel;
+    auto modelLength = [&aModel]() {
+        int n = 0;
+        for (const QString& sLine : aModel)
+            n += int(sLine.size());
+        return aModel.isEmpty() ? 0 : n + int(aModel.size()) - 1;
+    };
+    for (const QString& sLine : aLines) {
+        const int iEnd = modelLength();
+        if (iEnd > CHAT_HISTORY_CHARS) {
+            int iGone = 0;
+            while (!aModel.isEmpty() && iGone < iEnd - CHAT_HISTORY_CHARS)
+                iGone += int(aModel.takeFirst().size()) + 1;
+        }
+        aModel << QTextDocumentFragment::fromHtml(sLine).toPlainText();
+        AppendChat(pView, sLine);
+        QCOMPARE(pView->toPlainText(), aModel.join(QLatin1Char('\n')));
+        QVERIFY(modelLength() - int(aModel.last().size()) <= CHAT_HISTORY_CHARS + 1);
+    }
+    QVERIFY(pView->document()->characterCount() < CHAT_HISTORY_CHARS + 3300);
+    QVERIFY(!pView->document()->isUndoRedoEnabled());
+}
+
+void TestChatView::readerPlaceIsKept()
+{
+    CChatWindow view;
+    SetupChatView(&view, nullptr, nullptr);
+    view.resize(200, 80);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar* pBar = view.verticalScrollBar();
+    for (int i = 0; i < 30; ++i)
+        AppendChat(&view, QStringLiteral("line %1").arg(i));
+    QVERIFY(pBar->maximum() > 0);
+    QCOMPARE(pBar->value(), pBar->maximum());
+    // At the bottom: follows the newest line.
+    AppendChat(&view, QStringLiteral("newest"));
+    QCOMPARE(pBar->value(), pBar->maximum());
+    QVERIFY(view.textCursor().atEnd());
+    // Scrolled up: keeps the place and the cursor.
+    pBar->setValue(5);
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(3);
+    view.setTextCursor(cursor);
+    pBar->setValue(5);
+    AppendChat(&view, QStringLiteral("another"));
+    QCOMPARE(pBar->value(), 5);
+    QCOMPARE(view.textCursor().position(), 3);
+}
+
+void TestChatView::heightHint()
+{
+    CChatWindow view;
+    const QSize hint = view.sizeHint();
+    const QSize minimum = view.minimumSizeHint();
+    view.SetHeightHint(60);
+    QCOMPARE(view.sizeHint(), QSize(hint.width(), 60));
+    QCOMPARE(view.minimumSizeHint(), QSize(minimum.width(), 60));
+}
+
+void TestChatView::setup()
+{
+    CChatWindow view;
+    view.setOpenLinks(true);
+    view.setOpenExternalLinks(true);
+    SetupChatView(&view, nullptr, nullptr);
+    QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!view.openLinks());
+    QVERIFY(!view.openExternalLinks());
+    QVERIFY(!view.acceptRichText());
+    QVERIFY(!view.GetPlayerList());
+    QVERIFY(!view.GetPrivateChat());
+}
+
+void TestChatView::linkRouting_data()
+{
+    QTest::addColumn<QString>("sLink");
+    QTest::addColumn<QString>("sOpened");
+    QTest::addColumn<bool>("bProgramLink");
+    QTest::newRow("http") << "http://kavoria.net/a?b=1" << "http://kavoria.net/a?b=1" << false;
+    QTest::newRow("https") << "https://kavoria.net/" << "https://kavoria.net/" << false;
+    QTest::newRow("upper-case scheme") << "HTTP://kavoria.net/" << "http://kavoria.net/" << false;
+    QTest::newRow("kavo") << "kavo://h:99/?game=3" << "" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << "" << false;
+    QTest::newRow("ftp") << "ftp://a.b/c" << "" << false;
+    QTest::newRow("javascript") << "javascript://x/%0aalert(1)" << "" << false;
+    QTest::newRow("smb") << "smb://host/share" << "" << false;
+    QTest::newRow("relative") << "foo/bar" << "" << false;
+    QTest::newRow("player without list") << "?bob" << "" << false;
+}
+
+void TestChatView::linkRouting()
+{
+    QFETCH(QString, sLink);
+    QFETCH(QString, sOpened);
+    QFETCH(bool, bProgramLink);
+    CChatWindow view;
+    SetupChatView(&view, nullptr, nullptr);
+    m_recorder.m_aOpened.clear();
+    view.anchorClicked(QUrl(sLink));
+    QCOMPARE(m_recorder.m_aOpened.size(), sOpened.isEmpty() ? 0 : 1);
+    if (!sOpened.isEmpty())
+        QCOMPARE(m_recorder.m_aOpened.first().toString(), sOpened);
+    const QString sLog = m_pEnv->ReadLog();
+    QVERIFY(sLog.contains(QStringLiteral("Link to %1 clicked").arg(QUrl(sLink).toString())));
+    QCOMPARE(sLog.contains(QStringLiteral("Clicked Link: %1").arg(sLink)), bProgramLink);
+}
+
+void TestChatView::playerLinks()
+{
+    // The owners are only remembered by the view, never used by it: markers will do.
+    int aMarkers[2] = {};
+    auto* pList = reinterpret_cast<CPlayerList*>(&aMarkers[0]);
+    auto* pDialog = reinterpret_cast<PrivateChatDlg*>(&aMarkers[1]);
+
+    CChatWindow lobbyView;
+    SetupChatView(&lobbyView, pList, nullptr);
+    QCOMPARE(lobbyView.GetPlayerList(), pList);
+    QSignalSpy lobbySpy(&lobbyView, &CChatWindow::playerNameClicked);
+    QSignalSpy lobbyPrivateSpy(&lobbyView, &CChatWindow::privateNameClicked);
+    lobbyView.anchorClicked(QUrl(QStringLiteral("?Some Player")));
+    QCOMPARE(lobbySpy.size(), 1);
+    QCOMPARE(lobbySpy.first().at(0).toString(), QStringLiteral("Some Player"));
+    QCOMPARE(lobbySpy.first().at(1).toBool(), false);
+    QCOMPARE(lobbySpy.first().at(2).toBool(), false);
+    QCOMPARE(lobbyPrivateSpy.size(), 0);
+
+    // The keys held at the click decide what the owner does with the name.
+    lobbyView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lobbyView));
+    QTest::keyPress(&lobbyView, Qt::Key_Control, Qt::ControlModifier);
+    lobbyView.anchorClicked(QUrl(QStringLiteral("?bob")));
+    QTest::keyPress(&lobbyView, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    lobbyView.anchorClicked(QUrl(QStringLiteral("?bob")));
+    QTest::keyRelease(&lobbyView, Qt::Key_Shift, Qt::ControlModifier);
+    QTest::keyRelease(&lobbyView, Qt::Key_Control, Qt::NoModifier);
+    lobbyView.anchorClicked(QUrl(QStringLiteral("?bob")));
+    QCOMPARE(lobbySpy.size(), 4);
+    QCOMPARE(lobbySpy.at(1).mid(1), QVariantList({true, false}));
+    QCOMPARE(lobbySpy.at(2).mid(1), QVariantList({true, true}));
+    QCOMPARE(lobbySpy.at(3).mid(1), QVariantList({false, false}));
+
+    // A private chat's view never reaches a player list, even when it has one.
+    CChatWindow privateView;
+    SetupChatView(&privateView, pList, pDialog);
+    QSignalSpy privateSpy(&privateView, &CChatWindow::privateNameClicked);
+    QSignalSpy privateListSpy(&privateView, &CChatWindow::playerNameClicked);
+    privateView.anchorClicked(QUrl(QStringLiteral("?bob")));
+    QCOMPARE(privateSpy.size(), 1);
+    QCOMPARE(privateSpy.first().at(0).toString(), QStringLiteral("bob"));
+    QCOMPARE(privateListSpy.size(), 0);
+    QCOMPARE(m_recorder.m_aOpened.size(), 0);
+}
+
+QTEST_MAIN(TestChatView)
+#include "tst_chatview.moc"
