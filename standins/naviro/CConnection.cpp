@@ -51,6 +51,7 @@ void CConnection::DoPoll()
     if (!m_bReleased)
         BeforeDeliver();
     Deliver();
+    AfterDeliver();
     --m_iPollDepth;
     if (m_bReleased && m_iPollDepth == 0)
         delete this;

@@ -32,6 +32,8 @@ protected:
     void DoRelease();
     void DoPoll();
     virtual void BeforeDeliver() {}
+    virtual void AfterDeliver() {}
+    bool InPoll() const { return m_iPollDepth > 0; }
     bool HasPending() const { return !m_queue.empty(); }
 
 private:

@@ -64,3 +64,64 @@ void CCrowd::Fill(CWorld& world, SLobby& lobby, int iCount)
             world.userNames << p.sName;
     }
 }
+
+namespace {
+
+const char* const s_titles[] = {"Casual game", "Newbies welcome", "Ranked only", "Quick match", "Late night session",
+                                "Clan practice", "Tournament warm-up", "No quitters please"};
+const char* const s_descriptions[] = {"Just for fun :)", "Be nice, explain the rules", "Good players only ;)",
+                                      "One game then bed", "Voice chat on the clan server", "Best of three"};
+
+} // namespace
+
+QString CCrowd::RoomTitle(quint32 uPick)
+{
+    return QLatin1String(s_titles[uPick % std::size(s_titles)]);
+}
+
+QString CCrowd::RoomDescription(quint32 uPick)
+{
+    return QLatin1String(s_descriptions[uPick % std::size(s_descriptions)]);
+}
+
+void CCrowd::Rooms(CWorld& world, SLobby& lobby, int iCount)
+{
+    std::mt19937 random(world.uSeed * 104729u + quint32(qHash(lobby.sName, 0)));
+    QList<int> busy;
+    for (const SRoom& room : std::as_const(lobby.rooms))
+        busy << room.members;
+    int iNumber = 0;
+    for (int i = 0; i < iCount; ++i) {
+        while (iNumber < lobby.iGameRooms && lobby.rooms.contains(iNumber))
+            ++iNumber;
+        if (iNumber >= lobby.iGameRooms)
+            return;
+        SRoom room;
+        room.iNumber = iNumber;
+        room.sTitle = RoomTitle(random());
+        room.sDescription = RoomDescription(random());
+        room.iMaxPlayers = lobby.iPlayersPerRoom;
+        room.bRated = lobby.bRated;
+        room.bAntiCheat = lobby.bAntiCheat;
+        // One of each kind: with a password, clan only, already playing, full.
+        if (i % 4 == 1)
+            room.sPassword = QStringLiteral("secret");
+        const int iWanted = i % 4 == 3 ? room.iMaxPlayers : 1 + int(random() % quint32(qMax(1, room.iMaxPlayers - 1)));
+        for (const SPlayer& p : std::as_const(lobby.players)) {
+            if (busy.contains(p.iId) || p.iState == 1 || room.members.size() >= iWanted)
+                continue;
+            room.members << p.iId;
+            busy << p.iId;
+        }
+        if (room.members.isEmpty())
+            return;
+        if (i % 4 == 2) {
+            for (const SPlayer& p : std::as_const(lobby.players))
+                if (p.iId == room.members.first())
+                    room.bClanOnly = !p.sClanTag.isEmpty();
+        }
+        if (i % 4 == 0 && room.members.size() > 1)
+            room.iState = 1;
+        lobby.rooms.insert(room.iNumber, room);
+    }
+}

@@ -5,4 +5,8 @@
 class CCrowd {
 public:
     static void Fill(CWorld& world, SLobby& lobby, int iCount);
+    // Rooms hosted by the lobby's players who are in none yet.
+    static void Rooms(CWorld& world, SLobby& lobby, int iCount);
+    static QString RoomTitle(quint32 uPick);
+    static QString RoomDescription(quint32 uPick);
 };

@@ -26,11 +26,12 @@ QString Text(const char* pText)
 
 class CNetwork final : public INetwork {
 public:
-    bool Init(IFactory*) override
+    bool Init(IFactory* pFactory) override
     {
         Service().Journal(QStringLiteral("Init"));
         if (Switch("NAVIRO_FAIL_INIT"))
             return false;
+        Service().SetFactory(pFactory);
         const QString sScenario = qEnvironmentVariable("NAVIRO_SCENARIO");
         if (!sScenario.isEmpty()) {
             QString sError;
@@ -43,7 +44,11 @@ public:
             Service().UseManualClock(true);
         return true;
     }
-    void DeInit() override { Service().Journal(QStringLiteral("DeInit")); }
+    void DeInit() override
+    {
+        Service().Journal(QStringLiteral("DeInit"));
+        Service().SetFactory(nullptr);
+    }
 
     ILobbyListNetwork* CreateILobbyListNetwork(const char* pUser, const char* pPassword, int iMode,
         const char* pClientId, int iVersion, const char* pServer, int iPort, ILobbyListGUI* pGUI) override

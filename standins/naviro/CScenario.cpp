@@ -11,11 +11,13 @@ const QHash<QString, QSet<QString>>& Keys()
 {
     static const QHash<QString, QSet<QString>> s_keys = {
         {QStringLiteral("lobby"), {"name", "group", "host", "port", "max", "rooms", "perroom", "rated", "anticheat",
-                                   "joinplaying", "gid", "url", "mode", "refuse"}},
+                                   "joinplaying", "gid", "url", "mode", "refuse", "lose"}},
         {QStringLiteral("player"), {"lobby", "name", "access", "clan", "clanname", "showclan", "ping", "rating", "wins",
                                     "losses", "incs", "streak", "state", "ip", "ctrl", "flag", "nation", "note", "muted",
                                     "gold", "hidden", "norank", "installed", "userid", "quiet"}},
-        {QStringLiteral("crowd"), {"lobby", "count"}},
+        {QStringLiteral("crowd"), {"lobby", "count", "rooms"}},
+        {QStringLiteral("account"), {"name", "access", "clan", "clanname", "showclan", "rating", "wins", "losses",
+                                     "incs", "streak", "flag", "nation", "note", "gold", "hidden", "norank", "muted"}},
         {QStringLiteral("room"), {"lobby", "number", "title", "description", "password", "max", "clanonly", "state",
                                   "anticheat", "rated", "members", "hostfails"}},
         {QStringLiteral("news"), {"first", "headline", "body"}},
@@ -175,14 +177,16 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
             return false;
         world.bSimulate = i != 0;
     } else if (sVerb == QLatin1String("pace") || sVerb == QLatin1String("logindelay")
-               || sVerb == QLatin1String("launchdelay") || sVerb == QLatin1String("friendlimit")) {
+               || sVerb == QLatin1String("launchdelay") || sVerb == QLatin1String("friendlimit")
+               || sVerb == QLatin1String("messengerlose")) {
         if (!single(i) || i < 0 || i > 3600000) {
             sFault = QStringLiteral("%1 takes one number from 0 to 3600000").arg(sVerb);
             return false;
         }
         (sVerb == QLatin1String("pace") ? world.iPace
          : sVerb == QLatin1String("logindelay") ? world.iLoginDelay
-         : sVerb == QLatin1String("launchdelay") ? world.iLaunchDelay : world.iFriendLimit) = int(i);
+         : sVerb == QLatin1String("launchdelay") ? world.iLaunchDelay
+         : sVerb == QLatin1String("messengerlose") ? world.iImLoseAfter : world.iFriendLimit) = int(i);
         if (sVerb == QLatin1String("pace") && world.iPace < 100)
             world.iPace = 100;
     } else if (sVerb == QLatin1String("messenger")) {
@@ -228,7 +232,8 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         lobby.iPort = 14610 + int(world.lobbies.size());
         if (!number("port", lobby.iPort, lobby.iPort) || !number("max", 100, lobby.iMaxPlayers)
             || !number("rooms", 20, lobby.iGameRooms) || !number("perroom", 4, lobby.iPlayersPerRoom)
-            || !number("mode", 0, lobby.iMode) || !number("refuse", 0, lobby.iRefuse))
+            || !number("mode", 0, lobby.iMode) || !number("refuse", 0, lobby.iRefuse)
+            || !number("lose", 0, lobby.iLoseAfter))
             return false;
         if (lobby.iGameRooms < 0 || lobby.iGameRooms > 500 || lobby.iPlayersPerRoom < 1
             || lobby.iPlayersPerRoom > 8 || lobby.iMaxPlayers < 0) {
@@ -241,10 +246,14 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         lobby.sGid = v.value(QStringLiteral("gid"), QStringLiteral("demogame"));
         lobby.sUrl = v.value(QStringLiteral("url"));
         world.lobbies << lobby;
-    } else if (sVerb == QLatin1String("player")) {
-        SLobby* pLobby = lobbyOf();
-        if (!pLobby)
+    } else if (sVerb == QLatin1String("player") || sVerb == QLatin1String("account")) {
+        const bool bAccount = sVerb == QLatin1String("account");
+        SLobby* pLobby = bAccount ? nullptr : lobbyOf();
+        SLobby none;
+        if (!bAccount && !pLobby)
             return false;
+        if (bAccount)
+            pLobby = &none;
         SPlayer p;
         p.sName = v.value(QStringLiteral("name"));
         if (p.sName.isEmpty()) {
@@ -277,20 +286,26 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
                 return false;
             }
         }
+        if (bAccount) {
+            p.bSimulated = false;
+            world.accounts << p;
+            return true;
+        }
         p.iId = pLobby->iNextId++;
         pLobby->players << p;
         if (!world.userNames.contains(p.sName))
             world.userNames << p.sName;
     } else if (sVerb == QLatin1String("crowd")) {
         SLobby* pLobby = lobbyOf();
-        int iCount = 0;
-        if (!pLobby || !number("count", 10, iCount))
+        int iCount = 0, iRooms = 0;
+        if (!pLobby || !number("count", 10, iCount) || !number("rooms", 0, iRooms))
             return false;
         if (iCount < 0 || iCount > 1000) {
             sFault = QStringLiteral("count must be 0 to 1000");
             return false;
         }
         CCrowd::Fill(world, *pLobby, iCount);
+        CCrowd::Rooms(world, *pLobby, iRooms);
     } else if (sVerb == QLatin1String("chatter")) {
         SLobby* pLobby = v.contains(QStringLiteral("lobby")) ? lobbyOf() : nullptr;
         if (v.contains(QStringLiteral("lobby")) && !pLobby)

@@ -2,6 +2,8 @@
 #include "CConnection.h"
 #include "CLobbySim.h"
 #include "CScenario.h"
+#include "IFactory.h"
+#include "IPlatform.h"
 #include <algorithm>
 
 CService& Service()
@@ -96,23 +98,21 @@ void CService::Pump()
         const QString sCommand = m_world.timeline.at(m_iTimelineDone++).sCommand;
         Inject(sCommand, nullptr);
     }
-    if (m_world.bSimulate) {
-        const auto sims = m_sims;
-        for (const auto& pSim : sims)
-            pSim->RunUntil(iNow);
-    }
+    const auto sims = m_sims;
+    for (const auto& pSim : sims)
+        pSim->RunUntil(iNow);
     m_bPumping = false;
 }
 
 CLobbySim* CService::Sim(const QString& sLobby)
 {
     for (const auto& pSim : std::as_const(m_sims))
-        if (pSim->Lobby().sName == sLobby)
+        if (pSim->Name() == sLobby)
             return pSim.get();
     SLobby* pLobby = m_world.FindLobby(sLobby);
     if (!pLobby)
         return nullptr;
-    m_sims << std::make_shared<CLobbySim>(*pLobby, m_world, Now());
+    m_sims << std::make_shared<CLobbySim>(sLobby, m_world, Now());
     return m_sims.last().get();
 }
 
@@ -162,4 +162,11 @@ void CService::JournalPoll(const char* pWhat)
 {
     if (m_bJournalPolls)
         m_journal << QLatin1String(pWhat);
+}
+
+void CService::Log(const QString& sLine)
+{
+    IPlatform* pPlatform = m_pFactory ? m_pFactory->GetPlatform() : nullptr;
+    if (pPlatform)
+        pPlatform->Log("%s", sLine.toLocal8Bit().constData());
 }

@@ -9,6 +9,7 @@
 
 class CConnection;
 class CLobbySim;
+class IFactory;
 
 class CService {
 public:
@@ -34,6 +35,9 @@ public:
     bool Inject(const QString& sCommand, QString* pError);
 
     void Journal(const QString& sLine);
+    // A line for the program's log, when the program gave us its platform.
+    void Log(const QString& sLine);
+    void SetFactory(IFactory* pFactory) { m_pFactory = pFactory; }
     void JournalPoll(const char* pWhat);
     QStringList JournalLines() const { return m_journal; }
     void ClearJournal() { m_journal.clear(); }
@@ -51,6 +55,7 @@ private:
     bool m_bPumping = false;
     QStringList m_journal;
     bool m_bJournalPolls = false;
+    IFactory* m_pFactory = nullptr;
 };
 
 CService& Service();

@@ -23,26 +23,36 @@ refuse user=offline code=0x274d
 refuse user=servererror code=0x20000001
 refuse user=lost lost=1
 
+# Accounts with more than a plain player's rights; every other name is a plain player.
+account name=Admin access=1 clan="[KV]" clanname="Kavo Veterans" flag=us nation="United States"
+account name=Moderator access=2 flag=ca nation=Canada
+account name=PlusMod access=3
+account name=Goldie gold=1 clan="<RX>" clanname="Red Exiles" flag=br nation=Brazil
+
 news first="Dec 12" headline="Welcome to Kavoria" body="Pick a lobby on the left and say hello :)\nRooms fill up fast in the evening."
 news first="Dec 10" headline="Winter Euchre Cup" body="Sign up at http://www.kavoria.example/cup before Friday ;)"
 news first="Dec 02" headline="Server maintenance" body="The Racing lobbies restart at 04:00 UTC.\nExpect a short break."
 
 lobby name="Euchre Parlor" group="Card Games" gid=euchre mode=1 max=200 rooms=24 perroom=4
-crowd count=14
+crowd count=14 rooms=4
 player name=Dealer_Dan access=2 clan="[KV]" clanname="Kavo Veterans" flag=us nation="United States" gold=1 note="Host of the Sunday table" quiet=1
-room number=0 title="Friendly euchre" description="No stick the dealer, be nice :)" members=Dealer_Dan
+room number=10 title="Friendly euchre" description="No stick the dealer, be nice :)" members=Dealer_Dan
 lobby name="Euchre Ranked" group="Card Games" gid=euchre mode=1 max=200 rooms=16 perroom=4 rated=1
-crowd count=12
+crowd count=12 rooms=4
 
 lobby name="Fortress Front" group="Strategy" gid=demogame max=150 rooms=30 perroom=8 anticheat=1
-crowd count=12
+crowd count=12 rooms=4
 lobby name="Fortress Ladder" group="Strategy" gid=demogame max=150 rooms=30 perroom=4 rated=1 joinplaying=1
-crowd count=12
+crowd count=12 rooms=4
 
 lobby name="Dust Circuit" group="Racing" gid=demogame max=120 rooms=20 perroom=6
-crowd count=13
+crowd count=13 rooms=4
 lobby name="Dust Circuit Full" group="Racing" gid=demogame max=12 rooms=10 perroom=6
-crowd count=12
+# full: nobody gets in until somebody leaves
+crowd count=12 rooms=4
+lobby name="Dust Night Track" group="Racing" gid=demogame max=80 rooms=10 perroom=6 lose=600000
+# the connection drops after ten minutes
+crowd count=10 rooms=2
 
 chatter text="hi all :)"
 chatter text="anyone up for a game? ;)"

@@ -29,9 +29,11 @@ struct SRoom {
     bool bClanOnly = false, bAntiCheat = false, bRated = false;
     int iState = 0;             // 0 waiting, 1 playing
     QList<int> members;         // player ids, host first
-    QList<int> kicked;          // ids refused from now on
+    QString sUserBuffer;
+    QStringList kicked;         // names refused from now on
     QString sHostAddress;       // set once the host's game runs
     bool bHostFails = false;    // the host's game never starts
+    bool bLaunching = false;
 };
 
 struct SLobby {
@@ -44,6 +46,7 @@ struct SLobby {
     QString sGid, sUrl;
     int iMode = 0;
     int iRefuse = 0;            // error code given to everybody who joins; 0 none
+    int iLoseAfter = 0;         // ms after joining that the connection is lost; 0 never
     bool bSilenced = false;
     QList<SPlayer> players;     // ids given when the lobby first opens
     QMap<int, SRoom> rooms;     // by room number
@@ -87,6 +90,7 @@ struct CWorld {
     QString sImHost = QStringLiteral("127.0.0.1");
     int iImPort = 14700;
     int iFriendLimit = 50;
+    int iImLoseAfter = 0;       // ms after connecting that the messenger is lost; 0 never
     QList<SLobby> lobbies;
     QList<SNews> news;
     QList<SFriend> friends;
@@ -94,6 +98,7 @@ struct CWorld {
     QList<SRefusal> refusals;
     QList<STimed> timeline;
     QStringList userNames;      // names that exist for the messenger's add friend
+    QList<SPlayer> accounts;    // what the service knows of a user who logs in; others are plain players
 
     static CWorld BuiltIn();
     SLobby* FindLobby(const QString& sName);

@@ -1,0 +1,272 @@
+#include "CRoomConnection.h"
+#include "CLobbyConnection.h"
+#include "CLobbySim.h"
+#include "CService.h"
+#include "FieldText.h"
+#include <cstring>
+
+namespace {
+
+enum { STATUS_HOST_LAUNCHING = 0, STATUS_RUNNING = 1, STATUS_BACK = 2, STATUS_AGAIN = 3 };
+enum { FIELD_STATE = 1 };
+
+} // namespace
+
+CRoomConnection::CRoomConnection(CLobbyConnection* pLobby, int iGame, IGameRoomGUI* pGUI)
+    : CConnection(Room), m_pLobby(pLobby), m_iGame(iGame), m_pGUI(pGUI)
+{
+}
+
+CRoomConnection::~CRoomConnection() = default;
+
+void CRoomConnection::Release()
+{
+    Service().Journal(QStringLiteral("Room.Release game=%1").arg(m_iGame));
+    if (IsReleased())
+        return;
+    CLobbyConnection* pLobby = m_pLobby;
+    if (pLobby) {
+        // Leaving the room is leaving the game.
+        SLobby* pWorld = Service().World().FindLobby(pLobby->LobbyName());
+        if (pWorld && pLobby->LocalId() >= 0 && pWorld->rooms.contains(m_iGame)
+            && pWorld->rooms[m_iGame].members.contains(pLobby->LocalId()))
+            CLobbySim::RemoveFromRooms(*pWorld, pLobby->LocalId(), Service().Now());
+        pLobby->DetachRoom(this);
+    }
+    // Inside the lobby's Poll the room may be in a callback of its own: freed when the Poll ends.
+    if (pLobby && pLobby->Polling()) {
+        ClearPending();
+        Service().Unregister(this);
+        pLobby->Bury(this);
+        return;
+    }
+    delete this;
+}
+
+void CRoomConnection::SendChat(const ChatRecord* pRecord)
+{
+    if (!pRecord) {
+        Service().Journal(QStringLiteral("Room.SendChat null"));
+        return;
+    }
+    const QString sText = FieldText::Read(pRecord->text);
+    Service().Journal(QStringLiteral("Room.SendChat game=%1 channel=%2 text=%3").arg(m_iGame).arg(pRecord->channel)
+                          .arg(Quoted(sText)));
+    if (!m_pLobby || m_pLobby->LocalId() < 0)
+        return;
+    Service().Pump();
+    SLobby* pWorld = Service().World().FindLobby(m_pLobby->LobbyName());
+    if (!pWorld || !pWorld->rooms.contains(m_iGame) || !pWorld->rooms[m_iGame].members.contains(m_pLobby->LocalId()))
+        return;
+    // Every member hears it, the sender too.
+    CLobbySim::SayInRoom(*pWorld, m_iGame, m_pLobby->LocalId(), pRecord->channel, sText, Service().Now());
+}
+
+void CRoomConnection::LaunchStarted()
+{
+    Service().Journal(QStringLiteral("Room.LaunchStarted game=%1").arg(m_iGame));
+}
+
+void CRoomConnection::SendResult(const LaunchResult* pResult)
+{
+    QString sData;
+    if (pResult && pResult->data && pResult->size > 0) {
+        const int iShown = qMin(pResult->size, 64);
+        sData = QString::fromLatin1(QByteArray(static_cast<const char*>(pResult->data), iShown).toHex());
+    }
+    const QString sLine = pResult ? QStringLiteral("Room.SendResult game=%1 size=%2 value1=%3 value2=%4 data=%5")
+                                        .arg(m_iGame).arg(pResult->size).arg(pResult->value1).arg(pResult->value2)
+                                        .arg(sData)
+                                  : QStringLiteral("Room.SendResult game=%1 null").arg(m_iGame);
+    Service().Journal(sLine);
+    Service().Log(QStringLiteral("naviro: result received: %1").arg(sLine.mid(16)));
+}
+
+void CRoomConnection::SetStatus(const int* pStatus)
+{
+    const int iStatus = pStatus ? *pStatus : -1;
+    Service().Journal(QStringLiteral("Room.SetStatus game=%1 status=%2").arg(m_iGame).arg(iStatus));
+    if (!m_pLobby || m_pLobby->LocalId() < 0)
+        return;
+    Service().Pump();
+    const QString sLobby = m_pLobby->LobbyName();
+    SLobby* pWorld = Service().World().FindLobby(sLobby);
+    const int iMe = m_pLobby->LocalId();
+    if (!pWorld || !pWorld->rooms.contains(m_iGame) || !pWorld->rooms[m_iGame].members.contains(iMe))
+        return;
+    SRoom& room = pWorld->rooms[m_iGame];
+    SPlayer* pMe = CLobbySim::FindPlayer(*pWorld, iMe);
+    const bool bHost = room.members.first() == iMe;
+    const qint64 iNow = Service().Now();
+    const int iGame = m_iGame;
+    switch (iStatus) {
+    case STATUS_HOST_LAUNCHING: {
+        if (!bHost)
+            return;
+        room.bLaunching = true;
+        for (CRoomConnection* pRoom : CLobbySim::RoomListeners(sLobby, iGame))
+            pRoom->SendLaunch(iNow, 0, QString());
+        // A host whose game never comes up fails the launch for everybody.
+        const qint64 iDeadline = iNow + qint64(Service().World().iLaunchDelay) * 5;
+        if (CLobbySim* pSim = Service().Sim(sLobby))
+            pSim->After(iDeadline, [sLobby, iGame] {
+                SLobby* pNow = Service().World().FindLobby(sLobby);
+                if (!pNow || !pNow->rooms.contains(iGame) || !pNow->rooms[iGame].bLaunching)
+                    return;
+                pNow->rooms[iGame].bLaunching = false;
+                for (CRoomConnection* pRoom : CLobbySim::RoomListeners(sLobby, iGame))
+                    pRoom->SendLaunch(Service().Now(), 2, QString());
+            });
+        break;
+    }
+    case STATUS_RUNNING:
+        if (pMe)
+            CLobbySim::SetField(*pWorld, *pMe, FIELD_STATE, 1, iNow);
+        if (bHost && room.bLaunching) {
+            room.bLaunching = false;
+            CLobbySim::HostRunning(*pWorld, room, QStringLiteral("127.0.0.1:%1").arg(27015 + iGame), iNow);
+        }
+        break;
+    case STATUS_BACK:
+        if (pMe && pMe->iState != 0)
+            CLobbySim::SetField(*pWorld, *pMe, FIELD_STATE, 0, iNow);
+        if (bHost && room.iState != 0)
+            CLobbySim::SetRoomState(*pWorld, room, 0, iNow);
+        break;
+    case STATUS_AGAIN:
+        // A member asks to launch again while the game runs: the room tells it where to go.
+        if (!bHost && room.iState == 1 && !room.sHostAddress.isEmpty()) {
+            SendLaunch(iNow, 0, QString());
+            SendLaunch(iNow + 500, 1, room.sHostAddress);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CRoomConnection::Kick(int iPlayer)
+{
+    Service().Journal(QStringLiteral("Room.Kick game=%1 player=%2").arg(m_iGame).arg(iPlayer));
+    if (!m_pLobby || m_pLobby->LocalId() < 0)
+        return;
+    Service().Pump();
+    SLobby* pWorld = Service().World().FindLobby(m_pLobby->LobbyName());
+    const int iMe = m_pLobby->LocalId();
+    if (!pWorld || !pWorld->rooms.contains(m_iGame))
+        return;
+    SRoom& room = pWorld->rooms[m_iGame];
+    // Only the host kicks, and not itself.
+    if (room.members.value(0, -2) != iMe || iPlayer == iMe || !room.members.contains(iPlayer))
+        return;
+    if (const SPlayer* pTarget = CLobbySim::FindPlayer(*pWorld, iPlayer))
+        room.kicked << pTarget->sName;
+    const qint64 iNow = Service().Now();
+    for (CLobbyConnection* pListener : CLobbySim::Listeners(m_pLobby->LobbyName()))
+        if (pListener->LocalId() == iPlayer)
+            if (CRoomConnection* pRoom = pListener->Room(m_iGame))
+                pRoom->SendError(iNow, 3);
+    room.members.removeAll(iPlayer);
+    const QList<int> members = room.members;
+    for (CLobbyConnection* pListener : CLobbySim::Listeners(m_pLobby->LobbyName()))
+        pListener->SendGamePlayers(iNow, m_iGame, members);
+}
+
+void CRoomConnection::Reserved6()
+{
+    Service().Journal(QStringLiteral("Room.Reserved6 game=%1").arg(m_iGame));
+}
+
+void CRoomConnection::SendData(int iType, CPayload* pPayload)
+{
+    // The payload is the caller's and opaque here; only its passing is noted.
+    Service().Journal(QStringLiteral("Room.SendData game=%1 type=%2 payload=%3").arg(m_iGame).arg(iType)
+                          .arg(pPayload ? "yes" : "null"));
+}
+
+void CRoomConnection::SendLaunch(qint64 iAt, int iState, const QString& sAddress)
+{
+    if (!m_pLobby)
+        return;
+    const QByteArray aAddress = sAddress.toLocal8Bit();
+    m_pLobby->PostRoom(iAt, m_iGame, [iState, aAddress](CRoomConnection* pRoom) {
+        // The address runs on past the record: one block holds both.
+        QByteArray aBlock(int(offsetof(LaunchInfo, hostAddress)) + aAddress.size() + 1, '\0');
+        LaunchInfo* pInfo = reinterpret_cast<LaunchInfo*>(aBlock.data());
+        pInfo->state = iState;
+        std::memcpy(aBlock.data() + offsetof(LaunchInfo, hostAddress), aAddress.constData(), std::size_t(aAddress.size()));
+        pRoom->GUI()->Launch(pInfo);
+    });
+}
+
+void CRoomConnection::SendChatLine(qint64 iAt, int iPlayer, int iChannel, const QString& sText)
+{
+    if (!m_pLobby)
+        return;
+    ChatRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.channel = iChannel;
+    FieldText::Write(record.text, sText);
+    m_pLobby->PostRoom(iAt, m_iGame, [iPlayer, record](CRoomConnection* pRoom) {
+        pRoom->GUI()->ChatMessage(iPlayer, &record);
+    });
+}
+
+void CRoomConnection::SendError(qint64 iAt, unsigned uCode)
+{
+    if (m_pLobby)
+        m_pLobby->PostRoom(iAt, m_iGame, [uCode](CRoomConnection* pRoom) { pRoom->GUI()->NetworkError(uCode); });
+}
+
+void CRoomConnection::SendEvent(qint64 iAt, unsigned uCode)
+{
+    if (m_pLobby)
+        m_pLobby->PostRoom(iAt, m_iGame, [uCode](CRoomConnection* pRoom) { pRoom->GUI()->NetworkEvent(uCode); });
+}
+
+bool CRoomConnection::Inject(const CScenario::SLine& line, QString& sFault)
+{
+    qint64 i = 0;
+    const qint64 iNow = Service().Now();
+    if (line.sVerb == QLatin1String("error") || line.sVerb == QLatin1String("event")) {
+        if (line.words.size() != 1 || !CScenario::ParseInt(line.words.first(), i)) {
+            sFault = QStringLiteral("%1 takes one code").arg(line.sVerb);
+            return false;
+        }
+        if (line.sVerb == QLatin1String("error"))
+            SendError(iNow, unsigned(i));
+        else
+            SendEvent(iNow, unsigned(i));
+        return true;
+    }
+    if (line.sVerb == QLatin1String("chat")) {
+        // room chat <player name or id> <channel> <text...>
+        if (line.words.size() < 3 || !CScenario::ParseInt(line.words.at(1), i)) {
+            sFault = QStringLiteral("chat takes a player, a channel and a text");
+            return false;
+        }
+        int iPlayer = -1;
+        if (!m_pLobby || !CLobbySim::Resolve(m_pLobby->LobbyName(), line.words.first(), iPlayer, sFault))
+            return m_pLobby ? false : true;
+        SendChatLine(iNow, iPlayer, int(i), line.words.mid(2).join(u' '));
+        return true;
+    }
+    if (line.sVerb == QLatin1String("launch")) {
+        // room launch <state> [address]
+        if (line.words.isEmpty() || !CScenario::ParseInt(line.words.first(), i)) {
+            sFault = QStringLiteral("launch takes a state and an address");
+            return false;
+        }
+        SendLaunch(iNow, int(i), line.words.value(1));
+        return true;
+    }
+    if (line.sVerb == QLatin1String("kick")) {
+        SendError(iNow, 3);
+        if (m_pLobby && m_pLobby->LocalId() >= 0)
+            if (SLobby* pWorld = Service().World().FindLobby(m_pLobby->LobbyName()))
+                CLobbySim::RemoveFromRooms(*pWorld, m_pLobby->LocalId(), iNow);
+        return true;
+    }
+    sFault = QStringLiteral("unknown room command \"%1\"").arg(line.sVerb);
+    return false;
+}

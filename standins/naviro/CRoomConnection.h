@@ -1,0 +1,38 @@
+#pragma once
+// The room connection of one game of a lobby. Its callbacks are delivered by
+// the lobby connection's Poll.
+#include "CConnection.h"
+#include "IGRNetwork.h"
+
+class CLobbyConnection;
+
+class CRoomConnection final : public IGRNetwork, public CConnection {
+public:
+    CRoomConnection(CLobbyConnection* pLobby, int iGame, IGameRoomGUI* pGUI);
+    ~CRoomConnection() override;
+
+    void Release() override;
+    void SendChat(const ChatRecord* pRecord) override;
+    void LaunchStarted() override;
+    void SendResult(const LaunchResult* pResult) override;
+    void SetStatus(const int* pStatus) override;
+    void Kick(int iPlayer) override;
+    void Reserved6() override;
+    void SendData(int iType, CPayload* pPayload) override;
+    bool Inject(const CScenario::SLine& line, QString& sFault) override;
+
+    int Game() const { return m_iGame; }
+    IGameRoomGUI* GUI() const { return m_pGUI; }
+    void Detach() { m_pLobby = nullptr; }
+    // Launch info for the room: 0 host launching, 1 launch now with the address, else failed.
+    void SendLaunch(qint64 iAt, int iState, const QString& sAddress);
+    void SendChatLine(qint64 iAt, int iPlayer, int iChannel, const QString& sText);
+    void SendError(qint64 iAt, unsigned uCode);
+    void SendEvent(qint64 iAt, unsigned uCode);
+    bool m_bJoined = false;
+
+private:
+    CLobbyConnection* m_pLobby;
+    int m_iGame;
+    IGameRoomGUI* m_pGUI;
+};

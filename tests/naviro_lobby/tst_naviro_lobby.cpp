@@ -1,0 +1,544 @@
+// The lobby, room and messenger connections of the embedded service, on the manual clock.
+#include "CRecorder.h"
+#include "NaviroControl.h"
+#include <QtTest>
+#include <cstring>
+
+namespace {
+
+// A quiet lobby: nobody acts unless told to.
+const char* const s_world =
+    "simulate 0\n"
+    "logindelay 0\n"
+    "launchdelay 1000\n"
+    "account name=Boss access=1\n"
+    "account name=Clanny clan=\"[X]\"\n"
+    "lobby name=Hall group=G max=10 rooms=8 perroom=3\n"
+    "player name=Ann clan=\"[X]\"\n"
+    "player name=Bob\n"
+    "player name=Cid access=2\n"
+    "room number=0 title=\"Ann's room\" members=Ann\n"
+    "room number=1 title=Locked password=pw members=Bob\n"
+    "room number=2 title=Clan clanonly=1 members=Ann\n"
+    "room number=3 title=Running state=1 members=Cid\n"
+    "lobby name=Tiny group=G max=1\n"
+    "player name=Solo\n"
+    "lobby name=Other group=G\n"
+    "player name=Dee\n"
+    "friend name=Fay group=Pals presence=0\n"
+    "friend name=Gus group=Pals presence=3\n"
+    "friend name=Hal group=Work presence=1 answers=0\n"
+    "user Ivy\n";
+
+LobbyDescriptor Lobby(const char* pName)
+{
+    LobbyDescriptor d;
+    std::memset(&d, 0, sizeof d);
+    FieldText::Write(d.name, QString::fromLatin1(pName));
+    return d;
+}
+
+ChatRecord Chat(int iChannel, const QString& sText)
+{
+    ChatRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.channel = iChannel;
+    FieldText::Write(r.text, sText);
+    return r;
+}
+
+} // namespace
+
+class TestNaviroLobby : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void joinDeliversTheLobby();
+    void lobbyRefusals_data();
+    void lobbyRefusals();
+    void chatEchoAndChannels_data();
+    void chatEchoAndChannels();
+    void moderation();
+    void moderationNeedsStaff();
+    void hostRoomOrderAndUpdate();
+    void roomRefusals_data();
+    void roomRefusals();
+    void roomChatEcho();
+    void launchHandshakeAsHost();
+    void hostThatNeverStarts();
+    void launchAsMember();
+    void releaseRoomInsideItsEvent();
+    void releaseLobbyInsidePoll();
+    void userKickedFromLobby();
+    void changeLobby();
+    void journalOfLobbyCalls();
+    void sameScenarioSameEvents();
+    void messengerSync();
+    void messengerOperations();
+    void messengerLost();
+
+private:
+    ILobbyNetwork* Open(CLobbyRecorder& gui, const char* pUser = "me", const char* pLobby = "Hall", int iVersion = 106)
+    {
+        const LobbyDescriptor d = Lobby(pLobby);
+        return GetINetwork()->CreateILobbyNetwork(pUser, "pw", KAVORIA_CLIENT_ID, iVersion, 1, &d, &gui);
+    }
+    QStringList m_log;
+};
+
+void TestNaviroLobby::init()
+{
+    NaviroControl::Reset();
+    NaviroControl::UseManualClock();
+    QString sError;
+    QVERIFY2(NaviroControl::LoadScenario(QString::fromLatin1(s_world), &sError), qPrintable(sError));
+    m_log.clear();
+}
+
+void TestNaviroLobby::joinDeliversTheLobby()
+{
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    QVERIFY(m_log.isEmpty());   // nothing outside Poll
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"lobby event 0 0", "lobby event 1 0", "connect 4 me local", "connect 1 Ann",
+                                 "connect 2 Bob", "connect 3 Cid", "game 0 [1] Ann's room", "game 1 [2] Locked",
+                                 "game 2 [1] Clan", "game 3 [3] Running", "silenced 0", "lobby event 2 0"}));
+    QVERIFY(gui.games[1].hasPassword);
+    QCOMPARE(gui.games[1].password[0], u'\0');   // the password stays with the service
+    QVERIFY(gui.games[2].clanOnly);
+    QCOMPARE(gui.games[3].state, 1);
+    QCOMPARE(FieldText::Read(gui.records[1].clanTag), QStringLiteral("[X]"));
+    QCOMPARE(gui.records[3].access, 2);
+    pLobby->Release();
+}
+
+void TestNaviroLobby::lobbyRefusals_data()
+{
+    QTest::addColumn<QByteArray>("lobby");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("bad version") << QByteArray("Hall") << 105 << QStringList({"lobby event 0 0", "lobby error 40000002"});
+    QTest::newRow("full") << QByteArray("Tiny") << 106 << QStringList({"lobby event 0 0", "lobby error 40000003"});
+    QTest::newRow("unknown lobby") << QByteArray("Nowhere") << 106 << QStringList({"lobby error 10000404"});
+}
+
+void TestNaviroLobby::lobbyRefusals()
+{
+    QFETCH(QByteArray, lobby);
+    QFETCH(int, version);
+    QFETCH(QStringList, expected);
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui, "me", lobby.constData(), version);
+    pLobby->Poll();
+    QCOMPARE(m_log, expected);
+    pLobby->Release();
+}
+
+void TestNaviroLobby::chatEchoAndChannels_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<bool>("silenced");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("lobby line echoed") << QByteArray("me") << false << 0 << "chat 4 0 hello :) www.x.example";
+    QTest::newRow("clan without clan") << QByteArray("me") << false << 1 << "chat -1 0 You are not in a clan.";
+    QTest::newRow("clan line") << QByteArray("Clanny") << false << 1 << "chat 4 1 hello :) www.x.example";
+    QTest::newRow("broadcast refused") << QByteArray("me") << false << 2
+                                       << "chat -1 0 Only staff and Gold Members may broadcast.";
+    QTest::newRow("broadcast by staff") << QByteArray("Boss") << false << 2 << "chat 4 2 hello :) www.x.example";
+    QTest::newRow("silenced") << QByteArray("me") << true << 0
+                              << "chat -1 0 Lobby chat is silenced: only staff may speak.";
+    QTest::newRow("staff speak when silenced") << QByteArray("Boss") << true << 0 << "chat 4 0 hello :) www.x.example";
+}
+
+void TestNaviroLobby::chatEchoAndChannels()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(bool, silenced);
+    QFETCH(int, channel);
+    QFETCH(QString, expected);
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui, user.constData());
+    pLobby->Poll();
+    if (silenced)
+        QVERIFY(NaviroControl::Inject("lobby silence 1"));
+    pLobby->Poll();
+    m_log.clear();
+    const ChatRecord r = Chat(channel, "hello :) www.x.example");
+    pLobby->SendChat(&r);
+    QVERIFY(m_log.isEmpty());
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({expected}));
+    pLobby->Release();
+}
+
+void TestNaviroLobby::moderation()
+{
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui, "Boss");
+    pLobby->Poll();
+    m_log.clear();
+    pLobby->Kick(2, "spam");
+    pLobby->Ban(1, "cheating", 30);   // Ann also leaves her rooms
+    pLobby->Mute(3, 1, "flood", 60);
+    pLobby->MuteLobby(1);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"players 1 []", "disconnect 2 kind=2 by=4 minutes=0 reason=spam", "players 0 []",
+                                 "players 2 []", "disconnect 1 kind=3 by=4 minutes=30 reason=cheating", "field 3 7 1",
+                                 "silenced 1"}));
+    m_log.clear();
+    NaviroControl::Advance(60000);   // the mute runs out
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"field 3 7 0"}));
+    pLobby->Release();
+}
+
+void TestNaviroLobby::moderationNeedsStaff()
+{
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    m_log.clear();
+    pLobby->Kick(2, "x");
+    pLobby->MuteLobby(1);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"chat -1 0 You may not kick players.", "chat -1 0 Only staff may silence the lobby."}));
+    pLobby->Release();
+}
+
+void TestNaviroLobby::hostRoomOrderAndUpdate()
+{
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    m_log.clear();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(5, "", &room);
+    QVERIFY(pRoom);
+    pLobby->Poll();
+    // The lobby hears of the game before the room's join is confirmed.
+    QCOMPARE(m_log, QStringList({"game 5 [4] me's game", "room event 0"}));
+    m_log.clear();
+    GameDesc d = gui.games[5];
+    FieldText::Write(d.title, QString(100, u't'));
+    d.maxPlayers = 99;
+    pLobby->UpdateGame(5, &d);
+    pLobby->UpdateGame(0, &d);   // not the host there
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"description 5 " + QString(31, u't'), "chat -1 0 Only the host may change game 1."}));
+    QCOMPARE(gui.games[5].maxPlayers, 3);   // bounded by the lobby's room size
+    m_log.clear();
+    pRoom->Release();
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"players 5 []"}));
+    pLobby->Release();
+}
+
+void TestNaviroLobby::roomRefusals_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("wrong password") << QByteArray("me") << 1 << QByteArray("nope") << "room error 0";
+    QTest::newRow("right password") << QByteArray("me") << 1 << QByteArray("pw") << "room event 0";
+    QTest::newRow("clan only") << QByteArray("me") << 2 << QByteArray() << "room error 2";
+    QTest::newRow("clan member") << QByteArray("Clanny") << 2 << QByteArray() << "room event 0";
+    QTest::newRow("started") << QByteArray("me") << 3 << QByteArray() << "room error 5";
+    QTest::newRow("out of range") << QByteArray("me") << 8 << QByteArray() << "room error 4";
+}
+
+void TestNaviroLobby::roomRefusals()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(int, game);
+    QFETCH(QByteArray, password);
+    QFETCH(QString, expected);
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui, user.constData());
+    pLobby->Poll();
+    m_log.clear();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(game, password.constData(), &room);
+    pLobby->Poll();
+    QCOMPARE(m_log.last(), expected);
+    pRoom->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::roomChatEcho()
+{
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(0, "", &room);
+    pLobby->Poll();
+    QCOMPARE(m_log.mid(m_log.size() - 2), QStringList({"players 0 [1,4]", "room event 0"}));
+    m_log.clear();
+    const ChatRecord r = Chat(0, "ready?");
+    pRoom->SendChat(&r);
+    QVERIFY(NaviroControl::Inject("room chat Ann 0 yes go"));
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"room chat 4 0 ready?", "room chat 1 0 yes go"}));
+    pRoom->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::launchHandshakeAsHost()
+{
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(4, "", &room);
+    pLobby->Poll();
+    m_log.clear();
+    int iStatus = 0;
+    pRoom->SetStatus(&iStatus);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"launch 0 "}));
+    m_log.clear();
+    iStatus = 1;
+    pRoom->SetStatus(&iStatus);
+    pRoom->LaunchStarted();
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"field 4 1 1", "gamefield 4 0 1", "launch 1 127.0.0.1:27019"}));
+    m_log.clear();
+    iStatus = 2;
+    pRoom->SetStatus(&iStatus);
+    const char aData[] = "won";
+    const LaunchResult result{aData, 3, 1, 2};
+    pRoom->SendResult(&result);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"field 4 1 0", "gamefield 4 0 0"}));
+    QVERIFY(NaviroControl::Journal().contains("Room.SendResult game=4 size=3 value1=1 value2=2 data=776f6e"));
+    NaviroControl::Advance(60000);   // no failure comes after a launch that worked
+    m_log.clear();
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList());
+    pRoom->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::hostThatNeverStarts()
+{
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(4, "", &room);
+    pLobby->Poll();
+    m_log.clear();
+    const int iStatus = 0;
+    pRoom->SetStatus(&iStatus);
+    NaviroControl::Advance(4999);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"launch 0 "}));
+    NaviroControl::Advance(1);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"launch 0 ", "launch 2 "}));
+    pRoom->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::launchAsMember()
+{
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(0, "", &room);
+    pLobby->Poll();
+    m_log.clear();
+    QVERIFY(NaviroControl::Inject("lobby launch 0"));
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"launch 0 "}));
+    NaviroControl::Advance(1000);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"launch 0 ", "gamefield 0 0 1", "field 1 1 1", "launch 1 10.0.0.10:27015"}));
+    m_log.clear();
+    // Launch Again while the game runs hears the address again.
+    const int iStatus = 3;
+    pRoom->SetStatus(&iStatus);
+    NaviroControl::Advance(500);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"launch 0 ", "launch 1 10.0.0.10:27015"}));
+    pRoom->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::releaseRoomInsideItsEvent()
+{
+    const int iRooms = NaviroControl::OpenConnections("room");
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(0, "", &room);
+    QVERIFY(NaviroControl::Inject("room chat Ann 0 after"));
+    room.onEvent = [&] { pRoom->Release(); };
+    m_log.clear();
+    pLobby->Poll();
+    // Released at its join confirmation: the line queued behind it never comes.
+    QCOMPARE(m_log, QStringList({"players 0 [1,4]", "room event 0", "players 0 [1]"}));
+    QCOMPARE(NaviroControl::OpenConnections("room"), iRooms);
+    pLobby->Release();
+}
+
+void TestNaviroLobby::releaseLobbyInsidePoll()
+{
+    const int iLobbies = NaviroControl::OpenConnections("lobby");
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    gui.onEvent = [&](int iCode) {
+        if (iCode == 1)
+            pLobby->Release();
+    };
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"lobby event 0 0", "lobby event 1 0"}));
+    QCOMPARE(NaviroControl::OpenConnections("lobby"), iLobbies);
+}
+
+void TestNaviroLobby::userKickedFromLobby()
+{
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    m_log.clear();
+    QVERIFY(NaviroControl::Inject("lobby muted 1 by=Cid seconds=120 reason=flood"));
+    QVERIFY(NaviroControl::Inject("lobby leave me kind=3 by=Cid minutes=30 reason=\"bad words\""));
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"muted 1 flood 120 3", "field 4 7 1",
+                                 "disconnect 4 kind=3 by=3 minutes=30 reason=bad words", "lobby error 50000000"}));
+    pLobby->Release();
+}
+
+void TestNaviroLobby::changeLobby()
+{
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    m_log.clear();
+    pLobby->ChangeLobby("Nowhere");
+    pLobby->ChangeLobby("Other");
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"chat -1 0 There is no lobby named \"Nowhere\".", "lobby event 1 0",
+                                 "connect 2 me local", "connect 1 Dee", "silenced 0", "lobby event 2 0"}));
+    pLobby->Release();
+}
+
+void TestNaviroLobby::journalOfLobbyCalls()
+{
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    NaviroControl::ClearJournal();
+    const ChatRecord r = Chat(0, "hi");
+    pLobby->SendChat(&r);
+    pLobby->Test(0);
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(6, "pw", &room);
+    pRoom->Kick(1);
+    pRoom->Release();
+    pLobby->Release();
+    QCOMPARE(NaviroControl::Journal(),
+             QStringList({"Lobby.SendChat channel=0 text=\"hi\"", "Lobby.Test value=0",
+                          "Lobby.CreateIGRNetwork game=6 password=\"pw\"", "Room.Kick game=6 player=1",
+                          "Room.Release game=6", "Lobby.Release lobby=\"Hall\""}));
+}
+
+void TestNaviroLobby::sameScenarioSameEvents()
+{
+    // The built-in world, simulation on: two runs with the same steps hear the same.
+    QStringList runs[2];
+    for (QStringList& run : runs) {
+        NaviroControl::Reset();
+        NaviroControl::UseManualClock();
+        CLobbyRecorder gui(run);
+        ILobbyNetwork* pLobby = Open(gui, "me", "Dust Circuit");
+        CRoomRecorder room(run);
+        IGRNetwork* pRoom = nullptr;
+        for (int i = 0; i < 600; ++i) {
+            NaviroControl::Advance(500);
+            pLobby->Poll();
+            if (i == 20)
+                pRoom = pLobby->CreateIGRNetwork(19, "", &room);
+        }
+        pRoom->Release();
+        pLobby->Release();
+    }
+    QVERIFY(runs[0].size() > 100);
+    QCOMPARE(runs[0], runs[1]);
+    QVERIFY(!runs[0].filter(QRegularExpression("^chat \\d+ 0 ")).isEmpty());
+    QVERIFY(!runs[0].filter(QRegularExpression("^disconnect ")).isEmpty());
+    QVERIFY(!runs[0].filter(QRegularExpression("^game ")).isEmpty());
+}
+
+void TestNaviroLobby::messengerSync()
+{
+    CIMRecorder gui;
+    IIMNetwork* pIM = GetINetwork()->CreateIIMNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, "127.0.0.1", 14700, &gui);
+    pIM->Poll();
+    QCOMPARE(gui.lines, QStringList({"event 0 ", "add me local group= presence=0", "add Fay group=Pals presence=0",
+                                     "add Gus group=Pals presence=3", "add Hal group=Work presence=1", "event 1 "}));
+    pIM->Release();
+    CIMRecorder wrong;
+    pIM = GetINetwork()->CreateIIMNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, "127.0.0.1", 1, &wrong);
+    pIM->Poll();
+    QCOMPARE(wrong.lines, QStringList({"error 0000274d"}));
+    pIM->Release();
+}
+
+void TestNaviroLobby::messengerOperations()
+{
+    QVERIFY(NaviroControl::ExtendScenario("simulate 1\nfriendlimit 4"));
+    NaviroControl::SetSimulation(false);
+    CIMRecorder gui;
+    IIMNetwork* pIM = GetINetwork()->CreateIIMNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, "127.0.0.1", 14700, &gui);
+    pIM->Poll();
+    gui.lines.clear();
+    pIM->AddFriend("Nobody", "Pals");
+    pIM->AddFriend("Ann", "Pals");     // in a lobby: online
+    pIM->AddFriend("Ivy", "Pals");     // the list holds four now
+    pIM->RemoveFriend("Gus");
+    pIM->AddFriend("Gus", "Work");     // back, moved
+    pIM->AddFriend("Fay", "Work");     // moved
+    pIM->SetStatus(1);
+    pIM->SendMessage("Gus", u"are you there?");
+    pIM->SendMessage("Ghost", u"hello");
+    pIM->Poll();
+    QCOMPARE(gui.lines, QStringList({"event 2 Nobody", "add Ann group=Pals presence=0", "event 5 Ivy", "remove Gus",
+                                     "add Gus group=Work presence=3", "add Fay group=Work presence=0",
+                                     "field me 0 1", "event 3 Gus", "event 3 Ghost"}));
+    gui.lines.clear();
+    NaviroControl::SetSimulation(true);
+    pIM->SendMessage("Fay", u"hi");
+    pIM->SendMessage("Hal", u"hi");    // Hal does not answer
+    NaviroControl::Advance(2000);
+    pIM->Poll();
+    QCOMPARE(gui.lines.filter("message").size(), 1);
+    QVERIFY(gui.lines.filter("message").first().startsWith("message Fay "));
+    pIM->Release();
+}
+
+void TestNaviroLobby::messengerLost()
+{
+    QVERIFY(NaviroControl::ExtendScenario("messengerlose 5000"));
+    CIMRecorder gui;
+    IIMNetwork* pIM = GetINetwork()->CreateIIMNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, "127.0.0.1", 14700, &gui);
+    pIM->Poll();
+    gui.lines.clear();
+    NaviroControl::Advance(5000);
+    pIM->Poll();
+    QCOMPARE(gui.lines, QStringList({"event 4 "}));
+    pIM->SendMessage("Fay", u"hi");
+    NaviroControl::InjectMessengerError(0x50000000);
+    pIM->Poll();
+    QCOMPARE(gui.lines, QStringList({"event 4 ", "event 3 Fay", "error 50000000"}));
+    pIM->Release();
+}
+
+QTEST_GUILESS_MAIN(TestNaviroLobby)
+#include "tst_naviro_lobby.moc"
