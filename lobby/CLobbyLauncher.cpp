@@ -52,6 +52,9 @@ CLobbyLauncher::CLobbyLauncher(bool bStartup, QWidget* pParent, Qt::WindowFlags 
     lblNews->setOpenExternalLinks(false);
     lblNews->setOpenLinks(false);
     connect(lblNews, &QTextBrowser::anchorClicked, this, &CLobbyLauncher::procNewsLink);
+    const QColor linkColor(CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color"), false));
+    if (linkColor.isValid())
+        lblNews->document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(linkColor.name()));
 
     m_bStartup = bStartup;
 

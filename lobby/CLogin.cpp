@@ -7,6 +7,7 @@
 #include "IFactory.h"
 #include "INetwork.h"
 #include "IPlatform.h"
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -56,7 +57,8 @@ CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags
     setTabOrder(Username, Password);
 
     setAttribute(Qt::WA_QuitOnClose);
-    setAttribute(Qt::WA_DeleteOnClose);
+    // Not delete-on-close: the main loop owns the dialog for the length of its modal
+    // run (on its stack), and a modal run of a delete-on-close dialog deletes it.
     m_bAutoLogin = 0;
     setWindowIcon(QIcon(QStringLiteral("kavo.png")));
     m_bFinished = false;
@@ -72,6 +74,15 @@ CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags
     }
 
     ApplySkinLabelColors(this);
+    // The skin may offer a link colour; the platform's dark blue is hard to read on dark skins.
+    const QColor linkColor(pGUI->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color"), false));
+    if (linkColor.isValid()) {
+        for (QLabel* pLink : {lostpass, createaccount}) {
+            QPalette palette = pLink->palette();
+            palette.setColor(QPalette::Link, linkColor);
+            pLink->setPalette(palette);
+        }
+    }
 
     connect(Login, &QPushButton::clicked, this, &CLogin::procLogin);
     // Quitting the application would not end this dialog's own modal loop: end the

@@ -335,7 +335,6 @@ private slots:
     void editsHoldAtMostThirtyCharacters()
     {
         CLogin login;
-        login.setAttribute(Qt::WA_DeleteOnClose, false);
         login.show();
         QTest::keyClicks(login.Username, QString(35, QLatin1Char('u')));
         QTest::keyClicks(login.Password, QStringLiteral("p"));
@@ -346,11 +345,11 @@ private slots:
 
     void exitEndsTheModalRun()
     {
-        QPointer<CLogin> pLogin = new CLogin;
-        QTimer::singleShot(0, pLogin, [pLogin] { pLogin->Exit->click(); });
-        const int iResult = pLogin->exec();
-        QCOMPARE(iResult, 0);
-        QVERIFY(!pLogin); // delete-on-close: gone once the modal run returns
+        // As the main loop runs it: on the stack, so the run must not delete the dialog.
+        CLogin login;
+        QTimer::singleShot(0, &login, [&login] { login.Exit->click(); });
+        QCOMPARE(login.exec(), 0);
+        QVERIFY(!login.isVisible());
     }
 
     void modalRunEndsWithOneOnSuccess()
@@ -362,7 +361,9 @@ private slots:
             FakeNetwork().Last()->Queue([](ILobbyListGUI* p) { p->LobbyListEvent(LLNE_LobbyListFinished); });
         });
         QCOMPARE(pLogin->exec(), 1);
-        QVERIFY(!pLogin);
+        QVERIFY(pLogin);
+        delete pLogin;
+        QCOMPARE(FakeNetwork().m_aOpen.size(), 0);
     }
 };
 

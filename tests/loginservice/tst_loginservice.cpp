@@ -6,7 +6,10 @@
 #include "IPlatform.h"
 #include "NaviroControl.h"
 #include "TestBoxes.h"
+#include <QDir>
+#include <QFile>
 #include <QPointer>
+#include <QStyleFactory>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -203,6 +206,42 @@ private slots:
         Answer(pLogin);
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), 1);
+    }
+    // Pictures of both windows in the skin, for a look by eye: set KAVORIA_SCREENSHOT_DIR.
+    void screenshots()
+    {
+        const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        if (sDir.isEmpty())
+            QSKIP("KAVORIA_SCREENSHOT_DIR not set");
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QString sSheet = CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx"));
+        if (sSheet.isEmpty()) {
+            QFile file(QStringLiteral("Template/Vivid/0xVexa.xsx"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            sSheet = QString::fromUtf8(file.readAll()).replace(QLatin1String("$Template/"), QLatin1String("Template/Vivid/"));
+        }
+        qApp->setStyleSheet(sSheet);
+
+        QPointer<CLogin> pLogin = new CLogin;
+        pLogin->show();
+        pLogin->Username->setText(QStringLiteral("bob"));
+        pLogin->Password->setText(QStringLiteral("pw"));
+        pLogin->Save->setChecked(true);
+        QCoreApplication::processEvents();
+        QVERIFY(pLogin->grab().save(QDir(sDir).filePath(QStringLiteral("login.png"))));
+        pLogin->Login->click();
+        Answer(pLogin);
+
+        CGUI::Instance()->ShowLauncher(false);
+        QPointer<CLobbyLauncher> pLauncher = Launcher();
+        QVERIFY(pLauncher);
+        NaviroControl::Advance(1000);
+        pLauncher->procTimer();
+        pLauncher->treeWidget->setCurrentItem(pLauncher->treeWidget->topLevelItem(0)->child(1));
+        QCoreApplication::processEvents();
+        QVERIFY(pLauncher->grab().save(QDir(sDir).filePath(QStringLiteral("launcher.png"))));
+        pLauncher->close();
+        qApp->setStyleSheet(QString());
     }
 };
 
