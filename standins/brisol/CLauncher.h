@@ -1,0 +1,38 @@
+#pragma once
+// One game's launcher: starts the game as a process of its own and watches it.
+#include "ILaunch.h"
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class CLauncher final : public ILauncher {
+public:
+    CLauncher(const QString& sGameId, const QString& sProgram, const QStringList& args, ILauncherListener* pListener);
+    ~CLauncher();
+
+    void Release() override;
+    void Poll() override;
+    int HostLaunch(HostLaunchRequest request) override;
+    int JoinLaunch(JoinLaunchRequest request) override;
+    void GetResult(const void** ppData, int* pSize, int* pValue1, int* pValue2) override;
+
+private:
+    int Start(const QString& sRole, const QString& sPlayer, const QString& sHostAddress, const PlayerTable& players);
+    void ReadResult();
+
+    QString m_sGameId, m_sProgram;
+    QStringList m_args;
+    ILauncherListener* m_pListener;
+    std::unique_ptr<QProcess> m_pProcess;
+    QTemporaryDir m_dir;
+    bool m_bRunningSent = false;
+    bool m_bEndSent = false;
+    bool m_bReleased = false;
+    int m_iPollDepth = 0;
+    QByteArray m_aResult;
+    int m_iExitCode = 0;
+    int m_iScore = 0;
+};
