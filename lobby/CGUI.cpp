@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QSplashScreen>
 #include <QTimer>
@@ -158,10 +159,12 @@ void CGUI::RunPass()
 
     int iResult = 0;
     {
-        CLogin login;
+        // The dialog may delete itself when it closes.
+        QPointer<CLogin> pLogin = new CLogin;
         pPlatform->Log("Login Started");
         TRACE_FUNC("QApplication::exec");
-        iResult = login.exec();
+        iResult = pLogin->exec();
+        delete pLogin.data();
     }
 
     if (iResult == QDialog::Accepted) {

@@ -7,4 +7,5 @@ public:
     static void SetThemeFolder(const QString& sFolder) { CGUI::Instance()->m_sThemeFolder = sFolder; }
     static StyleMap& MainStyleMap() { return CGUI::Instance()->m_styleMap; }
     static char** MachineIdField() { return CGUI::Instance()->m_ppMachineId; }
+    static QSplashScreen* Splash() { return CGUI::Instance()->m_pSplash; }
 };

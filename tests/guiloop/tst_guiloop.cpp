@@ -1,0 +1,344 @@
+// The main loop in this process: each test runs StartGUI, which makes its own
+// application object; a timer made with that object plays the user at the dialogs.
+#include "CCustomStyle.h"
+#include "CGUI.h"
+#include "../guisupport/CGUITestAccess.h"
+#include "CTestEnvironment.h"
+#include "IPlatform.h"
+#include <QDialog>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// What the user does; called every few milliseconds while the application runs.
+std::function<void()> g_user;
+
+// Catches web addresses the program opens instead of starting a browser.
+class CUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QStringList m_aOpened;
+public slots:
+    void open(const QUrl& url) { m_aOpened.append(url.toString()); }
+};
+CUrlCatcher* g_pUrls = nullptr;
+
+void StartUser()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), g_pUrls, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), g_pUrls, "open");
+    QTimer* pTimer = new QTimer(qApp);
+    QObject::connect(pTimer, &QTimer::timeout, [] {
+        if (g_user)
+            g_user();
+    });
+    pTimer->start(5);
+}
+Q_COREAPP_STARTUP_FUNCTION(StartUser)
+
+// The windows are found by their class, as a user finds them on the screen.
+QDialog* ActiveLogin()
+{
+    QWidget* pModal = QApplication::activeModalWidget();
+    return pModal && QByteArray(pModal->metaObject()->className()) == "CLogin" ? qobject_cast<QDialog*>(pModal) : nullptr;
+}
+
+QWidget* VisibleWindow(const char* pClass)
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+        if (pWidget->isVisible() && QByteArray(pWidget->metaObject()->className()) == pClass)
+            return pWidget;
+    return nullptr;
+}
+
+} // namespace
+
+class TestGUILoop : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void firstRunAndRejectedLogin_data();
+    void firstRunAndRejectedLogin();
+    void performanceLevel_data();
+    void performanceLevel();
+    void splashWhileLoading();
+    void logoutReturnsToLogin();
+    void exitEndsTheLoop();
+    void updatePageAfterRejectedLogin();
+
+private:
+    int Run(QStringList aArgs = {});
+    QStringList LogLines() const;
+    CTestEnvironment m_env;
+    CUrlCatcher m_urls;
+    qsizetype m_iLogStart = 0;
+};
+
+void TestGUILoop::initTestCase()
+{
+    g_pUrls = &m_urls;
+}
+
+void TestGUILoop::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    g_pUrls = nullptr;
+}
+
+void TestGUILoop::init()
+{
+    m_env.ClearSettings();
+    CGUI::Instance()->SetPendingLink(QString());
+    m_iLogStart = m_env.ReadLog().size();
+    m_urls.m_aOpened.clear();
+}
+
+void TestGUILoop::cleanup()
+{
+    g_user = nullptr;
+}
+
+int TestGUILoop::Run(QStringList aArgs)
+{
+    aArgs.prepend(QStringLiteral("kavoria"));
+    QList<QByteArray> aBytes;
+    for (const QString& sArg : aArgs)
+        aBytes.append(sArg.toLocal8Bit());
+    QVector<char*> aArgv;
+    for (QByteArray& aArg : aBytes)
+        aArgv.append(aArg.data());
+    aArgv.append(nullptr);
+    return CGUI::Instance()->StartGUI(int(aBytes.size()), aArgv.data());
+}
+
+// This test's lines of the log, without their time prefix.
+QStringList TestGUILoop::LogLines() const
+{
+    QStringList aLines = m_env.ReadLog().mid(m_iLogStart).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& sLine : aLines)
+        sLine = sLine.mid(9);
+    return aLines;
+}
+
+void TestGUILoop::firstRunAndRejectedLogin_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("pending");
+    QTest::newRow("no argument") << QStringList{} << QString() << QString();
+    QTest::newRow("link") << QStringList{"kavo://lobby.example:2001/?game=3"} << "kavo://lobby.example:2001/?game=3"
+                          << "kavo://lobby.example:2001/?game=3";
+    QTest::newRow("other first argument") << QStringList{"http://kavo://x"} << "http://kavo://x" << QString();
+    QTest::newRow("upper-case scheme") << QStringList{"KAVO://h:1"} << "KAVO://h:1" << QString();
+    QTest::newRow("link in a later argument") << QStringList{"-x", "kavo://h:1"} << "-x" << QString();
+}
+
+void TestGUILoop::firstRunAndRejectedLogin()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, logged);
+    QFETCH(QString, pending);
+    int iLogins = 0;
+    g_user = [&] {
+        if (QDialog* pLogin = ActiveLogin()) {
+            ++iLogins;
+            pLogin->reject();
+        }
+    };
+    QCOMPARE(Run(args), 1);
+    QCOMPARE(iLogins, 1);
+    QCOMPARE(CGUI::Instance()->GetPendingLink(), pending);
+
+    const QStringList aLines = LogLines();
+    QStringList aExpected;
+    if (!logged.isNull())
+        aExpected << QStringLiteral("args=") + logged;
+    aExpected << "PerfLevel=0" << "VerboseLogging=0" << "Using theme Template/Vivid/" << ":) -> smile.png"
+              << "Loading plugins..." << "testimplugin.so [IM Plugin]" << "testlobbyplugin.so [Lobby Plugin]"
+              << "CGUI::Update Finished" << "Login Started" << "loop done";
+    qsizetype iAt = -1;
+    for (const QString& sLine : aExpected) {
+        const qsizetype iLine = aLines.indexOf(sLine, iAt + 1);
+        QVERIFY2(iLine > iAt, qPrintable(sLine + QStringLiteral(" in\n") + aLines.join(QLatin1Char('\n'))));
+        iAt = iLine;
+    }
+    QVERIFY(!aLines.join(QLatin1Char('\n')).contains(QStringLiteral("args=kavo")) || logged.startsWith("kavo"));
+
+    // The first run wrote its defaults.
+    IPlatform* pPlatform = m_env.GetPlatform();
+    QVERIFY(pPlatform->Contains("User", "VerboseLogging"));
+    QCOMPARE(pPlatform->GetInt("User", "ChatHistory", 0), 3000);
+    QCOMPARE(pPlatform->GetInt("User", "PerformanceMode", 0), 1);
+    QVERIFY(!CGUI::Instance()->GetMachineId() || *CGUI::Instance()->GetMachineId());
+    QVERIFY(pPlatform->Contains("User", "Geometry"));
+    QVERIFY(!CGUI::Instance()->GetSmileyCodes().isEmpty());
+    QVERIFY(!CGUI::Instance()->GetWordList().isEmpty());
+    QCOMPARE(CGUI::Instance()->GetLobbyPluginFactories().size(), 1);
+    QCOMPARE(CGUI::Instance()->GetImPluginFactories().size(), 1);
+    QVERIFY(m_urls.m_aOpened.isEmpty());
+}
+
+void TestGUILoop::performanceLevel_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("customStyle");
+    QTest::addColumn<bool>("styleSheet");
+    QTest::newRow("1: richest") << 1 << 0 << true << true;
+    QTest::newRow("4") << 4 << 3 << true << true;
+    QTest::newRow("5: platform style") << 5 << 4 << false << true;
+    QTest::newRow("6: plainest") << 6 << 5 << false << false;
+}
+
+void TestGUILoop::performanceLevel()
+{
+    QFETCH(int, mode);
+    QFETCH(int, level);
+    QFETCH(bool, customStyle);
+    QFETCH(bool, styleSheet);
+    CGUI::Instance()->WriteFirstRunDefaults();
+    m_env.GetPlatform()->SetInt("User", "PerformanceMode", mode);
+    m_env.GetPlatform()->SetInt("User", "ChatHistory", 0);
+    bool bSeen = false;
+    int iLevel = -1;
+    bool bCustom = false, bSheet = false, bMap = false;
+    g_user = [&] {
+        if (QDialog* pLogin = ActiveLogin()) {
+            bSeen = true;
+            iLevel = CGUI::Instance()->GetPerfLevel();
+            bCustom = !qApp->findChildren<CCustomStyle*>().isEmpty();
+            bSheet = !qApp->styleSheet().isEmpty();
+            bMap = !CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"), false).isEmpty();
+            pLogin->reject();
+        }
+    };
+    QCOMPARE(Run(), 1);
+    QVERIFY(bSeen);
+    QCOMPARE(iLevel, level);
+    QCOMPARE(bCustom, customStyle);
+    QCOMPARE(bSheet, styleSheet);
+    QVERIFY(bMap); // the style map is parsed at every level
+    QVERIFY(LogLines().contains(QStringLiteral("PerfLevel=%1").arg(level)));
+    QCOMPARE(m_env.GetPlatform()->GetInt("User", "ChatHistory", 0), 3000);
+}
+
+void TestGUILoop::splashWhileLoading()
+{
+    bool bSeen = false;
+    bool bVisible = false;
+    QString sMessage;
+    QSize size;
+    QPointer<QSplashScreen> pSplash;
+    g_user = [&] {
+        if (!bSeen && ActiveLogin()) {
+            bSeen = true;
+            pSplash = CGUITestAccess::Splash();
+            bVisible = pSplash && pSplash->isVisible();
+            sMessage = pSplash ? pSplash->message() : QString();
+            size = pSplash ? pSplash->pixmap().size() : QSize();
+        }
+        // The splash closes itself a second after the log-in dialog came up.
+        if (bSeen && pSplash && !pSplash->isVisible())
+            ActiveLogin() ? ActiveLogin()->reject() : void();
+    };
+    QCOMPARE(Run(), 1);
+    QVERIFY(bSeen);
+    QVERIFY(bVisible);
+    QCOMPARE(sMessage, QStringLiteral("Loading Processes..."));
+    QCOMPARE(size, QSize(480, 300));
+    QVERIFY(!CGUITestAccess::Splash()); // nothing of the run outlives its application
+    QVERIFY(!CGUI::Instance()->m_pSoundIM);
+}
+
+void TestGUILoop::logoutReturnsToLogin()
+{
+    int iLogins = 0;
+    bool bLoggedOut = false;
+    bool bAutoLoginAllowed = true;
+    QRect launcher, friends;
+    g_user = [&] {
+        CGUI* pGUI = CGUI::Instance();
+        if (QDialog* pLogin = ActiveLogin()) {
+            ++iLogins;
+            if (iLogins == 1) {
+                pLogin->accept();
+            } else {
+                bAutoLoginAllowed = pGUI->IsAutoLoginAllowed();
+                pLogin->reject();
+            }
+            return;
+        }
+        QWidget* pFriends = VisibleWindow("MyInstantMessenger");
+        if (!bLoggedOut && pFriends && pGUI->GetMessenger()) {
+            QWidget* pLauncher = VisibleWindow("CLobbyLauncher");
+            if (!pLauncher)
+                return;
+            launcher = QRect(pLauncher->pos(), QSize(pLauncher->frameGeometry().width(), pLauncher->height()));
+            friends = QRect(pFriends->pos(), pFriends->size());
+            bLoggedOut = true;
+            pGUI->Logout(false);
+        }
+    };
+    QCOMPARE(Run(), 1);
+    QCOMPARE(iLogins, 2);
+    QVERIFY(bLoggedOut);
+    QVERIFY(!bAutoLoginAllowed);
+    // With no stored position the friends window stands right of the launcher, as tall as it.
+    QCOMPARE(friends.x(), launcher.x() + launcher.width() + 2);
+    QCOMPARE(friends.y(), launcher.y());
+    QCOMPARE(friends.height(), launcher.height());
+
+    const QStringList aLines = LogLines();
+    QCOMPARE(aLines.count(QStringLiteral("Login Started")), 2);
+    QCOMPARE(aLines.count(QStringLiteral("loop done")), 2);
+    QCOMPARE(aLines.count(QStringLiteral("Loading plugins...")), 2);
+    // A new pass starts its plug-in lists afresh.
+    QCOMPARE(CGUI::Instance()->GetLobbyPluginFactories().size(), 1);
+}
+
+void TestGUILoop::exitEndsTheLoop()
+{
+    bool bAccepted = false, bExited = false;
+    g_user = [&] {
+        if (QDialog* pLogin = ActiveLogin()) {
+            bAccepted = true;
+            pLogin->accept();
+        } else if (bAccepted && !bExited && CGUI::Instance()->GetMessenger()) {
+            bExited = true;
+            CGUI::Instance()->Exit();
+        }
+    };
+    QCOMPARE(Run(), 0);
+    QVERIFY(bExited);
+    QCOMPARE(LogLines().count(QStringLiteral("Login Started")), 1);
+}
+
+// Last: once asked for, the update stays requested for the rest of the process.
+void TestGUILoop::updatePageAfterRejectedLogin()
+{
+    int iLogins = 0;
+    g_user = [&] {
+        if (QDialog* pLogin = ActiveLogin()) {
+            CGUI::Instance()->RequestUpdate();
+            ++iLogins;
+            pLogin->reject();
+        }
+    };
+    QCOMPARE(Run(), 1);
+    QCOMPARE(iLogins, 1);
+    QCOMPARE(m_urls.m_aOpened, QStringList{QStringLiteral("http://www.kavoria.net/getupdate.php?ver=0.106")});
+}
+
+QTEST_APPLESS_MAIN(TestGUILoop)
+#include "tst_guiloop.moc"
