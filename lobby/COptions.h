@@ -1,10 +1,22 @@
 #pragma once
+#include "ui_Options.h"
 #include <QDialog>
+#include <QStringList>
 
-// Placeholder settings dialog until the real one lands.
-class COptions : public QDialog {
+// The settings dialog over the "User" group: reads every key on opening, writes them all
+// on "Save" and offers a restart when the skin, the performance mode or verbose logging
+// changed. Opened only through CGUI::ShowSettings; destroys itself when closed.
+class COptions : public QDialog, public Ui::Options {
     Q_OBJECT
 public:
     explicit COptions(QWidget* pParent = nullptr);
     ~COptions() override;
+
+    // Entries of "Template" that hold a word; the constructor also drops dotted names.
+    static QStringList GetSkinList();
+
+public slots:
+    void procSaveSettings();
+    void SetPreview(const QString& sSkin);
+    void SetModeLabel(int iLevel);
 };

@@ -1,0 +1,595 @@
+// The settings dialog against the real settings store: every key read on opening and written
+// on saving, nothing written on cancelling, clamped numbers, skins with previews, mode texts
+// and the restart question.
+#include "CGUI.h"
+#include "COptions.h"
+#include "CTestEnvironment.h"
+#include "IPlatform.h"
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct SKey {
+    const char* pControl;
+    const char* pKey;
+};
+
+// Every check box with its key, as the dialog reads and writes them.
+const SKey s_aBoxes[] = {
+    {"AutoLogin", "AutoLogin"},         {"EnterSystem", "EnterExit"},
+    {"Emoticons", "Emoticons"},         {"GameRoomSounds", "GameRoomSounds"},
+    {"FilterBadWords", "BadWords"},     {"TimeStamps", "TimeStamps"},
+    {"FlashGameRoom", "FlashGame"},     {"FlashLobby", "FlashLobby"},
+    {"SoundGameFull", "SoundFull"},     {"SoundGameLaunch", "SoundLaunch"},
+    {"SoundIM", "SoundIM"},             {"SoundFriendOnline", "SoundFriendOnline"},
+    {"FlashIM", "FlashIM"},             {"FriendInvites", "FriendInvites"},
+    {"TimeStampsIM", "TimeStampsIM"},   {"DisableTV", "DisableTV"},
+    {"VerboseLogging", "VerboseLogging"},
+};
+
+IPlatform* Platform()
+{
+    return CTestEnvironment::Instance()->GetPlatform();
+}
+
+QString Stored(const char* pKey)
+{
+    QString sValue;
+    Platform()->GetString("User", pKey, &sValue);
+    return Platform()->Contains("User", pKey) ? sValue : QStringLiteral("<missing>");
+}
+
+// Answers the restart question when it comes up, and notes what it asked.
+class CQuestionAnswerer : public QObject {
+public:
+    explicit CQuestionAnswerer(const QString& sAnswer) : m_sAnswer(sAnswer)
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
+        m_timer.start();
+    }
+
+    void Poll()
+    {
+        QMessageBox* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        ++m_iAsked;
+        m_sText = pBox->text();
+        m_sTitle = pBox->windowTitle();
+        m_icon = pBox->icon();
+        m_bParentIsOptions = qobject_cast<COptions*>(pBox->parentWidget()) != nullptr;
+        for (QAbstractButton* pButton : pBox->buttons()) {
+            m_aButtons << pButton->text();
+            m_bActionRoles = m_bActionRoles && pBox->buttonRole(pButton) == QMessageBox::ActionRole;
+        }
+        for (QAbstractButton* pButton : pBox->buttons()) {
+            if (pButton->text() == m_sAnswer) {
+                pButton->click();
+                return;
+            }
+        }
+    }
+
+    QString m_sAnswer;
+    QTimer m_timer;
+    int m_iAsked = 0;
+    QString m_sText;
+    QString m_sTitle;
+    QMessageBox::Icon m_icon = QMessageBox::NoIcon;
+    QStringList m_aButtons;
+    bool m_bActionRoles = true;
+    bool m_bParentIsOptions = false;
+};
+
+// A program folder of its own for the skin tests: "Template" with the given entries.
+class CTemplateFolder {
+public:
+    explicit CTemplateFolder(const QStringList& aEntries) : m_sSaved(QDir::currentPath())
+    {
+        QDir root(m_dir.path());
+        root.mkdir(QStringLiteral("Template"));
+        const QDir vivid(CTestEnvironment::Instance()->Folder() + QStringLiteral("/Template/Vivid"));
+        for (const QString& sEntry : aEntries) {
+            if (sEntry.endsWith(QLatin1Char('/'))) {
+                const QString sSkin = QStringLiteral("Template/") + sEntry.chopped(1);
+                root.mkpath(sSkin);
+                if (sEntry.startsWith(QLatin1String("Vivid"))) {
+                    for (const char* pFile : {"tableview.png", "listview.png"})
+                        QFile::copy(vivid.filePath(QLatin1String(pFile)), root.filePath(sSkin + QLatin1Char('/') + QLatin1String(pFile)));
+                }
+            } else {
+                QFile file(root.filePath(QStringLiteral("Template/") + sEntry));
+                file.open(QIODevice::WriteOnly);
+            }
+        }
+        QDir::setCurrent(m_dir.path());
+    }
+    ~CTemplateFolder() { QDir::setCurrent(m_sSaved); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_sSaved;
+};
+
+} // namespace
+
+class TestOptions : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void opensOnlyThroughShowSettings();
+    void form();
+    void readsEachBox_data();
+    void readsEachBox();
+    void writesEachBox_data();
+    void writesEachBox();
+    void missingKeys();
+    void numbersClamped_data();
+    void numbersClamped();
+    void cancelWritesNothing_data();
+    void cancelWritesNothing();
+    void modeLabel_data();
+    void modeLabel();
+    void storedDisableTVWinsAtOpening();
+    void restartQuestion_data();
+    void restartQuestion();
+    void skinList_data();
+    void skinList();
+    void previews();
+    void screenshots();
+
+private:
+    COptions* Open();
+    CTestEnvironment m_env;
+};
+
+void TestOptions::initTestCase()
+{
+    QVERIFY(QDir(QStringLiteral("Template/Vivid")).exists());
+}
+
+void TestOptions::init()
+{
+    m_env.ClearSettings();
+    Platform()->SetString("User", "Skin", "Vivid");
+}
+
+void TestOptions::cleanup()
+{
+    for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+        if (qobject_cast<COptions*>(pWindow))
+            pWindow->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+COptions* TestOptions::Open()
+{
+    CGUI::Instance()->ShowSettings();
+    COptions* pFound = nullptr;
+    for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+        if (COptions* pOptions = qobject_cast<COptions*>(pWindow)) {
+            if (pFound)
+                return nullptr; // more than one
+            pFound = pOptions;
+        }
+    }
+    return pFound;
+}
+
+void TestOptions::opensOnlyThroughShowSettings()
+{
+    QPointer<COptions> pOptions = Open();
+    QVERIFY(pOptions);
+    QVERIFY(pOptions->isVisible());
+    QVERIFY(!pOptions->isModal());
+    // Asked again, the same dialog comes forward.
+    QCOMPARE(Open(), pOptions.data());
+    pOptions->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(pOptions.isNull());
+    // The manager has forgotten it: a new one is made.
+    QPointer<COptions> pAgain = Open();
+    QVERIFY(pAgain);
+}
+
+void TestOptions::form()
+{
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    QCOMPARE(pOptions->windowTitle(), QStringLiteral("Kavo Settings"));
+    QCOMPARE(pOptions->minimumSize(), QSize(410, 374));
+    QCOMPARE(pOptions->maximumSize(), QSize(410, 374));
+    QVERIFY(!pOptions->isSizeGripEnabled());
+    QVERIFY(pOptions->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(pOptions->qt_metacast("Ui::Options"));
+    QVERIFY(pOptions->qt_metacast("COptions"));
+    QTabWidget* pTabs = pOptions->OptionsTab;
+    QStringList aTabs;
+    for (int i = 0; i < pTabs->count(); ++i)
+        aTabs << pTabs->tabText(i);
+    QCOMPARE(aTabs, QStringList({"General", "Lobby", "Messenger", "Fonts", "Performance", "Debug"}));
+    QCOMPARE(pTabs->currentIndex(), 0);
+    for (int i = 0; i < pTabs->count(); ++i)
+        QCOMPARE(pTabs->isTabEnabled(i), i != 3);
+    QCOMPARE(pOptions->ChatHistoryBuf->minimum(), 0);
+    QCOMPARE(pOptions->ChatHistoryBuf->maximum(), 10000);
+    QCOMPARE(pOptions->horizontalSlider->minimum(), 1);
+    QCOMPARE(pOptions->horizontalSlider->maximum(), 6);
+    QCOMPARE(pOptions->horizontalSlider->tickPosition(), QSlider::TicksBothSides);
+    QCOMPARE(pOptions->pushButton->text(), QStringLiteral("Save"));
+    QCOMPARE(pOptions->pushButton_2->text(), QStringLiteral("Cancel"));
+    QStringList aSizes;
+    for (int iSize : QFontDatabase::standardSizes())
+        aSizes << QString::number(iSize);
+    QCOMPARE(pOptions->FontComboBox->count(), aSizes.size());
+    QCOMPARE(pOptions->FontComboBox->itemText(0), aSizes.value(0));
+    for (const SKey& key : s_aBoxes)
+        QVERIFY2(pOptions->findChild<QCheckBox*>(QLatin1String(key.pControl)), key.pControl);
+}
+
+void TestOptions::readsEachBox_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("key");
+    for (const SKey& key : s_aBoxes)
+        QTest::newRow(key.pKey) << QString::fromLatin1(key.pControl) << QString::fromLatin1(key.pKey);
+}
+
+void TestOptions::readsEachBox()
+{
+    // One key set, every other missing: exactly its box is checked, so no two keys are swapped.
+    QFETCH(QString, control);
+    QFETCH(QString, key);
+    Platform()->SetBool("User", key.toLatin1().constData(), true);
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    for (const SKey& other : s_aBoxes) {
+        QCheckBox* pBox = pOptions->findChild<QCheckBox*>(QLatin1String(other.pControl));
+        QCOMPARE(pBox->isChecked(), control == QLatin1String(other.pControl));
+    }
+}
+
+void TestOptions::writesEachBox_data()
+{
+    readsEachBox_data();
+}
+
+void TestOptions::writesEachBox()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, key);
+    Platform()->SetInt("User", "PerformanceMode", 1);
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    for (const SKey& other : s_aBoxes)
+        pOptions->findChild<QCheckBox*>(QLatin1String(other.pControl))->setChecked(control == QLatin1String(other.pControl));
+    CQuestionAnswerer answerer(QStringLiteral("No"));
+    QPointer<COptions> pGuard = pOptions;
+    QTest::mouseClick(pOptions->pushButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(pGuard.isNull());
+    for (const SKey& other : s_aBoxes)
+        QCOMPARE(Stored(other.pKey), QLatin1String(key == QLatin1String(other.pKey) ? "1" : "0"));
+    QCOMPARE(answerer.m_iAsked, key == QLatin1String("VerboseLogging") ? 1 : 0);
+}
+
+void TestOptions::missingKeys()
+{
+    m_env.ClearSettings();
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    // The form's own checks are overwritten by the (missing) settings.
+    for (const SKey& key : s_aBoxes)
+        QVERIFY2(!pOptions->findChild<QCheckBox*>(QLatin1String(key.pControl))->isChecked(), key.pControl);
+    QCOMPARE(pOptions->ChatHistoryBuf->value(), 0);
+    QCOMPARE(pOptions->horizontalSlider->value(), 1);
+    QCOMPARE(pOptions->lblMode->text(), QStringLiteral("Current Mode: All Effects"));
+    // No skin stored: the first entry is shown without a preview.
+    QCOMPARE(pOptions->Skin->currentIndex(), 0);
+    QVERIFY(pOptions->lblTableView->pixmap().isNull());
+}
+
+void TestOptions::numbersClamped_data()
+{
+    QTest::addColumn<QString>("storedHistory");
+    QTest::addColumn<int>("shownHistory");
+    QTest::addColumn<QString>("storedMode");
+    QTest::addColumn<int>("shownMode");
+    QTest::newRow("in range") << "3000" << 3000 << "3" << 3;
+    QTest::newRow("limits") << "10000" << 10000 << "6" << 6;
+    QTest::newRow("above") << "50000" << 10000 << "9" << 6;
+    QTest::newRow("below") << "-5" << 0 << "-2" << 1;
+    QTest::newRow("zero") << "0" << 0 << "0" << 1;
+    QTest::newRow("not a number") << "lots" << 0 << "fast" << 1;
+}
+
+void TestOptions::numbersClamped()
+{
+    QFETCH(QString, storedHistory);
+    QFETCH(int, shownHistory);
+    QFETCH(QString, storedMode);
+    QFETCH(int, shownMode);
+    Platform()->SetString("User", "ChatHistory", storedHistory.toLatin1().constData());
+    Platform()->SetString("User", "PerformanceMode", storedMode.toLatin1().constData());
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    QCOMPARE(pOptions->ChatHistoryBuf->value(), shownHistory);
+    QCOMPARE(pOptions->horizontalSlider->value(), shownMode);
+    // Shown clamped, but the store keeps what it had until the user saves.
+    pOptions->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(Stored("ChatHistory"), storedHistory);
+    QCOMPARE(Stored("PerformanceMode"), storedMode);
+
+    pOptions = Open();
+    CQuestionAnswerer answerer(QStringLiteral("No"));
+    pOptions->procSaveSettings();
+    QCOMPARE(Stored("ChatHistory"), QString::number(shownHistory));
+    QCOMPARE(Stored("PerformanceMode"), QString::number(shownMode));
+    QCOMPARE(answerer.m_iAsked, shownMode == storedMode.toInt() ? 0 : 1);
+}
+
+void TestOptions::cancelWritesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << "cancel";
+    QTest::newRow("window frame") << "close";
+    QTest::newRow("Escape key") << "escape";
+}
+
+void TestOptions::cancelWritesNothing()
+{
+    QFETCH(QString, how);
+    m_env.ClearSettings();
+    QPointer<COptions> pOptions = Open();
+    QVERIFY(pOptions);
+    for (const SKey& key : s_aBoxes)
+        pOptions->findChild<QCheckBox*>(QLatin1String(key.pControl))->setChecked(true);
+    pOptions->ChatHistoryBuf->setValue(1234);
+    pOptions->horizontalSlider->setValue(5);
+    if (how == QLatin1String("cancel"))
+        QTest::mouseClick(pOptions->pushButton_2, Qt::LeftButton);
+    else if (how == QLatin1String("close"))
+        pOptions->close();
+    else
+        QTest::keyClick(pOptions, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(pOptions.isNull());
+    QSettings settings;
+    QCOMPARE(settings.allKeys(), QStringList());
+}
+
+void TestOptions::modeLabel_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("disableTV");
+    QTest::newRow("1") << 1 << "Current Mode: All Effects" << false;
+    QTest::newRow("2") << 2 << "Current Mode: Level 1 - No hover effects" << false;
+    QTest::newRow("3") << 3 << "Current Mode: Level 2 - Slower Refresh rates " << false;
+    QTest::newRow("4") << 4 << "Current Mode: Level 3 - Even slower refresh rates" << true;
+    QTest::newRow("5") << 5 << "Current Mode: Level 4 - More visual effects disabled" << true;
+    QTest::newRow("6") << 6 << "Current Mode: Level 5 - Aggressive Improvements" << true;
+}
+
+void TestOptions::modeLabel()
+{
+    QFETCH(int, level);
+    QFETCH(QString, text);
+    QFETCH(bool, disableTV);
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    pOptions->DisableTV->setChecked(!disableTV);
+    pOptions->horizontalSlider->setValue(level == 1 ? 2 : 1);
+    pOptions->DisableTV->setChecked(!disableTV);
+    pOptions->horizontalSlider->setValue(level);
+    QCOMPARE(pOptions->lblMode->text(), text);
+    QCOMPARE(pOptions->DisableTV->isChecked(), disableTV);
+    // Values outside the slider's range change nothing.
+    pOptions->SetModeLabel(0);
+    pOptions->SetModeLabel(7);
+    QCOMPARE(pOptions->lblMode->text(), text);
+    QCOMPARE(pOptions->DisableTV->isChecked(), disableTV);
+}
+
+void TestOptions::storedDisableTVWinsAtOpening()
+{
+    Platform()->SetInt("User", "PerformanceMode", 5);
+    Platform()->SetBool("User", "DisableTV", false);
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    QVERIFY(!pOptions->DisableTV->isChecked());
+    QCOMPARE(pOptions->lblMode->text(), QStringLiteral("Current Mode: Level 4 - More visual effects disabled"));
+    pOptions->horizontalSlider->setValue(2);
+    QVERIFY(!pOptions->DisableTV->isChecked());
+    pOptions->horizontalSlider->setValue(4);
+    QVERIFY(pOptions->DisableTV->isChecked());
+    // The user's box, not the level's suggestion, is saved.
+    pOptions->DisableTV->setChecked(false);
+    CQuestionAnswerer answerer(QStringLiteral("No"));
+    pOptions->procSaveSettings();
+    QCOMPARE(Stored("DisableTV"), QStringLiteral("0"));
+    QCOMPARE(Stored("PerformanceMode"), QStringLiteral("4"));
+}
+
+void TestOptions::restartQuestion_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("nothing changed") << "none" << "Yes" << false;
+    QTest::newRow("chat history only") << "history" << "Yes" << false;
+    QTest::newRow("a box only") << "box" << "Yes" << false;
+    QTest::newRow("mode, No") << "mode" << "No" << true;
+    QTest::newRow("mode, Yes") << "mode" << "Yes" << true;
+    QTest::newRow("verbose logging, No") << "verbose" << "No" << true;
+    QTest::newRow("skin, Yes") << "skin" << "Yes" << true;
+}
+
+void TestOptions::restartQuestion()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, answer);
+    QFETCH(bool, asked);
+    Platform()->SetInt("User", "PerformanceMode", 2);
+    Platform()->SetInt("User", "ChatHistory", 3000);
+    Platform()->SetBool("User", "VerboseLogging", false);
+    QDir(m_env.Folder()).mkpath(QStringLiteral("extra/Template/Blue"));
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    if (change == QLatin1String("history"))
+        pOptions->ChatHistoryBuf->setValue(500);
+    else if (change == QLatin1String("box"))
+        pOptions->Emoticons->setChecked(!pOptions->Emoticons->isChecked());
+    else if (change == QLatin1String("mode"))
+        pOptions->horizontalSlider->setValue(6);
+    else if (change == QLatin1String("verbose"))
+        pOptions->VerboseLogging->setChecked(true);
+    else if (change == QLatin1String("skin"))
+        pOptions->Skin->setItemText(pOptions->Skin->currentIndex(), QStringLiteral("Blue"));
+
+    CGUI* pGUI = CGUI::Instance();
+    // A fresh run state: not restarting, automatic login not allowed.
+    pGUI->Logout(false);
+    QVERIFY(!pGUI->IsAutoLoginAllowed());
+    QPointer<COptions> pGuard = pOptions;
+    CQuestionAnswerer answerer(answer);
+    QTest::mouseClick(pOptions->pushButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(pGuard.isNull());
+    QCOMPARE(answerer.m_iAsked, asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(answerer.m_sText,
+                 QStringLiteral("Kavo must be restarted for some of the changes to take affect.\n\nRestart Kavo now?"));
+        QCOMPARE(answerer.m_sTitle, QStringLiteral("Kavo Settings"));
+        QCOMPARE(answerer.m_icon, QMessageBox::Question);
+        QCOMPARE(answerer.m_aButtons, QStringList({"Yes", "No"}));
+        QVERIFY(answerer.m_bActionRoles);
+        QVERIFY(answerer.m_bParentIsOptions);
+    }
+    // Logging out with automatic login allowed happens only on "Yes".
+    QCOMPARE(pGUI->IsAutoLoginAllowed(), asked && answer == QLatin1String("Yes"));
+    // Either way the new values are stored.
+    QCOMPARE(Stored("ChatHistory"), QLatin1String(change == QLatin1String("history") ? "500" : "3000"));
+    QCOMPARE(Stored("PerformanceMode"), QLatin1String(change == QLatin1String("mode") ? "6" : "2"));
+    QCOMPARE(Stored("VerboseLogging"), QLatin1String(change == QLatin1String("verbose") ? "1" : "0"));
+    QCOMPARE(Stored("Skin"), QLatin1String(change == QLatin1String("skin") ? "Blue" : "Vivid"));
+}
+
+void TestOptions::skinList_data()
+{
+    QTest::addColumn<QStringList>("entries"); // folders end with "/"
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("preview");
+    QTest::newRow("folders and a file")
+        << QStringList{"Vivid/", "notes.txt", "Blue/"} << "Vivid" << QStringList{"Blue", "notes.txt", "Vivid"}
+        << QStringList{"Blue", "Vivid"} << "Vivid" << true;
+    QTest::newRow("dotted folder before Vivid")
+        << QStringList{"A.Old/", "Vivid/"} << "Vivid" << QStringList{"A.Old", "Vivid"} << QStringList{"Vivid"}
+        << "Vivid" << true;
+    QTest::newRow("sorted ignoring case") << QStringList{"vivid2/", "Blue/", "aqua/"} << "Blue"
+                                          << QStringList{"aqua", "Blue", "vivid2"}
+                                          << QStringList{"aqua", "Blue", "vivid2"} << "Blue" << false;
+    QTest::newRow("stored skin not listed") << QStringList{"Vivid/", "Blue/"} << "Gone" << QStringList{"Blue", "Vivid"}
+                                            << QStringList{"Blue", "Vivid"} << "Blue" << false;
+    QTest::newRow("names without a word are dropped")
+        << QStringList{"---/", "Vivid/"} << "Vivid" << QStringList{"Vivid"} << QStringList{"Vivid"} << "Vivid" << true;
+    QTest::newRow("empty Template") << QStringList{} << "Vivid" << QStringList{} << QStringList{} << "" << false;
+}
+
+void TestOptions::skinList()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, current);
+    QFETCH(bool, preview);
+    Platform()->SetString("User", "Skin", stored.toLatin1().constData());
+    Platform()->SetInt("User", "PerformanceMode", 1);
+    CTemplateFolder folder(entries);
+    QCOMPARE(COptions::GetSkinList(), listed);
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    QStringList aOffered;
+    for (int i = 0; i < pOptions->Skin->count(); ++i)
+        aOffered << pOptions->Skin->itemText(i);
+    QCOMPARE(aOffered, offered);
+    QCOMPARE(pOptions->Skin->currentText(), current);
+    QCOMPARE(!pOptions->lblTableView->pixmap().isNull(), preview);
+    QCOMPARE(!pOptions->lblListView->pixmap().isNull(), preview);
+
+    // Saving stores the entry shown; with none to show, the stored skin stays.
+    CQuestionAnswerer answerer(QStringLiteral("No"));
+    pOptions->procSaveSettings();
+    QCOMPARE(Stored("Skin"), current.isEmpty() ? stored : current);
+    QCOMPARE(answerer.m_iAsked, current.isEmpty() || current == stored ? 0 : 1);
+}
+
+void TestOptions::previews()
+{
+    CTemplateFolder folder({"Blue/", "Vivid/"});
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    QCOMPARE(pOptions->Skin->currentText(), QStringLiteral("Vivid"));
+    QCOMPARE(pOptions->lblTableView->pixmap().size(), QSize(161, 121));
+    QCOMPARE(pOptions->lblListView->pixmap().size(), QSize(161, 121));
+    // Choosing a skin without pictures shows empty previews; choosing Vivid again shows them.
+    pOptions->Skin->setCurrentIndex(0);
+    emit pOptions->Skin->textActivated(pOptions->Skin->currentText());
+    QVERIFY(pOptions->lblTableView->pixmap().isNull());
+    QVERIFY(pOptions->lblListView->pixmap().isNull());
+    pOptions->Skin->setCurrentIndex(1);
+    emit pOptions->Skin->textActivated(pOptions->Skin->currentText());
+    QVERIFY(!pOptions->lblTableView->pixmap().isNull());
+    // Nothing is stored by choosing.
+    QCOMPARE(Stored("Skin"), QStringLiteral("Vivid"));
+}
+
+void TestOptions::screenshots()
+{
+    // Pictures of every tab for a look by eye: KAVORIA_SCREENSHOT_DIR names the folder.
+    const QString sFolder = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+    if (sFolder.isEmpty())
+        QSKIP("KAVORIA_SCREENSHOT_DIR not set");
+    Platform()->SetInt("User", "PerformanceMode", 3);
+    Platform()->SetInt("User", "ChatHistory", 3000);
+    Platform()->SetBool("User", "EnterExit", true);
+    Platform()->SetBool("User", "Emoticons", true);
+    Platform()->SetBool("User", "SoundIM", true);
+    // With KAVORIA_SCREENSHOT_SKIN set, the skin's sheet is applied as the program does.
+    if (qEnvironmentVariableIsSet("KAVORIA_SCREENSHOT_SKIN")) {
+        QFile sheet(QStringLiteral("Template/Vivid/0xVexa.xsx"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromLatin1(sheet.readAll())
+                                .replace(QStringLiteral("$Template/"), QStringLiteral("Template/Vivid/")));
+    }
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    QVERIFY(QTest::qWaitForWindowExposed(pOptions));
+    for (int i = 0; i < pOptions->OptionsTab->count(); ++i) {
+        pOptions->OptionsTab->setCurrentIndex(i);
+        const QString sFile = QStringLiteral("%1/options-%2-%3.png").arg(sFolder).arg(i).arg(pOptions->OptionsTab->tabText(i));
+        QVERIFY(pOptions->grab().save(sFile));
+    }
+    qApp->setStyleSheet(QString());
+}
+
+QTEST_MAIN(TestOptions)
+#include "tst_options.moc"
