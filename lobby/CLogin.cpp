@@ -77,11 +77,10 @@ CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags
     // The skin may offer a link colour; the platform's dark blue is hard to read on dark skins.
     const QColor linkColor(pGUI->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color"), false));
     if (linkColor.isValid()) {
-        for (QLabel* pLink : {lostpass, createaccount}) {
-            QPalette palette = pLink->palette();
-            palette.setColor(QPalette::Link, linkColor);
-            pLink->setPalette(palette);
-        }
+        // A label's own style sheet sets its palette anew, so the colour goes into the anchor.
+        for (QLabel* pLink : {lostpass, createaccount})
+            pLink->setText(pLink->text().replace(QLatin1String("<a "),
+                QStringLiteral("<a style=\"color: %1\" ").arg(linkColor.name())));
     }
 
     connect(Login, &QPushButton::clicked, this, &CLogin::procLogin);

@@ -3,11 +3,13 @@
 #include "CFakeLobbyList.h"
 #include "CFactory.h"
 #include "CGUI.h"
+#include "ApplySkinLabelColors.h"
 #include "CLogin.h"
 #include "TestBoxes.h"
 #include "IPlatform.h"
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +25,13 @@ const QString FIREWALL = QStringLiteral(
     "outgoing network access. If the problem still persists try uninstall your firewall. Exiting the firewall "
     "application is not sufficient; the kernel mode driver could still be running and blocking connectivity."
     "\n\nError Code: %1");
+
+// A label of a class of its own keeps its colour.
+class CTitleLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+};
 
 } // namespace
 
@@ -364,6 +373,38 @@ private slots:
         QVERIFY(pLogin);
         delete pLogin;
         QCOMPARE(FakeNetwork().m_aOpen.size(), 0);
+    }
+    void plainLabelsTakeTheSkinColour()
+    {
+        const QColor skinColor = CGUI::Instance()->GetStyleColor(QStringLiteral("QLabel"), QStringLiteral("color"));
+        const QString sSkinColor = CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
+        QVERIFY(skinColor.isValid());
+        const QColor defaultColor = QLabel().palette().color(QPalette::WindowText);
+        QVERIFY(skinColor != defaultColor);
+
+        QWidget window;
+        QLabel* pPlain = new QLabel(QStringLiteral("plain"), &window);
+        QWidget* pPanel = new QWidget(&window);
+        QLabel* pNested = new QLabel(QStringLiteral("nested"), pPanel);
+        QLabel* pOwn = new QLabel(QStringLiteral("own"), &window);
+        QPalette red = pOwn->palette();
+        red.setColor(QPalette::WindowText, Qt::red);
+        pOwn->setPalette(red);
+        CTitleLabel* pTitle = new CTitleLabel(QStringLiteral("title"), &window);
+        ApplySkinLabelColors(&window);
+
+        for (QLabel* pLabel : {pPlain, pNested}) {
+            QCOMPARE(pLabel->palette().color(QPalette::WindowText), skinColor);
+            QCOMPARE(pLabel->styleSheet(), QStringLiteral("color: %1").arg(sSkinColor));
+        }
+        QCOMPARE(pOwn->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(pOwn->styleSheet().isEmpty());
+        QCOMPARE(pTitle->palette().color(QPalette::WindowText), defaultColor);
+        QVERIFY(pTitle->styleSheet().isEmpty());
+
+        CLogin login;
+        QCOMPARE(login.lblUsername->palette().color(QPalette::WindowText), skinColor);
+        QCOMPARE(login.lblPassword->styleSheet(), QStringLiteral("color: %1").arg(sSkinColor));
     }
 };
 
