@@ -1,0 +1,52 @@
+#include "Delegate.h"
+#include <QAbstractItemView>
+#include <QMouseEvent>
+
+Delegate::Delegate(QAbstractItemView* pView, bool bWholeRow) : QItemDelegate(pView), m_bWholeRow(bWholeRow)
+{
+}
+
+Delegate::~Delegate() = default;
+
+void Delegate::SelectUnderMouse(QAbstractItemView* pView, const QModelIndex& index)
+{
+    QItemSelectionModel* pSelection = pView->selectionModel();
+    if (!pSelection || !index.isValid())
+        return;
+    if (!m_bWholeRow) {
+        pSelection->select(index, QItemSelectionModel::Clear);
+        pSelection->select(index, QItemSelectionModel::Select);
+        return;
+    }
+    const QAbstractItemModel* pModel = index.model();
+    const int nColumns = pModel->columnCount(index.parent());
+    for (int c = 0; c < nColumns; ++c)
+        pSelection->select(pModel->index(index.row(), c, index.parent()), QItemSelectionModel::Clear);
+    for (int c = 0; c < nColumns; ++c)
+        pSelection->select(pModel->index(index.row(), c, index.parent()), QItemSelectionModel::Select);
+}
+
+bool Delegate::editorEvent(QEvent* pEvent, QAbstractItemModel* pModel, const QStyleOptionViewItem& option,
+                           const QModelIndex& index)
+{
+    QAbstractItemView* pView = qobject_cast<QAbstractItemView*>(parent());
+    if (pEvent->type() == QEvent::MouseMove && pView) {
+        SelectUnderMouse(pView, index);
+        return true;
+    }
+    return QItemDelegate::editorEvent(pEvent, pModel, option, index);
+}
+
+bool Delegate::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    QAbstractItemView* pView = qobject_cast<QAbstractItemView*>(parent());
+    if (pView && pWatched == pView->viewport()) {
+        if (pEvent->type() == QEvent::Leave && pView->selectionModel())
+            pView->selectionModel()->clearSelection();
+        // Views hand mouse moves to their delegate only while editing, so the
+        // viewport's moves are taken here.
+        else if (pEvent->type() == QEvent::MouseMove)
+            SelectUnderMouse(pView, pView->indexAt(static_cast<QMouseEvent*>(pEvent)->position().toPoint()));
+    }
+    return QItemDelegate::eventFilter(pWatched, pEvent);
+}

@@ -1,0 +1,230 @@
+#include "CCustomStyle.h"
+#include "CGUI.h"
+#include "CSmileyBrowser.h"
+#include "CTestEnvironment.h"
+#include "Delegate.h"
+#include "PickSmiley.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+// The smiley picker, its hover delegate, the shared smiley routine and the
+// application style.
+class TestSmileys : public QObject {
+    Q_OBJECT
+private slots:
+    void grid_data();
+    void grid();
+    void duplicateCodeGetsTwoCells();
+    void execAtReturnsChoice_data();
+    void execAtReturnsChoice();
+    void pickSmileyAppends();
+    void delegateSelectsUnderMouse_data();
+    void delegateSelectsUnderMouse();
+    void customStyle();
+
+private:
+    static void SetCodes(int n);
+    // Runs fn on the picker once its event loop runs.
+    static void WhenPickerRuns(std::function<void(CSmileyBrowser*)> fn);
+    static void PressCell(CSmileyBrowser* pPicker, int iRow, int iColumn);
+    CTestEnvironment m_env;
+};
+
+void TestSmileys::SetCodes(int n)
+{
+    QMap<QString, QString> smileyMap;
+    QStringList aCodes;
+    for (int i = 0; i < n; ++i) {
+        const QString sCode = QStringLiteral(":%1").arg(i);
+        aCodes << sCode;
+        smileyMap.insert(sCode, QStringLiteral("Resources/smileys/smile.png"));
+    }
+    CGUI::Instance()->SetTextData(smileyMap, aCodes, {});
+}
+
+void TestSmileys::WhenPickerRuns(std::function<void(CSmileyBrowser*)> fn)
+{
+    QTimer::singleShot(0, [fn]() {
+        CSmileyBrowser* pPicker = qobject_cast<CSmileyBrowser*>(QApplication::activeModalWidget());
+        if (!pPicker)
+            pPicker = qobject_cast<CSmileyBrowser*>(QApplication::activePopupWidget());
+        QVERIFY(pPicker);
+        fn(pPicker);
+    });
+}
+
+void TestSmileys::PressCell(CSmileyBrowser* pPicker, int iRow, int iColumn)
+{
+    QTableWidget* pTable = pPicker->Table();
+    const QRect cell = pTable->visualRect(pTable->model()->index(iRow, iColumn));
+    QTest::mousePress(pTable->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+void TestSmileys::grid_data()
+{
+    QTest::addColumn<int>("nCodes");
+    QTest::addColumn<int>("nColumns");
+    QTest::addColumn<int>("nRows");
+    QTest::newRow("none") << 0 << 1 << 1;
+    QTest::newRow("one") << 1 << 1 << 1;
+    QTest::newRow("nine") << 9 << 3 << 3;
+    QTest::newRow("ten") << 10 << 4 << 3;
+    QTest::newRow("sixteen") << 16 << 4 << 4;
+    QTest::newRow("seventeen") << 17 << 5 << 4;
+}
+
+void TestSmileys::grid()
+{
+    QFETCH(int, nCodes);
+    QFETCH(int, nColumns);
+    QFETCH(int, nRows);
+    SetCodes(nCodes);
+    CSmileyBrowser picker;
+    QTableWidget* pTable = picker.Table();
+    QCOMPARE(pTable->columnCount(), nColumns);
+    QCOMPARE(pTable->rowCount(), nRows);
+    QCOMPARE(picker.size(), QSize(nColumns * 29 + 1, nRows * 29 + 1));
+    QVERIFY(picker.windowFlags().testFlag(Qt::Popup));
+    QVERIFY(picker.testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(qobject_cast<Delegate*>(pTable->itemDelegate()));
+    for (int i = 0; i < nColumns * nRows; ++i) {
+        QTableWidgetItem* pItem = pTable->item(i / nColumns, i % nColumns);
+        QVERIFY(pItem);
+        QCOMPARE(pItem->toolTip(), i < nCodes ? QStringLiteral(":%1").arg(i) : QString());
+        QCOMPARE(pTable->columnWidth(i % nColumns), 29);
+        QCOMPARE(pTable->rowHeight(i / nColumns), 29);
+    }
+}
+
+void TestSmileys::duplicateCodeGetsTwoCells()
+{
+    QMap<QString, QString> smileyMap{{QStringLiteral(":)"), QStringLiteral("Resources/smileys/grin.png")}};
+    CGUI::Instance()->SetTextData(smileyMap, {QStringLiteral(":)"), QStringLiteral(":)")}, {});
+    CSmileyBrowser picker;
+    QCOMPARE(picker.Table()->item(0, 0)->toolTip(), QStringLiteral(":)"));
+    QCOMPARE(picker.Table()->item(0, 1)->toolTip(), QStringLiteral(":)"));
+}
+
+void TestSmileys::execAtReturnsChoice_data()
+{
+    QTest::addColumn<int>("iRow");
+    QTest::addColumn<int>("iColumn");
+    QTest::addColumn<QString>("sExpected");
+    QTest::newRow("first cell") << 0 << 0 << ":0";
+    QTest::newRow("last smiley") << 2 << 1 << ":9";
+    QTest::newRow("empty cell") << 2 << 3 << "";
+    QTest::newRow("focus lost") << -1 << -1 << "";
+}
+
+void TestSmileys::execAtReturnsChoice()
+{
+    QFETCH(int, iRow);
+    QFETCH(int, iColumn);
+    QFETCH(QString, sExpected);
+    SetCodes(10);
+    QPointer<CSmileyBrowser> pPicker = new CSmileyBrowser(nullptr, Qt::WindowFlags());
+    QPoint seenAt;
+    WhenPickerRuns([&](CSmileyBrowser* p) {
+        seenAt = p->pos();
+        if (iRow < 0) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(p, &out);
+        } else {
+            PressCell(p, iRow, iColumn);
+        }
+    });
+    const QString sCode = pPicker->ExecAt(QPoint(300, 400));
+    QCOMPARE(sCode, sExpected);
+    // The picker opened above the point and is gone; the code outlived it.
+    // (The test platform puts a small frame around windows.)
+    QVERIFY2((seenAt - QPoint(300, 400 - (3 * 29 + 1))).manhattanLength() <= 4, qPrintable(QStringLiteral("%1,%2").arg(seenAt.x()).arg(seenAt.y())));
+    QVERIFY(pPicker.isNull());
+}
+
+void TestSmileys::pickSmileyAppends()
+{
+    SetCodes(4);
+    QWidget window;
+    QLineEdit* pLine = new QLineEdit(&window);
+    QPushButton* pButton = new QPushButton(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    pLine->setText(QStringLiteral("hello "));
+    pLine->setCursorPosition(0);
+    WhenPickerRuns([](CSmileyBrowser* p) { PressCell(p, 1, 1); });
+    PickSmiley(pLine, pButton);
+    QCOMPARE(pLine->text(), QStringLiteral("hello :3"));
+    QCOMPARE(window.focusWidget(), pLine);
+    // Nothing chosen: the line stays as it was.
+    WhenPickerRuns([](CSmileyBrowser* p) { p->reject(); });
+    PickSmiley(pLine, pButton);
+    QCOMPARE(pLine->text(), QStringLiteral("hello :3"));
+}
+
+void TestSmileys::delegateSelectsUnderMouse_data()
+{
+    QTest::addColumn<bool>("bWholeRow");
+    QTest::newRow("cell") << false;
+    QTest::newRow("whole row") << true;
+}
+
+void TestSmileys::delegateSelectsUnderMouse()
+{
+    QFETCH(bool, bWholeRow);
+    QTableWidget table(3, 3);
+    table.setSelectionMode(bWholeRow ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    Delegate* pDelegate = new Delegate(&table, bWholeRow);
+    table.setItemDelegate(pDelegate);
+    table.viewport()->installEventFilter(pDelegate);
+    table.viewport()->setMouseTracking(true);
+    table.resize(300, 200);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    auto moveTo = [&table](int iRow, int iColumn) {
+        const QPoint at = table.visualRect(table.model()->index(iRow, iColumn)).center();
+        QMouseEvent move(QEvent::MouseMove, at, table.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(table.viewport(), &move);
+    };
+    moveTo(1, 1);
+    QModelIndexList aSelected = table.selectionModel()->selectedIndexes();
+    QCOMPARE(aSelected.size(), bWholeRow ? 3 : 1);
+    for (const QModelIndex& index : aSelected)
+        QCOMPARE(index.row(), 1);
+    moveTo(2, 0);
+    aSelected = table.selectionModel()->selectedIndexes();
+    QCOMPARE(aSelected.size(), bWholeRow ? 3 : 1);
+    for (const QModelIndex& index : aSelected)
+        QCOMPARE(index.row(), 2);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(table.viewport(), &leave);
+    QVERIFY(table.selectionModel()->selectedIndexes().isEmpty());
+}
+
+void TestSmileys::customStyle()
+{
+    CCustomStyle style;
+    QCOMPARE(style.baseStyle()->name().toLower(), QStringLiteral("fusion"));
+    QCOMPARE(style.styleHint(QStyle::SH_EtchDisabledText), 0);
+    QStyle* pFusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    QCOMPARE(style.styleHint(QStyle::SH_DitherDisabledText), pFusion->styleHint(QStyle::SH_DitherDisabledText));
+    QCOMPARE(style.styleHint(QStyle::SH_Menu_SubMenuPopupDelay), pFusion->styleHint(QStyle::SH_Menu_SubMenuPopupDelay));
+    delete pFusion;
+    QStyle* pBefore = QApplication::style();
+    QVERIFY(!CCustomStyle::ApplyForPerfLevel(4));
+    QVERIFY(!CCustomStyle::ApplyForPerfLevel(5));
+    QCOMPARE(QApplication::style(), pBefore);
+    QVERIFY(CCustomStyle::ApplyForPerfLevel(3));
+    QVERIFY(qobject_cast<CCustomStyle*>(QApplication::style()));
+}
+
+QTEST_MAIN(TestSmileys)
+#include "tst_smileys.moc"
