@@ -158,6 +158,10 @@ private:
 void TestOptions::initTestCase()
 {
     QVERIFY(QDir(QStringLiteral("Template/Vivid")).exists());
+    // The skin is read while the real program folder is current; the skin-list tests
+    // later run in folders of their own.
+    Platform()->SetString("User", "Skin", "Vivid");
+    CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"), false);
 }
 
 void TestOptions::init()

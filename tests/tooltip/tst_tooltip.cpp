@@ -3,6 +3,8 @@
 #include "CTestEnvironment.h"
 #include "qtooltip2.h"
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdio>
 
 class TestToolTip : public QObject {
     Q_OBJECT
@@ -30,6 +33,7 @@ private slots:
     void movesOverTheLabel();
     void oneLabelAtATime();
     void paletteAndFont();
+    void timerIsFatal();
 
 private:
     static void Move(QWidget* pWidget, const QPoint& local);
@@ -357,5 +361,44 @@ void TestToolTip::paletteAndFont()
     QCOMPARE(QApplication::font("QTipLabel2"), font);
 }
 
-QTEST_MAIN(TestToolTip)
+void TestToolTip::timerIsFatal()
+{
+    // A tip has no timer; a timer event reaching the label is a broken invariant.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TST_FATAL_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 3);
+    const QString sFolder = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    QVERIFY(!sFolder.isEmpty());
+    QFile log(sFolder + QStringLiteral("/Vexa.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("Debug assert failed on line 241 of lobby/qtooltip2."));
+    QDir(sFolder).removeRecursively();
+}
+
+// The child of timerIsFatal: shows a tip and hands its label a timer event.
+static int RunFatalChild()
+{
+    CTestEnvironment env;
+    std::printf("%s\n", qPrintable(env.Folder()));
+    std::fflush(stdout);
+    QToolTip2::showText(QPoint(10, 10), QStringLiteral("tip"));
+    QTimerEvent event(1);
+    QApplication::sendEvent(QTipLabel2::current, &event);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TST_FATAL_CHILD"))
+        return RunFatalChild();
+    TestToolTip test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_tooltip.moc"

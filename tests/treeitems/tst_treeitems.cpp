@@ -4,10 +4,14 @@
 #include "CTestEnvironment.h"
 #include "FieldText.h"
 #include "QTreeItems.h"
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QHeaderView>
+#include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -118,6 +122,7 @@ private slots:
     void friendOrder_data();
     void friendOrder();
     void sortFiveThousandRows();
+    void brokenChainIsFatal();
 
 private:
     CTestEnvironment m_env;
@@ -380,5 +385,43 @@ void TestTreeItems::sortFiveThousandRows()
     QCOMPARE(pPlayers->childCount() + pHost->childCount() + pStaff->childCount(), 5000);
 }
 
-QTEST_MAIN(TestTreeItems)
+void TestTreeItems::brokenChainIsFatal()
+{
+    // A fixed row without a tree is a broken invariant: the process ends with code 3.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TST_FATAL_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 3);
+    const QString sFolder = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    QVERIFY(!sFolder.isEmpty());
+    QFile log(sFolder + QStringLiteral("/Vexa.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("Debug assert failed on line 28 of lobby/QTreeItems."));
+    QDir(sFolder).removeRecursively();
+}
+
+// The child of brokenChainIsFatal: compares two group rows that know no tree.
+static int RunFatalChild()
+{
+    CTestEnvironment env;
+    std::printf("%s\n", qPrintable(env.Folder()));
+    std::fflush(stdout);
+    QFixedTreeItem first(nullptr, nullptr);
+    QFixedTreeItem second(nullptr, &first);
+    return second < first ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TST_FATAL_CHILD"))
+        return RunFatalChild();
+    TestTreeItems test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_treeitems.moc"
