@@ -91,7 +91,7 @@ void TestMacros::menuMirrorsFolder()
         "abc = /abc.txt",
     };
     QCOMPARE(Describe(&menu, actions), aExpected);
-    QCOMPARE(actions.size(), 6);
+    QCOMPARE(actions.size(), 7);
     // The macro path read back gives the file's lines.
     QAction* pHello = actions.key(QStringLiteral("/Hello.txt"));
     QCOMPARE(CGUI::Instance()->ReadMacroFile("Resources/Macros" + actions.value(pHello)),
