@@ -86,11 +86,12 @@ int CLauncher::Start(const QString& sRole, const QString& sPlayer, const QString
     m_pProcess->setArguments(m_args);
     m_pProcess->setProcessChannelMode(QProcess::ForwardedChannels);
     m_pProcess->setWorkingDirectory(QFileInfo(m_sProgram).absolutePath());
-    m_pProcess->start(QIODevice::NotOpen);
+    m_pProcess->start();
     if (!m_pProcess->waitForStarted(5000)) {
         m_pProcess.reset();
         return 0;
     }
+    m_pProcess->closeWriteChannel();
     return 1;
 }
 

@@ -34,7 +34,7 @@ void CCrowd::Fill(CWorld& world, SLobby& lobby, int iCount)
         }
         // Every access level, state and clan shows up in a crowd of ten or more.
         p.iAccess = i % 10 == 3 ? 1 : i % 10 == 6 ? 2 : i % 10 == 9 ? 3 : 0;
-        p.iState = i % 5 == 4 ? 2 : 0;
+        p.iState = i % 5 == 4 ? 1 : 0;   // playing outside any room
         if (i % 3 == 1) {
             const auto& clan = s_clans[(i / 3) % std::size(s_clans)];
             p.sClanTag = QLatin1String(clan[0]);

@@ -25,6 +25,7 @@ const QHash<QString, QSet<QString>>& Keys()
                                     "gold", "userid", "answers"}},
         {QStringLiteral("refuse"), {"user", "password", "code", "lost"}},
         {QStringLiteral("chatter"), {"lobby", "text"}},
+        {QStringLiteral("self"), {"group"}},
     };
     return s_keys;
 }
@@ -199,7 +200,7 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
     } else if (sVerb == QLatin1String("builtin")) {
         world = CWorld::BuiltIn();
     } else if (sVerb == QLatin1String("self")) {
-        world.sSelfGroup = line.sRest;
+        world.sSelfGroup = v.value(QStringLiteral("group"));
     } else if (sVerb == QLatin1String("clear")) {
         const QString sWhat = line.words.value(0);
         if (sWhat == QLatin1String("lobbies"))

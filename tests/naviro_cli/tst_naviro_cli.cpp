@@ -1,0 +1,101 @@
+// The command-line client against the built-in world: everything the service does, seen from outside.
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QtTest>
+
+class TestNaviroCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void wholeSessionRepeats();
+    void badScenarioIsRefused();
+
+private:
+    QString Run(const QStringList& args, int* pExit = nullptr, QString* pError = nullptr)
+    {
+        QProcess process;
+        process.setProgram(m_sClient);
+        process.setArguments(args);
+        process.start();
+        if (!process.waitForFinished(120000))
+            return QString();
+        if (pExit)
+            *pExit = process.exitCode();
+        if (pError)
+            *pError = QString::fromLocal8Bit(process.readAllStandardError());
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    }
+    QString m_sClient;
+    QString m_sFirst;
+};
+
+void TestNaviroCli::initTestCase()
+{
+    m_sClient = qEnvironmentVariable("KAVORIA_PROGRAM_DIR") + "/navirocli";
+    if (!QFileInfo(m_sClient).isExecutable())
+        QSKIP("navirocli is not built");
+}
+
+void TestNaviroCli::wholeSessionRepeats()
+{
+    int iExit = -1;
+    const QStringList args = {"--refusals", "--lobby-ms", "6000", "--journal"};
+    const QString sFirst = Run(args, &iExit);
+    QCOMPARE(iExit, 0);
+    const QStringList lines = sFirst.split('\n');
+    auto has = [&](const QString& sPattern) {
+        return !lines.filter(QRegularExpression(sPattern)).isEmpty();
+    };
+    // Each refusal, then a login.
+    for (const char* pCode : {"0x40000001", "0x40000002", "0x40000003", "0x40000004", "0x0000274d", "0x50000000"})
+        QVERIFY2(has(QStringLiteral("list.LobbyListError %1$").arg(pCode)), pCode);
+    QVERIFY(has("list.FoundLobby group=\"\" name=\"Messenger\" host=127.0.0.1:14700"));
+    // The lobby list by group, with news.
+    QVERIFY(has("list.FoundLobby group=\"Card Games\" name=\"Euchre Parlor\".* gid=euchre mode=1$"));
+    QVERIFY(has("list.FoundLobby group=\"Strategy\" name=\"Fortress Front\".* anticheat=1"));
+    QVERIFY(has("list.News \"Welcome to Kavoria\""));
+    // A joined lobby with its players, rooms and chat, the user's own line echoed.
+    QVERIFY(has("lobby.NetworkEvent 2 0 \\(refresh end\\)$"));
+    QVERIFY(lines.filter("lobby.PlayerConnect").size() >= 11);
+    QVERIFY(has("lobby.PlayerConnect \\d+ \"Player1\" \\(me\\)"));
+    QVERIFY(has("lobby.GameState \\d+ players=\\["));
+    QVERIFY(has("lobby.ChatMessage \\d+ <Player1> channel=0: hello everybody"));
+    QVERIFY(lines.filter(QRegularExpression("lobby.ChatMessage \\d+ <(?!Player1)")).size() >= 1);
+    // A room hosted and launched, the demo game's result handed back.
+    QVERIFY(has("room.NetworkEvent 0 \\(joined\\)$"));
+    QVERIFY(has("room.ChatMessage \\d+ <Player1> channel=0: welcome to my room$"));
+    QVERIFY(has("room.Launch state=0 host=\"\"$"));
+    QVERIFY(has("launcher.HostLaunch -> 1$"));
+    QVERIFY(has("launcher.LauncherEvent 0 \\(running\\)$"));
+    QVERIFY(has("room.Launch state=1 host=\"127.0.0.1:\\d+\"$"));
+    QVERIFY(has("launcher.LauncherEvent 1 \\(terminated\\)$"));
+    QVERIFY(has("game result size=\\d+ value1=0 value2=3 data=player=Player1\\|result=won\\|score=3\\|$"));
+    QVERIFY(has("journal: Room.SendResult game=\\d+ size=\\d+ value1=0 value2=3 data=706c61796572"));
+    // The friends, the user's own record among them, all before the sync.
+    const int iSync = lines.indexOf(QRegularExpression(".*im.NetworkEvent 1 \\(sync completed\\).*"));
+    QVERIFY(iSync > 0);
+    const int iSelf = lines.indexOf(QRegularExpression(".*im.AddFriend \"Player1\" \\(me\\).*"));
+    QVERIFY(iSelf > 0 && iSelf < iSync);
+    QVERIFY(lines.mid(0, iSync).filter("im.AddFriend").size() >= 9);
+    QVERIFY(lines.mid(iSync).filter("im.AddFriend").isEmpty());
+    QVERIFY(has("im.ReceiveMessage from \"RavelFox\""));
+    // The same again, line for line.
+    QCOMPARE(Run(args), sFirst);
+}
+
+void TestNaviroCli::badScenarioIsRefused()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write("lobby name=A\nplayer name=x access=high\n");
+    file.close();
+    int iExit = -1;
+    QString sError;
+    const QString sOut = Run({"--scenario", file.fileName()}, &iExit, &sError);
+    QCOMPARE(iExit, 2);
+    QVERIFY(sOut.isEmpty());
+    QCOMPARE(sError.trimmed(), file.fileName() + ":2: access is not a number: \"high\"");
+}
+
+QTEST_GUILESS_MAIN(TestNaviroCli)
+#include "tst_naviro_cli.moc"
