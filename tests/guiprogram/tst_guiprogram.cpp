@@ -1,0 +1,132 @@
+// The program as a process, from a first start with an empty settings store up to its log-in dialog.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestGUIProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void firstStart();
+    void nextStartKeepsMachineIdAndSettings();
+
+private:
+    // Starts the program, waits for its log-in dialog and ends it there; returns the log.
+    QString RunToLogin(const QStringList& aArgs);
+    QSettings* Store();
+    QTemporaryDir m_program;
+    QTemporaryDir m_home;
+};
+
+void TestGUIProgram::initTestCase()
+{
+    const QDir built(qEnvironmentVariable("KAVORIA_PROGRAM_DIR"));
+    const QStringList aFiles = built.entryList({QStringLiteral("kavoria"), QStringLiteral("*.so")}, QDir::Files);
+    QVERIFY(aFiles.contains(QStringLiteral("kavoria")));
+    for (const QString& sFile : aFiles)
+        QVERIFY(QFile::copy(built.filePath(sFile), m_program.filePath(sFile)));
+    QFile::setPermissions(m_program.filePath(QStringLiteral("kavoria")),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char* pName : {"Template", "Resources", "Icons", "kavo.png"})
+        QVERIFY(QFile::link(built.filePath(QLatin1String(pName)), m_program.filePath(QLatin1String(pName))));
+    QVERIFY(QDir(m_program.path()).mkdir(QStringLiteral("Plugins")));
+    for (const char* pName : {"testlobbyplugin.so", "testimplugin.so"})
+        QVERIFY(QFile::copy(built.filePath(QStringLiteral("Plugins/") + QLatin1String(pName)),
+                            m_program.filePath(QStringLiteral("Plugins/") + QLatin1String(pName))));
+}
+
+QSettings* TestGUIProgram::Store()
+{
+    return new QSettings(m_home.filePath(QStringLiteral("config/Kavoria/Kavoria.conf")), QSettings::IniFormat);
+}
+
+QString TestGUIProgram::RunToLogin(const QStringList& aArgs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KAVORIA_NONINTERACTIVE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("share")));
+    QFile::remove(m_program.filePath(QStringLiteral("Vexa.log")));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_home.path());
+    process.start(m_program.filePath(QStringLiteral("kavoria")), aArgs);
+    if (!process.waitForStarted())
+        return QString();
+    QString sLog;
+    auto readLog = [&] {
+        QFile file(m_program.filePath(QStringLiteral("Vexa.log")));
+        sLog = file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+        return sLog;
+    };
+    // The dialog waits for the user; the test is done with the program once it is up.
+    const bool bUp = QTest::qWaitFor([&] { return readLog().contains(QStringLiteral("Login Started"))
+                                 || process.state() == QProcess::NotRunning; }, 60000);
+    process.kill();
+    process.waitForFinished();
+    return bUp ? readLog() : QString();
+}
+
+void TestGUIProgram::firstStart()
+{
+    const QString sLog = RunToLogin({QStringLiteral("kavo://play.kavoria.net:4000/?game=7")});
+    QStringList aLines = sLog.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& sLine : aLines)
+        sLine = sLine.mid(9);
+    const QStringList aExpected = {"DIR=" + QDir(m_program.path()).canonicalPath(),
+        "args=kavo://play.kavoria.net:4000/?game=7", "PerfLevel=0", "VerboseLogging=0",
+        "Using theme Template/Vivid/", ":) -> smile.png", "Loading plugins...",
+        "testimplugin.so [IM Plugin]", "testlobbyplugin.so [Lobby Plugin]", "CGUI::Update Finished",
+        "Login Started"};
+    qsizetype iAt = -1;
+    for (const QString& sLine : aExpected) {
+        const qsizetype iLine = aLines.indexOf(sLine, iAt + 1);
+        QVERIFY2(iLine > iAt, qPrintable(sLine + QStringLiteral(" in\n") + sLog));
+        iAt = iLine;
+    }
+    QVERIFY(!sLog.contains(QStringLiteral("Debug assert failed")));
+
+    // Every first-run default, stored as text.
+    std::unique_ptr<QSettings> pStore(Store());
+    pStore->beginGroup(QStringLiteral("User"));
+    for (const char* pKey : {"AutoLogin", "Save", "username", "password", "View", "Skin", "FlashGame", "FlashIM",
+             "FlashLobby", "SoundFull", "SoundLaunch", "SoundIM", "EnterExit", "Emoticons", "LastLobby",
+             "BadWords", "TimeStamps", "TimeStampsIM", "DisableTV", "FriendInvites", "ChatHistory",
+             "PerformanceMode", "GameRoomSounds", "SoundFriendOnline", "VerboseLogging", "Geometry"})
+        QVERIFY2(pStore->contains(QLatin1String(pKey)), pKey);
+    QCOMPARE(pStore->value(QStringLiteral("Skin")).toString(), QStringLiteral("Vivid"));
+    QCOMPARE(pStore->value(QStringLiteral("ChatHistory")).toString(), QStringLiteral("3000"));
+    QVERIFY(pStore->value(QStringLiteral("Geometry")).toString().startsWith(QStringLiteral("[x,y]={")));
+
+    // The handler of "kavo://" links for this user is the program itself.
+    QFile entry(m_home.filePath(QStringLiteral("share/applications/kavoria-kavo.desktop")));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QString sEntry = QString::fromUtf8(entry.readAll());
+    QVERIFY(sEntry.contains(QStringLiteral("MimeType=x-scheme-handler/kavo;\n")));
+    QVERIFY2(sEntry.contains(QStringLiteral("Exec=\"%1\" %u\n").arg(QDir(m_program.path()).canonicalPath()
+                                                                   + QStringLiteral("/kavoria"))), qPrintable(sEntry));
+}
+
+void TestGUIProgram::nextStartKeepsMachineIdAndSettings()
+{
+    std::unique_ptr<QSettings> pStore(Store());
+    const QString sMachineId = pStore->value(QStringLiteral("User/Geometry")).toString();
+    QVERIFY(!sMachineId.isEmpty());
+    pStore->setValue(QStringLiteral("User/Emoticons"), QStringLiteral("0"));
+    pStore->setValue(QStringLiteral("User/ChatHistory"), QStringLiteral("0"));
+    pStore->sync();
+    const QString sLog = RunToLogin({});
+    QVERIFY(sLog.contains(QStringLiteral("Login Started")));
+    QVERIFY(!sLog.contains(QStringLiteral("args=")));
+    pStore.reset(Store());
+    QCOMPARE(pStore->value(QStringLiteral("User/Geometry")).toString(), sMachineId);
+    QCOMPARE(pStore->value(QStringLiteral("User/Emoticons")).toString(), QStringLiteral("0"));
+    QCOMPARE(pStore->value(QStringLiteral("User/ChatHistory")).toString(), QStringLiteral("3000"));
+}
+
+QTEST_GUILESS_MAIN(TestGUIProgram)
+#include "tst_guiprogram.moc"
