@@ -74,6 +74,7 @@ private slots:
     void splashWhileLoading();
     void logoutReturnsToLogin();
     void exitEndsTheLoop();
+    void storedFriendsPositionIsLeftAlone();
     void updatePageAfterRejectedLogin();
 
 private:
@@ -322,6 +323,33 @@ void TestGUILoop::exitEndsTheLoop()
     QCOMPARE(Run(), 0);
     QVERIFY(bExited);
     QCOMPARE(LogLines().count(QStringLiteral("Login Started")), 1);
+}
+
+void TestGUILoop::storedFriendsPositionIsLeftAlone()
+{
+    m_env.GetPlatform()->SetInt("IMDLG", "pos.x", 700);
+    m_env.GetPlatform()->SetInt("IMDLG", "pos.y", 40);
+    bool bAccepted = false, bSeen = false;
+    QRect launcher, friends;
+    g_user = [&] {
+        if (QDialog* pLogin = ActiveLogin()) {
+            bAccepted = true;
+            pLogin->accept();
+            return;
+        }
+        QWidget* pFriends = VisibleWindow("MyInstantMessenger");
+        QWidget* pLauncher = VisibleWindow("CLobbyLauncher");
+        if (bAccepted && !bSeen && pFriends && pLauncher) {
+            bSeen = true;
+            launcher = QRect(pLauncher->pos(), QSize(pLauncher->frameGeometry().width(), pLauncher->height()));
+            friends = QRect(pFriends->pos(), pFriends->size());
+            CGUI::Instance()->Exit();
+        }
+    };
+    QCOMPARE(Run(), 0);
+    QVERIFY(bSeen);
+    // The friends window places itself; the main loop does not put it beside the launcher.
+    QVERIFY(friends.x() != launcher.x() + launcher.width() + 2 || friends.height() != launcher.height());
 }
 
 // Last: once asked for, the update stays requested for the rest of the process.
