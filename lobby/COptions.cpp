@@ -157,6 +157,8 @@ void COptions::procSaveSettings()
         QMessageBox* pBox = CGUI::Instance()->CreateMessageBox(
             this, tr("Kavo must be restarted for some of the changes to take affect.\n\nRestart Kavo now?"),
             windowTitle());
+        // Kept after the answer, which is read from it before it goes.
+        pBox->setAttribute(Qt::WA_DeleteOnClose, false);
         pBox->setIcon(QMessageBox::Question);
         pBox->setStandardButtons(QMessageBox::NoButton);
         QPushButton* pYes = pBox->addButton(tr("Yes"), QMessageBox::ActionRole);

@@ -67,6 +67,7 @@ public:
         m_sText = pBox->text();
         m_sTitle = pBox->windowTitle();
         m_icon = pBox->icon();
+        m_bDeleteOnClose = pBox->testAttribute(Qt::WA_DeleteOnClose);
         m_bParentIsOptions = qobject_cast<COptions*>(pBox->parentWidget()) != nullptr;
         for (QAbstractButton* pButton : pBox->buttons()) {
             m_aButtons << pButton->text();
@@ -89,6 +90,7 @@ public:
     QStringList m_aButtons;
     bool m_bActionRoles = true;
     bool m_bParentIsOptions = false;
+    bool m_bDeleteOnClose = true;
 };
 
 // A program folder of its own for the skin tests: "Template" with the given entries.
@@ -483,6 +485,8 @@ void TestOptions::restartQuestion()
         QCOMPARE(answerer.m_aButtons, QStringList({"Yes", "No"}));
         QVERIFY(answerer.m_bActionRoles);
         QVERIFY(answerer.m_bParentIsOptions);
+        // The answer is read from the box after it ran, so it must not delete itself.
+        QVERIFY(!answerer.m_bDeleteOnClose);
     }
     // Logging out with automatic login allowed happens only on "Yes".
     QCOMPARE(pGUI->IsAutoLoginAllowed(), asked && answer == QLatin1String("Yes"));
