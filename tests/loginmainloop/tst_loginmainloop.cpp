@@ -5,6 +5,7 @@
 #include "CLobbyLauncher.h"
 #include "CLogin.h"
 #include "CTestEnvironment.h"
+#include "IPlatform.h"
 #include "NaviroControl.h"
 #include <QApplication>
 #include <QDesktopServices>
@@ -21,6 +22,7 @@ enum class EPlay { Exit, Update, Launcher };
 EPlay g_play = EPlay::Exit;
 QStringList g_aOpened;      // web pages the program asked the desktop to open
 QStringList g_aGroups;      // group rows the launcher showed
+bool g_bSkinned = false;    // the launcher's group rows and labels carried the skin
 bool g_bTimedOut = false;
 int g_iFailures = 0;
 
@@ -81,6 +83,8 @@ void Step(int iTick)
         if (pLauncher && pLauncher->treeWidget->topLevelItemCount() > 0) {
             for (int i = 0; i < pLauncher->treeWidget->topLevelItemCount(); ++i)
                 g_aGroups << pLauncher->treeWidget->topLevelItem(i)->text(0);
+            g_bSkinned = pLauncher->treeWidget->topLevelItem(0)->background(0).style() != Qt::NoBrush
+                && !pLauncher->lblLobbyLaunch->styleSheet().isEmpty();
             CGUI::Instance()->Exit();
         }
     }
@@ -116,6 +120,7 @@ int Run(EPlay play)
     g_play = play;
     g_aOpened.clear();
     g_aGroups.clear();
+    g_bSkinned = false;
     g_bTimedOut = false;
     NaviroControl::Reset();
     static char sName[] = "kavoria";
@@ -154,6 +159,14 @@ int main()
     Check(NaviroControl::OpenConnections(QStringLiteral("login")) == 0
               && NaviroControl::OpenConnections(QStringLiteral("list")) == 0,
           "launcher: every connection released");
+
+    Check(g_bSkinned, "launcher: skin colours and group backgrounds");
+
+    // The lowest performance mode drops the skin's colouring but keeps the list.
+    env.GetPlatform()->SetInt("User", "PerformanceMode", 6);
+    iCode = Run(EPlay::Launcher);
+    Check(iCode == 0 && g_aGroups.size() == 3, "lowest performance: the list as before");
+    Check(!g_bSkinned, "lowest performance: no skin colouring");
 
     std::printf("Totals: %d failed\n", g_iFailures);
     return g_iFailures == 0 ? 0 : 1;
