@@ -303,7 +303,7 @@ void CLobbyConnection::ChangeLobby(const char* pLobbyName)
         return;
     // The rooms belong to the old lobby: they are told the user was kicked from them.
     for (CRoomConnection* pRoom : std::as_const(m_rooms))
-        pRoom->SendError(Service().Now(), ERR_ROOM_KICKED);
+        pRoom->SendError(Service().Now(), ERR_ROOM_KICKED, true);
     Leave(0);
     m_sLobby = sName;
     Join(false);
@@ -431,11 +431,13 @@ void CLobbyConnection::DetachRoom(CRoomConnection* pRoom)
     pRoom->Detach();
 }
 
-void CLobbyConnection::PostRoom(qint64 iAt, int iGame, std::function<void(CRoomConnection*)> fire)
+void CLobbyConnection::PostRoom(qint64 iAt, int iGame, std::function<void(CRoomConnection*)> fire, bool bAnyLobby)
 {
-    // The room is looked up when the event is due: one released in between hears nothing.
-    PostAt(iAt, [this, iGame, fire] {
-        if (CRoomConnection* pRoom = m_rooms.value(iGame))
+    // The room is looked up when the event is due: one released in between hears nothing,
+    // and one left behind by a lobby change hears only that it is over.
+    PostAt(iAt, [this, iGame, fire, bAnyLobby] {
+        CRoomConnection* pRoom = m_rooms.value(iGame);
+        if (pRoom && (bAnyLobby || pRoom->Current()))
             fire(pRoom);
     });
 }

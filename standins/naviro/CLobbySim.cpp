@@ -304,7 +304,7 @@ QList<CRoomConnection*> CLobbySim::RoomListeners(const QString& sLobby, int iGam
 {
     QList<CRoomConnection*> result;
     for (CLobbyConnection* pLobby : Listeners(sLobby))
-        if (CRoomConnection* pRoom = pLobby->Room(iGame))
+        if (CRoomConnection* pRoom = pLobby->Room(iGame); pRoom && pRoom->Current())
             result << pRoom;
     return result;
 }

@@ -13,8 +13,13 @@ enum { FIELD_STATE = 1 };
 } // namespace
 
 CRoomConnection::CRoomConnection(CLobbyConnection* pLobby, int iGame, IGameRoomGUI* pGUI)
-    : CConnection(Room), m_pLobby(pLobby), m_iGame(iGame), m_pGUI(pGUI)
+    : CConnection(Room), m_pLobby(pLobby), m_sLobby(pLobby->LobbyName()), m_iGame(iGame), m_pGUI(pGUI)
 {
+}
+
+bool CRoomConnection::Current() const
+{
+    return m_pLobby && m_sLobby == m_sLobby && m_pLobby->LocalId() >= 0;
 }
 
 CRoomConnection::~CRoomConnection() = default;
@@ -27,8 +32,8 @@ void CRoomConnection::Release()
     CLobbyConnection* pLobby = m_pLobby;
     if (pLobby) {
         // Leaving the room is leaving the game.
-        SLobby* pWorld = Service().World().FindLobby(pLobby->LobbyName());
-        if (pWorld && pLobby->LocalId() >= 0 && pWorld->rooms.contains(m_iGame)
+        SLobby* pWorld = Current() ? Service().World().FindLobby(m_sLobby) : nullptr;
+        if (pWorld && pWorld->rooms.contains(m_iGame)
             && pWorld->rooms[m_iGame].members.contains(pLobby->LocalId()))
             CLobbySim::RemoveFromRooms(*pWorld, pLobby->LocalId(), Service().Now());
         pLobby->DetachRoom(this);
@@ -52,10 +57,10 @@ void CRoomConnection::SendChat(const ChatRecord* pRecord)
     const QString sText = FieldText::Read(pRecord->text);
     Service().Journal(QStringLiteral("Room.SendChat game=%1 channel=%2 text=%3").arg(m_iGame).arg(pRecord->channel)
                           .arg(Quoted(sText)));
-    if (!m_pLobby || m_pLobby->LocalId() < 0)
+    if (!Current())
         return;
     Service().Pump();
-    SLobby* pWorld = Service().World().FindLobby(m_pLobby->LobbyName());
+    SLobby* pWorld = Service().World().FindLobby(m_sLobby);
     if (!pWorld || !pWorld->rooms.contains(m_iGame) || !pWorld->rooms[m_iGame].members.contains(m_pLobby->LocalId()))
         return;
     // Every member hears it, the sender too.
@@ -86,10 +91,10 @@ void CRoomConnection::SetStatus(const int* pStatus)
 {
     const int iStatus = pStatus ? *pStatus : -1;
     Service().Journal(QStringLiteral("Room.SetStatus game=%1 status=%2").arg(m_iGame).arg(iStatus));
-    if (!m_pLobby || m_pLobby->LocalId() < 0)
+    if (!Current())
         return;
     Service().Pump();
-    const QString sLobby = m_pLobby->LobbyName();
+    const QString sLobby = m_sLobby;
     SLobby* pWorld = Service().World().FindLobby(sLobby);
     const int iMe = m_pLobby->LocalId();
     if (!pWorld || !pWorld->rooms.contains(m_iGame) || !pWorld->rooms[m_iGame].members.contains(iMe))
@@ -148,10 +153,10 @@ void CRoomConnection::SetStatus(const int* pStatus)
 void CRoomConnection::Kick(int iPlayer)
 {
     Service().Journal(QStringLiteral("Room.Kick game=%1 player=%2").arg(m_iGame).arg(iPlayer));
-    if (!m_pLobby || m_pLobby->LocalId() < 0)
+    if (!Current())
         return;
     Service().Pump();
-    SLobby* pWorld = Service().World().FindLobby(m_pLobby->LobbyName());
+    SLobby* pWorld = Service().World().FindLobby(m_sLobby);
     const int iMe = m_pLobby->LocalId();
     if (!pWorld || !pWorld->rooms.contains(m_iGame))
         return;
@@ -162,13 +167,13 @@ void CRoomConnection::Kick(int iPlayer)
     if (const SPlayer* pTarget = CLobbySim::FindPlayer(*pWorld, iPlayer))
         room.kicked << pTarget->sName;
     const qint64 iNow = Service().Now();
-    for (CLobbyConnection* pListener : CLobbySim::Listeners(m_pLobby->LobbyName()))
+    for (CLobbyConnection* pListener : CLobbySim::Listeners(m_sLobby))
         if (pListener->LocalId() == iPlayer)
             if (CRoomConnection* pRoom = pListener->Room(m_iGame))
                 pRoom->SendError(iNow, 3);
     room.members.removeAll(iPlayer);
     const QList<int> members = room.members;
-    for (CLobbyConnection* pListener : CLobbySim::Listeners(m_pLobby->LobbyName()))
+    for (CLobbyConnection* pListener : CLobbySim::Listeners(m_sLobby))
         pListener->SendGamePlayers(iNow, m_iGame, members);
 }
 
@@ -212,10 +217,11 @@ void CRoomConnection::SendChatLine(qint64 iAt, int iPlayer, int iChannel, const 
     });
 }
 
-void CRoomConnection::SendError(qint64 iAt, unsigned uCode)
+void CRoomConnection::SendError(qint64 iAt, unsigned uCode, bool bAfterLobbyChange)
 {
     if (m_pLobby)
-        m_pLobby->PostRoom(iAt, m_iGame, [uCode](CRoomConnection* pRoom) { pRoom->GUI()->NetworkError(uCode); });
+        m_pLobby->PostRoom(iAt, m_iGame, [uCode](CRoomConnection* pRoom) { pRoom->GUI()->NetworkError(uCode); },
+                           bAfterLobbyChange);
 }
 
 void CRoomConnection::SendEvent(qint64 iAt, unsigned uCode)
@@ -246,7 +252,7 @@ bool CRoomConnection::Inject(const CScenario::SLine& line, QString& sFault)
             return false;
         }
         int iPlayer = -1;
-        if (!m_pLobby || !CLobbySim::Resolve(m_pLobby->LobbyName(), line.words.first(), iPlayer, sFault))
+        if (!m_pLobby || !CLobbySim::Resolve(m_sLobby, line.words.first(), iPlayer, sFault))
             return m_pLobby ? false : true;
         SendChatLine(iNow, iPlayer, int(i), line.words.mid(2).join(u' '));
         return true;
@@ -261,10 +267,16 @@ bool CRoomConnection::Inject(const CScenario::SLine& line, QString& sFault)
         return true;
     }
     if (line.sVerb == QLatin1String("kick")) {
+        // The host kicks the user: refused from the room from now on.
+        if (!Current())
+            return true;
+        SLobby* pWorld = Service().World().FindLobby(m_sLobby);
+        const SPlayer* pMe = pWorld ? CLobbySim::FindPlayer(*pWorld, m_pLobby->LocalId()) : nullptr;
+        if (pMe && pWorld->rooms.contains(m_iGame))
+            pWorld->rooms[m_iGame].kicked << pMe->sName;
         SendError(iNow, 3);
-        if (m_pLobby && m_pLobby->LocalId() >= 0)
-            if (SLobby* pWorld = Service().World().FindLobby(m_pLobby->LobbyName()))
-                CLobbySim::RemoveFromRooms(*pWorld, m_pLobby->LocalId(), iNow);
+        if (pWorld)
+            CLobbySim::RemoveFromRooms(*pWorld, m_pLobby->LocalId(), iNow);
         return true;
     }
     sFault = QStringLiteral("unknown room command \"%1\"").arg(line.sVerb);

@@ -22,17 +22,21 @@ public:
     bool Inject(const CScenario::SLine& line, QString& sFault) override;
 
     int Game() const { return m_iGame; }
+    const QString& LobbyName() const { return m_sLobby; }
+    // Still the user's room in the lobby it was opened in (a lobby change leaves it behind).
+    bool Current() const;
     IGameRoomGUI* GUI() const { return m_pGUI; }
     void Detach() { m_pLobby = nullptr; }
     // Launch info for the room: 0 host launching, 1 launch now with the address, else failed.
     void SendLaunch(qint64 iAt, int iState, const QString& sAddress);
     void SendChatLine(qint64 iAt, int iPlayer, int iChannel, const QString& sText);
-    void SendError(qint64 iAt, unsigned uCode);
+    void SendError(qint64 iAt, unsigned uCode, bool bAfterLobbyChange = false);
     void SendEvent(qint64 iAt, unsigned uCode);
     bool m_bJoined = false;
 
 private:
     CLobbyConnection* m_pLobby;
+    QString m_sLobby;
     int m_iGame;
     IGameRoomGUI* m_pGUI;
 };

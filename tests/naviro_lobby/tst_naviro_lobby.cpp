@@ -64,6 +64,8 @@ private slots:
     void roomRefusals_data();
     void roomRefusals();
     void roomChatEcho();
+    void kickedFromRoom();
+    void lobbyChangeEndsTheRoom();
     void launchHandshakeAsHost();
     void hostThatNeverStarts();
     void launchAsMember();
@@ -282,6 +284,52 @@ void TestNaviroLobby::roomChatEcho()
     QVERIFY(NaviroControl::Inject("room chat Ann 0 yes go"));
     pLobby->Poll();
     QCOMPARE(m_log, QStringList({"room chat 4 0 ready?", "room chat 1 0 yes go"}));
+    pRoom->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::kickedFromRoom()
+{
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(0, "", &room);
+    pLobby->Poll();
+    m_log.clear();
+    QVERIFY(NaviroControl::Inject("room kick"));
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"room error 3", "players 0 [1]"}));
+    pRoom->Release();
+    m_log.clear();
+    CRoomRecorder again(m_log);
+    pRoom = pLobby->CreateIGRNetwork(0, "", &again);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"room error 3"}));   // the host's kick holds
+    pRoom->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::lobbyChangeEndsTheRoom()
+{
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(0, "", &room);
+    pLobby->Poll();
+    pLobby->ChangeLobby("Other");
+    m_log.clear();
+    pLobby->Poll();
+    QCOMPARE(m_log.first(), QStringLiteral("room error 3"));
+    m_log.clear();
+    // The old room is out of the world: nothing it does reaches the new lobby.
+    const ChatRecord r = Chat(0, "still here?");
+    pRoom->SendChat(&r);
+    const int iStatus = 0;
+    pRoom->SetStatus(&iStatus);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList());
     pRoom->Release();
     pLobby->Release();
 }
