@@ -102,7 +102,9 @@ COptions::~COptions()
 
 QStringList COptions::GetSkinList()
 {
-    static const QRegularExpression s_word(QStringLiteral("(\\w+\\d*)"));
+    // Letters of any script count as word characters, not only ASCII ones.
+    static const QRegularExpression s_word(QStringLiteral("(\\w+\\d*)"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
     QStringList aSkins;
     for (const QString& sEntry : QDir(QStringLiteral("Template")).entryList()) {
         if (s_word.match(sEntry).hasMatch())

@@ -518,6 +518,10 @@ void TestOptions::skinList_data()
                                             << QStringList{"Blue", "Vivid"} << "Blue" << false;
     QTest::newRow("names without a word are dropped")
         << QStringList{"---/", "Vivid/"} << "Vivid" << QStringList{"Vivid"} << QStringList{"Vivid"} << "Vivid" << true;
+    // Code-point order puts the non-ASCII name last.
+    QTest::newRow("letters beyond ASCII") << QStringList{QString::fromUtf8("ÄÖÜ/"), "Vivid/"} << "Vivid"
+                                          << QStringList{"Vivid", QString::fromUtf8("ÄÖÜ")}
+                                          << QStringList{"Vivid", QString::fromUtf8("ÄÖÜ")} << "Vivid" << true;
     QTest::newRow("empty Template") << QStringList{} << "Vivid" << QStringList{} << QStringList{} << "" << false;
 }
 
