@@ -198,7 +198,7 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
     QFont groupFont(QStringLiteral("Arial"), 10, QFont::Bold, false);
     QString sPreviousGroup;
     QTreeWidgetItem* pGroup = nullptr;
-    int iTotal = 0;
+    qint64 iTotal = 0; // the service's counts are not trusted to fit a sum in an int
     for (const LobbyDescriptor& lobby : aLobbies) {
         const QString sGroup = FieldText::Read(lobby.group);
         if (!pGroup || sGroup != sPreviousGroup) {
@@ -228,7 +228,7 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
             pRow->setForeground(1, color);
         }
         pRow->setText(1, QStringLiteral("%1/%2").arg(lobby.players).arg(lobby.maxPlayers));
-        iTotal += lobby.players;
+        iTotal += qint64(lobby.players);
         pGroup->setText(1, QStringLiteral("%1").arg(iTotal));
 
         const QString sKey = LobbyKey(lobby);

@@ -372,6 +372,27 @@ private slots:
         QCOMPARE(CGUI::Instance()->GetPendingLink().isEmpty(), startup);
         Q_UNUSED(ranked);
     }
+    void recordsAreReadWithinTheirFields()
+    {
+        LoadWorld(QStringLiteral("logindelay 100\nsimulate 0\n"));
+        QPointer<CLobbyLauncher> pLauncher = new CLobbyLauncher(false);
+        LobbyDescriptor record;
+        std::memset(&record, 'x', sizeof record); // no text field holds its zero byte
+        record.port = 15001;
+        record.players = 2147483647;
+        record.maxPlayers = -1;
+        pLauncher->FoundLobby(&record);
+        std::memset(record.name, 'y', sizeof record.name);
+        pLauncher->FoundLobby(&record);
+        pLauncher->LobbyListEvent(LLNE_LobbyListFinished);
+        QTreeWidget* pTree = pLauncher->treeWidget;
+        QCOMPARE(pTree->topLevelItemCount(), 1);
+        QCOMPARE(pTree->topLevelItem(0)->text(0), QString(36, QLatin1Char('x')));
+        QCOMPARE(pTree->topLevelItem(0)->text(1), QStringLiteral("4294967294"));
+        QCOMPARE(pTree->topLevelItem(0)->child(0)->text(0), QString(40, QLatin1Char('x')));
+        QCOMPARE(pTree->topLevelItem(0)->child(1)->text(0), QString(40, QLatin1Char('y')));
+        QCOMPARE(pTree->topLevelItem(0)->child(0)->text(1), QStringLiteral("2147483647/-1"));
+    }
 };
 
 QTEST_MAIN(tst_launcher)
