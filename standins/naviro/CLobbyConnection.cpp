@@ -533,7 +533,7 @@ bool CLobbyConnection::Inject(const CScenario::SLine& line, QString& sFault)
 {
     const qint64 iNow = Service().Now();
     const QString& sVerb = line.sVerb;
-    const QHash<QString, QString>& v = line.values;
+    const QMap<QString, QString>& v = line.values;
     ILobbyGUI* pGUI = m_pGUI;
     qint64 a = 0, b = 0;
     auto numbers = [&](int iCount) -> bool {

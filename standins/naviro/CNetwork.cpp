@@ -88,7 +88,15 @@ public:
         if (!pGUI || !pLobby)
             return nullptr;
         Service().Pump();
-        return new CLobbyConnection(Text(pUser), iVersion, iGameInstalled != 0, *pLobby, pGUI);
+        // A lobby opened from a link may carry only its host and port.
+        LobbyDescriptor lobby = *pLobby;
+        if (!Service().World().FindLobby(sLobby)) {
+            const QString sHost = FieldText::Read(pLobby->host);
+            for (const SLobby& known : std::as_const(Service().World().lobbies))
+                if (known.sHost == sHost && known.iPort == pLobby->port)
+                    FieldText::Write(lobby.name, known.sName);
+        }
+        return new CLobbyConnection(Text(pUser), iVersion, iGameInstalled != 0, lobby, pGUI);
     }
 
     static bool LoadFile(const QString& sPath, QString& sError)

@@ -30,7 +30,7 @@ const QHash<QString, QSet<QString>>& Keys()
     return s_keys;
 }
 
-bool Flag(const QHash<QString, QString>& values, const char* pKey, bool bDefault)
+bool Flag(const QMap<QString, QString>& values, const char* pKey, bool bDefault)
 {
     const auto it = values.find(QLatin1String(pKey));
     if (it == values.end())
@@ -122,7 +122,7 @@ bool CScenario::Apply(CWorld& world, const QString& sText, const QString& sSourc
 
 bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
 {
-    const QHash<QString, QString>& v = line.values;
+    const QMap<QString, QString>& v = line.values;
     const auto keys = Keys().constFind(line.sVerb);
     if (keys != Keys().constEnd()) {
         for (auto it = v.begin(); it != v.end(); ++it) {

@@ -2,6 +2,7 @@
 // Reads the text scenario format (see SCENARIO.md) into a world.
 #include "CWorld.h"
 #include <QHash>
+#include <QMap>
 
 class CScenario {
 public:
@@ -12,7 +13,7 @@ public:
     struct SLine {
         QString sVerb;
         QStringList words;
-        QHash<QString, QString> values;
+        QMap<QString, QString> values;   // ordered, so faults are named the same every run
         QString sRest;          // the raw text after the verb
     };
     static bool Split(const QString& sLine, SLine& line, QString& sFault);

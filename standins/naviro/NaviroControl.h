@@ -12,8 +12,11 @@
 // still delivered only inside the connections' Poll. The same scenario, the same
 // calls and the same Advance steps always give the same events.
 //
-// Scenario text and the command lines taken by Inject() are described in
-// standins/naviro/SCENARIO.md.
+// Timing: the service answers a new connection after the scenario's
+// "logindelay" (300 ms in the built-in world; "logindelay 0" answers at the
+// first Poll). The built-in world's simulated players act every few seconds;
+// "simulate 0" keeps them still. Scenario text and the command lines taken by
+// Inject() are described in standins/naviro/SCENARIO.md.
 #include <QString>
 #include <QStringList>
 

@@ -54,6 +54,8 @@ class TestNaviroLobby : public QObject {
 private slots:
     void init();
     void joinDeliversTheLobby();
+    void linkNamesLobbyByAddress();
+    void longTextsAreCut();
     void lobbyRefusals_data();
     void lobbyRefusals();
     void chatEchoAndChannels_data();
@@ -112,6 +114,53 @@ void TestNaviroLobby::joinDeliversTheLobby()
     QCOMPARE(gui.games[3].state, 1);
     QCOMPARE(FieldText::Read(gui.records[1].clanTag), QStringLiteral("[X]"));
     QCOMPARE(gui.records[3].access, 2);
+    pLobby->Release();
+}
+
+void TestNaviroLobby::linkNamesLobbyByAddress()
+{
+    // A lobby opened from a link: only host and port are known.
+    LobbyDescriptor d;
+    std::memset(&d, 0, sizeof d);
+    FieldText::Write(d.host, QStringLiteral("127.0.0.1"));
+    d.port = 14612;   // the third lobby of the scenario
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = GetINetwork()->CreateILobbyNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, 1, &d, &gui);
+    pLobby->Poll();
+    QVERIFY(m_log.contains("connect 1 Dee"));
+    pLobby->Release();
+}
+
+void TestNaviroLobby::longTextsAreCut()
+{
+    const QString sLong(600, u'x');
+    QVERIFY(NaviroControl::ExtendScenario("player lobby=Hall name=" + sLong + " clan=" + sLong + " note=" + sLong
+                                          + " nation=" + sLong + " flag=" + sLong));
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    const PlayerRecord& r = gui.records[4];
+    QCOMPARE(FieldText::Read(r.name), QString(254, u'x'));
+    QCOMPARE(FieldText::Read(r.clanTag), QString(27, u'x'));
+    QCOMPARE(FieldText::Read(r.note), QString(34, u'x'));
+    QCOMPARE(FieldText::Read(r.nation), QString(24, u'x'));
+    QCOMPARE(FieldText::Read(r.flagCode), QString(24, u'x'));
+    m_log.clear();
+    QVERIFY(NaviroControl::Inject("lobby chat Bob 0 " + sLong));
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(6, "", &room);
+    GameDesc desc;
+    std::memset(&desc, 0, sizeof desc);
+    FieldText::Write(desc.title, sLong);
+    FieldText::Write(desc.description, sLong);
+    desc.maxPlayers = 2;
+    pLobby->Poll();
+    pLobby->UpdateGame(6, &desc);
+    pLobby->Poll();
+    QCOMPARE(m_log.first(), "chat 2 0 " + QString(449, u'x'));
+    QCOMPARE(FieldText::Read(gui.games[6].title), QString(31, u'x'));
+    QCOMPARE(FieldText::Read(gui.games[6].description), QString(255, u'x'));
+    pRoom->Release();
     pLobby->Release();
 }
 
