@@ -40,8 +40,6 @@ QString FriendDisplayName(const CIMPlayerInfo& info)
     return QStringLiteral("%1%2").arg(sPrefix, FieldText::Read(info.name));
 }
 
-// Rows of another class among the siblings are not ours to order: Qt's own rule decides.
-
 QFixedTreeItem::QFixedTreeItem(QTreeWidget* pTree, QFixedTreeItem* pPreceding)
     : QTreeWidgetItem(pTree, Type), m_pPreceding(pPreceding), m_pTree(pTree)
 {
@@ -64,6 +62,7 @@ bool QFixedTreeItem::Follows(const QFixedTreeItem* pOther) const
 
 bool QFixedTreeItem::operator<(const QTreeWidgetItem& other) const
 {
+    // A row of another class among the siblings is not ours to order: Qt's own rule decides.
     const QFixedTreeItem* pOther = dynamic_cast<const QFixedTreeItem*>(&other);
     if (!pOther)
         return QTreeWidgetItem::operator<(other);

@@ -34,6 +34,7 @@ private slots:
     void oneLabelAtATime();
     void paletteAndFont();
     void timerIsFatal();
+    void screenshot();
 
 private:
     static void Move(QWidget* pWidget, const QPoint& local);
@@ -378,6 +379,21 @@ void TestToolTip::timerIsFatal()
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("Debug assert failed on line 241 of lobby/qtooltip2."));
     QDir(sFolder).removeRecursively();
+}
+
+void TestToolTip::screenshot()
+{
+    // A picture of a player tip for a look by eye: KAVORIA_SCREENSHOT_DIR names the folder.
+    const QString sFolder = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+    if (sFolder.isEmpty())
+        QSKIP("KAVORIA_SCREENSHOT_DIR not set");
+    const QString sTip = QStringLiteral(
+        "<qt><span style='color: #000000;'><big>%[ABC]Bob&amp;Co</big></span>&nbsp;<br>"
+        "<span style='color: #000000;'>Waiting in Game 3</span><br>"
+        "<span style='color: #000000;'>48ms</span><br><span style='color: #000000;'>[ABC]&lt;Clan&gt;</span></qt>");
+    QToolTip2::showText(Screen({100, 120}), sTip, m_pList);
+    QVERIFY(QTest::qWaitForWindowExposed(QTipLabel2::current));
+    QVERIFY(QTipLabel2::current->grab().save(sFolder + QStringLiteral("/tooltip.png")));
 }
 
 // The child of timerIsFatal: shows a tip and hands its label a timer event.
