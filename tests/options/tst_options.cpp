@@ -244,6 +244,17 @@ void TestOptions::form()
     QCOMPARE(pOptions->FontComboBox->itemText(0), aSizes.value(0));
     for (const SKey& key : s_aBoxes)
         QVERIFY2(pOptions->findChild<QCheckBox*>(QLatin1String(key.pControl)), key.pControl);
+
+    const QStringList aTabOrder{"OptionsTab", "AutoLogin", "Skin", "pushButton", "pushButton_2",
+                                "EnterSystem", "Emoticons", "GameRoomSounds", "fontComboBox"};
+    QStringList aChain;
+    QWidget* pWidget = pOptions->OptionsTab;
+    do {
+        if (aTabOrder.contains(pWidget->objectName()) && !aChain.contains(pWidget->objectName()))
+            aChain << pWidget->objectName();
+        pWidget = pWidget->nextInFocusChain();
+    } while (pWidget != pOptions->OptionsTab);
+    QCOMPARE(aChain, aTabOrder);
 }
 
 void TestOptions::readsEachBox_data()
