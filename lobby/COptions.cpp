@@ -21,8 +21,8 @@ IPlatform* Platform()
     return CGUI::Instance()->GetFactory()->GetPlatform();
 }
 
-// Check boxes and their keys, in the order in which they are saved ("DisableTV" and
-// "VerboseLogging" have their own places in the sequence).
+// Check boxes with their keys: those read together at opening ("DisableTV" is read after the
+// mode's suggestion), and the order of writing ("VerboseLogging" goes last, on its own).
 struct SBoxKey {
     QCheckBox* Ui::Options::*pBox;
     const char* pKey;
