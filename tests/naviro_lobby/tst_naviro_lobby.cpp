@@ -55,6 +55,7 @@ private slots:
     void init();
     void joinDeliversTheLobby();
     void linkNamesLobbyByAddress();
+    void lobbyConnectionLost();
     void longTextsAreCut();
     void lobbyRefusals_data();
     void lobbyRefusals();
@@ -128,6 +129,22 @@ void TestNaviroLobby::linkNamesLobbyByAddress()
     ILobbyNetwork* pLobby = GetINetwork()->CreateILobbyNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, 1, &d, &gui);
     pLobby->Poll();
     QVERIFY(m_log.contains("connect 1 Dee"));
+    pLobby->Release();
+}
+
+void TestNaviroLobby::lobbyConnectionLost()
+{
+    QVERIFY(NaviroControl::ExtendScenario("lobby name=Shaky group=G lose=1000\nplayer name=Eve"));
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui, "me", "Shaky");
+    pLobby->Poll();
+    m_log.clear();
+    NaviroControl::Advance(999);
+    pLobby->Poll();
+    QVERIFY(m_log.isEmpty());
+    NaviroControl::Advance(1);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"lobby event 3 0"}));
     pLobby->Release();
 }
 
