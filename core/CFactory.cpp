@@ -6,8 +6,6 @@
 #include "INetwork.h"
 #include "IPlatform.h"
 
-int g_iNetworkStartupError = 0;
-
 bool CFactory::Init()
 {
     m_pNetwork = GetINetwork();

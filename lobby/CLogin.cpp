@@ -13,10 +13,6 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
-// The program's factory records the code; programs built without the factory (the
-// test programs) see this stand-by definition.
-__attribute__((weak)) int g_iNetworkStartupError = 0;
-
 namespace {
 
 const char* const SOURCE = "lobby/CLogin";
