@@ -1836,8 +1836,8 @@ QTabBar::tab {
     border-bottom: none;
     border-top-left-radius: 4px;
     border-top-right-radius: 4px;
-    padding: 4px 12px;
-    margin-right: 2px;
+    padding: 4px 4px;
+    margin-right: 1px;
 }
 
 QTabBar::tab:selected {
