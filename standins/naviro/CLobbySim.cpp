@@ -167,6 +167,18 @@ void CLobbySim::Step(qint64 iAt)
         if (members.isEmpty())
             return;
         RemoveFromRooms(lobby, members.at(Pick(quint32(members.size())))->iId, iAt);
+    } else if (uRoll < 93) {
+        // Staff mute a chatty player for a minute.
+        QList<SPlayer*> staff, others;
+        for (SPlayer& p : lobby.players) {
+            if (!p.bSimulated || p.bMuted)
+                continue;
+            (p.iAccess != 0 ? staff : others) << &p;
+        }
+        if (staff.isEmpty() || others.isEmpty())
+            return;
+        const int iBy = staff.at(Pick(quint32(staff.size())))->iId;
+        SetMuted(lobby, *others.at(Pick(quint32(others.size()))), true, QStringLiteral("flood"), 60, iBy, iAt);
     } else {
         // A room led by a simulated host starts its game, or one that runs ends.
         QList<int> ready, running;
