@@ -106,12 +106,24 @@ void CLobbyListConnection::Start()
                 return;
         }
         for (const SNews& news : now.news) {
+            if (news.bLater)
+                continue;
             SendNews(news);
             if (IsReleased())
                 return;
         }
         m_pGUI->LobbyListEvent(LLNE_LobbyListFinished);
     });
+    // The later news items follow one by one while the list stays open.
+    if (world.iNewsEvery > 0) {
+        qint64 iAt = Service().Now() + iDelay;
+        for (const SNews& news : world.news) {
+            if (!news.bLater)
+                continue;
+            iAt += world.iNewsEvery;
+            PostAt(iAt, [this, news] { SendNews(news); });
+        }
+    }
 }
 
 void CLobbyListConnection::SendLobby(const LobbyDescriptor& record)

@@ -20,7 +20,7 @@ const QHash<QString, QSet<QString>>& Keys()
                                      "incs", "streak", "flag", "nation", "note", "gold", "hidden", "norank", "muted"}},
         {QStringLiteral("room"), {"lobby", "number", "title", "description", "password", "max", "clanonly", "state",
                                   "anticheat", "rated", "members", "hostfails"}},
-        {QStringLiteral("news"), {"first", "headline", "body"}},
+        {QStringLiteral("news"), {"first", "headline", "body", "later"}},
         {QStringLiteral("friend"), {"name", "group", "presence", "access", "clan", "clanname", "flag", "nation", "note",
                                     "gold", "userid", "answers"}},
         {QStringLiteral("refuse"), {"user", "password", "code", "lost"}},
@@ -179,7 +179,7 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         world.bSimulate = i != 0;
     } else if (sVerb == QLatin1String("pace") || sVerb == QLatin1String("logindelay")
                || sVerb == QLatin1String("launchdelay") || sVerb == QLatin1String("friendlimit")
-               || sVerb == QLatin1String("messengerlose")) {
+               || sVerb == QLatin1String("messengerlose") || sVerb == QLatin1String("newsevery")) {
         if (!single(i) || i < 0 || i > 3600000) {
             sFault = QStringLiteral("%1 takes one number from 0 to 3600000").arg(sVerb);
             return false;
@@ -187,7 +187,8 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         (sVerb == QLatin1String("pace") ? world.iPace
          : sVerb == QLatin1String("logindelay") ? world.iLoginDelay
          : sVerb == QLatin1String("launchdelay") ? world.iLaunchDelay
-         : sVerb == QLatin1String("messengerlose") ? world.iImLoseAfter : world.iFriendLimit) = int(i);
+         : sVerb == QLatin1String("messengerlose") ? world.iImLoseAfter
+         : sVerb == QLatin1String("newsevery") ? world.iNewsEvery : world.iFriendLimit) = int(i);
         if (sVerb == QLatin1String("pace") && world.iPace < 100)
             world.iPace = 100;
     } else if (sVerb == QLatin1String("messenger")) {
@@ -359,7 +360,7 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         pLobby->rooms.insert(room.iNumber, room);
     } else if (sVerb == QLatin1String("news")) {
         world.news << SNews{v.value(QStringLiteral("first")), v.value(QStringLiteral("headline")),
-                            v.value(QStringLiteral("body"))};
+                            v.value(QStringLiteral("body")), Flag(v, "later", false)};
     } else if (sVerb == QLatin1String("friend")) {
         SFriend f;
         f.sName = v.value(QStringLiteral("name"));

@@ -32,6 +32,10 @@ account name=Goldie gold=1 clan="<RX>" clanname="Red Exiles" flag=br nation=Braz
 news first="Dec 12" headline="Welcome to Kavoria" body="Pick a lobby on the left and say hello :)\nRooms fill up fast in the evening."
 news first="Dec 10" headline="Winter Euchre Cup" body="Sign up at http://www.kavoria.example/cup before Friday ;)"
 news first="Dec 02" headline="Server maintenance" body="The Racing lobbies restart at 04:00 UTC.\nExpect a short break."
+# These come later, while the lobby list is open.
+newsevery 180000
+news first="Dec 12" headline="Happy hour" body="Double rating points in Fortress Ladder for the next hour 8-)" later=1
+news first="Dec 12" headline="Cup results" body="Congratulations to the winners! Full table at www.kavoria.example/cup" later=1
 
 lobby name="Euchre Parlor" group="Card Games" gid=euchre mode=1 max=200 rooms=24 perroom=4
 crowd count=14 rooms=4

@@ -57,6 +57,7 @@ struct SLobby {
 
 struct SNews {
     QString sFirst, sHeadline, sBody;
+    bool bLater = false;        // comes while the list is open, not with it
 };
 
 struct SFriend {
@@ -90,6 +91,7 @@ struct CWorld {
     QString sImHost = QStringLiteral("127.0.0.1");
     int iImPort = 14700;
     int iFriendLimit = 50;
+    int iNewsEvery = 0;         // ms between the later news items; 0 never
     int iImLoseAfter = 0;       // ms after connecting that the messenger is lost; 0 never
     QList<SLobby> lobbies;
     QList<SNews> news;

@@ -13,6 +13,7 @@ private slots:
     void loginRefusals();
     void lostAfterConnecting();
     void lobbyListByGroupWithNews();
+    void laterNewsWhileTheListIsOpen();
     void builtInWorldShape();
     void releaseInsidePoll();
     void injectedErrorsAndJournal();
@@ -124,6 +125,23 @@ void TestNaviro::lobbyListByGroupWithNews()
     QCOMPARE(b.mode, 1);
     QCOMPARE(b.gameRooms, 7);
     QCOMPARE(b.playersPerRoom, 2);
+    pList->Release();
+}
+
+void TestNaviro::laterNewsWhileTheListIsOpen()
+{
+    QVERIFY(NaviroControl::LoadScenario("logindelay 0\nnewsevery 1000\nlobby name=A\n"
+                                        "news headline=now\nnews headline=soon later=1\nnews headline=after later=1"));
+    CListRecorder gui;
+    ILobbyListNetwork* pList = Open(gui, "bob", "pw", 1);
+    pList->Poll();
+    QCOMPARE(gui.lines, QStringList({"event 0", "lobby /A 127.0.0.1:14610", "news |now|", "event 1"}));
+    NaviroControl::Advance(1000);
+    pList->Poll();
+    QCOMPARE(gui.lines.mid(4), QStringList({"news |soon|"}));
+    NaviroControl::Advance(1000);
+    pList->Poll();
+    QCOMPARE(gui.lines.mid(4), QStringList({"news |soon|", "news |after|"}));
     pList->Release();
 }
 
