@@ -3,9 +3,12 @@
 #include "CGUI.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include <QHash>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextImageFormat>
 #include <QTextDocument>
 
 namespace {
@@ -40,6 +43,94 @@ void TrimHistory(QTextDocument* pDoc)
     cursor.setPosition(iCut, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     pDoc->begin().setUserState(-1);
+}
+
+// Smiley images go into each document decoded: left to the view, every image of every
+// line would be read and decoded again at each layout.
+void ProvideImages(QTextDocument* pDoc, const QString& sHtml)
+{
+    static QHash<QString, QPixmap> s_images;
+    static const QLatin1String src("<img src=\"");
+    for (qsizetype i = sHtml.indexOf(src); i >= 0; i = sHtml.indexOf(src, i)) {
+        i += src.size();
+        const qsizetype iEnd = sHtml.indexOf(QLatin1Char('"'), i);
+        if (iEnd < 0)
+            return;
+        QString sPath = sHtml.mid(i, iEnd - i);
+        if (sPath.contains(QLatin1Char('&')))
+            sPath.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&lt;"), QLatin1String("<"))
+                .replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+        auto it = s_images.find(sPath);
+        if (it == s_images.end())
+            it = s_images.insert(sPath, QPixmap(sPath));
+        if (!it->isNull())
+            pDoc->addResource(QTextDocument::ImageResource, QUrl(sPath), *it);
+        i = iEnd;
+    }
+}
+
+// The pipeline's images ("<img src="path">") travel through the HTML import as one
+// private-use mark each and are put in afterwards in one edit: the import places
+// images one by one at a cost that grows with the square of their number, which a
+// line of a few hundred smileys turns into a visible stall.
+const QChar IMAGE_MARK(0xE000);
+
+QString MarkImages(const QString& sHtml, QStringList& aPaths)
+{
+    static const QLatin1String src("<img src=\"");
+    if (!sHtml.contains(src) || sHtml.contains(IMAGE_MARK))
+        return sHtml;
+    QString sOut;
+    sOut.reserve(sHtml.size());
+    qsizetype iFrom = 0;
+    for (qsizetype i = sHtml.indexOf(src); i >= 0; i = sHtml.indexOf(src, i)) {
+        const qsizetype iPath = i + src.size();
+        const qsizetype iQuote = sHtml.indexOf(QLatin1Char('"'), iPath);
+        if (iQuote < 0)
+            break;
+        if (iQuote + 1 >= sHtml.size() || sHtml[iQuote + 1] != QLatin1Char('>')) {
+            i = iPath; // another form of image tag: the import takes it as it is
+            continue;
+        }
+        sOut += QStringView(sHtml).mid(iFrom, i - iFrom);
+        sOut += IMAGE_MARK;
+        aPaths << sHtml.mid(iPath, iQuote - iPath)
+                      .replace(QLatin1String("&quot;"), QLatin1String("\""))
+                      .replace(QLatin1String("&lt;"), QLatin1String("<"))
+                      .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                      .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        iFrom = iQuote + 2;
+        i = iFrom;
+    }
+    sOut += QStringView(sHtml).mid(iFrom);
+    return sOut;
+}
+
+// Replaces the marks from iStart on by the images, each with the character format its
+// mark had (colour, link), as the import would have given it. False when the marks
+// do not match the images.
+bool PlaceImages(QTextDocument* pDoc, int iStart, const QStringList& aPaths)
+{
+    QList<int> aMarks;
+    for (QTextBlock block = pDoc->findBlock(iStart); block.isValid(); block = block.next()) {
+        const QString sText = block.text();
+        for (qsizetype i = sText.indexOf(IMAGE_MARK); i >= 0; i = sText.indexOf(IMAGE_MARK, i + 1))
+            aMarks << block.position() + int(i);
+    }
+    if (aMarks.size() != aPaths.size())
+        return false;
+    QTextCursor cursor(pDoc);
+    cursor.beginEditBlock();
+    for (qsizetype k = aMarks.size() - 1; k >= 0; --k) {
+        cursor.setPosition(aMarks[k]);
+        cursor.setPosition(aMarks[k] + 1, QTextCursor::KeepAnchor);
+        QTextImageFormat image;
+        image.merge(cursor.charFormat());
+        image.setName(aPaths[k]);
+        cursor.insertImage(image);
+    }
+    cursor.endEditBlock();
+    return true;
 }
 
 } // namespace
@@ -143,7 +234,16 @@ void AppendChat(QTextEdit* pView, QString sHtml)
     if (!pDoc->isEmpty())
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     const int iStart = cursor.position();
-    cursor.insertHtml(sHtml);
+    ProvideImages(pDoc, sHtml);
+    QStringList aImages;
+    const QString sMarked = MarkImages(sHtml, aImages);
+    cursor.insertHtml(sMarked);
+    if (!aImages.isEmpty() && !PlaceImages(pDoc, iStart, aImages)) {
+        cursor.setPosition(iStart);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.insertHtml(sHtml);
+    }
     QTextBlock block = pDoc->findBlock(iStart);
     block.setUserState(-1);
     for (block = block.next(); block.isValid(); block = block.next())
@@ -153,8 +253,13 @@ void AppendChat(QTextEdit* pView, QString sHtml)
         pView->setTextCursor(saved);
         pBar->setValue(iValue);
     } else {
-        cursor.movePosition(QTextCursor::End);
-        pView->setTextCursor(cursor);
+        // A cursor at the end moved along with the new text already; setting it again
+        // would only make the view lay out and scroll twice.
+        const QTextCursor current = pView->textCursor();
+        if (!current.atEnd() || current.hasSelection()) {
+            cursor.movePosition(QTextCursor::End);
+            pView->setTextCursor(cursor);
+        }
         pBar->setValue(pBar->maximum());
     }
 }

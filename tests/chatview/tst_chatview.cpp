@@ -28,6 +28,8 @@ private slots:
     void trimsWholeLines_data();
     void trimsWholeLines();
     void readerPlaceIsKept();
+    void imagesAsTheImportPlacesThem_data();
+    void imagesAsTheImportPlacesThem();
     void heightHint();
     void setup();
     void linkRouting_data();
@@ -159,6 +161,36 @@ void TestChatView::readerPlaceIsKept()
     AppendChat(&view, QStringLiteral("another"));
     QCOMPARE(pBar->value(), 5);
     QCOMPARE(view.textCursor().position(), 3);
+}
+
+void TestChatView::imagesAsTheImportPlacesThem_data()
+{
+    QTest::addColumn<QString>("sHtml");
+    const QString sImg = QStringLiteral("<img src=\"Resources/smileys/smile.png\">");
+    QTest::newRow("coloured") << "<font color=\"#ff0000\">a " + sImg + " b " + sImg + "</font> c";
+    QTest::newRow("in a link") << "<a href=\"?bob\">bob " + sImg + "</a>: hi";
+    QTest::newRow("many") << QString("<b>" + sImg + " </b>").repeated(300);
+    QTest::newRow("other image form") << QStringLiteral("x <img src=\"a.png\" width=\"5\"> ") + sImg;
+    QTest::newRow("escaped path") << QStringLiteral("<img src=\"Resources/a&amp;b.png\"> y");
+    QTest::newRow("user's own mark") << QStringLiteral("\ue000 ") + sImg;
+    QTest::newRow("no images") << QStringLiteral("<i>plain</i>");
+}
+
+// Lines with the pipeline's images end up exactly as the HTML import alone makes them.
+void TestChatView::imagesAsTheImportPlacesThem()
+{
+    QFETCH(QString, sHtml);
+    CChatWindow view;
+    SetupChatView(&view, nullptr, nullptr);
+    CChatWindow reference;
+    SetupChatView(&reference, nullptr, nullptr);
+    AppendChat(&view, QStringLiteral("first"));
+    AppendChat(&view, sHtml);
+    QTextCursor cursor(reference.document());
+    cursor.insertHtml(QStringLiteral("first"));
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertHtml(sHtml);
+    QCOMPARE(view.document()->toHtml(), reference.document()->toHtml());
 }
 
 void TestChatView::heightHint()

@@ -1,0 +1,345 @@
+// Measures the chat path on a fixed, seeded mix of lines: formatting, appending to a
+// chat view, the whole road of a lobby line (format and the two panes it reaches), the
+// slowest single line, and plain text into a capped document as the floor.
+// Run: build/bench/chatbench [lines]   (offscreen; settings in a temporary folder)
+
+#include "CChatWindow.h"
+#include "CGUI.h"
+#include "Trace.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+struct SData {
+    QMap<QString, QString> smileyMap;
+    QStringList aCodes;
+    QStringList aWords;
+    QStringList aLines;
+    QStringList aAdversarial;
+};
+
+QString Word(std::mt19937& rng, int iMin, int iMax)
+{
+    static const char* const LETTERS = "abcdefghijklmnopqrstuvwxyz";
+    const int n = std::uniform_int_distribution<int>(iMin, iMax)(rng);
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QLatin1Char(LETTERS[std::uniform_int_distribution<int>(0, 25)(rng)]);
+    return s;
+}
+
+SData MakeData(int nLines)
+{
+    SData data;
+    std::mt19937 rng(20261212);
+    QFile mapping(QStringLiteral(KAVORIA_DATA_DIR "/Resources/smileys/mapping.ini"));
+    if (mapping.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& aLine : mapping.readAll().split('\n')) {
+            const QList<QByteArray> aParts = aLine.trimmed().split('~');
+            if (aParts.size() == 2 && !aParts[0].isEmpty()) {
+                data.smileyMap.insert(QString::fromLatin1(aParts[0]), "Resources/smileys/" + QString::fromLatin1(aParts[1]));
+                data.aCodes << QString::fromLatin1(aParts[0]);
+            }
+        }
+    }
+    QFile words(QStringLiteral(KAVORIA_DATA_DIR "/Resources/WordList/wordlist.txt"));
+    if (words.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& aWord : words.readAll().split('\n'))
+            if (!aWord.trimmed().isEmpty())
+                data.aWords << QString::fromLatin1(aWord.trimmed());
+    }
+    while (data.aWords.size() < 1000)
+        data.aWords << Word(rng, 4, 9);
+
+    static const char* const COMMON[] = {
+        "hi", "hello", "anyone", "want", "to", "play", "a", "game", "gg", "good", "nice", "lol", "ok", "thanks", "the",
+        "map", "room", "join", "host", "ready", "wait", "brb", "back", "who", "is", "up", "for", "ranked", "match", "please",
+        "me", "you", "we", "team", "win", "lost", "again", "rematch", "lag", "ping", "server", "down", "new", "patch", "today",
+        "classic", "glass", "passage", "assist", "hell", "shell", "shiitake", "scunthorpe", "cocktail"};
+    const int nCommon = int(sizeof(COMMON) / sizeof(COMMON[0]));
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    for (int i = 0; i < nLines; ++i) {
+        const int iKind = pick(100);
+        QStringList aParts;
+        const int nWords = iKind < 60 ? 2 + pick(12) : iKind < 75 ? 4 + pick(10) : 40 + pick(40);
+        for (int w = 0; w < nWords; ++w) {
+            const int r = pick(100);
+            if (r < 80)
+                aParts << QString::fromLatin1(COMMON[pick(nCommon)]);
+            else if (r < 88)
+                aParts << data.aCodes.value(pick(int(data.aCodes.size())));
+            else if (r < 93)
+                aParts << data.aWords.value(pick(int(data.aWords.size())));
+            else if (r < 96)
+                aParts << Word(rng, 2, 12);
+            else
+                aParts << QStringLiteral("<%1> & \"%2\"").arg(Word(rng, 1, 4), Word(rng, 1, 4));
+        }
+        if (iKind >= 60 && iKind < 75) {
+            aParts.insert(pick(int(aParts.size())), pick(2) ? QStringLiteral("http://www.kavoria.net/forum/%1?t=%2").arg(Word(rng, 3, 8)).arg(pick(9999))
+                                                            : QStringLiteral("www.%1.com").arg(Word(rng, 3, 10)));
+        }
+        QString sLine = aParts.join(QLatin1Char(' '));
+        data.aLines << sLine.left(450);
+    }
+
+    // Lines made to be slow: hundreds of smileys, long words, many links, entities.
+    QString sSmileys;
+    while (sSmileys.size() < 450)
+        sSmileys += data.aCodes.value(int(sSmileys.size()) % int(data.aCodes.size()));
+    data.aAdversarial << sSmileys.left(450);
+    data.aAdversarial << QString(":) ").repeated(150);
+    data.aAdversarial << QString(450, QLatin1Char('a'));
+    data.aAdversarial << QString("shit").repeated(112);
+    data.aAdversarial << QString("http://a.b ").repeated(40);
+    data.aAdversarial << QString("www.").repeated(112);
+    data.aAdversarial << QString("<>&\"").repeated(112);
+    data.aAdversarial << QString("www.x.com :) fuck <b> ").repeated(20).left(450);
+    data.aAdversarial << QString("{").repeated(225) + QString("}").repeated(225);
+    data.aAdversarial << QString(QChar(0x130)).repeated(450);
+    return data;
+}
+
+// The lobby's line around the formatted text.
+QString Wrap(const QString& sFormatted, int i)
+{
+    return QStringLiteral("<font color=\"#dbeaf0\"><a href=\"?player%1\">player%1</a>: </font>"
+                          "<font color=\"#ffffff\">%2</font>")
+        .arg(i % 97)
+        .arg(sFormatted);
+}
+
+double Seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Plain text into a document trimmed to the same bound by whole blocks; a document
+// with a text width is laid out like a shown pane (its size is what a scroll bar reads).
+void AppendPlain(QTextDocument* pDoc, const QString& sLine)
+{
+    const int iEnd = pDoc->characterCount() - 1;
+    if (iEnd > CHAT_HISTORY_CHARS) {
+        QTextBlock block = pDoc->begin();
+        int iCut = 0;
+        while (block.isValid() && iCut < iEnd - CHAT_HISTORY_CHARS) {
+            block = block.next();
+            iCut = block.isValid() ? block.position() : iEnd;
+        }
+        QTextCursor cut(pDoc);
+        cut.setPosition(iCut, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+    }
+    QTextCursor cursor(pDoc);
+    cursor.movePosition(QTextCursor::End);
+    if (!pDoc->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(sLine);
+    if (pDoc->textWidth() > 0)
+        pDoc->size();
+}
+
+struct SPanes {
+    QWidget window;
+    CChatWindow* pAll;
+    CChatWindow* pLobby;
+    SPanes()
+    {
+        window.resize(640, 420);
+        pAll = new CChatWindow(&window);
+        pAll->setGeometry(0, 0, 640, 200);
+        pLobby = new CChatWindow(&window);
+        pLobby->setGeometry(0, 210, 640, 200);
+        SetupChatView(pAll, nullptr, nullptr);
+        SetupChatView(pLobby, nullptr, nullptr);
+        // As in the lobby window: one tab shown, the other pane never shown.
+        pLobby->hide();
+        window.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settingsDir;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsDir.path()));
+    QApplication app(argc, argv);
+    // Smiley images are found relative to the program folder, as in the program.
+    const QString sProgramDir = qEnvironmentVariable("KAVORIA_PROGRAM_DIR", QStringLiteral(KAVORIA_DATA_DIR));
+    if (!QDir::setCurrent(sProgramDir))
+        std::printf("cannot enter %s\n", qPrintable(sProgramDir));
+    QCoreApplication::setOrganizationName(QStringLiteral("KavoriaBench"));
+    QCoreApplication::setApplicationName(QStringLiteral("KavoriaBench"));
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("User/Emoticons"), QStringLiteral("1"));
+        settings.setValue(QStringLiteral("User/BadWords"), QStringLiteral("1"));
+    }
+    g_iTraceFlag = 0; // as in the program unless verbose logging is asked for
+
+    const int nLines = argc > 1 ? std::max(100, atoi(argv[1])) : 10000;
+    const SData data = MakeData(nLines);
+    CGUI* pGui = CGUI::Instance();
+    pGui->SetTextData(data.smileyMap, data.aCodes, data.aWords);
+    std::printf("lines %d, smileys %d, words %d, adversarial lines %d\n", nLines, int(data.aCodes.size()),
+                int(data.aWords.size()), int(data.aAdversarial.size()));
+
+    // Warm-up: matchers built, caches filled.
+    for (int i = 0; i < 200; ++i)
+        pGui->FormatMessage(data.aLines[i]);
+
+    // The machine is shared: every figure is the best of three runs.
+    auto best = [](auto run) { return std::min({run(), run(), run()}); };
+
+    // 1. FormatMessage alone.
+    QStringList aFormatted;
+    aFormatted.reserve(nLines);
+    QElapsedTimer timer;
+    for (const QString& sLine : data.aLines)
+        aFormatted << pGui->FormatMessage(sLine);
+    const double dFormat = best([&]() {
+        QElapsedTimer t;
+        t.start();
+        for (const QString& sLine : data.aLines)
+            pGui->FormatMessage(sLine);
+        return Seconds(t);
+    });
+
+    // A lobby's poll hands over the lines that arrived since the last tick; the event
+    // loop (and so the repaint) runs between ticks, not between lines.
+    const int BATCH = 20;
+
+    // 2. Appending formatted lines to one shown chat view.
+    const double dAppend = best([&]() {
+        SPanes panes;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < nLines; ++i) {
+            AppendChat(panes.pAll, Wrap(aFormatted[i], i));
+            if (i % BATCH == BATCH - 1)
+                QCoreApplication::processEvents();
+        }
+        return Seconds(t);
+    });
+
+    // 3. The whole road of a lobby line: format, wrap, the shown "All" pane and the
+    // channel's pane that was never shown; then the same with a repaint after every line.
+    double dFullPainted = 0;
+    double dSlowFull = 0;
+    double dSlowFormat = 0;
+    double dSlowPainted = 0;
+    QString sSlowFull;
+    QString sSlowFormat;
+    QString sSlowPainted;
+    const double dFull = best([&]() {
+        SPanes panes;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < nLines; ++i) {
+            const QString sHtml = Wrap(pGui->FormatMessage(data.aLines[i]), i);
+            AppendChat(panes.pAll, sHtml);
+            AppendChat(panes.pLobby, sHtml);
+            if (i % BATCH == BATCH - 1)
+                QCoreApplication::processEvents();
+        }
+        return Seconds(t);
+    });
+    {
+        SPanes panes;
+        timer.start();
+        for (int i = 0; i < nLines; ++i) {
+            const QString sHtml = Wrap(pGui->FormatMessage(data.aLines[i]), i);
+            AppendChat(panes.pAll, sHtml);
+            AppendChat(panes.pLobby, sHtml);
+            QCoreApplication::processEvents();
+        }
+        dFullPainted = Seconds(timer);
+
+        // 4. The slowest single line, over the mix and the adversarial lines: format and
+        // both panes, and the same with the repaint that follows.
+        QStringList aAll = data.aLines;
+        aAll << data.aAdversarial;
+        for (int i = 0; i < aAll.size(); ++i) {
+            QElapsedTimer one;
+            one.start();
+            const QString sFormatted = pGui->FormatMessage(aAll[i]);
+            const double dF = Seconds(one);
+            const QString sHtml = Wrap(sFormatted, i);
+            AppendChat(panes.pAll, sHtml);
+            AppendChat(panes.pLobby, sHtml);
+            const double dT = Seconds(one);
+            QCoreApplication::processEvents();
+            const double dP = Seconds(one);
+            if (dF > dSlowFormat) {
+                dSlowFormat = dF;
+                sSlowFormat = aAll[i].left(40);
+            }
+            if (dT > dSlowFull) {
+                dSlowFull = dT;
+                sSlowFull = aAll[i].left(40);
+            }
+            if (dP > dSlowPainted) {
+                dSlowPainted = dP;
+                sSlowPainted = aAll[i].left(40);
+            }
+        }
+    }
+
+    // 5. Floor: the raw lines as plain text into capped documents: bare, laid out at the
+    // pane's width, and the pair the lobby path reaches (one laid out, one not).
+    auto floor = [&](bool bLaidOut, bool bSecond) {
+        QTextDocument docA;
+        QTextDocument docB;
+        if (bLaidOut)
+            docA.setTextWidth(640);
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < nLines; ++i) {
+            AppendPlain(&docA, data.aLines[i]);
+            if (bSecond)
+                AppendPlain(&docB, data.aLines[i]);
+            if (i % BATCH == BATCH - 1)
+                QCoreApplication::processEvents();
+        }
+        return Seconds(t);
+    };
+    const double dFloorBare = best([&]() { return floor(false, false); });
+    const double dFloorLaidOut = best([&]() { return floor(true, false); });
+    const double dFloorPair = best([&]() { return floor(true, true); });
+
+    const double nL = nLines;
+    auto verdict = [](bool b) { return b ? "met" : "MISSED"; };
+    std::printf("FormatMessage                    %9.0f lines/s  (target >= 50000: %s)\n", nL / dFormat,
+                verdict(nL / dFormat >= 50000));
+    std::printf("AppendChat, one shown view       %9.0f lines/s\n", nL / dAppend);
+    std::printf("full lobby path                  %9.0f lines/s  (target >= 2000: %s)\n", nL / dFull,
+                verdict(nL / dFull >= 2000));
+    std::printf("full lobby path, repaint a line  %9.0f lines/s\n", nL / dFullPainted);
+    std::printf("slowest FormatMessage            %9.3f ms  [%s]\n", dSlowFormat * 1000, qPrintable(sSlowFormat));
+    std::printf("slowest line, format + 2 panes   %9.3f ms  (target <= 5 ms: %s) [%s]\n", dSlowFull * 1000,
+                verdict(dSlowFull <= 0.005), qPrintable(sSlowFull));
+    std::printf("slowest line with its repaint    %9.3f ms  [%s]\n", dSlowPainted * 1000, qPrintable(sSlowPainted));
+    std::printf("floor: plain, bare document      %9.0f lines/s\n", nL / dFloorBare);
+    std::printf("floor: plain, laid-out document  %9.0f lines/s\n", nL / dFloorLaidOut);
+    std::printf("floor: plain, the two panes      %9.0f lines/s\n", nL / dFloorPair);
+    std::printf("full path / floor (the two panes)    %9.2f x  (target <= 3: %s)\n", dFull / dFloorPair,
+                verdict(dFull / dFloorPair <= 3.0));
+    std::printf("full path / floor (laid out)     %9.2f x\n", dFull / dFloorLaidOut);
+    std::printf("full path / floor (bare)         %9.2f x\n", dFull / dFloorBare);
+    return 0;
+}
