@@ -376,6 +376,8 @@ IGRNetwork* CLobbyConnection::CreateIGRNetwork(int iGame, const char* pPassword,
         for (CLobbyConnection* pListener : CLobbySim::Listeners(m_sLobby))
             pListener->SendGameState(iNow, pLobby->rooms[iGame], *pLobby);
         pRoom->SendEvent(iNow, 0);
+        if (pLobby->bAntiCheat)
+            pRoom->SendAntiCheatQuery(iNow);
         return pRoom;
     }
     SRoom& room = pLobby->rooms[iGame];
@@ -405,6 +407,8 @@ IGRNetwork* CLobbyConnection::CreateIGRNetwork(int iGame, const char* pPassword,
             pListener->SendGamePlayers(iNow, iGame, joined.members);
     }
     pRoom->SendEvent(iNow, 0);
+    if (room.bAntiCheat && pLobby->bAntiCheat)
+        pRoom->SendAntiCheatQuery(iNow);
     if (CLobbySim* pSim = Service().Sim(m_sLobby))
         pSim->Welcome(iNow, *pRoom);
     return pRoom;

@@ -230,6 +230,19 @@ void CRoomConnection::SendEvent(qint64 iAt, unsigned uCode)
         m_pLobby->PostRoom(iAt, m_iGame, [uCode](CRoomConnection* pRoom) { pRoom->GUI()->NetworkEvent(uCode); });
 }
 
+void CRoomConnection::SendAntiCheatQuery(qint64 iAt)
+{
+    if (!m_pLobby)
+        return;
+    m_pLobby->PostRoom(iAt, m_iGame, [](CRoomConnection* pRoom) {
+        // The query is opaque to the program: it hands it to its anti-cheat component.
+        char aQuery[32] = "kavoria anti-cheat check";
+        const int iGame = pRoom->Game();
+        const void* pAnswer = pRoom->GUI()->AntiCheatQuery(aQuery);
+        Service().Journal(QStringLiteral("Room.AntiCheatQuery game=%1 answered=%2").arg(iGame).arg(pAnswer ? 1 : 0));
+    });
+}
+
 bool CRoomConnection::Inject(const CScenario::SLine& line, QString& sFault)
 {
     qint64 i = 0;

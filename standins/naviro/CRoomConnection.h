@@ -32,6 +32,8 @@ public:
     void SendChatLine(qint64 iAt, int iPlayer, int iChannel, const QString& sText);
     void SendError(qint64 iAt, unsigned uCode, bool bAfterLobbyChange = false);
     void SendEvent(qint64 iAt, unsigned uCode);
+    // Anti-cheat rooms ask the member's anti-cheat component once it is in.
+    void SendAntiCheatQuery(qint64 iAt);
     bool m_bJoined = false;
 
 private:

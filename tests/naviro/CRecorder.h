@@ -119,7 +119,11 @@ public:
     {
         m_log << QStringLiteral("launch %1 %2").arg(p->state).arg(QString::fromLocal8Bit(static_cast<const char*>(p->hostAddress)));
     }
-    void* AntiCheatQuery(void* p) override { return p; }
+    void* AntiCheatQuery(void* p) override
+    {
+        m_log << QStringLiteral("room query %1").arg(QString::fromLatin1(static_cast<const char*>(p)));
+        return p;
+    }
     void GameDataIn(int, CPayload*) override {}
 
 private:

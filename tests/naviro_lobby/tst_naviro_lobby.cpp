@@ -25,6 +25,8 @@ const char* const s_world =
     "player name=Solo\n"
     "lobby name=Other group=G\n"
     "player name=Dee\n"
+    "lobby name=Guarded group=G anticheat=1\n"
+    "player name=Dee\n"
     "friend name=Fay group=Pals presence=0\n"
     "friend name=Gus group=Pals presence=3\n"
     "friend name=Hal group=Work presence=1 answers=0\n"
@@ -68,6 +70,7 @@ private slots:
     void roomRefusals();
     void roomChatEcho();
     void kickedFromRoom();
+    void antiCheatRoomAsksTheQuery();
     void lobbyChangeEndsTheRoom();
     void launchHandshakeAsHost();
     void hostThatNeverStarts();
@@ -372,6 +375,21 @@ void TestNaviroLobby::kickedFromRoom()
     pRoom = pLobby->CreateIGRNetwork(0, "", &again);
     pLobby->Poll();
     QCOMPARE(m_log, QStringList({"room error 3"}));   // the host's kick holds
+    pRoom->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::antiCheatRoomAsksTheQuery()
+{
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui, "me", "Guarded");
+    pLobby->Poll();
+    m_log.clear();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(0, "", &room);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"game 0 [2] me's game", "room event 0", "room query kavoria anti-cheat check"}));
+    QVERIFY(NaviroControl::Journal().contains("Room.AntiCheatQuery game=0 answered=1"));
     pRoom->Release();
     pLobby->Release();
 }
