@@ -158,8 +158,7 @@ void CLobbySim::Step(qint64 iAt)
             return;
         const int iGame = open.at(Pick(quint32(open.size())));
         const int iId = idle.at(Pick(quint32(idle.size())))->iId;
-        JoinRoom(lobby, iGame, iId, iAt);
-        if (!RoomListeners(lobby.sName, iGame).isEmpty())
+        if (JoinRoom(lobby, iGame, iId, iAt) && !RoomListeners(lobby.sName, iGame).isEmpty())
             SayInRoom(lobby, iGame, iId, 0, QLatin1String(s_roomLines[Pick(std::size(s_roomLines))]), iAt + 1500);
     } else if (uRoll < 91) {
         // A member of a room goes back to the lobby.
@@ -361,17 +360,21 @@ void CLobbySim::RemoveFromRooms(SLobby& lobby, int iId, qint64 iAt)
     }
 }
 
-void CLobbySim::JoinRoom(SLobby& lobby, int iGame, int iId, qint64 iAt)
+bool CLobbySim::JoinRoom(SLobby& lobby, int iGame, int iId, qint64 iAt)
 {
-    if (!lobby.rooms.contains(iGame))
-        return;
+    const SPlayer* pPlayer = FindPlayer(lobby, iId);
+    // A player the host kicked stays out.
+    if (!lobby.rooms.contains(iGame) || !pPlayer || lobby.rooms[iGame].kicked.contains(pPlayer->sName)
+        || lobby.rooms[iGame].members.contains(iId))
+        return false;
     RemoveFromRooms(lobby, iId, iAt);
     if (!lobby.rooms.contains(iGame))
-        return;
+        return false;
     SRoom& room = lobby.rooms[iGame];
     room.members << iId;
     for (CLobbyConnection* pListener : Listeners(lobby.sName))
         pListener->SendGamePlayers(iAt, iGame, room.members);
+    return true;
 }
 
 void CLobbySim::SetField(SLobby& lobby, SPlayer& player, unsigned uField, int iValue, qint64 iAt)

@@ -37,7 +37,7 @@ public:
     static void RemovePlayer(SLobby& lobby, int iId, int iKind, const QString& sReason, int iBy, int iMinutes,
                              qint64 iAt, CLobbyConnection* pExcept);
     static void RemoveFromRooms(SLobby& lobby, int iId, qint64 iAt);
-    static void JoinRoom(SLobby& lobby, int iGame, int iId, qint64 iAt);
+    static bool JoinRoom(SLobby& lobby, int iGame, int iId, qint64 iAt);
     static void SetField(SLobby& lobby, SPlayer& player, unsigned uField, int iValue, qint64 iAt);
     static void Say(SLobby& lobby, const SPlayer& speaker, int iChannel, const QString& sText, qint64 iAt,
                     CLobbyConnection* pFrom);

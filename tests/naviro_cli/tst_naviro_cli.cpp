@@ -8,6 +8,7 @@ class TestNaviroCli : public QObject {
 private slots:
     void initTestCase();
     void wholeSessionRepeats();
+    void scenarioFileWithTimedEvents();
     void badScenarioIsRefused();
 
 private:
@@ -81,6 +82,19 @@ void TestNaviroCli::wholeSessionRepeats()
     QVERIFY(has("im.ReceiveMessage from \"RavelFox\""));
     // The same again, line for line.
     QCOMPARE(Run(args), sFirst);
+}
+
+void TestNaviroCli::scenarioFileWithTimedEvents()
+{
+    const QString sScenario = qEnvironmentVariable("KAVORIA_SOURCE_DIR") + "/tests/naviro_cli/demo.scn";
+    const QStringList args = {"--scenario", sScenario, "--lobby", "Dust Circuit", "--no-launch"};
+    int iExit = -1;
+    const QString sOut = Run(args, &iExit);
+    QCOMPARE(iExit, 0);
+    QVERIFY(sOut.contains(QRegularExpression("\\[   4000\\] lobby.ChatMessage -1 <\\(server\\)> channel=0: The server restarts")));
+    QVERIFY(sOut.contains(QRegularExpression("\\[   5000\\] lobby.PlayerConnect \\d+ \"LateComer\" access=0")));
+    QVERIFY(!sOut.contains("launcher."));
+    QCOMPARE(Run(args), sOut);
 }
 
 void TestNaviroCli::badScenarioIsRefused()

@@ -70,6 +70,7 @@ private slots:
     void roomRefusals();
     void roomChatEcho();
     void kickedFromRoom();
+    void hostKicksAMember();
     void antiCheatRoomAsksTheQuery();
     void lobbyChangeEndsTheRoom();
     void launchHandshakeAsHost();
@@ -375,6 +376,30 @@ void TestNaviroLobby::kickedFromRoom()
     pRoom = pLobby->CreateIGRNetwork(0, "", &again);
     pLobby->Poll();
     QCOMPARE(m_log, QStringList({"room error 3"}));   // the host's kick holds
+    pRoom->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::hostKicksAMember()
+{
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(5, "", &room);
+    QVERIFY(NaviroControl::Inject("lobby enter Bob 5"));
+    pLobby->Poll();
+    m_log.clear();
+    pRoom->Kick(4);     // not itself
+    pRoom->Kick(2);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"players 5 [4]"}));
+    QVERIFY(NaviroControl::Inject("lobby enter Bob 5"));   // the kick holds for him too
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"players 5 [4]"}));
+    QVERIFY(NaviroControl::Inject("lobby enter Ann 5"));
+    pLobby->Poll();
+    QCOMPARE(m_log.mid(1), QStringList({"players 0 []", "players 2 []", "players 5 [4,1]"}));
     pRoom->Release();
     pLobby->Release();
 }
