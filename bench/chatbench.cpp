@@ -301,12 +301,15 @@ int main(int argc, char** argv)
     }
 
     // 5. Floor: the raw lines as plain text into capped documents: bare, laid out at the
-    // pane's width, and the pair the lobby path reaches (one laid out, one not).
-    auto floor = [&](bool bLaidOut, bool bSecond) {
+    // pane's width, and the pairs the lobby path reaches (laid out and bare; both laid
+    // out, as the panes of a tab widget are sized even while hidden).
+    auto floor = [&](bool bFirstLaidOut, bool bSecond, bool bSecondLaidOut) {
         QTextDocument docA;
         QTextDocument docB;
-        if (bLaidOut)
+        if (bFirstLaidOut)
             docA.setTextWidth(640);
+        if (bSecondLaidOut)
+            docB.setTextWidth(640);
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < nLines; ++i) {
@@ -318,12 +321,14 @@ int main(int argc, char** argv)
         }
         return Seconds(t);
     };
-    const double dFloorBare = best([&]() { return floor(false, false); });
-    const double dFloorLaidOut = best([&]() { return floor(true, false); });
-    const double dFloorPair = best([&]() { return floor(true, true); });
+    const double dFloorBare = best([&]() { return floor(false, false, false); });
+    const double dFloorLaidOut = best([&]() { return floor(true, false, false); });
+    const double dFloorPair = best([&]() { return floor(true, true, false); });
+    const double dFloorPairLaidOut = best([&]() { return floor(true, true, true); });
 
     const double nL = nLines;
     auto verdict = [](bool b) { return b ? "met" : "MISSED"; };
+    auto dFullOver = [dFull](double dFloor) { return dFull / dFloor; };
     std::printf("FormatMessage                    %9.0f lines/s  (target >= 50000: %s)\n", nL / dFormat,
                 verdict(nL / dFormat >= 50000));
     std::printf("AppendChat, one shown view       %9.0f lines/s\n", nL / dAppend);
@@ -336,10 +341,15 @@ int main(int argc, char** argv)
     std::printf("slowest line with its repaint    %9.3f ms  [%s]\n", dSlowPainted * 1000, qPrintable(sSlowPainted));
     std::printf("floor: plain, bare document      %9.0f lines/s\n", nL / dFloorBare);
     std::printf("floor: plain, laid-out document  %9.0f lines/s\n", nL / dFloorLaidOut);
-    std::printf("floor: plain, the two panes      %9.0f lines/s\n", nL / dFloorPair);
-    std::printf("full path / floor (the two panes)    %9.2f x  (target <= 3: %s)\n", dFull / dFloorPair,
-                verdict(dFull / dFloorPair <= 3.0));
-    std::printf("full path / floor (laid out)     %9.2f x\n", dFull / dFloorLaidOut);
-    std::printf("full path / floor (bare)         %9.2f x\n", dFull / dFloorBare);
+    std::printf("floor: plain, laid out + bare    %9.0f lines/s\n", nL / dFloorPair);
+    std::printf("floor: plain, two laid out       %9.0f lines/s\n", nL / dFloorPairLaidOut);
+    std::printf("full path / floor (two laid out) %9.2f x  (target <= 3: %s)\n", dFullOver(dFloorPairLaidOut),
+                verdict(dFullOver(dFloorPairLaidOut) <= 3.0));
+    std::printf("full path / floor (laid out+bare)%9.2f x  (target <= 3: %s)\n", dFullOver(dFloorPair),
+                verdict(dFullOver(dFloorPair) <= 3.0));
+    std::printf("full path / floor (one laid out) %9.2f x  (target <= 3: %s)\n", dFullOver(dFloorLaidOut),
+                verdict(dFullOver(dFloorLaidOut) <= 3.0));
+    std::printf("full path / floor (one bare)     %9.2f x  (target <= 3: %s)\n", dFullOver(dFloorBare),
+                verdict(dFullOver(dFloorBare) <= 3.0));
     return 0;
 }
