@@ -271,30 +271,38 @@ int main(int argc, char** argv)
         dFullPainted = Seconds(timer);
 
         // 4. The slowest single line, over the mix and the adversarial lines: format and
-        // both panes, and the same with the repaint that follows.
+        // both panes, and the same with the repaint that follows. Each line counts with
+        // its best of three passes, so a moment the machine gave to another process does
+        // not pass for a slow line.
         QStringList aAll = data.aLines;
         aAll << data.aAdversarial;
-        for (int i = 0; i < aAll.size(); ++i) {
-            QElapsedTimer one;
-            one.start();
-            const QString sFormatted = pGui->FormatMessage(aAll[i]);
-            const double dF = Seconds(one);
-            const QString sHtml = Wrap(sFormatted, i);
-            AppendChat(panes.pAll, sHtml);
-            AppendChat(panes.pLobby, sHtml);
-            const double dT = Seconds(one);
-            QCoreApplication::processEvents();
-            const double dP = Seconds(one);
-            if (dF > dSlowFormat) {
-                dSlowFormat = dF;
+        const int nAll = int(aAll.size());
+        QVector<double> aFormat(nAll, 1e9), aLine(nAll, 1e9), aPainted(nAll, 1e9);
+        for (int iPass = 0; iPass < 3; ++iPass) {
+            for (int i = 0; i < nAll; ++i) {
+                QElapsedTimer one;
+                one.start();
+                const QString sFormatted = pGui->FormatMessage(aAll[i]);
+                aFormat[i] = std::min(aFormat[i], Seconds(one));
+                const QString sHtml = Wrap(sFormatted, i);
+                AppendChat(panes.pAll, sHtml);
+                AppendChat(panes.pLobby, sHtml);
+                aLine[i] = std::min(aLine[i], Seconds(one));
+                QCoreApplication::processEvents();
+                aPainted[i] = std::min(aPainted[i], Seconds(one));
+            }
+        }
+        for (int i = 0; i < nAll; ++i) {
+            if (aFormat[i] > dSlowFormat) {
+                dSlowFormat = aFormat[i];
                 sSlowFormat = aAll[i].left(40);
             }
-            if (dT > dSlowFull) {
-                dSlowFull = dT;
+            if (aLine[i] > dSlowFull) {
+                dSlowFull = aLine[i];
                 sSlowFull = aAll[i].left(40);
             }
-            if (dP > dSlowPainted) {
-                dSlowPainted = dP;
+            if (aPainted[i] > dSlowPainted) {
+                dSlowPainted = aPainted[i];
                 sSlowPainted = aAll[i].left(40);
             }
         }
