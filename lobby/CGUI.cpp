@@ -119,8 +119,7 @@ void CGUI::RunPass()
     if (!pPlatform->GetBool("User", "VerboseLogging", false))
         g_iTraceFlag = 0;
     pPlatform->Log("VerboseLogging=%d", g_iTraceFlag);
-    if (m_iPerfLevel <= 3)
-        QApplication::setStyle(new CCustomStyle);
+    CCustomStyle::ApplyForPerfLevel(m_iPerfLevel);
     RegisterUrlScheme();
 
     m_sThemeFolder = QStringLiteral("Template/") + GetSetting("User", "Skin") + QLatin1Char('/');

@@ -180,7 +180,8 @@ void CGUI::LoadSmileys()
     QByteArray aLine;
     while (ReadLine(file, aLine)) {
         const QStringList aParts = QString::fromLocal8Bit(aLine).split(QLatin1Char('~'), Qt::KeepEmptyParts);
-        if (aParts.size() != 2) {
+        // An empty code would match everywhere: such a line is as malformed as one without "~".
+        if (aParts.size() != 2 || aParts.at(0).isEmpty()) {
             const QString sLine = WithoutLineBreaks(QString::fromLocal8Bit(aLine));
             if (!sLine.trimmed().isEmpty())
                 pPlatform->Log("Smiley line skipped: %s", sLine.toLocal8Bit().constData());

@@ -190,6 +190,8 @@ void TestGUIStartup::smileys_data()
         << QStringList{":)"} << QStringList{"Resources/smileys/smile.png"};
     QTest::newRow("no ~ and blank lines skipped") << QByteArray("junk\n\n:)~smile.png\n")
         << QStringList{":)"} << QStringList{"Resources/smileys/smile.png"};
+    QTest::newRow("empty code skipped") << QByteArray("~blank.png\n:)~smile.png\n")
+        << QStringList{":)"} << QStringList{"Resources/smileys/smile.png"};
     QTest::newRow("nothing after ~") << QByteArray(":)~\n") << QStringList{":)"} << QStringList{"Resources/smileys/"};
     QTest::newRow("repeated code: later path, code twice") << QByteArray(":)~a.png\n:)~b.png\n")
         << QStringList{":)", ":)"} << QStringList{"Resources/smileys/b.png", "Resources/smileys/b.png"};
