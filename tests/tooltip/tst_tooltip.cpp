@@ -1,10 +1,10 @@
 // The program's own tool tip, driven by synthetic events: it shows at once, keeps one label,
 // follows the pointer, hides on the events that end a tip, and shows its text as given.
 #include "CTestEnvironment.h"
+#include "FatalChild.h"
 #include "qtooltip2.h"
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cstdio>
 
 class TestToolTip : public QObject {
     Q_OBJECT
@@ -365,20 +364,8 @@ void TestToolTip::paletteAndFont()
 void TestToolTip::timerIsFatal()
 {
     // A tip has no timer; a timer event reaching the label is a broken invariant.
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TST_FATAL_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 3);
-    const QString sFolder = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
-    QVERIFY(!sFolder.isEmpty());
-    QFile log(sFolder + QStringLiteral("/Vexa.log"));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(log.readAll().contains("Debug assert failed on line 241 of lobby/qtooltip2."));
-    QDir(sFolder).removeRecursively();
+    const QString sLog = FatalChildLog();
+    QVERIFY2(sLog.contains(QStringLiteral("Debug assert failed on line 241 of lobby/qtooltip2.")), qPrintable(sLog));
 }
 
 void TestToolTip::screenshot()
@@ -400,8 +387,7 @@ void TestToolTip::screenshot()
 static int RunFatalChild()
 {
     CTestEnvironment env;
-    std::printf("%s\n", qPrintable(env.Folder()));
-    std::fflush(stdout);
+    AnnounceChildFolder(env.Folder());
     QToolTip2::showText(QPoint(10, 10), QStringLiteral("tip"));
     QTimerEvent event(1);
     QApplication::sendEvent(QTipLabel2::current, &event);
@@ -411,7 +397,7 @@ static int RunFatalChild()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("TST_FATAL_CHILD"))
+    if (IsFatalChild())
         return RunFatalChild();
     TestToolTip test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -2,16 +2,15 @@
 // column with the name rule on ties, friend rows with Offline last, and the cost of a big sort.
 #include "CPlayerInfo.h"
 #include "CTestEnvironment.h"
+#include "FatalChild.h"
 #include "FieldText.h"
 #include "QTreeItems.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QHeaderView>
-#include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -388,28 +387,15 @@ void TestTreeItems::sortFiveThousandRows()
 void TestTreeItems::brokenChainIsFatal()
 {
     // A fixed row without a tree is a broken invariant: the process ends with code 3.
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TST_FATAL_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 3);
-    const QString sFolder = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
-    QVERIFY(!sFolder.isEmpty());
-    QFile log(sFolder + QStringLiteral("/Vexa.log"));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(log.readAll().contains("Debug assert failed on line 28 of lobby/QTreeItems."));
-    QDir(sFolder).removeRecursively();
+    const QString sLog = FatalChildLog();
+    QVERIFY2(sLog.contains(QStringLiteral("Debug assert failed on line 28 of lobby/QTreeItems.")), qPrintable(sLog));
 }
 
 // The child of brokenChainIsFatal: compares two group rows that know no tree.
 static int RunFatalChild()
 {
     CTestEnvironment env;
-    std::printf("%s\n", qPrintable(env.Folder()));
-    std::fflush(stdout);
+    AnnounceChildFolder(env.Folder());
     QFixedTreeItem first(nullptr, nullptr);
     QFixedTreeItem second(nullptr, &first);
     return second < first ? 0 : 1;
@@ -418,7 +404,7 @@ static int RunFatalChild()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("TST_FATAL_CHILD"))
+    if (IsFatalChild())
         return RunFatalChild();
     TestTreeItems test;
     QTEST_SET_MAIN_SOURCE_PATH
