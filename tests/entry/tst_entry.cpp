@@ -1,4 +1,5 @@
 // The program as a process: started from elsewhere, failing to start, and the fatal assertion.
+#include "ProgramCopy.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -27,13 +28,7 @@ private:
 void TestEntry::initTestCase()
 {
     // A private copy of the program, so parallel suites never share its log.
-    const QDir built(qEnvironmentVariable("KAVORIA_PROGRAM_DIR"));
-    const QStringList aFiles = built.entryList({QStringLiteral("kavoria"), QStringLiteral("*.so")}, QDir::Files);
-    QVERIFY(aFiles.contains(QStringLiteral("kavoria")));
-    for (const QString& sFile : aFiles)
-        QVERIFY(QFile::copy(built.filePath(sFile), m_program.filePath(sFile)));
-    QFile::setPermissions(m_program.filePath(QStringLiteral("kavoria")),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(CopyProgram(m_program.path()));
 }
 
 void TestEntry::init()

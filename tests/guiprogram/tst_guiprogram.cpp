@@ -1,4 +1,5 @@
 // The program as a process, from a first start with an empty settings store up to its log-in dialog.
+#include "ProgramCopy.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -23,13 +24,8 @@ private:
 
 void TestGUIProgram::initTestCase()
 {
+    QVERIFY(CopyProgram(m_program.path()));
     const QDir built(qEnvironmentVariable("KAVORIA_PROGRAM_DIR"));
-    const QStringList aFiles = built.entryList({QStringLiteral("kavoria"), QStringLiteral("*.so")}, QDir::Files);
-    QVERIFY(aFiles.contains(QStringLiteral("kavoria")));
-    for (const QString& sFile : aFiles)
-        QVERIFY(QFile::copy(built.filePath(sFile), m_program.filePath(sFile)));
-    QFile::setPermissions(m_program.filePath(QStringLiteral("kavoria")),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const char* pName : {"Template", "Resources", "Icons", "kavo.png"})
         QVERIFY(QFile::link(built.filePath(QLatin1String(pName)), m_program.filePath(QLatin1String(pName))));
     QVERIFY(QDir(m_program.path()).mkdir(QStringLiteral("Plugins")));
