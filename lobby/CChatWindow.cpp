@@ -40,9 +40,11 @@ void TrimHistory(QTextDocument* pDoc)
         iCut = block.isValid() ? block.position() : iEnd;
     }
     QTextCursor cursor(pDoc);
+    cursor.beginEditBlock();
     cursor.setPosition(iCut, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     pDoc->begin().setUserState(-1);
+    cursor.endEditBlock();
 }
 
 // Smiley images go into each document decoded: left to the view, every image of every
@@ -226,10 +228,22 @@ void AppendChat(QTextEdit* pView, QString sHtml)
     if (pDoc->isUndoRedoEnabled())
         pDoc->setUndoRedoEnabled(false);
 
+    // The new line moves the whole text (the top is trimmed, the bottom followed), so
+    // the viewport is repainted whole anyway: scrolling its old pixels around first,
+    // as every range and value change of the scroll bar would, is wasted.
+    QWidget* pPort = pView->viewport();
+    const bool bUpdates = pPort->updatesEnabled();
+    if (bUpdates)
+        pPort->setUpdatesEnabled(false);
     TrimHistory(pDoc);
 
-    // A new block for every line but the first: the "<br>" of the line before.
+    // The new line in one edit: it is laid out once, after the edit, and no cursor
+    // step in between lays out a line to learn its x. (The trim stays a change of its
+    // own: one change from the top to the end would lay out every line again.)
     QTextCursor cursor(pDoc);
+    cursor.beginEditBlock();
+
+    // A new block for every line but the first: the "<br>" of the line before.
     cursor.movePosition(QTextCursor::End);
     if (!pDoc->isEmpty())
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
@@ -248,6 +262,8 @@ void AppendChat(QTextEdit* pView, QString sHtml)
     block.setUserState(-1);
     for (block = block.next(); block.isValid(); block = block.next())
         block.setUserState(CONTINUATION);
+    cursor.movePosition(QTextCursor::End);
+    cursor.endEditBlock();
 
     if (bScrolledAway) {
         pView->setTextCursor(saved);
@@ -256,10 +272,10 @@ void AppendChat(QTextEdit* pView, QString sHtml)
         // A cursor at the end moved along with the new text already; setting it again
         // would only make the view lay out and scroll twice.
         const QTextCursor current = pView->textCursor();
-        if (!current.atEnd() || current.hasSelection()) {
-            cursor.movePosition(QTextCursor::End);
+        if (!current.atEnd() || current.hasSelection())
             pView->setTextCursor(cursor);
-        }
         pBar->setValue(pBar->maximum());
     }
+    if (bUpdates)
+        pPort->setUpdatesEnabled(true);
 }

@@ -28,6 +28,7 @@ private slots:
     void trimsWholeLines_data();
     void trimsWholeLines();
     void readerPlaceIsKept();
+    void repaintsAfterAppend();
     void imagesAsTheImportPlacesThem_data();
     void imagesAsTheImportPlacesThem();
     void heightHint();
@@ -161,6 +162,27 @@ void TestChatView::readerPlaceIsKept()
     AppendChat(&view, QStringLiteral("another"));
     QCOMPARE(pBar->value(), 5);
     QCOMPARE(view.textCursor().position(), 3);
+}
+
+// The view holds its repaints back while a line goes in, and only then: afterwards it
+// repaints as before, and a caller that had held them back keeps them held.
+void TestChatView::repaintsAfterAppend()
+{
+    CChatWindow view;
+    SetupChatView(&view, nullptr, nullptr);
+    view.resize(200, 80);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 200; ++i)
+        AppendChat(&view, QStringLiteral("line %1 ").arg(i) + QString(i % 40, QLatin1Char('z')));
+    QVERIFY(view.updatesEnabled());
+    QVERIFY(view.viewport()->updatesEnabled());
+    QCOMPARE(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    view.viewport()->setUpdatesEnabled(false);
+    AppendChat(&view, QStringLiteral("held"));
+    QVERIFY(!view.viewport()->updatesEnabled());
+    view.viewport()->setUpdatesEnabled(true);
+    QVERIFY(view.toPlainText().endsWith(QLatin1String("\nheld")));
 }
 
 void TestChatView::imagesAsTheImportPlacesThem_data()
