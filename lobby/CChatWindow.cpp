@@ -166,6 +166,21 @@ QSize CChatWindow::minimumSizeHint() const
     return size;
 }
 
+void CChatWindow::showEvent(QShowEvent* pEvent)
+{
+    // The first showing scrolls only as far as the cursor's line, short of the bottom
+    // margin; the next line would then take the view for one scrolled away.
+    QTextBrowser::showEvent(pEvent);
+    if (m_bAtBottom)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void CChatWindow::hideEvent(QHideEvent* pEvent)
+{
+    m_bAtBottom = verticalScrollBar()->value() == verticalScrollBar()->maximum();
+    QTextBrowser::hideEvent(pEvent);
+}
+
 void CChatWindow::anchorClicked(const QUrl& url)
 {
     const QString sText = url.toString();

@@ -36,6 +36,10 @@ signals:
 public slots:
     void anchorClicked(const QUrl& url);
 
+protected:
+    void showEvent(QShowEvent* pEvent) override;
+    void hideEvent(QHideEvent* pEvent) override;
+
 private:
     friend void SetupChatView(CChatWindow* pView, CPlayerList* pList, PrivateChatDlg* pDialog);
 
@@ -44,6 +48,9 @@ private:
     CLobby* m_pOwnerLobby = nullptr;
     CPlayerList* m_pPlayerList = nullptr;
     PrivateChatDlg* m_pPrivateChat = nullptr;
+    // At the bottom when last hidden (or never shown yet): shown again, it is put back
+    // there, so it goes on following new lines.
+    bool m_bAtBottom = true;
 };
 
 // Common set-up of a chat view once its form is built: no horizontal scrolling, no

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -29,6 +30,7 @@ private slots:
     void trimsWholeLines();
     void readerPlaceIsKept();
     void repaintsAfterAppend();
+    void hiddenTabThenShown();
     void imagesAsTheImportPlacesThem_data();
     void imagesAsTheImportPlacesThem();
     void heightHint();
@@ -183,6 +185,59 @@ void TestChatView::repaintsAfterAppend()
     QVERIFY(!view.viewport()->updatesEnabled());
     view.viewport()->setUpdatesEnabled(true);
     QVERIFY(view.toPlainText().endsWith(QLatin1String("\nheld")));
+}
+
+// A pane on a tab that is not the current one (never shown, or shown and left) takes
+// the same lines as the shown pane, and once its tab comes up it shows the newest.
+void TestChatView::hiddenTabThenShown()
+{
+    QTabWidget tabs;
+    tabs.resize(300, 150);
+    auto* pShown = new CChatWindow;
+    auto* pHidden = new CChatWindow;
+    SetupChatView(pShown, nullptr, nullptr);
+    SetupChatView(pHidden, nullptr, nullptr);
+    tabs.addTab(pShown, QStringLiteral("All"));
+    tabs.addTab(pHidden, QStringLiteral("Lobby"));
+    tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+    QVERIFY(!pHidden->isVisible());
+    const QString sImg = QStringLiteral("<img src=\"Resources/smileys/smile.png\">");
+    auto feed = [&](int iFrom, int iTo) {
+        for (int i = iFrom; i < iTo; ++i) {
+            const QString sLine = i % 9 == 0 ? QStringLiteral("<p>para %1</p><p>more</p>").arg(i)
+                                             : QStringLiteral("<a href=\"?p%1\">p%1</a>: hi ").arg(i) + sImg + QString(i % 50, QLatin1Char('q'));
+            AppendChat(pShown, sLine);
+            AppendChat(pHidden, sLine);
+        }
+    };
+    for (int iRound = 0; iRound < 2; ++iRound) {
+        feed(iRound * 150, iRound * 150 + 150);
+        QCOMPARE(pHidden->toPlainText(), pShown->toPlainText());
+        QCOMPARE(pHidden->document()->toHtml(), pShown->document()->toHtml());
+        tabs.setCurrentIndex(1);
+        QVERIFY(pHidden->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        QCoreApplication::processEvents();
+        QScrollBar* pBar = pHidden->verticalScrollBar();
+        QVERIFY(pBar->maximum() > 0);
+        QCOMPARE(pBar->value(), pBar->maximum());
+        QVERIFY(pHidden->textCursor().atEnd());
+        // Shown, it follows new lines as the other pane did.
+        AppendChat(pHidden, QStringLiteral("while shown"));
+        AppendChat(pShown, QStringLiteral("while shown"));
+        QCOMPARE(pBar->value(), pBar->maximum());
+        tabs.setCurrentIndex(0);
+        QVERIFY(!pHidden->isVisible());
+    }
+    // A reader who scrolled up before leaving the tab finds the place again.
+    tabs.setCurrentIndex(1);
+    pHidden->verticalScrollBar()->setValue(5);
+    tabs.setCurrentIndex(0);
+    feed(300, 320);
+    tabs.setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(pHidden->verticalScrollBar()->value(), 5);
 }
 
 void TestChatView::imagesAsTheImportPlacesThem_data()
