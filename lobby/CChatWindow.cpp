@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextImageFormat>
 #include <QTextDocument>
 
@@ -133,6 +134,28 @@ bool PlaceImages(QTextDocument* pDoc, int iStart, const QStringList& aPaths)
     }
     cursor.endEditBlock();
     return true;
+}
+
+// The lobby hands each line to two panes (its channel's and "All"): the second takes
+// the import the first one made. Only an import that asks its document for nothing
+// but the style sheet and font compared here is shared (no images left in place, no
+// style sheets of the line's own).
+QTextDocumentFragment Import(const QTextDocument* pDoc, const QString& sHtml)
+{
+    struct SImport {
+        QString sHtml;
+        QString sStyleSheet;
+        QFont font;
+        QTextDocumentFragment fragment;
+    };
+    static SImport s_last;
+    for (const char* pTag : {"<img", "<link", "<style"}) {
+        if (sHtml.contains(QLatin1String(pTag), Qt::CaseInsensitive))
+            return QTextDocumentFragment::fromHtml(sHtml, pDoc);
+    }
+    if (s_last.sHtml != sHtml || s_last.sStyleSheet != pDoc->defaultStyleSheet() || s_last.font != pDoc->defaultFont())
+        s_last = {sHtml, pDoc->defaultStyleSheet(), pDoc->defaultFont(), QTextDocumentFragment::fromHtml(sHtml, pDoc)};
+    return s_last.fragment;
 }
 
 } // namespace
@@ -266,7 +289,7 @@ void AppendChat(QTextEdit* pView, QString sHtml)
     ProvideImages(pDoc, sHtml);
     QStringList aImages;
     const QString sMarked = MarkImages(sHtml, aImages);
-    cursor.insertHtml(sMarked);
+    cursor.insertFragment(Import(pDoc, sMarked));
     if (!aImages.isEmpty() && !PlaceImages(pDoc, iStart, aImages)) {
         cursor.setPosition(iStart);
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);

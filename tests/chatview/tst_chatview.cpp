@@ -2,6 +2,7 @@
 #include "CGUI.h"
 #include "CTestEnvironment.h"
 #include <QDesktopServices>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -33,6 +34,8 @@ private slots:
     void hiddenTabThenShown();
     void imagesAsTheImportPlacesThem_data();
     void imagesAsTheImportPlacesThem();
+    void oneLineTwoPanes_data();
+    void oneLineTwoPanes();
     void heightHint();
     void setup();
     void linkRouting_data();
@@ -268,6 +271,63 @@ void TestChatView::imagesAsTheImportPlacesThem()
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     cursor.insertHtml(sHtml);
     QCOMPARE(view.document()->toHtml(), reference.document()->toHtml());
+}
+
+void TestChatView::oneLineTwoPanes_data()
+{
+    QTest::addColumn<QString>("sStyleSheet");
+    QTest::addColumn<int>("iPointSize");
+    QTest::newRow("alike") << QString() << 0;
+    QTest::newRow("style sheet of its own") << QStringLiteral("b { color: #ff0000; } p { margin-left: 30px; }") << 0;
+    QTest::newRow("font of its own") << QString() << 23;
+}
+
+// The same line handed to two panes ends up in each as that pane alone would import
+// it, whichever pane takes it first, though their documents are set up apart.
+void TestChatView::oneLineTwoPanes()
+{
+    QFETCH(QString, sStyleSheet);
+    QFETCH(int, iPointSize);
+    const QStringList aLines = {QStringLiteral("<b>bold</b> <a href=\"?bob\">bob</a>: hi"),
+                                QStringLiteral("<p>para</p><p><b>more</b></p>"),
+                                QStringLiteral("<font color=\"#00ff00\">x</font> <img src=\"Resources/smileys/smile.png\"> y"),
+                                QStringLiteral("<big>big</big> <small>small</small>")};
+    auto setUp = [&](CChatWindow& view, bool bOwn) {
+        SetupChatView(&view, nullptr, nullptr);
+        if (bOwn && !sStyleSheet.isEmpty())
+            view.document()->setDefaultStyleSheet(sStyleSheet);
+        if (bOwn && iPointSize) {
+            QFont font = view.document()->defaultFont();
+            font.setPointSize(iPointSize);
+            view.document()->setDefaultFont(font);
+        }
+    };
+    for (bool bOwnFirst : {false, true}) {
+        CChatWindow plain, own, plainReference, ownReference;
+        setUp(plain, false);
+        setUp(own, true);
+        setUp(plainReference, false);
+        setUp(ownReference, true);
+        for (const QString& sLine : aLines) {
+            AppendChat(bOwnFirst ? &own : &plain, sLine);
+            AppendChat(bOwnFirst ? &plain : &own, sLine);
+            for (CChatWindow* pReference : {&plainReference, &ownReference}) {
+                QTextCursor cursor(pReference->document());
+                cursor.movePosition(QTextCursor::End);
+                if (!pReference->document()->isEmpty())
+                    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+                cursor.insertHtml(sLine);
+            }
+        }
+        // The view marks the blocks that continue a line; the import alone does not.
+        auto html = [](CChatWindow& view) {
+            return view.document()->toHtml().remove(QRegularExpression(QStringLiteral(" -qt-user-state:\\d+;")));
+        };
+        QCOMPARE(html(plain), html(plainReference));
+        QCOMPARE(html(own), html(ownReference));
+        if (!sStyleSheet.isEmpty() || iPointSize)
+            QVERIFY(html(plain) != html(own));
+    }
 }
 
 void TestChatView::heightHint()
