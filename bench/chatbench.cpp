@@ -237,6 +237,19 @@ int main(int argc, char** argv)
         return Seconds(t);
     });
 
+    // The same into the pane that was never shown: its share of the lobby path.
+    const double dAppendHidden = best([&]() {
+        SPanes panes;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < nLines; ++i) {
+            AppendChat(panes.pLobby, Wrap(aFormatted[i], i));
+            if (i % BATCH == BATCH - 1)
+                QCoreApplication::processEvents();
+        }
+        return Seconds(t);
+    });
+
     // 3. The whole road of a lobby line: format, wrap, the shown "All" pane and the
     // channel's pane that was never shown; then the same with a repaint after every line.
     double dFullPainted = 0;
@@ -340,6 +353,7 @@ int main(int argc, char** argv)
     std::printf("FormatMessage                    %9.0f lines/s  (target >= 50000: %s)\n", nL / dFormat,
                 verdict(nL / dFormat >= 50000));
     std::printf("AppendChat, one shown view       %9.0f lines/s\n", nL / dAppend);
+    std::printf("AppendChat, one never-shown view %9.0f lines/s\n", nL / dAppendHidden);
     std::printf("full lobby path                  %9.0f lines/s  (target >= 2000: %s)\n", nL / dFull,
                 verdict(nL / dFull >= 2000));
     std::printf("full lobby path, repaint a line  %9.0f lines/s\n", nL / dFullPainted);
