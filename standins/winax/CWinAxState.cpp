@@ -196,8 +196,7 @@ std::optional<WindowInfo> Describe(HWND hWnd)
 {
     if (!CWinAxState::Get().IsLive(hWnd))
         return std::nullopt;
-    return WindowInfo{hWnd->sClass, hWnd->sTitle, hWnd->dwStyle, hWnd->x,      hWnd->y,
-                      hWnd->cx,     hWnd->cy,     hWnd->hParent, hWnd->bVisible};
+    return static_cast<const WindowInfo&>(*hWnd);
 }
 
 } // namespace winax

@@ -9,19 +9,11 @@
 #include <string>
 #include <vector>
 
-struct HWND__ {
-    std::string sClass;
-    std::string sTitle;
-    DWORD dwStyle = 0;
-    int x = 0;
-    int y = 0;
-    int cx = 0;
-    int cy = 0;
-    HWND hParent = nullptr;
+// A window: what a test may see of it, and the layer's own bookkeeping.
+struct HWND__ : winax::WindowInfo {
     WNDPROC pfnProc = nullptr;
     HINSTANCE hInstance = nullptr;
     bool bAlive = true;
-    bool bVisible = false;
     bool bDestroying = false;
     std::vector<HWND> children;
     IUnknown* pControl = nullptr; // the control a host window holds

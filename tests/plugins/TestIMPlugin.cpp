@@ -1,19 +1,9 @@
 // A messenger plug-in for the tests: it writes what it sees to the log through the
 // messenger, and opens a private chat when told "!plugin".
 #include "IPlInstantMessenger.h"
-#include <string>
-
-#define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#include "TestPluginText.h"
 
 namespace {
-
-std::string Narrow(const char16_t* pText)
-{
-    std::string sText;
-    for (; pText && *pText; ++pText)
-        sText += *pText < 0x80 ? char(*pText) : '?';
-    return sText;
-}
 
 class CTestIMPlugin final : public IIMPlugin {
 public:

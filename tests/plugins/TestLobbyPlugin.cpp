@@ -1,19 +1,9 @@
 // A lobby plug-in for the tests: it writes what it sees to the log through the lobby,
 // and answers the chat line "!plugin" with one line of its own.
 #include "IPlLobby.h"
-#include <string>
-
-#define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#include "TestPluginText.h"
 
 namespace {
-
-std::string Narrow(const char16_t* pText)
-{
-    std::string sText;
-    for (; pText && *pText; ++pText)
-        sText += *pText < 0x80 ? char(*pText) : '?';
-    return sText;
-}
 
 class CTestLobbyPlugin final : public ILobbyPlugin {
 public:
