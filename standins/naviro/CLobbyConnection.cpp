@@ -435,13 +435,15 @@ void CLobbyConnection::DetachRoom(CRoomConnection* pRoom)
     pRoom->Detach();
 }
 
-void CLobbyConnection::PostRoom(qint64 iAt, int iGame, std::function<void(CRoomConnection*)> fire, bool bAnyLobby)
+void CLobbyConnection::PostRoom(qint64 iAt, CRoomConnection* pRoom, std::function<void(CRoomConnection*)> fire,
+                                bool bAnyLobby)
 {
     // The room is looked up when the event is due: one released in between hears nothing,
-    // and one left behind by a lobby change hears only that it is over.
-    PostAt(iAt, [this, iGame, fire, bAnyLobby] {
-        CRoomConnection* pRoom = m_rooms.value(iGame);
-        if (pRoom && (bAnyLobby || pRoom->Current()))
+    // a later room of the same number does not hear what was meant for this one, and one
+    // left behind by a lobby change hears only that it is over.
+    const int iGame = pRoom->Game();
+    PostAt(iAt, [this, iGame, pRoom, fire, bAnyLobby] {
+        if (m_rooms.value(iGame) == pRoom && (bAnyLobby || pRoom->Current()))
             fire(pRoom);
     });
 }

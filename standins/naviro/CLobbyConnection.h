@@ -54,7 +54,7 @@ public:
     void DetachRoom(CRoomConnection* pRoom);
     bool Polling() const { return InPoll(); }
     void Bury(CRoomConnection* pRoom) { m_graveyard << pRoom; }
-    void PostRoom(qint64 iAt, int iGame, std::function<void(CRoomConnection*)> fire, bool bAnyLobby = false);
+    void PostRoom(qint64 iAt, CRoomConnection* pRoom, std::function<void(CRoomConnection*)> fire, bool bAnyLobby = false);
 
     static GameDesc Describe(const SRoom& room, const SLobby& lobby);
 

@@ -13,13 +13,14 @@ enum { FIELD_STATE = 1 };
 } // namespace
 
 CRoomConnection::CRoomConnection(CLobbyConnection* pLobby, int iGame, IGameRoomGUI* pGUI)
-    : CConnection(Room), m_pLobby(pLobby), m_sLobby(pLobby->LobbyName()), m_iGame(iGame), m_pGUI(pGUI)
+    : CConnection(Room), m_pLobby(pLobby), m_sLobby(pLobby->LobbyName()), m_iMe(pLobby->LocalId()),
+      m_iGame(iGame), m_pGUI(pGUI)
 {
 }
 
 bool CRoomConnection::Current() const
 {
-    return m_pLobby && m_sLobby == m_sLobby && m_pLobby->LocalId() >= 0;
+    return m_pLobby && m_iMe >= 0 && m_pLobby->LobbyName() == m_sLobby && m_pLobby->LocalId() == m_iMe;
 }
 
 CRoomConnection::~CRoomConnection() = default;
@@ -33,9 +34,8 @@ void CRoomConnection::Release()
     if (pLobby) {
         // Leaving the room is leaving the game.
         SLobby* pWorld = Current() ? Service().World().FindLobby(m_sLobby) : nullptr;
-        if (pWorld && pWorld->rooms.contains(m_iGame)
-            && pWorld->rooms[m_iGame].members.contains(pLobby->LocalId()))
-            CLobbySim::RemoveFromRooms(*pWorld, pLobby->LocalId(), Service().Now());
+        if (pWorld && pWorld->rooms.contains(m_iGame) && pWorld->rooms[m_iGame].members.contains(m_iMe))
+            CLobbySim::RemoveFromRooms(*pWorld, m_iMe, Service().Now());
         pLobby->DetachRoom(this);
     }
     // Inside the lobby's Poll the room may be in a callback of its own: freed when the Poll ends.
@@ -61,10 +61,10 @@ void CRoomConnection::SendChat(const ChatRecord* pRecord)
         return;
     Service().Pump();
     SLobby* pWorld = Service().World().FindLobby(m_sLobby);
-    if (!pWorld || !pWorld->rooms.contains(m_iGame) || !pWorld->rooms[m_iGame].members.contains(m_pLobby->LocalId()))
+    if (!pWorld || !pWorld->rooms.contains(m_iGame) || !pWorld->rooms[m_iGame].members.contains(m_iMe))
         return;
     // Every member hears it, the sender too.
-    CLobbySim::SayInRoom(*pWorld, m_iGame, m_pLobby->LocalId(), pRecord->channel, sText, Service().Now());
+    CLobbySim::SayInRoom(*pWorld, m_iGame, m_iMe, pRecord->channel, sText, Service().Now());
 }
 
 void CRoomConnection::LaunchStarted()
@@ -96,7 +96,7 @@ void CRoomConnection::SetStatus(const int* pStatus)
     Service().Pump();
     const QString sLobby = m_sLobby;
     SLobby* pWorld = Service().World().FindLobby(sLobby);
-    const int iMe = m_pLobby->LocalId();
+    const int iMe = m_iMe;
     if (!pWorld || !pWorld->rooms.contains(m_iGame) || !pWorld->rooms[m_iGame].members.contains(iMe))
         return;
     SRoom& room = pWorld->rooms[m_iGame];
@@ -157,7 +157,7 @@ void CRoomConnection::Kick(int iPlayer)
         return;
     Service().Pump();
     SLobby* pWorld = Service().World().FindLobby(m_sLobby);
-    const int iMe = m_pLobby->LocalId();
+    const int iMe = m_iMe;
     if (!pWorld || !pWorld->rooms.contains(m_iGame))
         return;
     SRoom& room = pWorld->rooms[m_iGame];
@@ -194,7 +194,7 @@ void CRoomConnection::SendLaunch(qint64 iAt, int iState, const QString& sAddress
     if (!m_pLobby)
         return;
     const QByteArray aAddress = sAddress.toLocal8Bit();
-    m_pLobby->PostRoom(iAt, m_iGame, [iState, aAddress](CRoomConnection* pRoom) {
+    m_pLobby->PostRoom(iAt, this, [iState, aAddress](CRoomConnection* pRoom) {
         // The address runs on past the record: one block holds both.
         QByteArray aBlock(int(offsetof(LaunchInfo, hostAddress)) + aAddress.size() + 1, '\0');
         LaunchInfo* pInfo = reinterpret_cast<LaunchInfo*>(aBlock.data());
@@ -212,7 +212,7 @@ void CRoomConnection::SendChatLine(qint64 iAt, int iPlayer, int iChannel, const 
     std::memset(&record, 0, sizeof record);
     record.channel = iChannel;
     FieldText::Write(record.text, sText);
-    m_pLobby->PostRoom(iAt, m_iGame, [iPlayer, record](CRoomConnection* pRoom) {
+    m_pLobby->PostRoom(iAt, this, [iPlayer, record](CRoomConnection* pRoom) {
         pRoom->GUI()->ChatMessage(iPlayer, &record);
     });
 }
@@ -220,21 +220,21 @@ void CRoomConnection::SendChatLine(qint64 iAt, int iPlayer, int iChannel, const 
 void CRoomConnection::SendError(qint64 iAt, unsigned uCode, bool bAfterLobbyChange)
 {
     if (m_pLobby)
-        m_pLobby->PostRoom(iAt, m_iGame, [uCode](CRoomConnection* pRoom) { pRoom->GUI()->NetworkError(uCode); },
+        m_pLobby->PostRoom(iAt, this, [uCode](CRoomConnection* pRoom) { pRoom->GUI()->NetworkError(uCode); },
                            bAfterLobbyChange);
 }
 
 void CRoomConnection::SendEvent(qint64 iAt, unsigned uCode)
 {
     if (m_pLobby)
-        m_pLobby->PostRoom(iAt, m_iGame, [uCode](CRoomConnection* pRoom) { pRoom->GUI()->NetworkEvent(uCode); });
+        m_pLobby->PostRoom(iAt, this, [uCode](CRoomConnection* pRoom) { pRoom->GUI()->NetworkEvent(uCode); });
 }
 
 void CRoomConnection::SendAntiCheatQuery(qint64 iAt)
 {
     if (!m_pLobby)
         return;
-    m_pLobby->PostRoom(iAt, m_iGame, [](CRoomConnection* pRoom) {
+    m_pLobby->PostRoom(iAt, this, [](CRoomConnection* pRoom) {
         // The query is opaque to the program: it hands it to its anti-cheat component.
         char aQuery[32] = "kavoria anti-cheat check";
         const int iGame = pRoom->Game();
@@ -284,12 +284,12 @@ bool CRoomConnection::Inject(const CScenario::SLine& line, QString& sFault)
         if (!Current())
             return true;
         SLobby* pWorld = Service().World().FindLobby(m_sLobby);
-        const SPlayer* pMe = pWorld ? CLobbySim::FindPlayer(*pWorld, m_pLobby->LocalId()) : nullptr;
+        const SPlayer* pMe = pWorld ? CLobbySim::FindPlayer(*pWorld, m_iMe) : nullptr;
         if (pMe && pWorld->rooms.contains(m_iGame))
             pWorld->rooms[m_iGame].kicked << pMe->sName;
         SendError(iNow, 3);
         if (pWorld)
-            CLobbySim::RemoveFromRooms(*pWorld, m_pLobby->LocalId(), iNow);
+            CLobbySim::RemoveFromRooms(*pWorld, m_iMe, iNow);
         return true;
     }
     sFault = QStringLiteral("unknown room command \"%1\"").arg(line.sVerb);

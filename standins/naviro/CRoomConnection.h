@@ -23,7 +23,8 @@ public:
 
     int Game() const { return m_iGame; }
     const QString& LobbyName() const { return m_sLobby; }
-    // Still the user's room in the lobby it was opened in (a lobby change leaves it behind).
+    // Still the user's room in the lobby it was opened in (a lobby change leaves it behind,
+    // and so does leaving and coming back: the user has a new id then).
     bool Current() const;
     IGameRoomGUI* GUI() const { return m_pGUI; }
     void Detach() { m_pLobby = nullptr; }
@@ -39,6 +40,7 @@ public:
 private:
     CLobbyConnection* m_pLobby;
     QString m_sLobby;
+    int m_iMe;                  // the user's id in that lobby when the room was opened
     int m_iGame;
     IGameRoomGUI* m_pGUI;
 };

@@ -73,6 +73,7 @@ private slots:
     void hostKicksAMember();
     void antiCheatRoomAsksTheQuery();
     void lobbyChangeEndsTheRoom();
+    void roomLeftBehindActsNowhere();
     void launchHandshakeAsHost();
     void hostThatNeverStarts();
     void launchAsMember();
@@ -440,6 +441,40 @@ void TestNaviroLobby::lobbyChangeEndsTheRoom()
     pLobby->Poll();
     QCOMPARE(m_log, QStringList());
     pRoom->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::roomLeftBehindActsNowhere()
+{
+    // In the new lobby the user's id is 2, Bob's id in the old one: the room left behind
+    // must not speak, launch or kick as Bob there.
+    QStringList spyLog;
+    CLobbyRecorder gui(m_log), spyGui(spyLog);
+    CRoomRecorder room(m_log), spyRoom(spyLog);
+    ILobbyNetwork* pLobby = Open(gui);
+    ILobbyNetwork* pSpy = Open(spyGui, "Spy");
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(1, "pw", &room);
+    IGRNetwork* pSpyRoom = pSpy->CreateIGRNetwork(1, "pw", &spyRoom);
+    pLobby->Poll();
+    pSpy->Poll();
+    QCOMPARE(spyLog.last(), QStringLiteral("room event 0"));
+    pLobby->ChangeLobby("Other");
+    pLobby->Poll();
+    QVERIFY(m_log.contains("connect 2 me local"));
+    pSpy->Poll();
+    spyLog.clear();
+    const ChatRecord r = Chat(0, "who speaks?");
+    pRoom->SendChat(&r);
+    const int iStatus = 0;
+    pRoom->SetStatus(&iStatus);
+    pRoom->Kick(5);
+    NaviroControl::Advance(10000);
+    pLobby->Poll();
+    pSpy->Poll();
+    QCOMPARE(spyLog, QStringList());
+    pRoom->Release();
+    pSpyRoom->Release();
+    pSpy->Release();
     pLobby->Release();
 }
 
