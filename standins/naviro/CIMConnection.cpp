@@ -267,16 +267,16 @@ bool CIMConnection::Inject(const CScenario::SLine& line, QString& sFault)
         return true;
     }
     if (sVerb == QLatin1String("message")) {
-        if (line.words.size() < 2) {
+        if (line.tokens.size() < 2) {
             sFault = QStringLiteral("im message takes a sender and a text");
             return false;
         }
         SFriend sender;
-        if (const SFriend* pFriend = Find(line.words.first()))
+        if (const SFriend* pFriend = Find(line.tokens.first()))
             sender = *pFriend;
         else
-            sender.sName = line.words.first();
-        SendMessageFrom(iNow, sender, line.words.mid(1).join(u' '));
+            sender.sName = line.tokens.first();
+        SendMessageFrom(iNow, sender, line.tokens.mid(1).join(u' '));
         return true;
     }
     if (sVerb == QLatin1String("presence") || sVerb == QLatin1String("field")) {

@@ -74,30 +74,39 @@ bool CLobbyConnection::Inject(const CScenario::SLine& line, QString& sFault)
     SLobby* pLobby = World();
     if (!pLobby || m_iLocalId < 0 || CLobbySim::Listeners(m_sLobby).value(0) != this)
         return true;
+    // The command's form was checked before it came here; what is left is who it names.
+    // A player of another lobby the user has open is that lobby's business.
+    bool bElsewhere = false;
+    auto resolve = [&](const QString& sWord, int& iId, bool bServer) {
+        if (CLobbySim::Resolve(m_sLobby, sWord, iId, sFault, m_iLocalId, bServer))
+            return true;
+        bElsewhere = CLobbySim::InOtherLobby(m_sLobby, sWord);
+        return false;
+    };
     int iPlayer = -1;
-    auto player = [&](int iWord) {
+    auto player = [&](int iWord, bool bServer = false) {
         if (line.words.size() <= iWord) {
             sFault = QStringLiteral("lobby %1 needs a player").arg(sVerb);
             return false;
         }
-        return CLobbySim::Resolve(m_sLobby, line.words.at(iWord), iPlayer, sFault, m_iLocalId);
+        return resolve(line.words.at(iWord), iPlayer, bServer);
     };
     if (sVerb == QLatin1String("chat")) {
         // lobby chat <player> <channel> <text...>: said as that player, with the lobby's rules.
         qint64 iChannel = 0;
-        if (!player(0) || line.words.size() < 3 || !CScenario::ParseInt(line.words.at(1), iChannel)) {
-            if (sFault.isEmpty())
-                sFault = QStringLiteral("lobby chat takes a player, a channel and a text");
+        if (line.tokens.size() < 3 || !CScenario::ParseInt(line.tokens.at(1), iChannel)) {
+            sFault = QStringLiteral("lobby chat takes a player, a channel and a text");
             return false;
         }
-        const QString sText = line.words.mid(2).join(u' ');
+        if (!resolve(line.tokens.at(0), iPlayer, true))
+            return bElsewhere;
+        const QString sText = line.tokens.mid(2).join(u' ');
         if (iPlayer == -1) {
             for (CLobbyConnection* pListener : CLobbySim::Listeners(m_sLobby))
                 pListener->SendChatLine(iNow, -1, int(iChannel), sText);
             return true;
         }
-        SPlayer* p = CLobbySim::FindPlayer(*pLobby, iPlayer);
-        if (p)
+        if (SPlayer* p = CLobbySim::FindPlayer(*pLobby, iPlayer))
             CLobbySim::Say(*pLobby, *p, int(iChannel), sText, iNow, nullptr);
         return true;
     }
@@ -122,9 +131,9 @@ bool CLobbyConnection::Inject(const CScenario::SLine& line, QString& sFault)
     }
     if (sVerb == QLatin1String("leave")) {
         if (!player(0))
-            return false;
+            return bElsewhere;
         int iBy = -1;
-        if (v.contains(QStringLiteral("by")) && !CLobbySim::Resolve(m_sLobby, v.value(QStringLiteral("by")), iBy, sFault))
+        if (v.contains(QStringLiteral("by")) && !resolve(v.value(QStringLiteral("by")), iBy, true))
             return false;
         CLobbySim::RemovePlayer(*pLobby, iPlayer, value("kind", 0), v.value(QStringLiteral("reason")), iBy,
                                 value("minutes", 0), iNow, nullptr);
@@ -132,17 +141,15 @@ bool CLobbyConnection::Inject(const CScenario::SLine& line, QString& sFault)
     }
     if (sVerb == QLatin1String("field")) {
         qint64 iField = 0, iValue = 0;
-        if (!player(0) || line.words.size() < 3 || !CScenario::ParseInt(line.words.at(1), iField)
+        if (line.words.size() < 3 || !CScenario::ParseInt(line.words.at(1), iField)
             || !CScenario::ParseInt(line.words.at(2), iValue)) {
-            if (sFault.isEmpty())
-                sFault = QStringLiteral("lobby field takes a player, a field and a value");
+            sFault = QStringLiteral("lobby field takes a player, a field and a value");
             return false;
         }
+        if (!player(0))
+            return bElsewhere;
         if (SPlayer* p = CLobbySim::FindPlayer(*pLobby, iPlayer))
             CLobbySim::SetField(*pLobby, *p, unsigned(iField), int(iValue), iNow);
-        else
-            for (CLobbyConnection* pListener : CLobbySim::Listeners(m_sLobby))
-                pListener->SendPlayerField(iNow, iPlayer, unsigned(iField), int(iValue));
         return true;
     }
     if (sVerb == QLatin1String("muted")) {
@@ -150,10 +157,9 @@ bool CLobbyConnection::Inject(const CScenario::SLine& line, QString& sFault)
         if (!numbers(1))
             return false;
         int iTarget = m_iLocalId, iBy = -1;
-        if (v.contains(QStringLiteral("player"))
-            && !CLobbySim::Resolve(m_sLobby, v.value(QStringLiteral("player")), iTarget, sFault, m_iLocalId))
-            return false;
-        if (v.contains(QStringLiteral("by")) && !CLobbySim::Resolve(m_sLobby, v.value(QStringLiteral("by")), iBy, sFault))
+        if (v.contains(QStringLiteral("player")) && !resolve(v.value(QStringLiteral("player")), iTarget, false))
+            return bElsewhere;
+        if (v.contains(QStringLiteral("by")) && !resolve(v.value(QStringLiteral("by")), iBy, true))
             return false;
         if (SPlayer* p = CLobbySim::FindPlayer(*pLobby, iTarget))
             CLobbySim::SetMuted(*pLobby, *p, a != 0, v.value(QStringLiteral("reason")), value("seconds", 0), iBy, iNow);
@@ -168,13 +174,14 @@ bool CLobbyConnection::Inject(const CScenario::SLine& line, QString& sFault)
     if (sVerb == QLatin1String("host") || sVerb == QLatin1String("enter")) {
         // lobby host <player> <game> [title=] [password=]; lobby enter <player> <game>
         qint64 iGame = 0;
-        if (!player(0) || line.words.size() < 2 || !CScenario::ParseInt(line.words.at(1), iGame) || iGame < 0
+        if (line.words.size() < 2 || !CScenario::ParseInt(line.words.at(1), iGame) || iGame < 0
             || iGame >= pLobby->iGameRooms) {
-            if (sFault.isEmpty())
-                sFault = QStringLiteral("lobby %1 takes a player and a game from 0 to %2").arg(sVerb)
-                             .arg(pLobby->iGameRooms - 1);
+            sFault = QStringLiteral("lobby %1 takes a player and a game from 0 to %2").arg(sVerb)
+                         .arg(pLobby->iGameRooms - 1);
             return false;
         }
+        if (!player(0))
+            return bElsewhere;
         if (sVerb == QLatin1String("enter")) {
             CLobbySim::JoinRoom(*pLobby, int(iGame), iPlayer, iNow);
             return true;
@@ -202,7 +209,7 @@ bool CLobbyConnection::Inject(const CScenario::SLine& line, QString& sFault)
     }
     if (sVerb == QLatin1String("exit")) {
         if (!player(0))
-            return false;
+            return bElsewhere;
         CLobbySim::RemoveFromRooms(*pLobby, iPlayer, iNow);
         return true;
     }

@@ -54,6 +54,13 @@ PlayerRecord Record(const SPlayer& p, int iLocalId)
     return r;
 }
 
+// A room's host is its first member; a room without one has no clan to share.
+QString HostClan(SLobby& lobby, const SRoom& room)
+{
+    const SPlayer* pHost = room.members.isEmpty() ? nullptr : CLobbySim::FindPlayer(lobby, room.members.first());
+    return pHost ? pHost->sClanTag : QString();
+}
+
 // A player id list lives in one block: the count, then the ids.
 std::vector<int32_t> IdList(const QList<int>& ids)
 {
@@ -392,8 +399,7 @@ IGRNetwork* CLobbyConnection::CreateIGRNetwork(int iGame, const char* pPassword,
         uRefusal = ERR_ROOM_PASSWORD;
     else if (room.members.size() >= room.iMaxPlayers)
         uRefusal = ERR_ROOM_FULL;
-    else if (room.bClanOnly && (pLocal->sClanTag.isEmpty()
-                                || pLocal->sClanTag != CLobbySim::FindPlayer(*pLobby, room.members.first())->sClanTag))
+    else if (room.bClanOnly && (pLocal->sClanTag.isEmpty() || pLocal->sClanTag != HostClan(*pLobby, room)))
         uRefusal = ERR_ROOM_CLAN;
     if (uRefusal != ~0u) {
         pRoom->SendError(iNow, uRefusal);

@@ -12,7 +12,7 @@ const char* const s_answers[] = {"yes?", "hi %1 :D", "not now, sorry", "sure, ho
 
 } // namespace
 
-bool CLobbySim::Resolve(const QString& sLobby, const QString& sWord, int& iId, QString& sFault, int iMe)
+bool CLobbySim::Resolve(const QString& sLobby, const QString& sWord, int& iId, QString& sFault, int iMe, bool bServer)
 {
     SLobby* pLobby = Service().World().FindLobby(sLobby);
     qint64 i = 0;
@@ -20,17 +20,33 @@ bool CLobbySim::Resolve(const QString& sLobby, const QString& sWord, int& iId, Q
         iId = iMe;
         return true;
     }
-    if (CScenario::ParseInt(sWord, i)) {
-        iId = int(i);
+    if (bServer && sWord == QLatin1String("-1")) {
+        iId = -1;
         return true;
     }
-    const SPlayer* p = pLobby ? FindPlayer(*pLobby, sWord) : nullptr;
+    // Only players who are there: nothing acts on, or for, a record that does not exist.
+    const SPlayer* p = !pLobby ? nullptr
+                       : CScenario::ParseInt(sWord, i) ? FindPlayer(*pLobby, int(i))
+                                                       : FindPlayer(*pLobby, sWord);
     if (!p) {
         sFault = QStringLiteral("no player \"%1\" in lobby \"%2\"").arg(sWord, sLobby);
         return false;
     }
     iId = p->iId;
     return true;
+}
+
+bool CLobbySim::InOtherLobby(const QString& sLobby, const QString& sWord)
+{
+    for (CLobbyConnection* pListener : Listeners(QString())) {
+        if (pListener->LobbyName() == sLobby)
+            continue;
+        int iId = -1;
+        QString sFault;
+        if (Resolve(pListener->LobbyName(), sWord, iId, sFault))
+            return true;
+    }
+    return false;
 }
 
 SPlayer* CLobbySim::FindPlayer(SLobby& lobby, int iId)
@@ -56,7 +72,7 @@ QList<CLobbyConnection*> CLobbySim::Listeners(const QString& sLobby)
         if (pConnection->GetKind() != CConnection::Lobby)
             continue;
         auto* pLobby = static_cast<CLobbyConnection*>(pConnection);
-        if (pLobby->Joined() && pLobby->LobbyName() == sLobby)
+        if (pLobby->Joined() && (sLobby.isEmpty() || pLobby->LobbyName() == sLobby))
             result << pLobby;
     }
     return result;

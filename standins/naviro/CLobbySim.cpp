@@ -258,30 +258,3 @@ void CLobbySim::Welcome(qint64 iAt, CRoomConnection& room)
         }
     }
 }
-
-bool CLobbySim::CheckCommand(const QString& sCommand, QString& sFault)
-{
-    static const QHash<QString, QSet<QString>> s_verbs = {
-        {QStringLiteral("login"), {"error", "event"}},
-        {QStringLiteral("list"), {"error", "event", "news", "lobby"}},
-        {QStringLiteral("lobby"), {"error", "event", "chat", "join", "leave", "field", "muted", "silence",
-                                   "lobbyfield", "refresh", "game", "gamefield", "host", "enter", "exit", "launch"}},
-        {QStringLiteral("room"), {"error", "event", "chat", "launch", "kick"}},
-        {QStringLiteral("im"), {"error", "event", "message", "presence", "add", "remove", "field"}},
-    };
-    CScenario::SLine line, sub;
-    if (!CScenario::Split(sCommand, line, sFault))
-        return false;
-    const auto it = s_verbs.constFind(line.sVerb);
-    if (it == s_verbs.constEnd()) {
-        sFault = QStringLiteral("unknown connection \"%1\" (login, list, lobby, room or im)").arg(line.sVerb);
-        return false;
-    }
-    if (!CScenario::Split(line.sRest, sub, sFault))
-        return false;
-    if (!it->contains(sub.sVerb)) {
-        sFault = QStringLiteral("unknown %1 command \"%2\"").arg(line.sVerb, sub.sVerb);
-        return false;
-    }
-    return true;
-}

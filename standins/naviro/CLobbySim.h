@@ -23,14 +23,16 @@ public:
     // A room led by a simulated host starts its game: the handshake for the user's rooms.
     void Launch(SLobby& lobby, int iGame, qint64 iAt);
 
-    // True when the text is an injectable command (see SCENARIO.md).
-    static bool CheckCommand(const QString& sCommand, QString& sFault);
-
     // The rules of the lobby, shared by the connections and the simulation.
     // A player named in a command: a name, an id, "me" (the user) or -1 (the server).
-    static bool Resolve(const QString& sLobby, const QString& sWord, int& iId, QString& sFault, int iMe = -1);
+    // A word naming nobody in the lobby is refused with a fault.
+    static bool Resolve(const QString& sLobby, const QString& sWord, int& iId, QString& sFault, int iMe = -1,
+                        bool bServer = false);
+    // The word names a player of another lobby the user has open: a command about him is that lobby's.
+    static bool InOtherLobby(const QString& sLobby, const QString& sWord);
     static SPlayer* FindPlayer(SLobby& lobby, int iId);
     static SPlayer* FindPlayer(SLobby& lobby, const QString& sName);
+    // The user's joined connections to the lobby (to every lobby for an empty name).
     static QList<CLobbyConnection*> Listeners(const QString& sLobby);
     static QList<CRoomConnection*> RoomListeners(const QString& sLobby, int iGame);
     static void AddPlayer(SLobby& lobby, const SPlayer& player, qint64 iAt);

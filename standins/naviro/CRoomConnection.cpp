@@ -260,14 +260,17 @@ bool CRoomConnection::Inject(const CScenario::SLine& line, QString& sFault)
     }
     if (line.sVerb == QLatin1String("chat")) {
         // room chat <player name or id> <channel> <text...>
-        if (line.words.size() < 3 || !CScenario::ParseInt(line.words.at(1), i)) {
+        if (line.tokens.size() < 3 || !CScenario::ParseInt(line.tokens.at(1), i)) {
             sFault = QStringLiteral("chat takes a player, a channel and a text");
             return false;
         }
+        // A room left behind hears nothing; a player of another lobby the user has open is that lobby's.
         int iPlayer = -1;
-        if (!m_pLobby || !CLobbySim::Resolve(m_sLobby, line.words.first(), iPlayer, sFault))
-            return m_pLobby ? false : true;
-        SendChatLine(iNow, iPlayer, int(i), line.words.mid(2).join(u' '));
+        if (!Current())
+            return true;
+        if (!CLobbySim::Resolve(m_sLobby, line.tokens.first(), iPlayer, sFault, m_iMe, true))
+            return CLobbySim::InOtherLobby(m_sLobby, line.tokens.first());
+        SendChatLine(iNow, iPlayer, int(i), line.tokens.mid(2).join(u' '));
         return true;
     }
     if (line.sVerb == QLatin1String("launch")) {

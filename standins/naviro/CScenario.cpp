@@ -1,7 +1,9 @@
 #include "CScenario.h"
+#include "CCommandCheck.h"
 #include "CCrowd.h"
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -92,6 +94,7 @@ bool CScenario::Split(const QString& sLine, SLine& line, QString& sFault)
     line.sVerb = tokens.takeFirst().toLower();
     const qsizetype iVerb = sLine.indexOf(line.sVerb, 0, Qt::CaseInsensitive);
     line.sRest = sLine.mid(iVerb + line.sVerb.size()).trimmed();
+    line.tokens = tokens;
     for (const QString& s : std::as_const(tokens)) {
         const qsizetype iEq = s.indexOf(u'=');
         // A quoted word holding "=" arrives unquoted here; only bare identifiers count as keys.
@@ -110,8 +113,13 @@ bool CScenario::Apply(CWorld& world, const QString& sText, const QString& sSourc
     for (qsizetype i = 0; i < lines.size(); ++i) {
         SLine line;
         QString sFault;
-        if (Split(lines.at(i), line, sFault) && (line.sVerb.isEmpty() || ApplyLine(copy, line, sFault)))
+        if (Split(lines.at(i), line, sFault) && (line.sVerb.isEmpty() || ApplyLine(copy, line, sFault))) {
+            if (line.sVerb == QLatin1String("at")) {
+                copy.timeline.last().sSource = sSource;
+                copy.timeline.last().iLine = int(i + 1);
+            }
             continue;
+        }
         if (pError)
             *pError = QStringLiteral("%1:%2: %3").arg(sSource).arg(i + 1).arg(sFault);
         return false;
@@ -413,10 +421,66 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
             sFault = QStringLiteral("at takes a time in ms and a command");
             return false;
         }
-        world.timeline << STimed{iAt, line.sRest.mid(iSpace + 1).trimmed()};
+        const QString sCommand = line.sRest.mid(iSpace + 1).trimmed();
+        if (!CCommandCheck::Check(sCommand, sFault))
+            return false;
+        STimed timed;
+        timed.iAt = iAt;
+        timed.sCommand = sCommand;
+        world.timeline << timed;
     } else {
         sFault = QStringLiteral("unknown directive \"%1\"").arg(sVerb);
         return false;
     }
+    return true;
+}
+
+bool CScenario::CheckTimeline(CWorld& world, QString* pError)
+{
+    // Who is there when the world loads; arrivals by earlier commands count from then on.
+    QSet<QString> names;
+    QSet<int> ids;
+    for (const SLobby& lobby : std::as_const(world.lobbies)) {
+        for (const SPlayer& p : lobby.players) {
+            names.insert(p.sName.toLower());
+            ids.insert(p.iId);
+        }
+    }
+    QList<int> order;
+    for (int i = 0; i < world.timeline.size(); ++i)
+        order << i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return world.timeline.at(a).iAt < world.timeline.at(b).iAt; });
+    for (int i : std::as_const(order)) {
+        STimed& timed = world.timeline[i];
+        CCommandCheck::SRefs refs;
+        QString sFault;
+        if (!CCommandCheck::Check(timed.sCommand, sFault, &refs)) {
+            if (pError)
+                *pError = QStringLiteral("%1:%2: %3").arg(timed.sSource).arg(timed.iLine).arg(sFault);
+            return false;
+        }
+        if (!timed.bChecked) {
+            for (const QString& sPlayer : std::as_const(refs.players)) {
+                qint64 iId = 0;
+                if (ParseInt(sPlayer, iId) ? ids.contains(int(iId)) : names.contains(sPlayer.toLower()))
+                    continue;
+                if (pError)
+                    *pError = QStringLiteral("%1:%2: no player \"%3\" in any lobby").arg(timed.sSource)
+                                  .arg(timed.iLine).arg(sPlayer);
+                return false;
+            }
+            if (!refs.sLobby.isEmpty() && !world.FindLobby(refs.sLobby)) {
+                if (pError)
+                    *pError = QStringLiteral("%1:%2: no lobby named \"%3\"").arg(timed.sSource).arg(timed.iLine)
+                                  .arg(refs.sLobby);
+                return false;
+            }
+        }
+        if (!refs.sJoins.isEmpty())
+            names.insert(refs.sJoins.toLower());
+    }
+    for (STimed& timed : world.timeline)
+        timed.bChecked = true;
     return true;
 }

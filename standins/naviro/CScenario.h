@@ -14,10 +14,14 @@ public:
         QString sVerb;
         QStringList words;
         QMap<QString, QString> values;   // ordered, so faults are named the same every run
+        QStringList tokens;     // every word after the verb, key=value pairs too, in order
         QString sRest;          // the raw text after the verb
     };
     static bool Split(const QString& sLine, SLine& line, QString& sFault);
     static bool ParseInt(const QString& sText, qint64& iValue);
+    // The players and lobbies that the timed commands name must be in the world (or come
+    // with an earlier command); the fault names the command's source and line.
+    static bool CheckTimeline(CWorld& world, QString* pError);
 
 private:
     static bool ApplyLine(CWorld& world, const SLine& line, QString& sFault);

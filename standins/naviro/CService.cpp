@@ -1,4 +1,5 @@
 #include "CService.h"
+#include "CCommandCheck.h"
 #include "CConnection.h"
 #include "CLobbySim.h"
 #include "CScenario.h"
@@ -47,17 +48,9 @@ void CService::Reset()
 bool CService::Load(const QString& sText, const QString& sSource, bool bExtend, QString* pError)
 {
     CWorld world = bExtend ? m_world : CWorld();
-    if (!CScenario::Apply(world, sText, sSource, pError))
+    // Timed commands must name players and lobbies of the world before anything of the text is kept.
+    if (!CScenario::Apply(world, sText, sSource, pError) || !CScenario::CheckTimeline(world, pError))
         return false;
-    // Timed commands must be readable before anything of the text is kept.
-    for (int i = 0; i < world.timeline.size(); ++i) {
-        QString sFault;
-        if (!CLobbySim::CheckCommand(world.timeline.at(i).sCommand, sFault)) {
-            if (pError)
-                *pError = QStringLiteral("%1: at %2: %3").arg(sSource).arg(world.timeline.at(i).iAt).arg(sFault);
-            return false;
-        }
-    }
     std::stable_sort(world.timeline.begin(), world.timeline.end(),
                      [](const STimed& a, const STimed& b) { return a.iAt < b.iAt; });
     m_world = world;
@@ -95,8 +88,14 @@ void CService::Pump()
     m_bPumping = true;
     const qint64 iNow = Now();
     while (m_iTimelineDone < m_world.timeline.size() && m_world.timeline.at(m_iTimelineDone).iAt <= iNow) {
-        const QString sCommand = m_world.timeline.at(m_iTimelineDone++).sCommand;
-        Inject(sCommand, nullptr);
+        const STimed timed = m_world.timeline.at(m_iTimelineDone++);
+        // One whose player has gone meanwhile is dropped, and said so where its author looks.
+        QString sFault;
+        if (!Inject(timed.sCommand, &sFault)) {
+            const QString sLine = QStringLiteral("%1:%2: %3").arg(timed.sSource).arg(timed.iLine).arg(sFault);
+            Journal(QStringLiteral("Timeline %1").arg(sLine));
+            Log(QStringLiteral("naviro: %1").arg(sLine));
+        }
     }
     const auto sims = m_sims;
     for (const auto& pSim : sims)
@@ -130,7 +129,7 @@ bool CService::Inject(const QString& sCommand, QString* pError)
 {
     CScenario::SLine line;
     QString sFault;
-    if (!CScenario::Split(sCommand, line, sFault) || !CLobbySim::CheckCommand(sCommand, sFault)) {
+    if (!CScenario::Split(sCommand, line, sFault) || !CCommandCheck::Check(sCommand, sFault)) {
         if (pError)
             *pError = sFault;
         return false;

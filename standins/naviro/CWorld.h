@@ -80,6 +80,9 @@ struct SRefusal {
 struct STimed {
     qint64 iAt = 0;
     QString sCommand;
+    QString sSource;            // where it was written, for faults found when it runs
+    int iLine = 0;
+    bool bChecked = false;      // its players were looked up in the loaded world
 };
 
 struct CWorld {

@@ -219,7 +219,19 @@ void TestNaviro::badScenarioLine_data()
     QTest::newRow("open quote") << "news body=\"oops" << "test:1: unterminated quote";
     QTest::newRow("room member unknown") << "lobby name=A\nroom number=1 members=ghost"
                                          << "test:2: no player \"ghost\" in lobby \"A\"";
-    QTest::newRow("bad timed command") << "at 10 lobby dance" << "test: at 10: unknown lobby command \"dance\"";
+    QTest::newRow("bad timed command") << "at 10 lobby dance" << "test:1: unknown lobby command \"dance\"";
+    QTest::newRow("timed command without its text") << "player name=Ann\nat 10 lobby chat Ann 0"
+                                                    << "test:2: lobby chat takes a player or -1, a number, a text";
+    QTest::newRow("timed flag not 0 or 1") << "at 10 lobby silence 2" << "test:1: lobby silence: \"2\" is not 0 or 1";
+    QTest::newRow("timed presence out of range") << "at 10 im presence Fay 7"
+                                                 << "test:1: im presence: \"7\" is not a number from 0 to 3";
+    QTest::newRow("timed unknown key") << "at 10 lobby muted 1 colour=red"
+                                       << "test:1: unknown key \"colour\" for lobby muted";
+    QTest::newRow("timed words too many") << "at 10 lobby refresh now" << "test:1: lobby refresh takes no words";
+    QTest::newRow("timed time") << "at soon lobby refresh" << "test:1: at takes a time in ms and a command";
+    QTest::newRow("timed join") << "at 10 lobby join name=X rating=high"
+                                << "test:1: lobby join: rating is not a number: \"high\"";
+    QTest::newRow("timed lobby unknown") << "at 10 list lobby name=Nowhere" << "test:1: no lobby named \"Nowhere\"";
 }
 
 void TestNaviro::badScenarioLine()

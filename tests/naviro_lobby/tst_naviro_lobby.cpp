@@ -74,6 +74,9 @@ private slots:
     void antiCheatRoomAsksTheQuery();
     void lobbyChangeEndsTheRoom();
     void roomLeftBehindActsNowhere();
+    void unknownPlayersAreRefused_data();
+    void unknownPlayersAreRefused();
+    void timedCommandsNameKnownPlayers();
     void launchHandshakeAsHost();
     void hostThatNeverStarts();
     void launchAsMember();
@@ -475,6 +478,72 @@ void TestNaviroLobby::roomLeftBehindActsNowhere()
     pRoom->Release();
     pSpyRoom->Release();
     pSpy->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::unknownPlayersAreRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("fault");
+    const QString sNoId = "no player \"99\" in lobby \"Hall\"", sNoName = "no player \"Ghost\" in lobby \"Hall\"";
+    QTest::newRow("host by id") << "lobby host 99 5 clanonly=1" << sNoId;
+    QTest::newRow("enter") << "lobby enter Ghost 0" << sNoName;
+    QTest::newRow("exit") << "lobby exit 99" << sNoId;
+    QTest::newRow("chat") << "lobby chat 99 0 boo" << sNoId;
+    QTest::newRow("leave") << "lobby leave Ghost kind=1" << sNoName;
+    QTest::newRow("field") << "lobby field 99 0 100" << sNoId;
+    QTest::newRow("muted") << "lobby muted 1 player=Ghost" << sNoName;
+    QTest::newRow("room chat") << "room chat 99 0 boo" << sNoId;
+}
+
+void TestNaviroLobby::unknownPlayersAreRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, fault);
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui, "Clanny");
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(0, "", &room);
+    pLobby->Poll();
+    m_log.clear();
+    QString sError;
+    QVERIFY(!NaviroControl::Inject(command, &sError));
+    QCOMPARE(sError, fault);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList());
+    // Nothing of it reached the world: the clan member hosts game 5 herself.
+    CRoomRecorder other(m_log);
+    IGRNetwork* pOther = pLobby->CreateIGRNetwork(5, "", &other);
+    pLobby->Poll();
+    QCOMPARE(m_log.last(), QStringLiteral("room event 0"));
+    pOther->Release();
+    pRoom->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::timedCommandsNameKnownPlayers()
+{
+    QString sError;
+    // A player nobody declared, by name or by id, is refused at load with the line that names him.
+    QVERIFY(!NaviroControl::ExtendScenario("at 100 lobby chat Ann 0 hi\nat 200 lobby host Ghost 5", &sError));
+    QCOMPARE(sError, QStringLiteral("scenario:2: no player \"Ghost\" in any lobby"));
+    QVERIFY(!NaviroControl::ExtendScenario("\nat 100 room chat 42 0 hi", &sError));
+    QCOMPARE(sError, QStringLiteral("scenario:2: no player \"42\" in any lobby"));
+    // One who arrives by an earlier command may be named after it.
+    QVERIFY(!NaviroControl::ExtendScenario("at 100 lobby chat Late 0 hi\nat 200 lobby join name=Late", &sError));
+    QCOMPARE(sError, QStringLiteral("scenario:1: no player \"Late\" in any lobby"));
+    QVERIFY2(NaviroControl::ExtendScenario("at 100 lobby join name=Late\nat 200 lobby chat Late 0 hi\n"
+                                           "at 300 lobby leave Late\nat 400 lobby chat Late 0 still here?", &sError),
+             qPrintable(sError));
+    // One who has gone by the time his command runs: the command is dropped and the fault told.
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    NaviroControl::Advance(400);
+    pLobby->Poll();
+    QVERIFY(m_log.contains("connect 5 Late"));
+    QVERIFY(m_log.contains("chat 5 0 hi"));
+    QVERIFY(m_log.filter("still here").isEmpty());
+    QVERIFY(NaviroControl::Journal().contains("Timeline scenario:4: no player \"Late\" in lobby \"Hall\""));
     pLobby->Release();
 }
 
