@@ -2,6 +2,7 @@
 #include "fuzz/PayloadScript.h"
 
 #include <QDir>
+#include <QLibrary>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -48,6 +49,7 @@ private slots:
     void unwrite();
     void badCountsRefused();
     void selfOperations();
+    void headerOnlyModule();
     void regressionInputs();
     void randomScripts();
 };
@@ -380,6 +382,43 @@ void tst_Payload::selfOperations()
     QVERIFY(r.ReadBytes(const_cast<char*>(r.Data()) + 2, 8));
     QCOMPARE(Bytes(r), QByteArray::fromHex("1111" "2222222211111111" "111122222222"));
     QVERIFY(r.CheckInvariants());
+}
+
+void tst_Payload::headerOnlyModule()
+{
+    // Built from the header alone: every operation it calls must come with it.
+    QLibrary module(QStringLiteral(KAVORIA_PAYLOAD_MODULE));
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    QVERIFY2(module.load(), qPrintable(module.errorString()));
+    using Make = CPayload* (*)();
+    using Release = void (*)(CPayload*);
+    using Check = int (*)(CPayload*);
+    const auto make = reinterpret_cast<Make>(module.resolve("ModuleMakePayload"));
+    const auto release = reinterpret_cast<Release>(module.resolve("ModuleReleasePayload"));
+    const auto check = reinterpret_cast<Check>(module.resolve("ModuleCheckPayload"));
+    QVERIFY(make && release && check);
+
+    // A payload made there reads here, byte for byte.
+    CPayload* pMade = make();
+    QCOMPARE(Bytes(*pMade), QByteArray::fromHex("07000000" "03000000" "616263"
+                                                "08000000" "04000000" "ffffffff" "02000000"));
+    QCOMPARE(pMade->ReadInt(), 7);
+    QCOMPARE(pMade->ReadString(), std::string("abc"));
+    CPayload inner;
+    QVERIFY(pMade->ReadPayload(inner));
+    QCOMPARE(inner.ReadInt(), 2);
+    release(pMade);
+
+    // And one made here reads there, through its virtual operations too.
+    CPayload sent;
+    CPayload nested;
+    nested.WriteInt(-1);
+    nested.WriteInt(2);
+    nested.ReadInt();
+    sent.WriteInt(7);
+    WriteString(sent, "abc");
+    sent.WritePayload(nested);
+    QCOMPARE(check(&sent), 1);
 }
 
 void tst_Payload::regressionInputs()
