@@ -9,6 +9,8 @@ const char* const s_second[] = {"Fox", "Stone", "Ash", "Reed", "Vane", "Moss", "
 const char* const s_clans[][2] = {{"[KV]", "Kavo Veterans"}, {"<RX>", "Red Exiles"}, {"~NT~", "Night Tide"}};
 const char* const s_flags[][2] = {{"us", "United States"}, {"de", "Germany"}, {"fr", "France"}, {"br", "Brazil"},
                                   {"jp", "Japan"}, {"ca", "Canada"}, {"se", "Sweden"}, {"au", "Australia"}};
+// Minutes east of UTC of each flag's clock, in the order above.
+const int s_zones[] = {-300, 60, 60, -180, 540, -300, 60, 600};
 const char* const s_notes[] = {"", "", "Plays after dinner", "Looking for a team", "", "Tournament winner 2025"};
 
 } // namespace
@@ -41,7 +43,9 @@ void CCrowd::Fill(CWorld& world, SLobby& lobby, int iCount)
             p.sClanName = QLatin1String(clan[1]);
             p.bShowClan = i % 7 != 1;
         }
-        const auto& flag = s_flags[random() % std::size(s_flags)];
+        const quint32 uFlag = quint32(random() % std::size(s_flags));
+        const auto& flag = s_flags[uFlag];
+        p.iZone = s_zones[uFlag];
         p.sFlag = QLatin1String(flag[0]);
         p.sNation = QLatin1String(flag[1]);
         p.sNote = QLatin1String(s_notes[i % std::size(s_notes)]);
@@ -58,6 +62,9 @@ void CCrowd::Fill(CWorld& world, SLobby& lobby, int iCount)
         p.bInstalled = i % 11 != 10;
         p.sIp = QStringLiteral("10.%1.%2.%3").arg(qHash(lobby.sName, 0) % 200 + 1).arg(i / 200).arg(i % 200 + 10);
         p.iUserId = 10000 + int(random() % 89999);
+        // Those playing have been at it for a while before the service started.
+        if (p.iState == 1)
+            p.iStateStart = -qint64(60 + qHash(p.sName, 0) % 3000) * 1000;
         p.iId = lobby.iNextId++;
         lobby.players << p;
         if (!world.userNames.contains(p.sName))

@@ -4,6 +4,7 @@
 #include "CService.h"
 #include "FieldText.h"
 #include "INetwork.h"
+#include <QDateTime>
 #include <cstring>
 #include <vector>
 
@@ -21,7 +22,9 @@ enum : unsigned {
     ERR_ROOM_STARTED = 5,
 };
 
-PlayerRecord Record(const SPlayer& p, int iLocalId)
+// The record as the player arrives at the service time iAt: times are the player's own
+// clock (seconds since 1970, read as UTC) and the state's start relative to the arrival.
+PlayerRecord Record(const SPlayer& p, int iLocalId, qint64 iAt)
 {
     PlayerRecord r;
     std::memset(&r, 0, sizeof r);
@@ -40,10 +43,10 @@ PlayerRecord Record(const SPlayer& p, int iLocalId)
     FieldText::Write(r.ctrlText, p.sCtrlText);
     FieldText::Write(r.flagCode, p.sFlag);
     r.showClanTag = p.bShowClan;
-    r.stateSince = p.iStateSince;
+    r.stateSince = int((p.iStateStart - iAt) / 1000);
     r.muted = p.bMuted;
     r.gameInstalled = p.bInstalled;
-    r.clock = int(Service().Now() / 1000);
+    r.clock = int(Service().WallClock(iAt) + qint64(p.iZone) * 60);
     FieldText::Write(r.nation, p.sNation);
     FieldText::Write(r.clanName, p.sClanName);
     FieldText::Write(r.note, p.sNote);
@@ -145,6 +148,9 @@ void CLobbyConnection::Join(bool bFirst)
     me.iRating = pLobby->bRated ? 1500 : 0;
     me.iId = pLobby->iNextId++;
     me.iUserId = 777;
+    me.iStateStart = iAt;
+    // The user's own clock is this computer's.
+    me.iZone = QDateTime::currentDateTime().offsetFromUtc() / 60;
     m_iLocalId = me.iId;
     for (CLobbyConnection* pOther : CLobbySim::Listeners(m_sLobby))
         if (pOther != this)
@@ -473,7 +479,7 @@ GameDesc CLobbyConnection::Describe(const SRoom& room, const SLobby& lobby)
 
 void CLobbyConnection::SendPlayerConnect(qint64 iAt, const SPlayer& player)
 {
-    const PlayerRecord record = Record(player, m_iLocalId);
+    const PlayerRecord record = Record(player, m_iLocalId, iAt);
     const int iId = player.iId;
     PostAt(iAt, [this, iId, record] { m_pGUI->PlayerConnect(iId, &record); });
 }

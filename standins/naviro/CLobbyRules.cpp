@@ -148,7 +148,7 @@ void CLobbySim::SetField(SLobby& lobby, SPlayer& player, unsigned uField, int iV
 {
     switch (uField) {
     case FIELD_PING: player.iPing = iValue; break;
-    case FIELD_STATE: player.iState = iValue; player.iStateSince = int(iAt / 1000); break;
+    case FIELD_STATE: player.iState = iValue; player.iStateStart = iAt; break;
     case FIELD_RATING: player.iRating = iValue; break;
     case FIELD_WINS: player.iWins = iValue; break;
     case FIELD_LOSSES: player.iLosses = iValue; break;

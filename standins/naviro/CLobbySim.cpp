@@ -121,6 +121,7 @@ void CLobbySim::Step(qint64 iAt)
             p.sName += QString::number(m_iSpareName);
         p.iId = lobby.iNextId++;
         p.iRating = lobby.bRated ? p.iRating : 0;
+        p.iStateStart = iAt;
         AddPlayer(lobby, p, iAt);
     } else if (uRoll < 75) {
         // An idle player hosts a free room.

@@ -16,10 +16,10 @@ const QHash<QString, QSet<QString>>& Keys()
                                    "joinplaying", "gid", "url", "mode", "refuse", "lose"}},
         {QStringLiteral("player"), {"lobby", "name", "access", "clan", "clanname", "showclan", "ping", "rating", "wins",
                                     "losses", "incs", "streak", "state", "ip", "ctrl", "flag", "nation", "note", "muted",
-                                    "gold", "hidden", "norank", "installed", "userid", "quiet"}},
+                                    "gold", "hidden", "norank", "installed", "userid", "quiet", "since", "zone"}},
         {QStringLiteral("crowd"), {"lobby", "count", "rooms"}},
         {QStringLiteral("account"), {"name", "access", "clan", "clanname", "showclan", "rating", "wins", "losses",
-                                     "incs", "streak", "flag", "nation", "note", "gold", "hidden", "norank", "muted"}},
+                                     "incs", "streak", "flag", "nation", "note", "gold", "hidden", "norank", "muted", "zone"}},
         {QStringLiteral("room"), {"lobby", "number", "title", "description", "password", "max", "clanonly", "state",
                                   "anticheat", "rated", "members", "hostfails"}},
         {QStringLiteral("news"), {"first", "headline", "body", "later"}},
@@ -265,6 +265,7 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         if (bAccount)
             pLobby = &none;
         SPlayer p;
+        int iSince = 0;
         p.sName = v.value(QStringLiteral("name"));
         if (p.sName.isEmpty()) {
             sFault = QStringLiteral("a player needs a name");
@@ -288,8 +289,18 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         if (!number("access", 0, p.iAccess) || !number("ping", 60, p.iPing) || !number("rating", 1500, p.iRating)
             || !number("wins", 0, p.iWins) || !number("losses", 0, p.iLosses) || !number("incs", 0, p.iIncs)
             || !number("streak", 0, p.iStreak) || !number("state", 0, p.iState)
-            || !number("userid", 1000 + int(pLobby->players.size()), p.iUserId))
+            || !number("userid", 1000 + int(pLobby->players.size()), p.iUserId) || !number("zone", 0, p.iZone)
+            || !number("since", 0, iSince))
             return false;
+        if (p.iZone < -720 || p.iZone > 840) {
+            sFault = QStringLiteral("zone must be -720 to 840 (minutes east of UTC)");
+            return false;
+        }
+        if (iSince > 0) {
+            sFault = QStringLiteral("since must be 0 or less (seconds before the service starts)");
+            return false;
+        }
+        p.iStateStart = qint64(iSince) * 1000;
         for (const SPlayer& other : std::as_const(pLobby->players)) {
             if (other.sName == p.sName) {
                 sFault = QStringLiteral("player \"%1\" is in lobby \"%2\" twice").arg(p.sName, pLobby->sName);

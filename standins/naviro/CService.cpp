@@ -5,6 +5,7 @@
 #include "CScenario.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include <QDateTime>
 #include <algorithm>
 
 CService& Service()
@@ -28,6 +29,7 @@ QString Quoted(const char* pText)
 CService::CService()
 {
     m_realClock.start();
+    m_iWallBase = QDateTime::currentMSecsSinceEpoch();
     m_world = CWorld::BuiltIn();
 }
 
@@ -39,6 +41,7 @@ void CService::Reset()
     m_bManual = false;
     m_iManual = 0;
     m_realClock.restart();
+    m_iWallBase = QDateTime::currentMSecsSinceEpoch();
     m_sims.clear();
     m_iTimelineDone = 0;
     m_journal.clear();
@@ -73,6 +76,7 @@ void CService::UseManualClock(bool bOn)
     m_sims.clear();
     m_iTimelineDone = 0;
     m_realClock.restart();
+    m_iWallBase = QDateTime::currentMSecsSinceEpoch();
 }
 
 void CService::Advance(int iMilliseconds)

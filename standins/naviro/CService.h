@@ -21,6 +21,8 @@ public:
     bool Load(const QString& sText, const QString& sSource, bool bExtend, QString* pError);
 
     qint64 Now() const;
+    // Wall-clock seconds since 1970 at the service time iAt; it runs with the service clock.
+    qint64 WallClock(qint64 iAt) const { return (m_iWallBase + iAt) / 1000; }
     void UseManualClock(bool bOn);
     void Advance(int iMilliseconds);
 
@@ -49,6 +51,7 @@ private:
     qint64 m_iManual = 0;
     QElapsedTimer m_realClock;
     qint64 m_iRealBase = 0;
+    qint64 m_iWallBase = 0;     // ms since 1970 at service time 0
     QList<CConnection*> m_connections;
     QList<std::shared_ptr<CLobbySim>> m_sims;
     int m_iTimelineDone = 0;

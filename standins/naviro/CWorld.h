@@ -17,7 +17,8 @@ struct SPlayer {
     QString sIp, sCtrlText, sFlag, sNation, sNote;
     bool bMuted = false, bGold = false, bHidden = false, bNoRank = false, bInstalled = true;
     int iUserId = 0;
-    int iStateSince = 0;
+    qint64 iStateStart = 0;     // service time (ms) at which the current state began; before 0 for the past
+    int iZone = 0;              // the player's own clock: minutes east of UTC
     bool bLocal = false;
     bool bSimulated = true;     // chats and moves on its own
 };

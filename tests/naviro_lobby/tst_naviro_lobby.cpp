@@ -59,6 +59,7 @@ private slots:
     void linkNamesLobbyByAddress();
     void lobbyConnectionLost();
     void longTextsAreCut();
+    void playerRecordTimes();
     void lobbyRefusals_data();
     void lobbyRefusals();
     void chatEchoAndChannels_data();
@@ -186,6 +187,37 @@ void TestNaviroLobby::longTextsAreCut()
     QCOMPARE(FieldText::Read(gui.games[6].title), QString(31, u'x'));
     QCOMPARE(FieldText::Read(gui.games[6].description), QString(255, u'x'));
     pRoom->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::playerRecordTimes()
+{
+    // Zed has played for ten minutes when the service starts; his clock is two hours east of UTC.
+    QVERIFY(NaviroControl::ExtendScenario("player lobby=Hall name=Zed state=1 since=-600 zone=120"));
+    const qint64 iStart = QDateTime::currentSecsSinceEpoch();
+    NaviroControl::Advance(30000);
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    const PlayerRecord zed = gui.records.value(4), me = gui.records.value(5);
+    QCOMPARE(FieldText::Read(zed.name), QStringLiteral("Zed"));
+    QCOMPARE(zed.stateSince, -630);
+    QCOMPARE(me.stateSince, 0);
+    // Wall clocks in seconds since 1970, read as UTC: generous bounds, the real clock moves meanwhile.
+    QVERIFY2(qAbs(zed.clock - (iStart + 30 + 7200)) <= 60, qPrintable(QString::number(zed.clock)));
+    const int iLocal = QDateTime::currentDateTime().offsetFromUtc();
+    QVERIFY2(qAbs(me.clock - (iStart + 30 + iLocal)) <= 60, qPrintable(QString::number(me.clock)));
+    // Bob starts playing; a newcomer fifteen seconds later hears when, and sees the clocks run on.
+    QVERIFY(NaviroControl::Inject("lobby field Bob 1 1"));
+    NaviroControl::Advance(15000);
+    QStringList later;
+    CLobbyRecorder newcomer(later);
+    ILobbyNetwork* pOther = Open(newcomer, "Newcomer");
+    pOther->Poll();
+    QCOMPARE(newcomer.records.value(2).stateSince, -15);
+    QCOMPARE(newcomer.records.value(4).stateSince, -645);
+    QCOMPARE(newcomer.records.value(4).clock - zed.clock, 15);
+    pOther->Release();
     pLobby->Release();
 }
 
