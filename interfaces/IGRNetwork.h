@@ -1,16 +1,9 @@
 #pragma once
 #include "LaunchRecords.h"
 #include "LobbyRecords.h"
+#include "ServiceCodes.h"
 
 class CPayload;
-
-// Room status values sent with IGRNetwork::SetStatus.
-enum {
-    GRS_HostLaunching = 0,
-    GRS_GameRunning = 1,
-    GRS_BackInRoom = 2,
-    GRS_LaunchAgain = 3,
-};
 
 // Callbacks of a room connection; they arrive inside the lobby connection's Poll.
 class IGameRoomGUI {

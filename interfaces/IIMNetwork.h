@@ -1,15 +1,6 @@
 #pragma once
 #include "CIMPlayerInfo.h"
-
-// Events of the messenger connection.
-enum {
-    IMNE_ConnectionSuccess = 0,
-    IMNE_SyncCompleted = 1,
-    IMNE_AddFriendBadName = 2,
-    IMNE_UnableToDeliverMessage = 3,
-    IMNE_ConnectionLost = 4,
-    IMNE_FriendListFull = 5,
-};
+#include "ServiceCodes.h"
 
 class IIMGUI {
 public:

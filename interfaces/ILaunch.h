@@ -1,12 +1,8 @@
 #pragma once
 #include "LaunchRecords.h"
+#include "ServiceCodes.h"
 
 class IFactory;
-
-enum { LE_GameRunning = 0, LE_GameTerminated = 1 };
-
-// Errors of ILaunch::CreateLauncher.
-enum { LAUNCH_ERR_NETWORK = 0, LAUNCH_ERR_NOT_INSTALLED = 1 };
 
 class ILauncherListener {
 public:

@@ -1,11 +1,6 @@
 #pragma once
 #include "LobbyDescriptor.h"
-
-// Events of the login and lobby-list connections.
-enum {
-    LoginConnectionSuccess = 0,
-    LLNE_LobbyListFinished = 1,
-};
+#include "ServiceCodes.h"
 
 class ILobbyListGUI {
 public:

@@ -2,17 +2,10 @@
 #include "GameDesc.h"
 #include "LobbyRecords.h"
 #include "PlayerRecord.h"
+#include "ServiceCodes.h"
 
 class IGRNetwork;
 class IGameRoomGUI;
-
-// Events of the lobby connection.
-enum {
-    LNE_Connected = 0,
-    LNE_RefreshLobbyStateStart = 1,
-    LNE_RefreshLobbyStateEnd = 2,
-    LNE_ConnectionLost = 3,
-};
 
 class ILobbyGUI {
 public:

@@ -6,6 +6,7 @@
 #include "IFactory.h"
 #include "INetwork.h"
 #include "IPlatform.h"
+#include "ServiceCodes.h"
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -135,7 +136,7 @@ void CLobbyLauncher::LobbyListError(int iCode)
     m_bErrorShown = true;
     CGUI::Instance()->DisplayError(this, true,
         tr("Network Connection Error.\n\nError Code: %1")
-            .arg(QStringLiteral("%1").arg(qlonglong(iCode), 8, 16, QLatin1Char(' '))),
+            .arg(FormatServiceCode(iCode)),
         tr("Launcher Error"));
 }
 

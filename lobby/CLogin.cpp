@@ -7,6 +7,7 @@
 #include "IFactory.h"
 #include "INetwork.h"
 #include "IPlatform.h"
+#include "ServiceCodes.h"
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,31 +18,12 @@ namespace {
 
 const char* const SOURCE = "lobby/CLogin";
 
-enum : int {
-    ERR_BAD_PASSWORD = 0x40000001,
-    ERR_OUTDATED = 0x40000002,
-    ERR_ACCOUNT_BANNED = 0x40000003,
-    ERR_ADDRESS_BANNED = 0x40000004,
-    ERR_SERVICE = 0x40000000,
-    ERR_FIRST_PLAIN = 0x10000101,
-};
-
 IPlatform* Platform()
 {
     return CGUI::Instance()->GetFactory()->GetPlatform();
 }
 
 } // namespace
-
-QString CLogin::FormatCode(int iCode)
-{
-    return QStringLiteral("%1").arg(qlonglong(iCode), 8, 16, QLatin1Char(' '));
-}
-
-QString CLogin::FormatUnsignedCode(unsigned uCode)
-{
-    return QStringLiteral("%1").arg(qulonglong(uCode), 8, 16, QLatin1Char(' '));
-}
 
 CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags)
 {
@@ -115,7 +97,7 @@ void CLogin::procLogin()
     if (!pNetwork) {
         pGUI->DisplayError(this, false,
             tr("Network Initialization Error.\n\nError Code: %1")
-                .arg(FormatUnsignedCode(unsigned(g_iNetworkStartupError))),
+                .arg(FormatServiceCode(unsigned(g_iNetworkStartupError))),
             tr("Login Error"));
         return;
     }
@@ -208,16 +190,16 @@ void CLogin::LobbyListError(int iCode)
 
     CGUI* pGUI = CGUI::Instance();
     const QString sTitle = tr("Login Error");
-    const QString sCode = FormatCode(iCode);
+    const QString sCode = FormatServiceCode(iCode);
     switch (iCode) {
-    case ERR_BAD_PASSWORD:
+    case ERR_BadPassword:
         pGUI->DisplayError(this, false,
             tr("Incorrect Username or Password. Note: Both fields are case-sensitive.\n\nError Code: %1").arg(sCode),
             sTitle);
         if (m_bAutoLogin)
             pPlatform->SetBool("User", "AutoLogin", false);
         break;
-    case ERR_OUTDATED: {
+    case ERR_BadVersion: {
         m_pUpdateBox = pGUI->CreateMessageBox(this,
             tr("Your client version is out of date. Download the update now?"), windowTitle());
         m_pUpdateBox->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -230,13 +212,13 @@ void CLogin::LobbyListError(int iCode)
         m_pUpdateBox->show();
         break;
     }
-    case ERR_ACCOUNT_BANNED:
+    case ERR_AccountBanned:
         pGUI->DisplayError(this, false,
             tr("This account is either permanently or temporarily banned.\n\nError Code: %1").arg(sCode), sTitle);
         if (m_bAutoLogin)
             pPlatform->SetBool("User", "AutoLogin", false);
         break;
-    case ERR_ADDRESS_BANNED:
+    case ERR_AddressBanned:
         pGUI->DisplayError(this, false,
             tr("Your IP address is perminately banned. You may request an unban 24 hours from the time that you "
                "were banned.\n\nError Code: %1").arg(sCode),
@@ -245,7 +227,7 @@ void CLogin::LobbyListError(int iCode)
             pPlatform->SetBool("User", "AutoLogin", false);
         break;
     default:
-        if (iCode == ERR_SERVICE || iCode < ERR_FIRST_PLAIN)
+        if (iCode == ERR_Service || iCode < ERR_FirstPlainNetworkError)
             pGUI->DisplayError(this, false,
                 tr("Network Connection Error. If you have a firewall installed ensure that Kavo lobby software is "
                    "authorized for outgoing network access. If the problem still persists try uninstall your "

@@ -22,10 +22,6 @@ public:
     void FoundLobby(const LobbyDescriptor* pLobby) override;
     void News(const char* pFirst, const char* pSecond, int iValue, const char* pBody) override;
 
-    // "%1" of the error texts: lower-case hex, right-aligned in 8 characters.
-    static QString FormatCode(int iCode);
-    static QString FormatUnsignedCode(unsigned uCode);
-
 public slots:
     void procLogin();
     void procLoginTimer();

@@ -5,8 +5,8 @@
 
 namespace {
 
-enum { ERR_REFUSED = 0x40000001, ERR_CONNECT = 0x274d };
-enum { FIELD_PRESENCE = 0, PRESENCE_OFFLINE = 3, MESSAGE_UNITS = 800 };
+enum { ERR_REFUSED = ERR_BadPassword, ERR_CONNECT = ERR_ConnectionRefused };
+enum { FIELD_PRESENCE = IMF_Presence, PRESENCE_OFFLINE = IMP_Offline, MESSAGE_UNITS = 800 };
 
 const char* const s_answers[] = {"hey :)", "in a game right now, back soon", "sure, which lobby?", "lol XD",
                                  "gg earlier!", "one sec..."};

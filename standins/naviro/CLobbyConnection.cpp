@@ -11,15 +11,15 @@
 namespace {
 
 enum : unsigned {
-    ERR_BAD_VERSION = 0x40000002,
-    ERR_LOBBY_FULL = 0x40000003,
+    ERR_BAD_VERSION = ERR_BadVersion,
+    ERR_LOBBY_FULL = ERR_LobbyFull,
     ERR_NO_SUCH_LOBBY = 0x10000404,
-    ERR_ROOM_PASSWORD = 0,
-    ERR_ROOM_FULL = 1,
-    ERR_ROOM_CLAN = 2,
-    ERR_ROOM_KICKED = 3,
+    ERR_ROOM_PASSWORD = GRE_BadPassword,
+    ERR_ROOM_FULL = GRE_GameFull,
+    ERR_ROOM_CLAN = GRE_ClanOnly,
+    ERR_ROOM_KICKED = GRE_Kicked,
     ERR_ROOM_UNKNOWN = 4,
-    ERR_ROOM_STARTED = 5,
+    ERR_ROOM_STARTED = GRE_GameStarted,
 };
 
 // The record as the player arrives at the service time iAt: times are the player's own
@@ -207,7 +207,7 @@ void CLobbyConnection::Dropped(qint64 iAt)
 {
     m_iLocalId = -1;
     ILobbyGUI* pGUI = m_pGUI;
-    PostAt(iAt, [pGUI] { pGUI->NetworkError(0x50000000); });
+    PostAt(iAt, [pGUI] { pGUI->NetworkError(ERR_ConnectionLost); });
 }
 
 void CLobbyConnection::SendServerLine(const QString& sText)
@@ -388,7 +388,7 @@ IGRNetwork* CLobbyConnection::CreateIGRNetwork(int iGame, const char* pPassword,
         pLobby->rooms.insert(iGame, room);
         for (CLobbyConnection* pListener : CLobbySim::Listeners(m_sLobby))
             pListener->SendGameState(iNow, pLobby->rooms[iGame], *pLobby);
-        pRoom->SendEvent(iNow, 0);
+        pRoom->SendEvent(iNow, GRNE_Joined);
         if (pLobby->bAntiCheat)
             pRoom->SendAntiCheatQuery(iNow);
         return pRoom;
@@ -418,7 +418,7 @@ IGRNetwork* CLobbyConnection::CreateIGRNetwork(int iGame, const char* pPassword,
         for (CLobbyConnection* pListener : CLobbySim::Listeners(m_sLobby))
             pListener->SendGamePlayers(iNow, iGame, joined.members);
     }
-    pRoom->SendEvent(iNow, 0);
+    pRoom->SendEvent(iNow, GRNE_Joined);
     if (room.bAntiCheat && pLobby->bAntiCheat)
         pRoom->SendAntiCheatQuery(iNow);
     if (CLobbySim* pSim = Service().Sim(m_sLobby))

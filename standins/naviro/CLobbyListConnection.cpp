@@ -6,7 +6,7 @@
 
 namespace {
 
-enum { ERR_REFUSED_LOGIN = 0x40000001, ERR_BAD_VERSION = 0x40000002, ERR_LOST = 0x50000000 };
+enum { ERR_REFUSED_LOGIN = ERR_BadPassword, ERR_BAD_VERSION = ERR_BadVersion, ERR_LOST = ERR_ConnectionLost };
 
 LobbyDescriptor Describe(const SLobby& lobby)
 {

@@ -131,20 +131,20 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("stopsAutoLogin");
-        QTest::newRow("wrong password") << 0x40000001
+        QTest::newRow("wrong password") << int(ERR_BadPassword)
             << QStringLiteral("Incorrect Username or Password. Note: Both fields are case-sensitive.\n\nError Code: 40000001")
             << true;
-        QTest::newRow("account banned") << 0x40000003
+        QTest::newRow("account banned") << int(ERR_AccountBanned)
             << QStringLiteral("This account is either permanently or temporarily banned.\n\nError Code: 40000003") << true;
-        QTest::newRow("address banned") << 0x40000004
+        QTest::newRow("address banned") << int(ERR_AddressBanned)
             << QStringLiteral("Your IP address is perminately banned. You may request an unban 24 hours from the time "
                               "that you were banned.\n\nError Code: 40000004")
             << true;
-        QTest::newRow("service") << 0x40000000 << FIREWALL.arg(QStringLiteral("40000000")) << false;
+        QTest::newRow("service") << int(ERR_Service) << FIREWALL.arg(QStringLiteral("40000000")) << false;
         QTest::newRow("just below short text") << 0x10000100 << FIREWALL.arg(QStringLiteral("10000100")) << false;
         QTest::newRow("first short text") << 0x10000101
             << QStringLiteral("Network Connection Error.\n\nError Code: 10000101") << false;
-        QTest::newRow("client code") << 0x50000000
+        QTest::newRow("client code") << int(ERR_ConnectionLost)
             << QStringLiteral("Network Connection Error.\n\nError Code: 50000000") << false;
         QTest::newRow("negative") << int(0x80000000u) << FIREWALL.arg(QStringLiteral("-80000000")) << false;
         QTest::newRow("minus one") << -1 << FIREWALL.arg(QStringLiteral("      -1")) << false;
@@ -208,7 +208,7 @@ private slots:
         QFETCH(bool, requested);
         QPointer<CLogin> pLogin = Attempt(QStringLiteral("bob"), QStringLiteral("secret"));
         QSignalSpy finished(pLogin.data(), &QDialog::finished);
-        FakeNetwork().Last()->Queue([](ILobbyListGUI* p) { p->LobbyListError(0x40000002); });
+        FakeNetwork().Last()->Queue([](ILobbyListGUI* p) { p->LobbyListError(ERR_BadVersion); });
         pLogin->procLoginTimer();
         const QList<QMessageBox*> aBoxes = VisibleBoxes();
         QCOMPARE(aBoxes.size(), 1);

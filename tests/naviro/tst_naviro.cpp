@@ -49,26 +49,32 @@ void TestNaviro::loginNeedsTheServiceTime()
     pLogin->Release();
 }
 
+// What the recorder writes for an error: the stand-in must answer with the program's own codes.
+static QString ErrorLine(int iCode)
+{
+    return QStringLiteral("error %1").arg(quint32(iCode), 8, 16, QLatin1Char('0'));
+}
+
 void TestNaviro::loginRefusals_data()
 {
     QTest::addColumn<QByteArray>("user");
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<int>("version");
     QTest::addColumn<QStringList>("expected");
-    const QStringList refused = {"event 0", "error 40000001"};
+    const QStringList refused = {"event 0", ErrorLine(ERR_BadPassword)};
     QTest::newRow("empty password") << QByteArray("anyone") << QByteArray() << 106 << refused;
     QTest::newRow("empty user") << QByteArray() << QByteArray("pw") << 106 << refused;
     QTest::newRow("wrong password") << QByteArray("anyone") << QByteArray("wrong") << 106 << refused;
     QTest::newRow("old version") << QByteArray("anyone") << QByteArray("pw") << 105
-                                 << QStringList({"event 0", "error 40000002"});
+                                 << QStringList({"event 0", ErrorLine(ERR_BadVersion)});
     QTest::newRow("old client") << QByteArray("oldclient") << QByteArray("pw") << 106
-                                << QStringList({"event 0", "error 40000002"});
+                                << QStringList({"event 0", ErrorLine(ERR_BadVersion)});
     QTest::newRow("banned") << QByteArray("Banned") << QByteArray("pw") << 106
-                            << QStringList({"event 0", "error 40000003"});
+                            << QStringList({"event 0", ErrorLine(ERR_AccountBanned)});
     QTest::newRow("ip banned") << QByteArray("ipbanned") << QByteArray("pw") << 106
-                               << QStringList({"event 0", "error 40000004"});
+                               << QStringList({"event 0", ErrorLine(ERR_AddressBanned)});
     QTest::newRow("no connection") << QByteArray("offline") << QByteArray("pw") << 106
-                                   << QStringList({"error 0000274d"});
+                                   << QStringList({ErrorLine(ERR_ConnectionRefused)});
     QTest::newRow("server error") << QByteArray("servererror") << QByteArray("pw") << 106
                                   << QStringList({"error 20000001"});
 }
@@ -97,7 +103,7 @@ void TestNaviro::lostAfterConnecting()
     QCOMPARE(gui.lines, QStringList({"event 0"}));
     NaviroControl::Advance(300);
     pLogin->Poll();
-    QCOMPARE(gui.lines, QStringList({"event 0", "error 50000000"}));
+    QCOMPARE(gui.lines, QStringList({"event 0", ErrorLine(ERR_ConnectionLost)}));
     pLogin->Release();
 }
 
@@ -165,6 +171,14 @@ void TestNaviro::builtInWorldShape()
     QVERIFY(groups.size() >= 3);
     QVERIFY(gui.lobbies.size() >= 6);
     QVERIFY(bEuchre && bAntiCheat && bRated && bFull);
+    // Every way a lobby's game runs can be tried: launched, plug-in, none here, web game.
+    QSet<int> modes;
+    for (const LobbyDescriptor& d : std::as_const(gui.lobbies)) {
+        modes << d.mode;
+        if (d.mode == 3)
+            QVERIFY(FieldText::Read(d.gameUrl).contains("%nick%"));
+    }
+    QCOMPARE(modes, QSet<int>({0, 1, 2, 3}));
     QVERIFY(gui.lines.filter(QRegularExpression("^news ")).size() >= 1);
     // Records of one group arrive together.
     QStringList order;
