@@ -110,6 +110,10 @@ void CPlatform::GetString(const char* pGroup, const char* pKey, char* pDest, int
     }
     // Bounded also for the default: the buffer is the caller's and its size is known.
     size_t n = std::min<size_t>(size_t(aValue.size()), size_t(nLength - 1));
+    // A cut text ends before a character, never inside one (local 8-bit is UTF-8).
+    if (n < size_t(aValue.size()))
+        while (n > 0 && (uchar(aValue.at(qsizetype(n))) & 0xc0) == 0x80)
+            --n;
     std::memcpy(pDest, aValue.constData(), n);
     pDest[n] = '\0';
 }
@@ -151,7 +155,8 @@ void CPlatform::StoreValue(const char* pGroup, const char* pKey, const QString& 
 
 void CPlatform::SetString(const char* pGroup, const char* pKey, const char* pValue)
 {
-    StoreValue(pGroup, pKey, QString::fromLatin1(pValue ? pValue : ""));
+    // The same encoding that the 8-bit getter gives back.
+    StoreValue(pGroup, pKey, QString::fromLocal8Bit(pValue ? pValue : ""));
 }
 
 void CPlatform::SetBool(const char* pGroup, const char* pKey, bool bValue)

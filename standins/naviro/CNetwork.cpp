@@ -55,8 +55,8 @@ public:
     {
         Service().Journal(QStringLiteral("CreateILobbyListNetwork user=%1 password=%2 mode=%3 client=%4 version=%5 "
                                          "server=%6 port=%7")
-                              .arg(Quoted(pUser), Quoted(pPassword)).arg(iMode).arg(Quoted(pClientId)).arg(iVersion)
-                              .arg(Quoted(pServer)).arg(iPort));
+                              .arg(Quoted(pUser), Quoted(pPassword), QString::number(iMode), Quoted(pClientId),
+                                   QString::number(iVersion), Quoted(pServer), QString::number(iPort)));
         if (!pGUI)
             return nullptr;
         Service().Pump();
@@ -67,8 +67,8 @@ public:
         const char* pHost, int iPort, IIMGUI* pGUI) override
     {
         Service().Journal(QStringLiteral("CreateIIMNetwork user=%1 password=%2 client=%3 version=%4 host=%5 port=%6")
-                              .arg(Quoted(pUser), Quoted(pPassword), Quoted(pClientId)).arg(iVersion)
-                              .arg(Quoted(pHost)).arg(iPort));
+                              .arg(Quoted(pUser), Quoted(pPassword), Quoted(pClientId), QString::number(iVersion),
+                                   Quoted(pHost), QString::number(iPort)));
         if (!pGUI)
             return nullptr;
         Service().Pump();

@@ -177,11 +177,21 @@ private slots:
         QVERIFY(m_env.ReadLog().contains(QLatin1String("Update requested")));
     }
 
+    void savedAutomaticLoginAcrossRestart_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("plain") << "bob" << "pw";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("J\xc3\xbcrgen \xe6\x9d\x8e") << QString::fromUtf8("p\xc3\xa4ss\xe2\x82\xac");
+        QTest::newRow("hostile") << "<b>\"%1\" & 'x'</b>" << "%s&\"<i>";
+    }
     void savedAutomaticLoginAcrossRestart()
     {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
         QPointer<CLogin> pLogin = new CLogin;
-        pLogin->Username->setText(QStringLiteral("bob"));
-        pLogin->Password->setText(QStringLiteral("pw"));
+        pLogin->Username->setText(user);
+        pLogin->Password->setText(password);
         pLogin->Save->setChecked(true);
         pLogin->Autologin->setChecked(true);
         pLogin->Login->click();
@@ -196,11 +206,16 @@ private slots:
         m_env.GetPlatform()->GetString("User", "password", &sPassword);
         CGUI::Instance()->SetUsername(sUser, false);
         CGUI::Instance()->SetPassword(sPassword, false);
+        QCOMPARE(sUser, user);
+        QCOMPARE(sPassword, password);
         pLogin = new CLogin;
+        QCOMPARE(pLogin->Username->text(), user);
+        QCOMPARE(pLogin->Password->text(), password);
+        const auto quoted = [](QString s) { return s.replace(QLatin1String("\""), QLatin1String("\\\"")); };
         QCOMPARE(NaviroControl::Journal().value(0),
-                 QStringLiteral("CreateILobbyListNetwork user=\"bob\" password=\"pw\" mode=0 client=\"Kavoria-GUI\" "
+                 QStringLiteral("CreateILobbyListNetwork user=\"%2\" password=\"%3\" mode=0 client=\"Kavoria-GUI\" "
                                 "version=106 server=\"%1\" port=14600")
-                     .arg(QString::fromLatin1(m_env.GetPlatform()->GetServerAddress())));
+                     .arg(QString::fromLatin1(m_env.GetPlatform()->GetServerAddress()), quoted(user), quoted(password)));
         pLogin->show();
         QSignalSpy finished(pLogin.data(), &QDialog::finished);
         Answer(pLogin);

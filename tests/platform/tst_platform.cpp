@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -16,6 +17,10 @@ private slots:
     void logCutsAndSplits();
     void logOutsideText();
     void settingsRoundTrip();
+    void textRoundTrip_data();
+    void textRoundTrip();
+    void cutTextEndsBetweenCharacters_data();
+    void cutTextEndsBetweenCharacters();
     void settingsEncodings_data();
     void settingsEncodings();
     void settingsFileIsPrivate();
@@ -132,6 +137,82 @@ void TestPlatform::settingsRoundTrip()
 
     QCOMPARE(m_pPlatform->GetInt("User", "absent", 42), 42);
     QCOMPARE(m_pPlatform->GetBool("User", "absent", true), true);
+}
+
+void TestPlatform::textRoundTrip_data()
+{
+    // Each setter and getter pair, as callers hand over and take back text: 8-bit is local 8-bit.
+    QTest::addColumn<bool>("setEightBit");
+    QTest::addColumn<bool>("getEightBit");
+    QTest::addColumn<QString>("value");
+    const QList<QPair<const char*, QString>> aValues = {
+        {"name", QString::fromUtf8("J\xc3\xbcrgen \xe6\x9d\x8e")},
+        {"skin", QString::fromUtf8("Th\xc3\xa8me")},
+        {"lobby", QString::fromUtf8("\xd0\x9a\xd0\xb0\xd1\x80\xd1\x82\xd1\x8b-Ranked \xe2\x98\xba")},
+        {"hostile", QStringLiteral("<b>\"%1\" & 'x'</b>")},
+        {"plain", QStringLiteral("bob")},
+    };
+    for (const auto& value : aValues) {
+        for (bool bSet : {true, false}) {
+            for (bool bGet : {true, false}) {
+                QTest::addRow("%s, set %s, get %s", value.first, bSet ? "8-bit" : "QString", bGet ? "8-bit" : "QString")
+                    << bSet << bGet << value.second;
+            }
+        }
+    }
+}
+
+void TestPlatform::textRoundTrip()
+{
+    QFETCH(bool, setEightBit);
+    QFETCH(bool, getEightBit);
+    QFETCH(QString, value);
+    if (setEightBit)
+        m_pPlatform->SetString("User", "text", value.toLocal8Bit().constData());
+    else
+        m_pPlatform->SetString("User", "text", value);
+    QString sRead;
+    if (getEightBit) {
+        char aBuffer[255];
+        m_pPlatform->GetString("User", "text", aBuffer, int(sizeof(aBuffer)), "");
+        sRead = QString::fromLocal8Bit(aBuffer);
+    } else {
+        m_pPlatform->GetString("User", "text", &sRead);
+    }
+    QCOMPARE(sRead, value);
+    // What another reader of the store sees is the text itself, not its bytes one by one.
+    QCOMPARE(QSettings().value(QStringLiteral("User/text")).toString(), value);
+}
+
+void TestPlatform::cutTextEndsBetweenCharacters_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("cut inside the second byte of two") << QString::fromUtf8("Gr\xc3\xbc\xc3\x9f") << 4 << "Gr";
+    QTest::newRow("cut after a whole character") << QString::fromUtf8("Gr\xc3\xbc\xc3\x9f") << 5
+                                                  << QString::fromUtf8("Gr\xc3\xbc");
+    QTest::newRow("nothing whole fits") << QString::fromUtf8("\xe6\x9d\x8e") << 3 << "";
+    QTest::newRow("four-byte character") << QString::fromUtf8("a\xf0\x9f\x98\x80") << 5 << "a";
+    QTest::newRow("fits exactly") << QString::fromUtf8("\xe6\x9d\x8e") << 4 << QString::fromUtf8("\xe6\x9d\x8e");
+    QTest::newRow("default cut too") << QString() << 2 << "";
+}
+
+void TestPlatform::cutTextEndsBetweenCharacters()
+{
+    QFETCH(QString, value);
+    QFETCH(int, length);
+    QFETCH(QString, read);
+    char aBuffer[16];
+    std::memset(aBuffer, 'x', sizeof(aBuffer));
+    if (value.isNull()) {
+        m_pPlatform->GetString("User", "absent", aBuffer, length, "\xc3\xa9t\xc3\xa9");
+    } else {
+        m_pPlatform->SetString("User", "cut", value);
+        m_pPlatform->GetString("User", "cut", aBuffer, length, "");
+    }
+    QCOMPARE(QByteArray(aBuffer), read.toUtf8());
+    QCOMPARE(aBuffer[length], 'x'); // nothing written past the buffer
 }
 
 void TestPlatform::settingsEncodings_data()
