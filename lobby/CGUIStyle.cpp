@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -53,16 +54,48 @@ void CGUI::ParseStyleSheet(const QString& sText, StyleMap& map)
     }
 }
 
-// The yes/no question of a missing style, owned by no window. Unattended runs
-// answer it as refused without showing it.
-static bool AskSwitchToDefaultSkin(const QString& sText)
+namespace {
+
+const char* const DEFAULT_SKIN_FOLDER = "Template/Vivid";
+const char* const MAIN_STYLE_FILE = "0xVexa.xsx";
+
+// The style error, owned by no window; with bAsk it asks whether to switch to the
+// default skin. Unattended runs answer it as refused without showing it.
+bool ShowStyleError(const QString& sText, bool bAsk)
 {
     std::fprintf(stderr, "Style Error: %s\n", sText.toLocal8Bit().constData());
     if (std::getenv("KAVORIA_NONINTERACTIVE") || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Style Error"), sText, QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Style Error"), sText,
+                    bAsk ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText); // a folder's name is no markup
     return box.exec() == QMessageBox::Yes;
 }
+
+// Why the default skin cannot serve as the way out, or the empty text when it can.
+QString DefaultSkinFault()
+{
+    const QString sFolder = QDir::current().absoluteFilePath(QLatin1String(DEFAULT_SKIN_FOLDER));
+    if (!QFileInfo(sFolder).isDir())
+        return QStringLiteral("The default skin cannot be read: its folder \"%1\" is missing.").arg(sFolder);
+    QFile file(sFolder + QLatin1Char('/') + QLatin1String(MAIN_STYLE_FILE));
+    if (!file.exists())
+        return QStringLiteral("The default skin cannot be read: its style file \"%1\" is missing.").arg(file.fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("The default skin cannot be read: its style file \"%1\" cannot be opened.").arg(file.fileName());
+    return QString();
+}
+
+// A switch to the default skin would start the program into the same error.
+bool IsDefaultSkin(const QString& sThemeFolder)
+{
+    if (QDir::cleanPath(sThemeFolder) == QLatin1String(DEFAULT_SKIN_FOLDER))
+        return true;
+    const QString sCanonical = QFileInfo(sThemeFolder).canonicalFilePath();
+    return !sCanonical.isEmpty() && sCanonical == QFileInfo(QLatin1String(DEFAULT_SKIN_FOLDER)).canonicalFilePath();
+}
+
+} // namespace
 
 void CGUI::LoadSkinBeforeFirstPass()
 {
@@ -90,10 +123,17 @@ QString CGUI::GetStyle(const QString& sSelector, const QString& sProperty, bool 
     if (!bRequired)
         return QString();
 
-    const QString sText = QStringLiteral("Sorry, we could not find some specific styles in your style file. "
-                                         "Style was %1::%2.\n\nSwitch to the default skin?")
-                              .arg(sSelector, sProperty);
-    if (AskSwitchToDefaultSkin(sText)) {
+    QString sText = QStringLiteral("Sorry, we could not find some specific styles in your style file. Style was %1::%2.")
+                        .arg(sSelector, sProperty);
+    const QString sFault = DefaultSkinFault();
+    const bool bOffer = sFault.isEmpty() && !IsDefaultSkin(m_sThemeFolder);
+    if (bOffer)
+        sText += QStringLiteral("\n\nSwitch to the default skin?");
+    else if (!sFault.isEmpty())
+        sText += QStringLiteral("\n\n") + sFault;
+    if (m_pFactory)
+        m_pFactory->GetPlatform()->Log("Style Error: %s", sText.toLocal8Bit().constData());
+    if (ShowStyleError(sText, bOffer) && bOffer) {
         m_pFactory->GetPlatform()->SetString("User", "Skin", "Vivid");
         // The program itself, started anew from its folder (the current directory).
         QProcess::startDetached(QDir::current().absoluteFilePath(QStringLiteral("kavoria")), {}, QDir::currentPath());

@@ -1,4 +1,4 @@
-// Looks up a style that the skin lacks, in the folder it was started in.
+// Looks up a style that the user's skin lacks, in the folder it was started in.
 // With "yes" it answers the question itself, as a user would.
 #include "CGUI.h"
 #include "CPlatform.h"
@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 class CChildFactory : public IFactory {
@@ -32,14 +33,22 @@ int main(int argc, char** argv)
     if (app.arguments().contains(QStringLiteral("yes"))) {
         QTimer* pTimer = new QTimer(&app);
         QObject::connect(pTimer, &QTimer::timeout, [] {
-            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                pBox->button(QMessageBox::Yes)->click();
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!pBox)
+                return;
+            // What was shown, for the test to read: the buttons, then the text.
+            QAbstractButton* pYes = pBox->button(QMessageBox::Yes);
+            std::printf("Buttons: %s%s\nText: %s\n", pYes ? "Yes No" : "OK",
+                        pBox->textFormat() == Qt::PlainText ? "" : " (not plain text)", qPrintable(pBox->text()));
+            std::fflush(stdout);
+            (pYes ? pYes : pBox->button(QMessageBox::Ok))->click();
         });
         pTimer->start(10);
     }
     StyleMap map;
     CGUI::ParseStyleSheet(QStringLiteral("QLabel { color: #fff; }"), map);
     pGUI->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"), true, &map);
-    pGUI->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("nope-color"), true, &map);
+    // The user's skin, loaded as a window's first lookup loads it, lacks this one.
+    pGUI->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("nope-color"), true);
     return 0; // not reached: a missing required style ends the program
 }

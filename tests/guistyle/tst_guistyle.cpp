@@ -208,15 +208,51 @@ void TestGUIStyle::vividSkinAnswersEveryLookup()
 
 void TestGUIStyle::missingRequiredStyle_data()
 {
-    QTest::addColumn<bool>("answerYes");
-    QTest::newRow("refused (unattended)") << false;
-    QTest::newRow("switch to the default skin") << true;
+    QTest::addColumn<QString>("skin");          // the user's stored skin; null: none stored
+    QTest::addColumn<QString>("vivid");         // the default skin's folder: "shipped", "missing" or "empty"
+    QTest::addColumn<bool>("answerYes");        // false: unattended, nothing shown
+    QTest::addColumn<bool>("asked");            // the box offers the default skin
+    QTest::addColumn<QString>("text");          // %1: the program's folder
+    QTest::addColumn<QString>("skinAfter");
+    QTest::addColumn<QString>("place");         // the program's folder within the test's own
+    const QString sStyle = QStringLiteral("Sorry, we could not find some specific styles in your style file. "
+                                          "Style was ChatMessages::nope-color.");
+    const QString sSwitch = sStyle + QStringLiteral("\n\nSwitch to the default skin?");
+    const QString sNoFolder = sStyle + QStringLiteral("\n\nThe default skin cannot be read: its folder "
+                                                      "\"%1/Template/Vivid\" is missing.");
+    const QString sNoFile = sStyle + QStringLiteral("\n\nThe default skin cannot be read: its style file "
+                                                    "\"%1/Template/Vivid/0xVexa.xsx\" is missing.");
+    const QString sHere;
+    QTest::newRow("refused (unattended)") << "Blue" << "shipped" << false << true << sSwitch << "Blue" << sHere;
+    QTest::newRow("switch to the default skin") << "Blue" << "shipped" << true << true << sSwitch << "Vivid" << sHere;
+    QTest::newRow("non-ASCII skin, switched")
+        << QString::fromUtf8("Th\xc3\xa8me") << "shipped" << true << true << sSwitch << "Vivid" << sHere;
+    // Nothing to switch to: the box says why and the program ends without starting anew.
+    QTest::newRow("default skin missing too") << "Blue" << "missing" << true << false << sNoFolder << "Blue" << sHere;
+    QTest::newRow("default skin missing, none stored")
+        << QString() << "missing" << true << false << sNoFolder << QString() << sHere;
+    QTest::newRow("default skin missing, unattended")
+        << "Vivid" << "missing" << false << false << sNoFolder << "Vivid" << sHere;
+    QTest::newRow("default skin without its style file") << "Blue" << "empty" << true << false << sNoFile << "Blue" << sHere;
+    QTest::newRow("default skin lacks the style") << "Vivid" << "shipped" << true << false << sStyle << "Vivid" << sHere;
+    // The folder's name is shown as it stands, never as markup.
+    QTest::newRow("program folder named like markup")
+        << "Blue" << "missing" << true << false << sNoFolder << "Blue" << "<b>\"%1\" & x<i>";
 }
 
 void TestGUIStyle::missingRequiredStyle()
 {
+    QFETCH(QString, skin);
+    QFETCH(QString, vivid);
     QFETCH(bool, answerYes);
-    QTemporaryDir folder;
+    QFETCH(bool, asked);
+    QFETCH(QString, text);
+    QFETCH(QString, skinAfter);
+    QFETCH(QString, place);
+    QTemporaryDir base;
+    QVERIFY(QDir(base.path()).mkpath(place.isEmpty() ? QStringLiteral(".") : place));
+    const QDir folder(base.filePath(place));
+    const QString sProgram = folder.canonicalPath();
     const QString sMarker = folder.filePath(QStringLiteral("restarted"));
     // Stands in for the program in its folder, to see that it is started anew.
     QFile script(folder.filePath(QStringLiteral("kavoria")));
@@ -224,6 +260,16 @@ void TestGUIStyle::missingRequiredStyle()
     script.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/restarted\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(folder.mkdir(QStringLiteral("Template")));
+    if (vivid == QLatin1String("shipped"))
+        QVERIFY(QFile::link(qEnvironmentVariable("KAVORIA_PROGRAM_DIR") + QStringLiteral("/Template/Vivid"),
+                            folder.filePath(QStringLiteral("Template/Vivid"))));
+    else if (vivid == QLatin1String("empty"))
+        QVERIFY(folder.mkpath(QStringLiteral("Template/Vivid")));
+    if (!skin.isNull()) {
+        QSettings settings(folder.filePath(QStringLiteral("config/Kavoria/Kavoria.conf")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("User/Skin"), skin);
+    }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
@@ -238,18 +284,27 @@ void TestGUIStyle::missingRequiredStyle()
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 3);
-    QVERIFY(child.readAllStandardError().contains(
-        "Style Error: Sorry, we could not find some specific styles in your style file. "
-        "Style was ChatMessages::nope-color.\n\nSwitch to the default skin?"));
+    const QString sText = text.contains(QLatin1String("%1")) ? text.arg(sProgram) : text;
+    const QString sError = QString::fromLocal8Bit(child.readAllStandardError());
+    QVERIFY2(sError.contains(QStringLiteral("Style Error: ") + sText + QLatin1Char('\n')), qPrintable(sError));
+    const QString sShown = QString::fromLocal8Bit(child.readAllStandardOutput());
+    if (answerYes) {
+        QVERIFY2(sShown.startsWith(QStringLiteral("Buttons: %1\nText: %2\n").arg(asked ? "Yes No" : "OK", sText)),
+                 qPrintable(sShown));
+    } else {
+        QCOMPARE(sShown, QString());
+    }
 
+    // The log keeps the reason, and the assertion ends the run.
     QFile log(folder.filePath(QStringLiteral("Vexa.log")));
     QVERIFY(log.open(QIODevice::ReadOnly));
-    const QByteArray aLog = log.readAll();
-    QVERIFY2(aLog.contains("Debug assert failed on line 194 of lobby/CGUI."), aLog.constData());
+    const QString sLog = QString::fromLocal8Bit(log.readAll());
+    QVERIFY2(sLog.contains(QStringLiteral("Debug assert failed on line 194 of lobby/CGUI.")), qPrintable(sLog));
+    QVERIFY2(sLog.contains(sText.section(QLatin1Char('\n'), -1)), qPrintable(sLog));
 
     QSettings settings(folder.filePath(QStringLiteral("config/Kavoria/Kavoria.conf")), QSettings::IniFormat);
-    QCOMPARE(settings.value(QStringLiteral("User/Skin")).toString(), answerYes ? QStringLiteral("Vivid") : QString());
-    if (answerYes)
+    QCOMPARE(settings.value(QStringLiteral("User/Skin")).toString(), skinAfter);
+    if (asked && answerYes)
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sMarker), 10000);
     else
         QVERIFY(!QFile::exists(sMarker));
