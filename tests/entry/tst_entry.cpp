@@ -15,6 +15,8 @@ private slots:
     void startsInItsOwnFolder();
     void initFailure_data();
     void initFailure();
+    void initFailureWithoutDisplay_data();
+    void initFailureWithoutDisplay();
     void fatalAssertion_data();
     void fatalAssertion();
 
@@ -110,6 +112,44 @@ void TestEntry::initFailure()
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(process.readAllStandardError().contains("Error: Application Failed to Initialize"));
     QVERIFY(!Log().contains(QStringLiteral("DIR=")));
+}
+
+void TestEntry::initFailureWithoutDisplay_data()
+{
+    // Not unattended: the program would show its box, if a display could show it.
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("session");
+    QTest::newRow("default platform") << QString() << QString();
+    QTest::newRow("X asked for") << "xcb" << QString();
+    QTest::newRow("wayland session") << QString() << "wayland";
+    QTest::newRow("headless platform") << "offscreen" << QString(); // a box there waits for ever
+}
+
+void TestEntry::initFailureWithoutDisplay()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, session);
+    QProcessEnvironment env = Environment();
+    for (const char* pName : {"KAVORIA_NONINTERACTIVE", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+        env.remove(QLatin1String(pName));
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!session.isEmpty())
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), session);
+    env.insert(QStringLiteral("NAVIRO_FAIL_INIT"), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_elsewhere.path());
+    process.start(m_program.filePath(QStringLiteral("kavoria")), {});
+    const bool bFinished = process.waitForFinished(30000);
+    if (!bFinished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QVERIFY2(bFinished, "the program waits for an answer nobody can give");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("Error: Application Failed to Initialize"));
 }
 
 void TestEntry::fatalAssertion_data()
