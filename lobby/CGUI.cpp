@@ -21,6 +21,9 @@
 static const char* const SERVICE_DOMAIN = "kavoria.net";
 static const char* const UPDATE_PAGE = "http://www.kavoria.net/getupdate.php?ver=%1.%2";
 static const char* const LINK_SCHEME = "kavo://";
+// The range of the settings dialog's performance slider.
+static const int PERFORMANCE_MODE_MIN = 1;
+static const int PERFORMANCE_MODE_MAX = 6;
 
 CGUI* CGUI::Instance()
 {
@@ -114,7 +117,8 @@ void CGUI::RunPass()
     WriteFirstRunDefaults();
     if (pPlatform->GetInt("User", "ChatHistory", 0) == 0)
         pPlatform->SetInt("User", "ChatHistory", 3000);
-    m_iPerfLevel = pPlatform->GetInt("User", "PerformanceMode", 0) - 1;
+    // A stored mode outside the settings dialog's range counts as its nearest end.
+    m_iPerfLevel = qBound(PERFORMANCE_MODE_MIN, pPlatform->GetInt("User", "PerformanceMode", 0), PERFORMANCE_MODE_MAX) - 1;
     pPlatform->Log("PerfLevel=%d", m_iPerfLevel);
     if (!pPlatform->GetBool("User", "VerboseLogging", false))
         g_iTraceFlag = 0;

@@ -13,6 +13,7 @@
 #include <QSplashScreen>
 #include <QTest>
 #include <QTimer>
+#include <climits>
 #include <functional>
 
 namespace {
@@ -200,6 +201,11 @@ void TestGUILoop::performanceLevel_data()
     QTest::newRow("4") << 4 << 3 << true << true;
     QTest::newRow("5: platform style") << 5 << 4 << false << true;
     QTest::newRow("6: plainest") << 6 << 5 << false << false;
+    // Stored values outside the settings dialog's range count as its nearest end.
+    QTest::newRow("0: below the range") << 0 << 0 << true << true;
+    QTest::newRow("lowest int") << int(INT_MIN) << 0 << true << true;
+    QTest::newRow("7: above the range") << 7 << 5 << false << false;
+    QTest::newRow("highest int") << int(INT_MAX) << 5 << false << false;
 }
 
 void TestGUILoop::performanceLevel()
