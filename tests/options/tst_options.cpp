@@ -534,6 +534,12 @@ void TestOptions::skinList_data()
                                           << QStringList{"Vivid", QString::fromUtf8("ÄÖÜ")}
                                           << QStringList{"Vivid", QString::fromUtf8("ÄÖÜ")} << "Vivid" << true;
     QTest::newRow("empty Template") << QStringList{} << "Vivid" << QStringList{} << QStringList{} << "" << false;
+    // A skin whose name is not ASCII is stored as it is named, and found again under that name.
+    const QString sTheme = QString::fromUtf8("Th\xc3\xa8me");
+    QTest::newRow("non-ASCII skin chosen") << QStringList{sTheme + "/", "Vivid/"} << "Gone"
+                                           << QStringList{sTheme, "Vivid"} << QStringList{sTheme, "Vivid"} << sTheme << false;
+    QTest::newRow("non-ASCII skin stored") << QStringList{"Vivid/", sTheme + "/"} << sTheme
+                                           << QStringList{sTheme, "Vivid"} << QStringList{sTheme, "Vivid"} << sTheme << false;
 }
 
 void TestOptions::skinList()
@@ -544,7 +550,7 @@ void TestOptions::skinList()
     QFETCH(QStringList, offered);
     QFETCH(QString, current);
     QFETCH(bool, preview);
-    Platform()->SetString("User", "Skin", stored.toLatin1().constData());
+    Platform()->SetString("User", "Skin", stored.toLocal8Bit().constData());
     Platform()->SetInt("User", "PerformanceMode", 1);
     CTemplateFolder folder(entries);
     QCOMPARE(COptions::GetSkinList(), listed);
