@@ -270,8 +270,9 @@ void CLobbyConnection::Kick(int iPlayer, const char* pReason)
 
 void CLobbyConnection::Ban(int iPlayer, const char* pReason, int iMinutes)
 {
-    Service().Journal(QStringLiteral("Lobby.Ban player=%1 reason=%2 minutes=%3").arg(iPlayer).arg(Quoted(pReason))
-                          .arg(iMinutes));
+    // One pass of arg(): a text holding "%3" stays as it is.
+    Service().Journal(QStringLiteral("Lobby.Ban player=%1 reason=%2 minutes=%3")
+                          .arg(QString::number(iPlayer), Quoted(pReason), QString::number(iMinutes)));
     Service().Pump();
     if (SPlayer* pTarget = Target(iPlayer, "ban"))
         Remove(pTarget, 3, FieldText::FromLocal(pReason), qMax(0, iMinutes));
@@ -279,8 +280,9 @@ void CLobbyConnection::Ban(int iPlayer, const char* pReason, int iMinutes)
 
 void CLobbyConnection::Mute(int iPlayer, int iOn, const char* pReason, int iSeconds)
 {
-    Service().Journal(QStringLiteral("Lobby.Mute player=%1 on=%2 reason=%3 seconds=%4").arg(iPlayer).arg(iOn)
-                          .arg(Quoted(pReason)).arg(iSeconds));
+    Service().Journal(QStringLiteral("Lobby.Mute player=%1 on=%2 reason=%3 seconds=%4")
+                          .arg(QString::number(iPlayer), QString::number(iOn), Quoted(pReason),
+                               QString::number(iSeconds)));
     Service().Pump();
     SPlayer* pTarget = Target(iPlayer, "mute");
     if (!pTarget)
@@ -330,11 +332,12 @@ void CLobbyConnection::UpdateGame(int iGame, const GameDesc* pDesc)
     }
     Service().Journal(QStringLiteral("Lobby.UpdateGame game=%1 title=%2 description=%3 password=%4 max=%5 "
                                      "clanonly=%6 state=%7 anticheat=%8 rated=%9")
-                          .arg(iGame).arg(Quoted(FieldText::Read(pDesc->title)))
-                          .arg(Quoted(FieldText::Read(pDesc->description)))
-                          .arg(Quoted(pDesc->hasPassword ? FieldText::Read(pDesc->password) : QString()))
-                          .arg(pDesc->maxPlayers).arg(pDesc->clanOnly).arg(pDesc->state).arg(pDesc->antiCheat)
-                          .arg(pDesc->rated));
+                          .arg(QString::number(iGame), Quoted(FieldText::Read(pDesc->title)),
+                               Quoted(FieldText::Read(pDesc->description)),
+                               Quoted(pDesc->hasPassword ? FieldText::Read(pDesc->password) : QString()),
+                               QString::number(pDesc->maxPlayers), QString::number(pDesc->clanOnly),
+                               QString::number(pDesc->state), QString::number(pDesc->antiCheat),
+                               QString::number(pDesc->rated)));
     Service().Pump();
     SLobby* pLobby = World();
     if (!pLobby || !pLobby->rooms.contains(iGame) || pLobby->rooms[iGame].members.value(0, -2) != m_iLocalId) {

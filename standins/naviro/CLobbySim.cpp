@@ -203,7 +203,7 @@ void CLobbySim::Launch(SLobby& lobby, int iGame, qint64 iAt)
 {
     SRoom& room = lobby.rooms[iGame];
     const QList<CRoomConnection*> rooms = RoomListeners(lobby.sName, iGame);
-    if (rooms.isEmpty()) {
+    if (rooms.isEmpty() || !lobby.Launches()) {
         SetRoomState(lobby, room, 1, iAt);
         return;
     }

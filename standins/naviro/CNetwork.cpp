@@ -81,10 +81,10 @@ public:
         const QString sLobby = pLobby ? FieldText::Read(pLobby->name) : QString();
         Service().Journal(QStringLiteral("CreateILobbyNetwork user=%1 password=%2 client=%3 version=%4 installed=%5 "
                                          "lobby=%6 host=%7 port=%8")
-                              .arg(Quoted(pUser), Quoted(pPassword), Quoted(pClientId)).arg(iVersion)
-                              .arg(iGameInstalled).arg(Quoted(sLobby))
-                              .arg(Quoted(pLobby ? FieldText::Read(pLobby->host) : QString()))
-                              .arg(pLobby ? pLobby->port : 0));
+                              .arg(Quoted(pUser), Quoted(pPassword), Quoted(pClientId), QString::number(iVersion),
+                                   QString::number(iGameInstalled), Quoted(sLobby),
+                                   Quoted(pLobby ? FieldText::Read(pLobby->host) : QString()),
+                                   QString::number(pLobby ? pLobby->port : 0)));
         if (!pGUI || !pLobby)
             return nullptr;
         Service().Pump();

@@ -108,6 +108,12 @@ void CRoomConnection::SetStatus(const int* pStatus)
     case STATUS_HOST_LAUNCHING: {
         if (!bHost)
             return;
+        if (!pWorld->Launches()) {
+            // Nothing to launch: the game starts where it is played.
+            if (room.iState != 1)
+                CLobbySim::SetRoomState(*pWorld, room, 1, iNow);
+            return;
+        }
         room.bLaunching = true;
         for (CRoomConnection* pRoom : CLobbySim::RoomListeners(sLobby, iGame))
             pRoom->SendLaunch(iNow, 0, QString());
@@ -140,7 +146,7 @@ void CRoomConnection::SetStatus(const int* pStatus)
         break;
     case STATUS_AGAIN:
         // A member asks to launch again while the game runs: the room tells it where to go.
-        if (!bHost && room.iState == 1 && !room.sHostAddress.isEmpty()) {
+        if (!bHost && pWorld->Launches() && room.iState == 1 && !room.sHostAddress.isEmpty()) {
             SendLaunch(iNow, 0, QString());
             SendLaunch(iNow + 500, 1, room.sHostAddress);
         }

@@ -58,6 +58,13 @@ lobby name="Dust Night Track" group="Racing" gid=demogame max=80 rooms=10 perroo
 # the connection drops after ten minutes
 crowd count=10 rooms=2
 
+# No game on this computer: people meet and talk.
+lobby name="Kavo Lounge" group="Community" gid=lounge mode=2 max=300 rooms=10 perroom=8
+crowd count=12 rooms=2
+# A game played in the web browser.
+lobby name="Web Arcade" group="Web Games" gid=webarc mode=3 url="http://www.kavoria.example/arcade/play?nick=%nick%" max=200 rooms=12 perroom=4
+crowd count=11 rooms=3
+
 chatter text="hi all :)"
 chatter text="anyone up for a game? ;)"
 chatter text="gg, that was close :D"

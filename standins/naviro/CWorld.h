@@ -54,6 +54,9 @@ struct SLobby {
     QStringList chatter;        // lines the simulated players say
     int iNextId = 1;
     int Population() const { return int(players.size()); }
+    // The game runs outside, started through the launch library: every mode but 1 (a plug-in in
+    // the client), 2 (no game here) and 3 (a web game). Only then do rooms run the launch handshake.
+    bool Launches() const { return iMode < 1 || iMode > 3; }
 };
 
 struct SNews {

@@ -154,7 +154,8 @@ int main()
     iCode = Run(EPlay::Launcher);
     Check(!g_bTimedOut, "launcher: no time-out");
     Check(iCode == 0, "launcher: StartGUI returns 0");
-    Check(g_aGroups == QStringList({QStringLiteral("Card Games"), QStringLiteral("Strategy"), QStringLiteral("Racing")}),
+    Check(g_aGroups == QStringList({QStringLiteral("Card Games"), QStringLiteral("Strategy"), QStringLiteral("Racing"),
+                                    QStringLiteral("Community"), QStringLiteral("Web Games")}),
           "launcher: the service's groups");
     Check(NaviroControl::OpenConnections(QStringLiteral("login")) == 0
               && NaviroControl::OpenConnections(QStringLiteral("list")) == 0,
@@ -165,7 +166,7 @@ int main()
     // The lowest performance mode drops the skin's colouring but keeps the list.
     env.GetPlatform()->SetInt("User", "PerformanceMode", 6);
     iCode = Run(EPlay::Launcher);
-    Check(iCode == 0 && g_aGroups.size() == 3, "lowest performance: the list as before");
+    Check(iCode == 0 && g_aGroups.size() == 5, "lowest performance: the list as before");
     Check(!g_bSkinned, "lowest performance: no skin colouring");
 
     std::printf("Totals: %d failed\n", g_iFailures);

@@ -91,7 +91,8 @@ private slots:
             }
             QCOMPARE(pGroup->text(1), QString::number(iSum));
         }
-        QCOMPARE(aGroups, QStringList({QStringLiteral("Card Games"), QStringLiteral("Strategy"), QStringLiteral("Racing")}));
+        QCOMPARE(aGroups, QStringList({QStringLiteral("Card Games"), QStringLiteral("Strategy"), QStringLiteral("Racing"),
+                                       QStringLiteral("Community"), QStringLiteral("Web Games")}));
         QCOMPARE(pTree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Euchre Parlor"));
         const QString sNews = pLauncher->lblNews->toPlainText();
         QVERIFY2(sNews.contains(QLatin1String("Welcome to Kavoria (Dec 12)")), qPrintable(sNews));

@@ -81,11 +81,14 @@ private slots:
     void launchHandshakeAsHost();
     void hostThatNeverStarts();
     void launchAsMember();
+    void launchHandshakeOnlyForOutsideGames_data();
+    void launchHandshakeOnlyForOutsideGames();
     void releaseRoomInsideItsEvent();
     void releaseLobbyInsidePoll();
     void userKickedFromLobby();
     void changeLobby();
     void journalOfLobbyCalls();
+    void journalKeepsTextsAsTheyStand();
     void sameScenarioSameEvents();
     void messengerSync();
     void messengerOperations();
@@ -662,6 +665,56 @@ void TestNaviroLobby::launchAsMember()
     pLobby->Release();
 }
 
+void TestNaviroLobby::launchHandshakeOnlyForOutsideGames_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("handshake");
+    QTest::newRow("launch library") << 0 << true;
+    QTest::newRow("plug-in in the client") << 1 << false;
+    QTest::newRow("no game here") << 2 << false;
+    QTest::newRow("web game") << 3 << false;
+    QTest::newRow("other value: launch library") << 7 << true;
+}
+
+void TestNaviroLobby::launchHandshakeOnlyForOutsideGames()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, handshake);
+    QVERIFY(NaviroControl::ExtendScenario(QStringLiteral("lobby name=Games group=G mode=%1\nplayer name=Host\n"
+                                                         "player name=Pal\nroom number=1 members=Host,Pal").arg(mode)));
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log), joined(m_log);
+    ILobbyNetwork* pLobby = Open(gui, "me", "Games");
+    IGRNetwork* pHosted = pLobby->CreateIGRNetwork(0, "", &room);
+    pLobby->Poll();
+    m_log.clear();
+    // The user's room: the host's countdown ends.
+    int iStatus = 0;
+    pHosted->SetStatus(&iStatus);
+    NaviroControl::Advance(60000);
+    pLobby->Poll();
+    QCOMPARE(m_log.first(), handshake ? QStringLiteral("launch 0 ") : QStringLiteral("gamefield 0 0 1"));
+    QCOMPARE(!m_log.filter(QRegularExpression("^launch ")).isEmpty(), handshake);
+    pHosted->Release();
+    // A simulated host's room with the user in it.
+    IGRNetwork* pJoined = pLobby->CreateIGRNetwork(1, "", &joined);
+    pLobby->Poll();
+    m_log.clear();
+    QVERIFY(NaviroControl::Inject("lobby launch 1"));
+    NaviroControl::Advance(60000);
+    pLobby->Poll();
+    QCOMPARE(!m_log.filter(QRegularExpression("^launch ")).isEmpty(), handshake);
+    QVERIFY(m_log.contains("gamefield 1 0 1"));
+    iStatus = 3;   // Launch Again has nothing to launch either
+    pJoined->SetStatus(&iStatus);
+    NaviroControl::Advance(1000);
+    m_log.clear();
+    pLobby->Poll();
+    QCOMPARE(!m_log.filter(QRegularExpression("^launch ")).isEmpty(), handshake);
+    pJoined->Release();
+    pLobby->Release();
+}
+
 void TestNaviroLobby::releaseRoomInsideItsEvent()
 {
     const int iRooms = NaviroControl::OpenConnections("room");
@@ -740,6 +793,33 @@ void TestNaviroLobby::journalOfLobbyCalls()
              QStringList({"Lobby.SendChat channel=0 text=\"hi\"", "Lobby.Test value=0",
                           "Lobby.CreateIGRNetwork game=6 password=\"pw\"", "Room.Kick game=6 player=1",
                           "Room.Release game=6", "Lobby.Release lobby=\"Hall\""}));
+}
+
+void TestNaviroLobby::journalKeepsTextsAsTheyStand()
+{
+    const QString sText = QStringLiteral("<b>%1 %3 & \"Grüße\"</b>");
+    const QByteArray aText = sText.toLocal8Bit();
+    CLobbyRecorder gui(m_log);
+    const LobbyDescriptor d = Lobby("Hall");
+    ILobbyNetwork* pLobby = GetINetwork()->CreateILobbyNetwork(aText.constData(), "pw", KAVORIA_CLIENT_ID, 106, 1, &d,
+                                                               &gui);
+    pLobby->Poll();
+    pLobby->Ban(2, aText.constData(), 5);
+    pLobby->Mute(3, 1, aText.constData(), 9);
+    GameDesc desc;
+    std::memset(&desc, 0, sizeof desc);
+    FieldText::Write(desc.title, QStringLiteral("%2"));
+    FieldText::Write(desc.description, sText);
+    pLobby->UpdateGame(7, &desc);
+    pLobby->Release();
+    const QString sQuoted = QStringLiteral("\"<b>%1 %3 & \\\"Grüße\\\"</b>\"");
+    const QStringList journal = NaviroControl::Journal();
+    QCOMPARE(journal.value(0), QStringLiteral("CreateILobbyNetwork user=%1 password=\"pw\" client=\"Kavoria-GUI\" "
+                                              "version=106 installed=1 lobby=\"Hall\" host=\"\" port=0").arg(sQuoted));
+    QCOMPARE(journal.value(1), QStringLiteral("Lobby.Ban player=2 reason=%1 minutes=5").arg(sQuoted));
+    QCOMPARE(journal.value(2), QStringLiteral("Lobby.Mute player=3 on=1 reason=%1 seconds=9").arg(sQuoted));
+    QCOMPARE(journal.value(3), QStringLiteral("Lobby.UpdateGame game=7 title=\"%2\" description=%1 password=\"\" "
+                                              "max=0 clanonly=0 state=0 anticheat=0 rated=0").arg(sQuoted));
 }
 
 void TestNaviroLobby::sameScenarioSameEvents()
