@@ -72,6 +72,23 @@ SFriend* CIMConnection::Find(const QString& sName)
         if (f.sName.compare(sName, Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
+SFriend CIMConnection::FromPlayer(const SPlayer& p)
+{
+    SFriend f;
+    f.sName = p.sName;
+    f.iPresence = 0;
+    f.iAccess = p.iAccess;
+    f.sClanTag = p.sClanTag;
+    f.sClanName = p.sClanName;
+    f.sFlag = p.sFlag;
+    f.sNation = p.sNation;
+    f.sNote = p.sNote;
+    f.bGold = p.bGold;
+    f.iUserId = p.iUserId;
+    f.bAnswers = p.bSimulated;
+    return f;
+}
+
 }
 
 CIMPlayerInfo CIMConnection::Info(const SFriend& f) const
@@ -151,14 +168,27 @@ void CIMConnection::SendMessage(const char* pRecipient, const char16_t* pText)
     Service().Pump();
     const qint64 iNow = Service().Now();
     const SFriend* pFriend = Find(sTo);
-    // Offline and unknown players cannot be reached.
-    if (!m_bOnline || !pFriend || pFriend->iPresence == PRESENCE_OFFLINE) {
+    const SPlayer* pPlayer = pFriend ? nullptr : InLobby(sTo);
+    // Offline and unknown players cannot be reached; a player online in a lobby can, friend or not.
+    if (!m_bOnline || (!pFriend && !pPlayer) || (pFriend && pFriend->iPresence == PRESENCE_OFFLINE)) {
         SendEvent(iNow, IMNE_UnableToDeliverMessage, sTo);
         return;
     }
-    if (pFriend->bAnswers && Service().World().bSimulate)
-        SendMessageFrom(iNow + 2000, *pFriend,
-                        QLatin1String(s_answers[quint32(qHash(sText, 0)) % std::size(s_answers)]));
+    // Do Not Disturb: the message arrives, nobody answers.
+    const SFriend sender = pFriend ? *pFriend : FromPlayer(*pPlayer);
+    const bool bAnswers = pFriend ? pFriend->bAnswers && pFriend->iPresence != IMP_DoNotDisturb
+                                  : pPlayer->bSimulated;
+    if (bAnswers && Service().World().bSimulate)
+        SendMessageFrom(iNow + 2000, sender, QLatin1String(s_answers[quint32(qHash(sText, 0)) % std::size(s_answers)]));
+}
+
+const SPlayer* CIMConnection::InLobby(const QString& sName)
+{
+    for (const SLobby& lobby : std::as_const(Service().World().lobbies))
+        for (const SPlayer& p : lobby.players)
+            if (!p.bLocal && p.sName.compare(sName, Qt::CaseInsensitive) == 0)
+                return &p;
+    return nullptr;
 }
 
 void CIMConnection::AddFriend(const char* pPlayer, const char* pGroup)
@@ -172,6 +202,20 @@ void CIMConnection::AddFriend(const char* pPlayer, const char* pGroup)
         // A friend already listed moves to the group.
         pFriend->sGroup = sGroup;
         SendAdd(iNow, Info(*pFriend));
+    // A move is a remove and an add: the friend comes back as he was, in the new group.
+    for (qsizetype i = 0; i < world.formerFriends.size(); ++i) {
+        if (world.formerFriends.at(i).sName.compare(sPlayer, Qt::CaseInsensitive) != 0)
+            continue;
+        if (world.friends.size() >= world.iFriendLimit) {
+            SendEvent(iNow, IMNE_FriendListFull, sPlayer);
+            return;
+        }
+        SFriend f = world.formerFriends.takeAt(i);
+        f.sGroup = sGroup;
+        world.friends << f;
+        SendAdd(iNow, Info(f));
+        return;
+    }
         return;
     }
     bool bKnown = false;
@@ -183,20 +227,20 @@ void CIMConnection::AddFriend(const char* pPlayer, const char* pGroup)
     }
     if (world.friends.size() >= world.iFriendLimit) {
         SendEvent(iNow, IMNE_FriendListFull, sPlayer);
+    // Somebody in a lobby is online, as the lobby knows him; everybody else is offline.
         return;
     }
     SFriend f;
-    for (const QString& sName : std::as_const(world.userNames))
-        if (sName.compare(sPlayer, Qt::CaseInsensitive) == 0)
-            f.sName = sName;
+    if (const SPlayer* pPlayer = InLobby(sPlayer)) {
+        f = FromPlayer(*pPlayer);
+    } else {
+        for (const QString& sName : std::as_const(world.userNames))
+            if (sName.compare(sPlayer, Qt::CaseInsensitive) == 0)
+                f.sName = sName;
+        f.iPresence = PRESENCE_OFFLINE;
+        f.iUserId = 6000 + int(world.friends.size());
+    }
     f.sGroup = sGroup;
-    // Somebody in a lobby is online; everybody else is offline.
-    f.iPresence = PRESENCE_OFFLINE;
-    for (const SLobby& lobby : std::as_const(world.lobbies))
-        for (const SPlayer& p : lobby.players)
-            if (p.sName == f.sName)
-                f.iPresence = 0;
-    f.iUserId = 6000 + int(world.friends.size());
     world.friends << f;
     SendAdd(iNow, Info(f));
 }
@@ -209,7 +253,7 @@ void CIMConnection::RemoveFriend(const char* pPlayer)
     QList<SFriend>& friends = Service().World().friends;
     for (qsizetype i = 0; i < friends.size(); ++i)
         if (friends.at(i).sName.compare(sPlayer, Qt::CaseInsensitive) == 0)
-            friends.remove(i--);
+            Service().World().formerFriends << friends.takeAt(i--);
     const QByteArray aPlayer = sPlayer.toLocal8Bit();
     PostIn(0, [this, aPlayer] { m_pGUI->RemoveFriend(aPlayer.constData()); });
 }

@@ -6,6 +6,7 @@
 #include <random>
 
 struct SFriend;
+struct SPlayer;
 
 class CIMConnection final : public IIMNetwork, public CConnection {
 public:
@@ -25,6 +26,9 @@ private:
     CIMPlayerInfo Info(const SFriend& f) const;
     CIMPlayerInfo SelfInfo() const;
     SFriend* Find(const QString& sName);
+    // A player in one of the lobbies (online), by name in any case.
+    static const SPlayer* InLobby(const QString& sName);
+    static SFriend FromPlayer(const SPlayer& p);
     void SendAdd(qint64 iAt, const CIMPlayerInfo& info);
     void SendEvent(qint64 iAt, unsigned uCode, const QString& sPlayer);
     void SendField(qint64 iAt, const QString& sPlayer, int iField, int iValue);

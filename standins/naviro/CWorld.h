@@ -103,6 +103,7 @@ struct CWorld {
     QList<SLobby> lobbies;
     QList<SNews> news;
     QList<SFriend> friends;
+    QList<SFriend> formerFriends;   // removed from the list; a later add (a move) brings the record back
     QString sSelfGroup;         // user's own record group in the messenger
     QList<SRefusal> refusals;
     QList<STimed> timeline;

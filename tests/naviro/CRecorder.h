@@ -142,8 +142,10 @@ public:
     {
         lines << QStringLiteral("message %1 %2").arg(QString::fromLocal8Bit(pSender), QString::fromUtf16(pText));
     }
+    QMap<QString, CIMPlayerInfo> infos;   // the last record of each name
     void AddFriend(const char* pPlayer, CIMPlayerInfo info) override
     {
+        infos.insert(QString::fromLocal8Bit(pPlayer), info);
         lines << QStringLiteral("add %1%2 group=%3 presence=%4").arg(QString::fromLocal8Bit(pPlayer),
                                                                      info.isLocal ? " local" : "",
                                                                      FieldText::Read(info.group)).arg(info.presence);

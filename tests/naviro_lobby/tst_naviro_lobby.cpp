@@ -93,6 +93,7 @@ private slots:
     void messengerSync();
     void messengerOperations();
     void messengerLost();
+    void messengerMovesAndStrangers();
 
 private:
     ILobbyNetwork* Open(CLobbyRecorder& gui, const char* pUser = "me", const char* pLobby = "Hall", int iVersion = 106)
@@ -910,6 +911,35 @@ void TestNaviroLobby::messengerLost()
     NaviroControl::InjectMessengerError(0x50000000);
     pIM->Poll();
     QCOMPARE(gui.lines, QStringList({"event 4 ", "event 3 Fay", "error 50000000"}));
+    pIM->Release();
+}
+
+void TestNaviroLobby::messengerMovesAndStrangers()
+{
+    QVERIFY(NaviroControl::ExtendScenario("friend name=Kim group=Pals presence=1 clan=\"[K]\" flag=jp userid=4242\n"
+                                          "friend name=Dot group=Pals presence=2"));
+    NaviroControl::SetSimulation(true);
+    CIMRecorder gui;
+    IIMNetwork* pIM = GetINetwork()->CreateIIMNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, "127.0.0.1", 14700, &gui);
+    pIM->Poll();
+    gui.lines.clear();
+    // Moving Kim to another group is a remove and an add: the record stays his.
+    pIM->RemoveFriend("Kim");
+    pIM->AddFriend("Kim", "Work");
+    // Ann is in a lobby but no friend: the message reaches her, and she answers.
+    pIM->SendMessage("Ann", u"fancy a game?");
+    // Dot is in Do Not Disturb: the message arrives, no answer comes.
+    pIM->SendMessage("Dot", u"hello?");
+    NaviroControl::Advance(2000);
+    pIM->Poll();
+    QCOMPARE(gui.lines.mid(0, 2), QStringList({"remove Kim", "add Kim group=Work presence=1"}));
+    const CIMPlayerInfo kim = gui.infos.value("Kim");
+    QCOMPARE(kim.userId, 4242);
+    QCOMPARE(FieldText::Read(kim.flagCode), QStringLiteral("jp"));
+    QCOMPARE(FieldText::Read(kim.clanTag), QStringLiteral("[K]"));
+    QVERIFY(gui.lines.filter("event 3").isEmpty());
+    QCOMPARE(gui.lines.filter(QRegularExpression("^message ")).size(), 1);
+    QVERIFY(gui.lines.filter(QRegularExpression("^message ")).first().startsWith("message Ann "));
     pIM->Release();
 }
 
