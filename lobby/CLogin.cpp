@@ -61,6 +61,10 @@ CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags
                 QStringLiteral("<a style=\"color: %1\" ").arg(linkColor.name())));
     }
 
+    // Return always means "log in": Exit never takes it, also when the focus fell onto
+    // it from the Login button disabled under the mouse.
+    Login->setDefault(true);
+    Exit->setAutoDefault(false);
     connect(Login, &QPushButton::clicked, this, &CLogin::procLogin);
     // Quitting the application would not end this dialog's own modal loop: end the
     // dialog instead, which ends the program through the main loop's rejected path.
@@ -104,6 +108,7 @@ void CLogin::procLogin()
 
     m_bFinished = false;
     KAVO_ASSERT_AT(m_pNetwork == nullptr, 188, SOURCE);
+    m_bLoginHadFocus = focusWidget() == Login;
     Login->setEnabled(false);
 
     const QString sUser = Username->text();
@@ -139,10 +144,13 @@ void CLogin::procLoginTimer()
             m_pNetwork->Release();
             m_pNetwork = nullptr;
         }
-        if (m_bConnected)
+        if (m_bConnected) {
             done(1);
-        else
+        } else {
             Login->setEnabled(true);
+            if (m_bLoginHadFocus)
+                Login->setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     KAVO_ASSERT_AT(m_pNetwork != nullptr, 215, SOURCE);

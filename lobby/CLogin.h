@@ -33,6 +33,7 @@ private:
     int m_bAutoLogin = 0;
     bool m_bFinished = false;
     bool m_bConnected = false;
+    bool m_bLoginHadFocus = false;
     QTimer* m_pTimer = nullptr;
     ILobbyListNetwork* m_pNetwork = nullptr;
     QAbstractButton* m_pUpdateYes = nullptr;

@@ -195,6 +195,52 @@ private slots:
         QCOMPARE(finished.first().first().toInt(), 1);
     }
 
+    void returnRetriesAfterFailedAttempt_data()
+    {
+        QTest::addColumn<QString>("focus");
+        // A mouse click gives Login the focus; disabling it hands the focus on.
+        QTest::newRow("after a mouse click") << QString();
+        QTest::newRow("on Exit") << QStringLiteral("Exit");
+        QTest::newRow("in the password") << QStringLiteral("Password");
+    }
+    void returnRetriesAfterFailedAttempt()
+    {
+        QFETCH(QString, focus);
+        QPointer<CLogin> pLogin = new CLogin;
+        pLogin->show();
+        QApplication::setActiveWindow(pLogin);
+        QVERIFY(QTest::qWaitForWindowActive(pLogin));
+        pLogin->Username->setText(QStringLiteral("bob"));
+        pLogin->Password->setText(QStringLiteral("wrong"));
+        QSignalSpy finished(pLogin.data(), &QDialog::finished);
+
+        QTest::mouseClick(pLogin->Login, Qt::LeftButton);
+        QVERIFY(!pLogin->Login->isEnabled());
+        // Return while the attempt runs starts nothing and ends nothing.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(FakeNetwork().m_aOpen.size(), 1);
+        FakeNetwork().Last()->Queue([](ILobbyListGUI* p) { p->LobbyListError(ERR_BadPassword); });
+        pLogin->procLoginTimer();
+        pLogin->procLoginTimer();
+        CloseBoxes();
+        QVERIFY(pLogin->Login->isEnabled());
+        if (focus.isEmpty())
+            QCOMPARE(pLogin->focusWidget(), pLogin->Login);
+        else
+            pLogin->findChild<QWidget*>(focus)->setFocus(Qt::TabFocusReason);
+
+        // The key goes where the dialog's focus is once the box has given the activation back.
+        const int iCreated = FakeNetwork().m_iCreated;
+        QVERIFY(pLogin->focusWidget());
+        QTest::keyClick(pLogin->focusWidget(), Qt::Key_Return);
+        QVERIFY(pLogin);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(pLogin->isVisible());
+        QCOMPARE(FakeNetwork().m_iCreated, iCreated + 1);
+        QCOMPARE(FakeNetwork().Last()->m_sPassword, QStringLiteral("wrong"));
+        QVERIFY(!pLogin->Login->isEnabled());
+    }
+
     void updateQuestion_data()
     {
         QTest::addColumn<QString>("button");
