@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace FieldText {
 
@@ -22,7 +23,9 @@ inline QString Read(const char16_t* pField, std::size_t nSize)
     std::size_t n = 0;
     while (n < nSize && pField[n] != u'\0')
         ++n;
-    return QString::fromUtf16(pField, qsizetype(n));
+    // The units as they are: QString::fromUtf16 would take a leading U+FEFF or
+    // U+FFFE for a byte-order mark, dropping it or swapping the whole text.
+    return QString(reinterpret_cast<const QChar*>(pField), qsizetype(n));
 }
 
 inline void Write(char* pField, std::size_t nSize, const QString& sText)
@@ -58,6 +61,10 @@ template <std::size_t N> void Write(char16_t (&aField)[N], const QString& sText)
 
 // Texts handed across the boundary as bare zero-terminated pointers.
 inline QString FromLocal(const char* pText) { return pText ? QString::fromLocal8Bit(pText) : QString(); }
-inline QString FromUtf16(const char16_t* pText) { return pText ? QString::fromUtf16(pText) : QString(); }
+inline QString FromUtf16(const char16_t* pText)
+{
+    return pText ? QString(reinterpret_cast<const QChar*>(pText), qsizetype(std::char_traits<char16_t>::length(pText)))
+                 : QString();
+}
 
 } // namespace FieldText

@@ -15,10 +15,8 @@ QString Bounded(const char16_t* pText, qsizetype iMax)
 {
     if (!pText)
         return QString();
-    qsizetype n = 0;
-    while (n < iMax && pText[n] != u'\0')
-        ++n;
-    return QString::fromUtf16(pText, n);
+    // Unit for unit, no byte-order guess.
+    return FieldText::Read(pText, std::size_t(iMax));
 }
 
 } // namespace

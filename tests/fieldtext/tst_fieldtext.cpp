@@ -13,6 +13,8 @@ private slots:
     void writeBounds();
     void writeUtf16_data();
     void writeUtf16();
+    void readUtf16Units_data();
+    void readUtf16Units();
 };
 
 // Fields are put at the very end of a heap block, so a read past them is caught by the sanitizer.
@@ -85,6 +87,52 @@ void TestFieldText::writeUtf16()
     QCOMPARE(FieldText::Read(record.text, 4), expected);
     QCOMPARE(record.text[3], u'\0');
     QCOMPARE(record.text[4], char16_t(0xFFFF));
+}
+
+// UTF-16 from outside is taken unit for unit: no byte-order guess at the start.
+void TestFieldText::readUtf16Units_data()
+{
+    QTest::addColumn<QList<char16_t>>("units");
+    const auto swapped = [](const QString& sText) {
+        QList<char16_t> aUnits{u'\xFFFE'};
+        for (QChar c : sText)
+            aUnits.append(char16_t(c.unicode() << 8 | c.unicode() >> 8));
+        return aUnits;
+    };
+    QTest::newRow("leading FEFF") << QList<char16_t>{u'\xFEFF', u'h', u'i'};
+    QTest::newRow("leading FFFE, byte-swapped markup") << swapped(QStringLiteral("<img>"));
+    QTest::newRow("FFFE alone") << QList<char16_t>{u'\xFFFE'};
+    QTest::newRow("FEFF inside") << QList<char16_t>{u'a', u'\xFEFF', u'b'};
+    QTest::newRow("non-ASCII") << QList<char16_t>{u'\xFEFF', u'G', u'r', u'\x00FC', u'\x00DF', u'e', u'\x263A'};
+    QList<char16_t> aHostile{u'\xFFFE'};
+    for (QChar c : QStringLiteral("<b>\"%1\" & 'x'</b>"))
+        aHostile.append(c.unicode());
+    QTest::newRow("hostile") << aHostile;
+}
+
+void TestFieldText::readUtf16Units()
+{
+    QFETCH(QList<char16_t>, units);
+    const auto same = [&](const QString& sText) {
+        QList<char16_t> aGot;
+        for (QChar c : sText)
+            aGot.append(c.unicode());
+        return aGot == units;
+    };
+
+    ChatRecord record;
+    std::memset(&record, 0, sizeof(record));
+    std::copy(units.cbegin(), units.cend(), record.text);
+    QVERIFY(same(FieldText::Read(record.text)));
+
+    // A field filled to its end, with no zero in it.
+    std::unique_ptr<char16_t[]> pField(new char16_t[std::size_t(units.size())]);
+    std::copy(units.cbegin(), units.cend(), pField.get());
+    QVERIFY(same(FieldText::Read(pField.get(), std::size_t(units.size()))));
+
+    QList<char16_t> aBare = units;
+    aBare.append(u'\0');
+    QVERIFY(same(FieldText::FromUtf16(aBare.constData())));
 }
 
 QTEST_GUILESS_MAIN(TestFieldText)
