@@ -63,7 +63,7 @@ private:
             iError = LAUNCH_ERR_NETWORK;
             return nullptr;
         }
-        return new CLauncher(sId, sProgram, file.args, pListener);
+        return new CLauncher(sId, sProgram, file.args, file.bReady, pListener);
     }
 };
 

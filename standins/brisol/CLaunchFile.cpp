@@ -34,6 +34,8 @@ bool CLaunchFile::Read(const QString& sPath, CLaunchFile& file, QString& sFault)
             file.args << sValue;
         else if (sKey == QLatin1String("network"))
             file.bNetwork = sValue != QLatin1String("0");
+        else if (sKey == QLatin1String("ready"))
+            file.bReady = sValue != QLatin1String("0");
         else {
             sFault = QStringLiteral("%1:%2: unknown key \"%3\"").arg(sPath).arg(iLine).arg(sKey);
             return false;

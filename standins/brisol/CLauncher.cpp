@@ -1,11 +1,14 @@
 #include "CLauncher.h"
 #include "FieldText.h"
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcessEnvironment>
+#include <cstdio>
 
 namespace {
 
 const qint64 MAX_RESULT = 64 * 1024;
+const int START_MS = 20000;     // the longest a game may take to come up
 
 QStringList Names(const PlayerTable& players)
 {
@@ -18,9 +21,9 @@ QStringList Names(const PlayerTable& players)
 
 } // namespace
 
-CLauncher::CLauncher(const QString& sGameId, const QString& sProgram, const QStringList& args,
+CLauncher::CLauncher(const QString& sGameId, const QString& sProgram, const QStringList& args, bool bReady,
                      ILauncherListener* pListener)
-    : m_sGameId(sGameId), m_sProgram(sProgram), m_args(args), m_pListener(pListener)
+    : m_sGameId(sGameId), m_sProgram(sProgram), m_args(args), m_bReady(bReady), m_pListener(pListener)
 {
 }
 
@@ -84,7 +87,8 @@ int CLauncher::Start(const QString& sRole, const QString& sPlayer, const QString
     m_pProcess->setProcessEnvironment(env);
     m_pProcess->setProgram(m_sProgram);
     m_pProcess->setArguments(m_args);
-    m_pProcess->setProcessChannelMode(QProcess::ForwardedChannels);
+    // A game that reports readiness does so on its standard output; its errors still show.
+    m_pProcess->setProcessChannelMode(m_bReady ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
     m_pProcess->setWorkingDirectory(QFileInfo(m_sProgram).absolutePath());
     m_pProcess->start();
     if (!m_pProcess->waitForStarted(5000)) {
@@ -92,7 +96,33 @@ int CLauncher::Start(const QString& sRole, const QString& sPlayer, const QString
         return 0;
     }
     m_pProcess->closeWriteChannel();
+    // A game that cannot start (no display, a crash on the way up) is a failed launch, not a
+    // game that ran and left an empty result.
+    if (m_bReady && !WaitReady()) {
+        if (m_pProcess->state() != QProcess::NotRunning) {
+            m_pProcess->kill();
+            m_pProcess->waitForFinished(2000);
+        }
+        m_pProcess.reset();
+        return 0;
+    }
     return 1;
+}
+
+bool CLauncher::WaitReady()
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        while (m_pProcess->canReadLine())
+            if (m_pProcess->readLine().trimmed() == "ready")
+                return true;
+        const qint64 iLeft = START_MS - clock.elapsed();
+        if (iLeft <= 0 || m_pProcess->state() == QProcess::NotRunning)
+            return false;
+        if (!m_pProcess->waitForReadyRead(int(iLeft)) && !m_pProcess->canReadLine())
+            return false;
+    }
 }
 
 void CLauncher::Poll()
@@ -100,6 +130,14 @@ void CLauncher::Poll()
     if (!m_pProcess || m_bEndSent)
         return;
     ++m_iPollDepth;
+    // What the game writes once it runs is passed on, as with games that do not report.
+    if (m_bReady) {
+        const QByteArray aOut = m_pProcess->readAllStandardOutput();
+        if (!aOut.isEmpty()) {
+            std::fwrite(aOut.constData(), 1, std::size_t(aOut.size()), stdout);
+            std::fflush(stdout);
+        }
+    }
     if (!m_bRunningSent) {
         m_bRunningSent = true;
         m_pListener->LauncherEvent(LE_GameRunning);

@@ -10,7 +10,8 @@
 
 class CLauncher final : public ILauncher {
 public:
-    CLauncher(const QString& sGameId, const QString& sProgram, const QStringList& args, ILauncherListener* pListener);
+    CLauncher(const QString& sGameId, const QString& sProgram, const QStringList& args, bool bReady,
+              ILauncherListener* pListener);
     ~CLauncher();
 
     void Release() override;
@@ -22,9 +23,12 @@ public:
 private:
     int Start(const QString& sRole, const QString& sPlayer, const QString& sHostAddress, const PlayerTable& players);
     void ReadResult();
+    // Waits for the game to say it runs; false when it ended first or stayed silent.
+    bool WaitReady();
 
     QString m_sGameId, m_sProgram;
     QStringList m_args;
+    bool m_bReady;
     ILauncherListener* m_pListener;
     std::unique_ptr<QProcess> m_pProcess;
     QTemporaryDir m_dir;

@@ -95,9 +95,10 @@ int CCliSession::Run()
         return 1;
     Print(QStringLiteral("== lobby"));
     const bool bLobby = JoinLobby();
+    bool bRoom = false;
     if (bLobby) {
         Print(QStringLiteral("== room"));
-        HostRoom();
+        bRoom = HostRoom();
     }
     Print(QStringLiteral("== messenger"));
     const bool bMessenger = RunMessenger();
@@ -118,7 +119,8 @@ int CCliSession::Run()
         m_pIM->Release();
         m_pIM = nullptr;
     }
-    return bLobby && bMessenger ? 0 : 1;
+    // A launch that failed is a failed run, whatever else went well.
+    return bLobby && bRoom && bMessenger ? 0 : 1;
 }
 
 bool CCliSession::Login(const QString& sUser, const QString& sPassword)
@@ -217,7 +219,11 @@ bool CCliSession::HostRoom()
     const int iLaunch = 0;
     Print(QStringLiteral("set status %1 (host launching)").arg(iLaunch));
     m_pRoom->SetStatus(&iLaunch);
-    Wait(30000, [this] { return m_bGameEnded || m_iLaunchState >= 2; });
+    if (!m_pLauncher)
+        LaunchFailed(QStringLiteral("no launcher"));
+    Wait(30000, [this] { return m_bGameEnded || m_bLaunchFailed || m_iLaunchState >= 2; });
+    if (m_iLaunchState >= 2 && !m_bLaunchFailed)
+        LaunchFailed(QStringLiteral("the host failed to launch"));
     if (m_bGameEnded) {
         const void* pData = nullptr;
         int iSize = 0, iValue1 = 0, iValue2 = 0;
@@ -234,7 +240,20 @@ bool CCliSession::HostRoom()
         m_pRoom->SendResult(&result);
         Wait(1000, nullptr);
     }
-    return m_bGameEnded;
+    return m_bGameEnded && !m_bLaunchFailed;
+}
+
+void CCliSession::LaunchFailed(const QString& sWhy)
+{
+    if (m_bLaunchFailed)
+        return;
+    m_bLaunchFailed = true;
+    Print(QStringLiteral("launch failed: %1").arg(sWhy));
+    // Back in the room, as a player closing the launch window would be.
+    const int iBack = 2;
+    Print(QStringLiteral("set status 2 (back in the room)"));
+    if (m_pRoom)
+        m_pRoom->SetStatus(&iBack);
 }
 
 bool CCliSession::RunMessenger()
@@ -434,6 +453,8 @@ void CRoomSink::Launch(const LaunchInfo* pInfo)
         FieldText::Write(request.players.names[0], LAUNCH_NAME_SIZE, m_session.m_options.sUser);
         const int iStarted = m_session.m_pLauncher->HostLaunch(request);
         m_session.Print(QStringLiteral("launcher.HostLaunch -> %1").arg(iStarted));
+        if (!iStarted)
+            m_session.LaunchFailed(QStringLiteral("the game did not start"));
     } else if (pInfo->state == 1 && m_session.m_pRoom) {
         m_session.Print(QStringLiteral("launch started"));
         m_session.m_pRoom->LaunchStarted();

@@ -91,6 +91,7 @@ private:
     bool ListLobbies();
     bool JoinLobby();
     bool HostRoom();
+    void LaunchFailed(const QString& sWhy);
     bool RunMessenger();
     QString Name(int iPlayer) const;
 
@@ -119,6 +120,7 @@ private:
     int m_iLaunchState = -1;
     bool m_bGameRunning = false;
     bool m_bGameEnded = false;
+    bool m_bLaunchFailed = false;   // the game could not start, or there was none to start
     bool m_bSynced = false;
     bool m_bAnswered = false;
     QString m_sFriend;

@@ -1,5 +1,7 @@
 #include "CDemoGame.h"
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -7,5 +9,10 @@ int main(int argc, char** argv)
     CDemoGame game;
     game.resize(320, 360);
     game.show();
+    // Tells the launcher the game is up: the window is shown and the event loop runs.
+    QTimer::singleShot(0, [] {
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+    });
     return app.exec();
 }

@@ -46,6 +46,9 @@ private slots:
     void joinLaunchGetsTheHostAddress();
     void releaseInsideItsEvent();
     void demoGameReportsAResult();
+    void gameThatCannotStart_data();
+    void gameThatCannotStart();
+    void demoGameWithoutDisplay();
 
 private:
     void Game(const QString& sId, const QString& sLaunch, const QByteArray& aScript = QByteArray());
@@ -75,6 +78,12 @@ void TestBrisol::initTestCase()
     Game("nonet", "program=fake.sh\nnetwork=0\n", "#!/bin/sh\n");
     Game("noprog", "program=missing\n");
     Game("badfile", "this is not a launch file\n", "#!/bin/sh\n");
+    // Games that say when they run.
+    Game("ready", "program=fake.sh\nready=1\n",
+         "#!/bin/sh\necho starting\necho ready\necho \"result=ok\" > \"$KAVORIA_RESULT_FILE\"\n");
+    Game("silent", "program=fake.sh\nready=1\n", "#!/bin/sh\necho starting\nexit 1\n");
+    Game("crash", "program=fake.sh\nready=1\n", "#!/bin/sh\nkill -SEGV $$\n");
+    Game("gone", "program=fake.sh\nready=1\n", "#!/bin/sh\necho ready\n");
 }
 
 void TestBrisol::cleanup()
@@ -212,6 +221,71 @@ void TestBrisol::demoGameReportsAResult()
     QCOMPARE(iValue2, 3);
     pLauncher->Release();
     qunsetenv("DEMOGAME_AUTOCLOSE_MS");
+}
+
+void TestBrisol::gameThatCannotStart_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<int>("started");
+    QTest::newRow("says it runs") << QByteArray("ready") << 1;
+    QTest::newRow("ends before it runs") << QByteArray("silent") << 0;
+    QTest::newRow("crashes on the way up") << QByteArray("crash") << 0;
+    QTest::newRow("program gone since") << QByteArray("gone") << 0;
+}
+
+void TestBrisol::gameThatCannotStart()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(int, started);
+    qputenv("BRISOL_GAMES_DIR", m_games.path().toLocal8Bit());
+    CListener listener;
+    int iError = -1;
+    ILauncher* pLauncher = Create(id.constData(), listener, iError);
+    QVERIFY(pLauncher);
+    if (id == "gone")
+        QVERIFY(QFile::remove(m_games.filePath("gone/fake.sh")));
+    QCOMPARE(pLauncher->HostLaunch(HostRequest("Ann", {"Ann"})), started);
+    if (started) {
+        RunToEnd(pLauncher, listener);
+        QCOMPARE(listener.events, QList<int>({LE_GameRunning, LE_GameTerminated}));
+        const void* pData = nullptr;
+        int iSize = 0;
+        pLauncher->GetResult(&pData, &iSize, nullptr, nullptr);
+        QCOMPARE(QByteArray(static_cast<const char*>(pData), iSize), QByteArray("result=ok\n"));
+    } else {
+        // A failed launch tells nothing afterwards: no running game, no end, no result.
+        for (int i = 0; i < 5; ++i)
+            pLauncher->Poll();
+        QCOMPARE(listener.events, QList<int>());
+    }
+    pLauncher->Release();
+}
+
+void TestBrisol::demoGameWithoutDisplay()
+{
+    const QString sProgram = qEnvironmentVariable("KAVORIA_PROGRAM_DIR") + "/Games/demogame/demogame";
+    if (!QFileInfo(sProgram).isExecutable())
+        QSKIP("the demo game is not built");
+    // The game inherits this environment: a windowing system that is not there.
+    const QByteArray aPlatform = qgetenv("QT_QPA_PLATFORM"), aDisplay = qgetenv("DISPLAY"),
+                     aWayland = qgetenv("WAYLAND_DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    CListener listener;
+    int iError = -1;
+    ILauncher* pLauncher = Create("demogame", listener, iError);
+    QVERIFY(pLauncher);
+    const int iStarted = pLauncher->HostLaunch(HostRequest("Ann", {"Ann", "Bob"}));
+    qputenv("QT_QPA_PLATFORM", aPlatform);
+    if (!aDisplay.isEmpty())
+        qputenv("DISPLAY", aDisplay);
+    if (!aWayland.isEmpty())
+        qputenv("WAYLAND_DISPLAY", aWayland);
+    QCOMPARE(iStarted, 0);
+    pLauncher->Poll();
+    QCOMPARE(listener.events, QList<int>());
+    pLauncher->Release();
 }
 
 QTEST_GUILESS_MAIN(TestBrisol)

@@ -10,11 +10,14 @@ private slots:
     void wholeSessionRepeats();
     void scenarioFileWithTimedEvents();
     void badScenarioIsRefused();
+    void launchThatCannotStartFails();
 
 private:
-    QString Run(const QStringList& args, int* pExit = nullptr, QString* pError = nullptr)
+    QString Run(const QStringList& args, int* pExit = nullptr, QString* pError = nullptr,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
         QProcess process;
+        process.setProcessEnvironment(env);
         process.setProgram(m_sClient);
         process.setArguments(args);
         process.start();
@@ -109,6 +112,25 @@ void TestNaviroCli::badScenarioIsRefused()
     QCOMPARE(iExit, 2);
     QVERIFY(sOut.isEmpty());
     QCOMPARE(sError.trimmed(), file.fileName() + ":2: access is not a number: \"high\"");
+}
+
+void TestNaviroCli::launchThatCannotStartFails()
+{
+    if (!QFileInfo(qEnvironmentVariable("KAVORIA_PROGRAM_DIR") + "/Games/demogame/demogame").isExecutable())
+        QSKIP("the demo game is not built");
+    // The demo game needs a display that is not there: the launch fails, and so does the run.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    int iExit = -1;
+    const QString sOut = Run({"--lobby-ms", "1000"}, &iExit, nullptr, env);
+    QCOMPARE(iExit, 1);
+    QVERIFY2(sOut.contains(QRegularExpression("launcher.HostLaunch -> 0\n.*launch failed: the game did not start\n")),
+             qPrintable(sOut));
+    QVERIFY(!sOut.contains("game result"));
+    QVERIFY(!sOut.contains("launcher.LauncherEvent"));
+    QVERIFY(sOut.contains("== messenger"));
 }
 
 QTEST_GUILESS_MAIN(TestNaviroCli)
