@@ -23,6 +23,8 @@ namespace PayloadScript {
 constexpr int kSlots = 3;
 // Keeps a script from growing payloads without end (self-appends double them).
 constexpr int64_t kMaxWork = 1 << 18;
+// Bytes in front of a read's destination that are checked to stay untouched.
+constexpr size_t kReadSlack = 16;
 
 struct Model
 {
@@ -111,7 +113,15 @@ inline int32_t ModelReadInt(Model& m)
     return v;
 }
 
-inline std::string Compare(const CPayload& p, const Model& m)
+// The checker's own comparisons would only lead the fuzzer astray.
+#if defined(__clang__)
+#define PAYLOAD_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define PAYLOAD_NO_COVERAGE
+#endif
+
+// bBytes: the bytes too, not only lengths, offsets and capacity.
+PAYLOAD_NO_COVERAGE inline std::string Compare(const CPayload& p, const Model& m, bool bBytes = true)
 {
     if (!p.CheckInvariants())
         return "invariants broken";
@@ -128,7 +138,7 @@ inline std::string Compare(const CPayload& p, const Model& m)
     const char* pExpectedRead = p.Data() ? p.Data() + m.read : nullptr;
     if (p.ReadPosition() != pExpectedRead)
         return "read position differs";
-    if (m.Length() > 0 && std::memcmp(p.Data(), m.bytes.data(), m.bytes.size()) != 0)
+    if (bBytes && m.Length() > 0 && std::memcmp(p.Data(), m.bytes.data(), m.bytes.size()) != 0)
         return "bytes differ";
     return {};
 }
@@ -144,6 +154,8 @@ inline std::string Run(const uint8_t* data, size_t size)
     Input in(data, size);
     CPayload payloads[kSlots];
     Model models[kSlots];
+    // One block for every ReadBytes of the script (a new one per read was most of its cost).
+    std::vector<unsigned char> readBlock, want;
 
     {
         const size_t k = std::min<size_t>(size_t(in.Byte()) | size_t(in.Byte()) << 8, in.Left());
@@ -163,6 +175,7 @@ inline std::string Run(const uint8_t* data, size_t size)
         CPayload& pay = payloads[s];
         Model& mod = models[s];
         std::string sFail;
+        int iTarget = -1; // a second payload the step writes into
 
         switch (op) {
         case OpReadInt: {
@@ -173,16 +186,25 @@ inline std::string Run(const uint8_t* data, size_t size)
         }
         case OpReadBytes: {
             const uint32_t n = uint32_t(in.Byte()) | uint32_t(in.Byte()) << 8;
-            std::vector<unsigned char> got(n + 1, 0xAA), want(n + 1, 0xAA);
+            if (readBlock.empty())
+                readBlock.resize(kReadSlack + 0x10000 + 1);
+            // The destination ends a guard byte before the end of a block kept for the whole
+            // script, so a write past it reaches the sanitizer; the guard and a few bytes in
+            // front of it must keep their filler.
+            const size_t nFront = std::min<size_t>(kReadSlack, readBlock.size() - n - 1);
+            unsigned char* pGot = readBlock.data() + readBlock.size() - n - 1;
+            std::memset(pGot - nFront, 0xAA, nFront + n + 1);
+            want.assign(nFront + n + 1, 0xAA);
             const bool bWhole = int64_t(n) <= mod.Remaining();
             if (bWhole) {
-                std::copy_n(mod.bytes.begin() + mod.read, n, want.begin());
+                std::copy_n(mod.bytes.begin() + mod.read, n, want.begin() + nFront);
                 mod.read += int32_t(n);
             } else {
-                std::fill_n(want.begin(), n, 0);
+                // memset, not fill_n with an int: that is a checked byte loop under the sanitizers.
+                std::memset(want.data() + nFront, 0, n);
                 mod.read = mod.Length();
             }
-            if (pay.ReadBytes(got.data(), n) != bWhole || got != want)
+            if (pay.ReadBytes(pGot, n) != bWhole || std::memcmp(pGot - nFront, want.data(), want.size()) != 0)
                 sFail = "ReadBytes";
             break;
         }
@@ -226,6 +248,7 @@ inline std::string Run(const uint8_t* data, size_t size)
         }
         case OpReadPayload: {
             const int t = in.Byte() % kSlots;
+            iTarget = t;
             Model& tgt = models[t];
             bool bExpect = false;
             if (mod.Remaining() > 7) {
@@ -325,7 +348,7 @@ inline std::string Run(const uint8_t* data, size_t size)
                 std::copy(part.begin(), part.end(), mod.bytes.begin() + off);
                 mod.read += int32_t(n);
             } else {
-                std::fill_n(mod.bytes.begin() + off, n, 0);
+                std::memset(mod.bytes.data() + off, 0, n);
                 mod.read = mod.Length();
             }
             if (pay.ReadBytes(const_cast<char*>(pay.Data()) + off, n) != bWhole)
@@ -344,14 +367,26 @@ inline std::string Run(const uint8_t* data, size_t size)
         }
         }
 
+        // The payloads the step works on are compared, their bytes when the step may have
+        // changed them (every payload whole after every step was most of the run time);
+        // all of them whole at the end.
+        const bool bReadOnly = op == OpReadInt || op == OpReadBytes || op == OpReadString || op == OpSkip
+            || op == OpReadPayload;
         for (int i = 0; sFail.empty() && i < kSlots; ++i) {
-            const std::string sDiff = Compare(payloads[i], models[i]);
+            if (i != s && i != iTarget)
+                continue;
+            const std::string sDiff = Compare(payloads[i], models[i], (i == s && !bReadOnly) || i == iTarget);
             if (!sDiff.empty())
                 sFail = "payload " + std::to_string(i) + ": " + sDiff;
         }
         if (!sFail.empty())
             return "step " + std::to_string(step) + " (op " + std::to_string(op) + " on payload "
                 + std::to_string(s) + "): " + sFail;
+    }
+    for (int i = 0; i < kSlots; ++i) {
+        const std::string sDiff = Compare(payloads[i], models[i]);
+        if (!sDiff.empty())
+            return "at the end, payload " + std::to_string(i) + ": " + sDiff;
     }
     return {};
 }
