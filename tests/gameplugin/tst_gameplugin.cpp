@@ -1,6 +1,6 @@
-#include "common/CBaseGame.h"
-#include "common/CPayload.h"
-#include "common/LoadGameFactory.h"
+#include "CBaseGame.h"
+#include "CPayload.h"
+#include "LoadGameFactory.h"
 #include "IGameFactory.h"
 
 #include <QLibrary>
