@@ -1,4 +1,5 @@
 #include "CCrowd.h"
+#include <QSet>
 #include <random>
 
 namespace {
@@ -13,27 +14,51 @@ const char* const s_flags[][2] = {{"us", "United States"}, {"de", "Germany"}, {"
 const int s_zones[] = {-300, 60, 60, -180, 540, -300, 60, 600};
 const char* const s_notes[] = {"", "", "Plays after dinner", "Looking for a team", "", "Tournament winner 2025"};
 
+const int GRID = int(std::size(s_first) * std::size(s_second));
+
+// The name at a place of the grid; past its end the grid comes again with 2, 3, ... after each name.
+QString GridName(int iPlace)
+{
+    const int iIndex = iPlace % GRID, iRound = iPlace / GRID;
+    QString sName = QLatin1String(s_first[iIndex % std::size(s_first)])
+                    + QLatin1String(s_second[iIndex / std::size(s_first) % std::size(s_second)]);
+    if (iRound > 0)
+        sName += QString::number(iRound + 1);
+    return sName;
+}
+
 } // namespace
+
+QString CCrowd::UniqueName(const SLobby& lobby, const QString& sWanted)
+{
+    QSet<QString> taken;
+    for (const SPlayer& other : lobby.players)
+        taken.insert(other.sName.toLower());
+    QString sName = sWanted;
+    for (int i = 2; taken.contains(sName.toLower()); ++i)
+        sName = sWanted + QString::number(i);
+    return sName;
+}
 
 void CCrowd::Fill(CWorld& world, SLobby& lobby, int iCount)
 {
     std::mt19937 random(world.uSeed * 7919u + quint32(qHash(lobby.sName, 0)));
-    const int iFirst = int(std::size(s_first)), iSecond = int(std::size(s_second));
+    // Names are unique in the lobby in any case, as players are found by name in any case;
+    // a set keeps a crowd of thousands quick.
+    QSet<QString> taken;
+    taken.reserve(lobby.players.size() + iCount);
+    for (const SPlayer& other : std::as_const(lobby.players))
+        taken.insert(other.sName.toLower());
+    int iCursor = 0;
+    lobby.players.reserve(lobby.players.size() + iCount);
     for (int i = 0; i < iCount; ++i) {
         SPlayer p;
-        // Walk the name grid from a lobby-dependent start so lobbies differ but names stay unique.
-        int iIndex = int(random() % quint32(iFirst * iSecond));
-        for (int iTry = 0; iTry < iFirst * iSecond * 4; ++iTry, iIndex = (iIndex + 1) % (iFirst * iSecond)) {
-            p.sName = QStringLiteral("%1%2").arg(QLatin1String(s_first[iIndex % iFirst]),
-                                                 QLatin1String(s_second[iIndex / iFirst % iSecond]));
-            if (iTry >= iFirst * iSecond)
-                p.sName += QString::number(iTry / (iFirst * iSecond) + 1);
-            bool bTaken = false;
-            for (const SPlayer& other : std::as_const(lobby.players))
-                bTaken = bTaken || other.sName == p.sName;
-            if (!bTaken)
-                break;
-        }
+        // A random name of the grid; once it is taken, the next free one of the grid, then
+        // of the grid again with a number.
+        p.sName = GridName(int(random() % quint32(GRID)));
+        while (taken.contains(p.sName.toLower()))
+            p.sName = GridName(iCursor++);
+        taken.insert(p.sName.toLower());
         // Every access level, state and clan shows up in a crowd of ten or more.
         p.iAccess = i % 10 == 3 ? 1 : i % 10 == 6 ? 2 : i % 10 == 9 ? 3 : 0;
         p.iState = i % 5 == 4 ? 1 : 0;   // playing outside any room
@@ -67,8 +92,7 @@ void CCrowd::Fill(CWorld& world, SLobby& lobby, int iCount)
             p.iStateStart = -qint64(60 + qHash(p.sName, 0) % 3000) * 1000;
         p.iId = lobby.iNextId++;
         lobby.players << p;
-        if (!world.userNames.contains(p.sName))
-            world.userNames << p.sName;
+        world.AddUser(p.sName);
     }
 }
 
@@ -94,9 +118,10 @@ QString CCrowd::RoomDescription(quint32 uPick)
 void CCrowd::Rooms(CWorld& world, SLobby& lobby, int iCount)
 {
     std::mt19937 random(world.uSeed * 104729u + quint32(qHash(lobby.sName, 0)));
-    QList<int> busy;
+    QSet<int> busy;
     for (const SRoom& room : std::as_const(lobby.rooms))
-        busy << room.members;
+        for (int iId : room.members)
+            busy.insert(iId);
     int iNumber = 0;
     for (int i = 0; i < iCount; ++i) {
         while (iNumber < lobby.iGameRooms && lobby.rooms.contains(iNumber))
@@ -118,7 +143,7 @@ void CCrowd::Rooms(CWorld& world, SLobby& lobby, int iCount)
             if (busy.contains(p.iId) || p.iState == 1 || room.members.size() >= iWanted)
                 continue;
             room.members << p.iId;
-            busy << p.iId;
+            busy.insert(p.iId);
         }
         if (room.members.isEmpty())
             return;

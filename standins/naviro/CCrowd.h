@@ -9,4 +9,6 @@ public:
     static void Rooms(CWorld& world, SLobby& lobby, int iCount);
     static QString RoomTitle(quint32 uPick);
     static QString RoomDescription(quint32 uPick);
+    // The name, or the name with a number, that nobody in the lobby has in any case.
+    static QString UniqueName(const SLobby& lobby, const QString& sWanted);
 };

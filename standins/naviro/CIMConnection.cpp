@@ -70,6 +70,8 @@ SFriend* CIMConnection::Find(const QString& sName)
         if (f.sName.compare(sName, Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
+}
+
 SFriend CIMConnection::FromPlayer(const SPlayer& p)
 {
     SFriend f;
@@ -85,8 +87,6 @@ SFriend CIMConnection::FromPlayer(const SPlayer& p)
     f.iUserId = p.iUserId;
     f.bAnswers = p.bSimulated;
     return f;
-}
-
 }
 
 CIMPlayerInfo CIMConnection::Info(const SFriend& f) const
@@ -200,6 +200,8 @@ void CIMConnection::AddFriend(const char* pPlayer, const char* pGroup)
         // A friend already listed moves to the group.
         pFriend->sGroup = sGroup;
         SendAdd(iNow, Info(*pFriend));
+        return;
+    }
     // A move is a remove and an add: the friend comes back as he was, in the new group.
     for (qsizetype i = 0; i < world.formerFriends.size(); ++i) {
         if (world.formerFriends.at(i).sName.compare(sPlayer, Qt::CaseInsensitive) != 0)
@@ -214,27 +216,21 @@ void CIMConnection::AddFriend(const char* pPlayer, const char* pGroup)
         SendAdd(iNow, Info(f));
         return;
     }
-        return;
-    }
-    bool bKnown = false;
-    for (const QString& sName : std::as_const(world.userNames))
-        bKnown = bKnown || sName.compare(sPlayer, Qt::CaseInsensitive) == 0;
+    const bool bKnown = world.userNames.contains(sPlayer.toLower());
     if (sPlayer.isEmpty() || !bKnown || sPlayer.compare(m_sUser, Qt::CaseInsensitive) == 0) {
         SendEvent(iNow, IMNE_AddFriendBadName, sPlayer);
         return;
     }
     if (world.friends.size() >= world.iFriendLimit) {
         SendEvent(iNow, IMNE_FriendListFull, sPlayer);
-    // Somebody in a lobby is online, as the lobby knows him; everybody else is offline.
         return;
     }
+    // Somebody in a lobby is online, as the lobby knows him; everybody else is offline.
     SFriend f;
     if (const SPlayer* pPlayer = InLobby(sPlayer)) {
         f = FromPlayer(*pPlayer);
     } else {
-        for (const QString& sName : std::as_const(world.userNames))
-            if (sName.compare(sPlayer, Qt::CaseInsensitive) == 0)
-                f.sName = sName;
+        f.sName = world.userNames.value(sPlayer.toLower());
         f.iPresence = PRESENCE_OFFLINE;
         f.iUserId = 6000 + int(world.friends.size());
     }

@@ -117,8 +117,7 @@ void CLobbySim::Step(qint64 iAt)
         spare.sName = lobby.sName + QString::number(++m_iSpareName);
         CCrowd::Fill(m_world, spare, 1);
         SPlayer p = spare.players.first();
-        if (FindPlayer(lobby, p.sName))
-            p.sName += QString::number(m_iSpareName);
+        p.sName = CCrowd::UniqueName(lobby, p.sName);
         p.iId = lobby.iNextId++;
         p.iRating = lobby.bRated ? p.iRating : 0;
         p.iStateStart = iAt;

@@ -1,6 +1,9 @@
 #include "CScenario.h"
 #include "CCommandCheck.h"
 #include "CCrowd.h"
+#include "CIMPlayerInfo.h"
+#include "LobbyDescriptor.h"
+#include "PlayerRecord.h"
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -158,6 +161,31 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         iOut = int(quint32(i));
         return true;
     };
+    // Names and addresses must fit their record field whole: one cut to fit would name
+    // somebody, or somewhere, else.
+    auto fits = [&](const char* pKey, const QString& sText, std::size_t nField) {
+        if (std::size_t(sText.toLocal8Bit().size()) < nField)
+            return true;
+        sFault = QStringLiteral("%1 is longer than its field (%2 bytes): \"%3\"").arg(QLatin1String(pKey))
+                     .arg(nField - 1).arg(sText.size() > 40 ? sText.left(40) + QStringLiteral("...") : sText);
+        return false;
+    };
+    auto within = [&](const char* pKey, int iValue, int iMin, int iMax) {
+        if (iValue >= iMin && iValue <= iMax)
+            return true;
+        sFault = QStringLiteral("%1 must be %2 to %3").arg(QLatin1String(pKey)).arg(iMin).arg(iMax);
+        return false;
+    };
+    // A lobby with a limit holds no more players than it.
+    auto holds = [&](const SLobby& lobby, qsizetype iMore) {
+        if (lobby.iMaxPlayers <= 0 || lobby.players.size() + iMore <= lobby.iMaxPlayers)
+            return true;
+        sFault = QStringLiteral("lobby \"%1\" holds at most %2 players").arg(lobby.sName).arg(lobby.iMaxPlayers);
+        return false;
+    };
+    const LobbyDescriptor d{};
+    const PlayerRecord rec{};
+    const CIMPlayerInfo im{};
     auto lobbyOf = [&]() -> SLobby* {
         const QString sName = v.value(QStringLiteral("lobby"));
         SLobby* pLobby = sName.isEmpty() ? (world.lobbies.isEmpty() ? nullptr : &world.lobbies.last())
@@ -204,12 +232,16 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
             sFault = QStringLiteral("messenger takes a host and a port");
             return false;
         }
+        if (!fits("messenger host", line.words.at(0), sizeof d.host))
+            return false;
         world.sImHost = line.words.at(0);
         world.iImPort = int(i);
     } else if (sVerb == QLatin1String("builtin")) {
         world = CWorld::BuiltIn();
     } else if (sVerb == QLatin1String("self")) {
         world.sSelfGroup = v.value(QStringLiteral("group"));
+        if (!fits("group", world.sSelfGroup, sizeof im.group))
+            return false;
     } else if (sVerb == QLatin1String("clear")) {
         const QString sWhat = line.words.value(0);
         if (sWhat == QLatin1String("lobbies"))
@@ -255,6 +287,10 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         lobby.bJoinWhilePlaying = Flag(v, "joinplaying", false);
         lobby.sGid = v.value(QStringLiteral("gid"), QStringLiteral("demogame"));
         lobby.sUrl = v.value(QStringLiteral("url"));
+        if (!fits("name", lobby.sName, sizeof d.name) || !fits("group", lobby.sGroup, sizeof d.group)
+            || !fits("host", lobby.sHost, sizeof d.host) || !fits("gid", lobby.sGid, sizeof d.GID)
+            || !fits("url", lobby.sUrl, sizeof d.gameUrl))
+            return false;
         world.lobbies << lobby;
     } else if (sVerb == QLatin1String("player") || sVerb == QLatin1String("account")) {
         const bool bAccount = sVerb == QLatin1String("account");
@@ -301,8 +337,11 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
             return false;
         }
         p.iStateStart = qint64(iSince) * 1000;
+        if (!fits("name", p.sName, sizeof rec.name) || !fits("clan", p.sClanTag, sizeof rec.clanTag)
+            || !within("state", p.iState, 0, 1))
+            return false;
         for (const SPlayer& other : std::as_const(pLobby->players)) {
-            if (other.sName == p.sName) {
+            if (other.sName.compare(p.sName, Qt::CaseInsensitive) == 0) {
                 sFault = QStringLiteral("player \"%1\" is in lobby \"%2\" twice").arg(p.sName, pLobby->sName);
                 return false;
             }
@@ -312,19 +351,18 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
             world.accounts << p;
             return true;
         }
+        if (!holds(*pLobby, 1))
+            return false;
         p.iId = pLobby->iNextId++;
         pLobby->players << p;
-        if (!world.userNames.contains(p.sName))
-            world.userNames << p.sName;
+        world.AddUser(p.sName);
     } else if (sVerb == QLatin1String("crowd")) {
         SLobby* pLobby = lobbyOf();
         int iCount = 0, iRooms = 0;
         if (!pLobby || !number("count", 10, iCount) || !number("rooms", 0, iRooms))
             return false;
-        if (iCount < 0 || iCount > 1000) {
-            sFault = QStringLiteral("count must be 0 to 1000");
+        if (!within("count", iCount, 0, 20000) || !holds(*pLobby, iCount))
             return false;
-        }
         CCrowd::Fill(world, *pLobby, iCount);
         CCrowd::Rooms(world, *pLobby, iRooms);
     } else if (sVerb == QLatin1String("chatter")) {
@@ -353,6 +391,12 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
             sFault = QStringLiteral("room number must be 0 to %1").arg(pLobby->iGameRooms - 1);
             return false;
         }
+        if (pLobby->rooms.contains(room.iNumber)) {
+            sFault = QStringLiteral("room %1 is in lobby \"%2\" twice").arg(room.iNumber).arg(pLobby->sName);
+            return false;
+        }
+        if (!within("max", room.iMaxPlayers, 1, pLobby->iPlayersPerRoom) || !within("state", room.iState, 0, 1))
+            return false;
         room.sTitle = v.value(QStringLiteral("title"));
         room.sDescription = v.value(QStringLiteral("description"));
         room.sPassword = v.value(QStringLiteral("password"));
@@ -368,13 +412,22 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         for (const QString& sName : names) {
             int iId = -1;
             for (const SPlayer& p : std::as_const(pLobby->players))
-                if (p.sName == sName)
+                if (p.sName.compare(sName, Qt::CaseInsensitive) == 0)
                     iId = p.iId;
             if (iId < 0) {
                 sFault = QStringLiteral("no player \"%1\" in lobby \"%2\"").arg(sName, pLobby->sName);
                 return false;
             }
+            if (room.members.contains(iId)) {
+                sFault = QStringLiteral("\"%1\" is a member of room %2 twice").arg(sName).arg(room.iNumber);
+                return false;
+            }
             room.members << iId;
+        }
+        if (room.members.size() > room.iMaxPlayers) {
+            sFault = QStringLiteral("room %1 has more members than its max of %2").arg(room.iNumber)
+                         .arg(room.iMaxPlayers);
+            return false;
         }
         pLobby->rooms.insert(room.iNumber, room);
     } else if (sVerb == QLatin1String("news")) {
@@ -396,19 +449,28 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         f.bGold = Flag(v, "gold", false);
         f.bAnswers = Flag(v, "answers", true);
         if (!number("presence", 0, f.iPresence) || !number("access", 0, f.iAccess)
-            || !number("userid", 5000 + int(world.friends.size()), f.iUserId))
+            || !number("userid", 5000 + int(world.friends.size()), f.iUserId) || !within("presence", f.iPresence, 0, 3)
+            || !fits("name", f.sName, sizeof im.name) || !fits("group", f.sGroup, sizeof im.group)
+            || !fits("clan", f.sClanTag, sizeof im.clanTag))
             return false;
+        for (const SFriend& other : std::as_const(world.friends)) {
+            if (other.sName.compare(f.sName, Qt::CaseInsensitive) == 0) {
+                sFault = QStringLiteral("friend \"%1\" declared twice").arg(f.sName);
+                return false;
+            }
+        }
         world.friends << f;
-        if (!world.userNames.contains(f.sName))
-            world.userNames << f.sName;
+        world.AddUser(f.sName);
     } else if (sVerb == QLatin1String("user")) {
         if (line.words.isEmpty()) {
             sFault = QStringLiteral("user takes one or more names");
             return false;
         }
         for (const QString& s : line.words)
-            if (!world.userNames.contains(s))
-                world.userNames << s;
+            if (!fits("user", s, sizeof rec.name))
+                return false;
+        for (const QString& s : line.words)
+            world.AddUser(s);
     } else if (sVerb == QLatin1String("refuse")) {
         SRefusal r;
         r.sUser = v.value(QStringLiteral("user"));

@@ -1,6 +1,7 @@
 #pragma once
 // The simulated service's world: lobbies with their players and rooms, news,
 // the messenger's friends and the login rules.
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -107,7 +108,9 @@ struct CWorld {
     QString sSelfGroup;         // user's own record group in the messenger
     QList<SRefusal> refusals;
     QList<STimed> timeline;
-    QStringList userNames;      // names that exist for the messenger's add friend
+    // Names that exist for the messenger's add friend: lower case to the name as written.
+    QHash<QString, QString> userNames;
+    void AddUser(const QString& sName) { userNames.insert(sName.toLower(), sName); }
     QList<SPlayer> accounts;    // what the service knows of a user who logs in; others are plain players
 
     static CWorld BuiltIn();

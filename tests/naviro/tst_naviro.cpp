@@ -1,7 +1,9 @@
 // The embedded service as the login dialog and the lobby launcher meet it.
 #include "CRecorder.h"
 #include "NaviroControl.h"
+#include <QElapsedTimer>
 #include <QTemporaryFile>
+#include <cstring>
 #include <QtTest>
 
 class TestNaviro : public QObject {
@@ -20,7 +22,10 @@ private slots:
     void badScenarioLine_data();
     void badScenarioLine();
     void scenarioFileErrorNamesFile();
-    void longTextsAreCut();
+    void namesThatFitArriveWhole();
+    void longNamesAreRefused_data();
+    void longNamesAreRefused();
+    void crowdOfThousands();
 
 private:
     ILobbyListNetwork* Open(CListRecorder& gui, const char* pUser, const char* pPassword, int iMode = 0,
@@ -245,6 +250,30 @@ void TestNaviro::badScenarioLine_data()
     QTest::newRow("timed time") << "at soon lobby refresh" << "test:1: at takes a time in ms and a command";
     QTest::newRow("timed join") << "at 10 lobby join name=X rating=high"
                                 << "test:1: lobby join: rating is not a number: \"high\"";
+    QTest::newRow("room number twice") << "lobby name=A\nplayer name=P\nplayer name=Q\nroom number=1 members=P\n"
+                                          "room number=1 members=Q"
+                                       << "test:5: room 1 is in lobby \"A\" twice";
+    QTest::newRow("crowd room taken again") << "lobby name=A\ncrowd count=4 rooms=1\nplayer name=P\nroom number=0 members=P"
+                                            << "test:4: room 0 is in lobby \"A\" twice";
+    QTest::newRow("member twice") << "lobby name=A\nplayer name=P\nroom number=1 members=P,p"
+                                  << "test:3: \"p\" is a member of room 1 twice";
+    QTest::newRow("more members than the room holds") << "lobby name=A perroom=2\nplayer name=P\nplayer name=Q\n"
+                                                         "player name=R\nroom number=1 max=2 members=P,Q,R"
+                                                      << "test:5: room 1 has more members than its max of 2";
+    QTest::newRow("room max past the lobby's") << "lobby name=A perroom=4\nplayer name=P\nroom number=1 max=5 members=P"
+                                               << "test:3: max must be 1 to 4";
+    QTest::newRow("room state") << "lobby name=A\nplayer name=P\nroom number=1 state=2 members=P"
+                                << "test:3: state must be 0 to 1";
+    QTest::newRow("player state") << "lobby name=A\nplayer name=P state=-1" << "test:2: state must be 0 to 1";
+    QTest::newRow("presence") << "friend name=F presence=4" << "test:1: presence must be 0 to 3";
+    QTest::newRow("friend twice") << "friend name=F\nfriend name=f" << "test:2: friend \"f\" declared twice";
+    QTest::newRow("player twice in any case") << "lobby name=A\nplayer name=Ann\nplayer name=ANN"
+                                              << "test:3: player \"ANN\" is in lobby \"A\" twice";
+    QTest::newRow("more players than the lobby holds") << "lobby name=A max=1\nplayer name=P\nplayer name=Q"
+                                                       << "test:3: lobby \"A\" holds at most 1 players";
+    QTest::newRow("crowd past the lobby's max") << "lobby name=A max=10\ncrowd count=11"
+                                                << "test:2: lobby \"A\" holds at most 10 players";
+    QTest::newRow("crowd count") << "lobby name=A max=0\ncrowd count=20001" << "test:2: count must be 0 to 20000";
     QTest::newRow("timed lobby unknown") << "at 10 list lobby name=Nowhere" << "test:1: no lobby named \"Nowhere\"";
 }
 
@@ -278,21 +307,100 @@ void TestNaviro::scenarioFileErrorNamesFile()
     QVERIFY(sError.startsWith("/nonexistent/x.scn: cannot be read"));
 }
 
-void TestNaviro::longTextsAreCut()
+void TestNaviro::namesThatFitArriveWhole()
 {
-    const QString sLong(300, QChar(u'x'));
-    QVERIFY(NaviroControl::LoadScenario("logindelay 0\nlobby name=" + sLong + " group=" + sLong + " gid=" + sLong
-                                        + " host=" + sLong + "\nnews body=" + sLong));
+    // Each name as long as its field allows (one byte is the terminating zero); "ü" takes two bytes.
+    const QString sName = QString(19, u'ü') + u'x', sGroup(35, u'g'), sGid(9, u'i'), sHost(19, u'h');
+    const QString sUrl = "http://x.example/?nick=%nick%&a=<b>\"" + QString(91 - 37, u'u');
+    QString sError;
+    QVERIFY2(NaviroControl::LoadScenario("logindelay 0\nlobby name=\"" + sName + "\" group=" + sGroup + " gid=" + sGid
+                                             + " host=" + sHost + " url=\"" + QString(sUrl).replace("\"", "\\\"")
+                                             + "\"\nnews body=" + QString(3000, u'b'),
+                                         &sError),
+             qPrintable(sError));
     CListRecorder gui;
     ILobbyListNetwork* pList = Open(gui, "bob", "pw", 1);
     pList->Poll();
     pList->Release();
     QCOMPARE(gui.lobbies.size(), 1);
     const LobbyDescriptor& d = gui.lobbies.first();
-    QCOMPARE(FieldText::Read(d.name), QString(39, u'x'));
-    QCOMPARE(FieldText::Read(d.group), QString(35, u'x'));
-    QCOMPARE(FieldText::Read(d.GID), QString(9, u'x'));
-    QCOMPARE(FieldText::Read(d.host), QString(19, u'x'));
+    QCOMPARE(FieldText::Read(d.name), sName);
+    QCOMPARE(FieldText::Read(d.group), sGroup);
+    QCOMPARE(FieldText::Read(d.GID), sGid);
+    QCOMPARE(FieldText::Read(d.host), sHost);
+    QCOMPARE(FieldText::Read(d.gameUrl), sUrl);
+    QCOMPARE(gui.lines.filter("news ").value(0).size(), 3000 + 7);   // texts without a field arrive whole
+}
+
+void TestNaviro::longNamesAreRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fault");
+    const QString s40(40, u'n'), s20(20, u'ü');
+    QTest::newRow("lobby name") << "lobby name=" + s40 << "name is longer than its field (39 bytes): \"" + s40 + "\"";
+    QTest::newRow("lobby name beyond ASCII") << "lobby name=" + s20
+                                             << "name is longer than its field (39 bytes): \"" + s20 + "\"";
+    QTest::newRow("group") << "lobby name=A group=" + s40 << "group is longer than its field (35 bytes): \"" + s40 + "\"";
+    QTest::newRow("host") << "lobby name=A host=" + s20 << "host is longer than its field (19 bytes): \"" + s20 + "\"";
+    QTest::newRow("gid") << "lobby name=A gid=0123456789" << "gid is longer than its field (9 bytes): \"0123456789\"";
+    QTest::newRow("url") << "lobby name=A url=" + QString(92, u'u')
+                         << "url is longer than its field (91 bytes): \"" + QString(40, u'u') + "...\"";
+    QTest::newRow("messenger host") << "messenger " + s20 + " 1" << "messenger host is longer than its field (19 bytes): \""
+                                                                    + s20 + "\"";
+    QTest::newRow("player name") << "lobby name=A\nplayer name=" + QString(255, u'p')
+                                 << "name is longer than its field (254 bytes): \"" + QString(40, u'p') + "...\"";
+    QTest::newRow("clan tag") << "lobby name=A\nplayer name=P clan=\"<b>" + QString(25, u'&') + "\""
+                              << "clan is longer than its field (27 bytes): \"<b>" + QString(25, u'&') + "\"";
+    QTest::newRow("account") << "account name=" + QString(128, u'ä')
+                             << "name is longer than its field (254 bytes): \"" + QString(40, u'ä') + "...\"";
+    QTest::newRow("friend") << "friend name=" + QString(255, u'f')
+                            << "name is longer than its field (254 bytes): \"" + QString(40, u'f') + "...\"";
+    QTest::newRow("friend group") << "friend name=F group=" + QString(255, u'g')
+                                  << "group is longer than its field (254 bytes): \"" + QString(40, u'g') + "...\"";
+    QTest::newRow("user") << "user ok " + QString(255, u'u')
+                          << "user is longer than its field (254 bytes): \"" + QString(40, u'u') + "...\"";
+    QTest::newRow("joining player") << "lobby name=A\nat 5 lobby join name=" + QString(255, u'j')
+                                    << "lobby join: name is longer than its field (254 bytes): \"" + QString(40, u'j')
+                                           + "...\"";
+}
+
+void TestNaviro::longNamesAreRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fault);
+    QString sError;
+    QVERIFY(!NaviroControl::LoadScenario(text, &sError, "test"));
+    QCOMPARE(sError.section(u':', 2).trimmed(), fault);
+}
+
+void TestNaviro::crowdOfThousands()
+{
+    // A generous bound: a crowd this size must not take quadratic time.
+    QElapsedTimer timer;
+    timer.start();
+    QString sError;
+    QVERIFY2(NaviroControl::LoadScenario("logindelay 0\nsimulate 0\nlobby name=Big max=0 rooms=500\n"
+                                         "player name=ravelfox\ncrowd count=6000 rooms=400\n"
+                                         "lobby name=Second max=0\ncrowd count=1000",
+                                         &sError),
+             qPrintable(sError));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    for (const char* pLobby : {"Big", "Second"}) {
+        QStringList log;
+        CLobbyRecorder gui(log);
+        LobbyDescriptor d;
+        std::memset(&d, 0, sizeof d);
+        FieldText::Write(d.name, QString::fromLatin1(pLobby));
+        ILobbyNetwork* pLobbyNet = GetINetwork()->CreateILobbyNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, 1, &d, &gui);
+        pLobbyNet->Poll();
+        // No two players share a name, in any case.
+        QSet<QString> names;
+        for (const PlayerRecord& r : std::as_const(gui.records))
+            names.insert(FieldText::Read(r.name).toLower());
+        QCOMPARE(names.size(), gui.records.size());
+        QCOMPARE(gui.records.size(), QByteArray(pLobby) == "Big" ? 6002 : 1001);
+        pLobbyNet->Release();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNaviro)

@@ -163,9 +163,10 @@ void TestNaviroLobby::lobbyConnectionLost()
 
 void TestNaviroLobby::longTextsAreCut()
 {
+    // Names fit their fields whole (longer ones are refused at load); other texts are cut to theirs.
     const QString sLong(600, u'x');
-    QVERIFY(NaviroControl::ExtendScenario("player lobby=Hall name=" + sLong + " clan=" + sLong + " note=" + sLong
-                                          + " nation=" + sLong + " flag=" + sLong));
+    QVERIFY(NaviroControl::ExtendScenario("player lobby=Hall name=" + QString(254, u'x') + " clan=" + QString(27, u'x')
+                                          + " note=" + sLong + " nation=" + sLong + " flag=" + sLong));
     CLobbyRecorder gui(m_log);
     CRoomRecorder room(m_log);
     ILobbyNetwork* pLobby = Open(gui);
