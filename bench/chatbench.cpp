@@ -5,6 +5,8 @@
 
 #include "CChatWindow.h"
 #include "CGUI.h"
+#include "CPlatform.h"
+#include "IFactory.h"
 #include "Trace.h"
 #include <QApplication>
 #include <QDir>
@@ -20,6 +22,16 @@
 #include <random>
 
 namespace {
+
+// The GUI manager reads the chat switches through the platform, as in the program.
+class CBenchFactory : public IFactory {
+public:
+    IGUI* GetGUI() override { return CGUI::Instance(); }
+    INetwork* GetNetwork() override { return nullptr; }
+    ILaunch* GetLaunch() override { return nullptr; }
+    IPlatform* GetPlatform() override { return CPlatform::Instance(); }
+    IAntiCheatFactory* GetAntiCheat() override { return nullptr; }
+};
 
 struct SData {
     QMap<QString, QString> smileyMap;
@@ -194,7 +206,9 @@ int main(int argc, char** argv)
 
     const int nLines = argc > 1 ? std::max(100, atoi(argv[1])) : 10000;
     const SData data = MakeData(nLines);
+    CBenchFactory factory;
     CGUI* pGui = CGUI::Instance();
+    pGui->Init(&factory);
     pGui->SetTextData(data.smileyMap, data.aCodes, data.aWords);
     std::printf("lines %d, smileys %d, words %d, adversarial lines %d\n", nLines, int(data.aCodes.size()),
                 int(data.aWords.size()), int(data.aAdversarial.size()));

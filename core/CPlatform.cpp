@@ -1,9 +1,11 @@
 #include "CPlatform.h"
 #include "LogLock.h"
 #include "Trace.h"
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QSettings>
+#include <QVarLengthArray>
 #include <QUrl>
 #include <cstdarg>
 #include <cstdio>
@@ -38,6 +40,7 @@ bool CPlatform::Init(IFactory*)
 void CPlatform::DeInit()
 {
     CloseLogLock(m_pLogLock.exchange(nullptr));
+    m_pStore.reset();
 }
 
 void CPlatform::Log(const char* pFormat, ...)
@@ -86,13 +89,33 @@ const char* CPlatform::GetServerAddress()
     return SERVER_ADDRESS;
 }
 
+// The chat reads two switches for every line, so reads go through one settings object
+// kept open rather than a new one, or several, per call (each opening looks at the
+// files again). It still sees every write at once: the objects of one store share
+// its contents in the process, and each write syncs it with the file.
+QVariant CPlatform::ReadValue(const char* pGroup, const char* pKey)
+{
+    const QString sOrganization = QCoreApplication::organizationName();
+    const QString sApplication = QCoreApplication::applicationName();
+    if (!m_pStore || sOrganization != m_sStoreOrganization || sApplication != m_sStoreApplication) {
+        m_pStore = std::make_unique<QSettings>();
+        m_sStoreOrganization = sOrganization;
+        m_sStoreApplication = sApplication;
+    }
+    // "group/key" without a string of its own for it.
+    QVarLengthArray<char, 128> aPath;
+    if (pGroup && *pGroup) {
+        aPath.append(pGroup, qsizetype(std::strlen(pGroup)));
+        aPath.append('/');
+    }
+    if (pKey)
+        aPath.append(pKey, qsizetype(std::strlen(pKey)));
+    return m_pStore->value(QLatin1StringView(aPath.constData(), aPath.size()));
+}
+
 bool CPlatform::Contains(const char* pGroup, const char* pKey)
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(pGroup));
-    bool bContains = settings.contains(QLatin1String(pKey));
-    settings.endGroup();
-    return bContains;
+    return ReadValue(pGroup, pKey).isValid();
 }
 
 void CPlatform::GetString(const char* pGroup, const char* pKey, char* pDest, int nLength, const char* pDefault)
@@ -126,20 +149,25 @@ void CPlatform::GetString(const char* pGroup, const char* pKey, QString* pValue)
     settings.endGroup();
 }
 
+// A stored number as the 8-bit getter would give it into a 255-byte buffer.
+static int StoredInt(const QVariant& value)
+{
+    QByteArray aText = value.toString().toLocal8Bit();
+    if (aText.size() > 254)
+        aText.truncate(254);
+    return std::atoi(aText.constData());
+}
+
 bool CPlatform::GetBool(const char* pGroup, const char* pKey, bool bDefault)
 {
-    if (!Contains(pGroup, pKey))
-        return bDefault;
-    return GetInt(pGroup, pKey, 0) != 0;
+    const QVariant value = ReadValue(pGroup, pKey);
+    return value.isValid() ? StoredInt(value) != 0 : bDefault;
 }
 
 int CPlatform::GetInt(const char* pGroup, const char* pKey, int iDefault)
 {
-    if (!Contains(pGroup, pKey))
-        return iDefault;
-    char aText[255];
-    GetString(pGroup, pKey, aText, int(sizeof(aText)), "");
-    return std::atoi(aText);
+    const QVariant value = ReadValue(pGroup, pKey);
+    return value.isValid() ? StoredInt(value) : iDefault;
 }
 
 void CPlatform::StoreValue(const char* pGroup, const char* pKey, const QString& sValue)

@@ -1,8 +1,12 @@
 #pragma once
 #include "IPlatform.h"
+#include <QString>
 #include <atomic>
+#include <memory>
 
 class QSemaphore;
+class QSettings;
+class QVariant;
 
 // Log file, settings store and shell services; one per process.
 class CPlatform : public IPlatform {
@@ -33,7 +37,12 @@ private:
     CPlatform() = default;
     void WriteLogLine(const char* pText, int nLength);
     void StoreValue(const char* pGroup, const char* pKey, const QString& sValue);
+    QVariant ReadValue(const char* pGroup, const char* pKey);
 
     std::atomic<QSemaphore*> m_pLogLock{nullptr};
     bool m_bReady = false;
+    // The settings object that reads go through, for the names it was opened with.
+    std::unique_ptr<QSettings> m_pStore;
+    QString m_sStoreOrganization;
+    QString m_sStoreApplication;
 };

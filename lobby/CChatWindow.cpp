@@ -1,9 +1,9 @@
 #include "CChatWindow.h"
 #include "Assert.h"
+#include "CChatPipeline.h"
 #include "CGUI.h"
 #include "IFactory.h"
 #include "IPlatform.h"
-#include <QHash>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -52,7 +52,7 @@ void TrimHistory(QTextDocument* pDoc)
 // line would be read and decoded again at each layout.
 void ProvideImages(QTextDocument* pDoc, const QString& sHtml)
 {
-    static QHash<QString, QPixmap> s_images;
+    CChatPipeline* pPipeline = CGUI::Instance()->GetChatPipeline();
     static const QLatin1String src("<img src=\"");
     for (qsizetype i = sHtml.indexOf(src); i >= 0; i = sHtml.indexOf(src, i)) {
         i += src.size();
@@ -63,11 +63,9 @@ void ProvideImages(QTextDocument* pDoc, const QString& sHtml)
         if (sPath.contains(QLatin1Char('&')))
             sPath.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&lt;"), QLatin1String("<"))
                 .replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&amp;"), QLatin1String("&"));
-        auto it = s_images.find(sPath);
-        if (it == s_images.end())
-            it = s_images.insert(sPath, QPixmap(sPath));
-        if (!it->isNull())
-            pDoc->addResource(QTextDocument::ImageResource, QUrl(sPath), *it);
+        const QPixmap image = pPipeline->SmileyImage(sPath);
+        if (!image.isNull())
+            pDoc->addResource(QTextDocument::ImageResource, QUrl(sPath), image);
         i = iEnd;
     }
 }
@@ -134,28 +132,6 @@ bool PlaceImages(QTextDocument* pDoc, int iStart, const QStringList& aPaths)
     }
     cursor.endEditBlock();
     return true;
-}
-
-// The lobby hands each line to two panes (its channel's and "All"): the second takes
-// the import the first one made. Only an import that asks its document for nothing
-// but the style sheet and font compared here is shared (no images left in place, no
-// style sheets of the line's own).
-QTextDocumentFragment Import(const QTextDocument* pDoc, const QString& sHtml)
-{
-    struct SImport {
-        QString sHtml;
-        QString sStyleSheet;
-        QFont font;
-        QTextDocumentFragment fragment;
-    };
-    static SImport s_last;
-    for (const char* pTag : {"<img", "<link", "<style"}) {
-        if (sHtml.contains(QLatin1String(pTag), Qt::CaseInsensitive))
-            return QTextDocumentFragment::fromHtml(sHtml, pDoc);
-    }
-    if (s_last.sHtml != sHtml || s_last.sStyleSheet != pDoc->defaultStyleSheet() || s_last.font != pDoc->defaultFont())
-        s_last = {sHtml, pDoc->defaultStyleSheet(), pDoc->defaultFont(), QTextDocumentFragment::fromHtml(sHtml, pDoc)};
-    return s_last.fragment;
 }
 
 } // namespace
@@ -289,7 +265,9 @@ void AppendChat(QTextEdit* pView, QString sHtml)
     ProvideImages(pDoc, sHtml);
     QStringList aImages;
     const QString sMarked = MarkImages(sHtml, aImages);
-    cursor.insertFragment(Import(pDoc, sMarked));
+    // The lobby hands each line to two panes (its channel's and "All"): the second
+    // takes the import the first one made.
+    cursor.insertFragment(CGUI::Instance()->GetChatPipeline()->Import(pDoc, sMarked));
     if (!aImages.isEmpty() && !PlaceImages(pDoc, iStart, aImages)) {
         cursor.setPosition(iStart);
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);

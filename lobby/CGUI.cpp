@@ -1,5 +1,6 @@
 #include "CGUI.h"
 #include "Assert.h"
+#include "CChatPipeline.h"
 #include "CCustomStyle.h"
 #include "CGUIMachineId.h"
 #include "CLobbyLauncher.h"
@@ -34,6 +35,10 @@ CGUI* CGUI::Instance()
 extern "C" __attribute__((visibility("default"))) IGUI* GetIGUI()
 {
     return CGUI::Instance();
+}
+
+CGUI::CGUI() : m_pChatPipeline(std::make_unique<CChatPipeline>())
+{
 }
 
 CGUI::~CGUI() = default;
@@ -104,6 +109,7 @@ void CGUI::ReleasePassObjects()
         delete *ppSound;
         *ppSound = nullptr;
     }
+    m_pChatPipeline->ReleaseViewCaches();
 }
 
 void CGUI::RunPass()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 class IFactory;
 class QAction;
@@ -18,6 +19,7 @@ class QMessageBox;
 class QSoundEffect;
 class QSplashScreen;
 class QWidget;
+class CChatPipeline;
 class CLobby;
 class CLobbyLauncher;
 class COptions;
@@ -96,6 +98,8 @@ public:
     QString FilterBadWords(const QString& sText);
     // Smiley map, smiley codes and word list in one go, for tests and tools.
     void SetTextData(const QMap<QString, QString>& smileyMap, const QStringList& aCodes, const QStringList& aWords);
+    // What the chat road keeps between lines (matchers, decoded images, last import).
+    CChatPipeline* GetChatPipeline() const { return m_pChatPipeline.get(); }
 
     // Message boxes and window services (CGUIWindows.cpp)
     QMessageBox* CreateMessageBox(QWidget* pParent, const QString& sText, const QString& sTitle);
@@ -134,7 +138,7 @@ public:
 
 private:
     friend class CGUITestAccess; // lets the GUI manager's own tests set up one piece of a pass
-    CGUI() = default;
+    CGUI();
     void RunPass();
     void ShowSplashMessage(const QString& sMessage);
     void ReleasePassObjects();
@@ -159,6 +163,7 @@ private:
     StyleMap m_styleMap;
     QStringList m_aWordList;
     QStringList m_aSmileyCodes;
+    std::unique_ptr<CChatPipeline> m_pChatPipeline;
     QSplashScreen* m_pSplash = nullptr;
     QString m_sUsername;
     QString m_sPassword;

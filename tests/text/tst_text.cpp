@@ -1,7 +1,9 @@
+#include "CChatPipeline.h"
 #include "CGUI.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
 #include <QApplication>
+#include <QSettings>
 #include <QTest>
 
 // The chat text pipeline: escaping, links, smileys and the word filter, and the
@@ -16,6 +18,8 @@ private slots:
     void stepsLeavePipelineMarkupAlone_data();
     void stepsLeavePipelineMarkupAlone();
     void listChangesAreSeen();
+    void pipelinesKeepTheirOwnState();
+    void switchesSeeEveryWrite();
 
 private:
     void SetFlags(bool bEmoticons, bool bBadWords);
@@ -177,6 +181,49 @@ void TestText::listChangesAreSeen()
     QCOMPARE(m_pGui->FormatMessage(QStringLiteral("xx zz")), QStringLiteral("xx zz"));
     m_pGui->SetTextData(smileys, aCodes, aWords);
     QCOMPARE(m_pGui->FormatMessage(QStringLiteral("xx :)")), "xx " + Img("smile.png"));
+}
+
+void TestText::pipelinesKeepTheirOwnState()
+{
+    // Nothing of one pipeline leaks into another, the GUI manager's included.
+    SetFlags(true, true);
+    const QString sBefore = m_pGui->FormatMessage(QStringLiteral(":) ass xx zz"));
+    CChatPipeline first;
+    CChatPipeline second;
+    first.SetSmileys({{QStringLiteral("xx"), QStringLiteral("x.png")}});
+    first.SetWords({QStringLiteral("zz")});
+    second.SetSmileys({{QStringLiteral("zz"), QStringLiteral("z\"&.png")}});
+    second.SetWords({QStringLiteral("xx")});
+    const QString sLine = QStringLiteral("xx zz \u00fc <b>");
+    QCOMPARE(first.Format(sLine, true, true), QStringLiteral("<img src=\"x.png\"> z* \u00fc &lt;b&gt;"));
+    QCOMPARE(second.Format(sLine, true, true), QStringLiteral("x* <img src=\"z&quot;&amp;.png\"> \u00fc &lt;b&gt;"));
+    QCOMPARE(first.Format(sLine, false, false), QStringLiteral("xx zz \u00fc &lt;b&gt;"));
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":) ass xx zz")), sBefore);
+    QCOMPARE(sBefore, Img("smile.png") + " a** xx zz");
+}
+
+void TestText::switchesSeeEveryWrite()
+{
+    // Through the platform, through another settings object of the process (as a
+    // clear does), and after the store's names change.
+    SetFlags(false, false);
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":)")), QStringLiteral(":)"));
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("User/Emoticons"), QStringLiteral("1"));
+    }
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":)")), Img("smile.png"));
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("User/Emoticons"), QStringLiteral("no"));
+    }
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":)")), QStringLiteral(":)"));
+    SetFlags(true, false);
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":)")), Img("smile.png"));
+    QCoreApplication::setApplicationName(QStringLiteral("KavoriaOther"));
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":)")), QStringLiteral(":)"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
+    QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":)")), Img("smile.png"));
 }
 
 QTEST_MAIN(TestText)
