@@ -6,6 +6,7 @@
 #include "CChatWindow.h"
 #include "CGUI.h"
 #include "CPlatform.h"
+#include "CTextMatcher.h"
 #include "IFactory.h"
 #include "Trace.h"
 #include <QApplication>
@@ -121,6 +122,31 @@ SData MakeData(int nLines)
     data.aAdversarial << QString("{").repeated(225) + QString("}").repeated(225);
     data.aAdversarial << QString(QChar(0x130)).repeated(450);
     return data;
+}
+
+// Resident memory of the process in bytes (Linux).
+qint64 ResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> aFields = statm.readAll().split(' ');
+    return aFields.size() > 1 ? aFields[1].toLongLong() * 4096 : 0;
+}
+
+// 100,000 three-character words of one script, first code point and count given.
+QStringList ScriptWords(char32_t first, int nLetters)
+{
+    std::mt19937 rng(7);
+    QStringList aWords;
+    aWords.reserve(100000);
+    for (int i = 0; i < 100000; ++i) {
+        char32_t aWord[3];
+        for (char32_t& c : aWord)
+            c = first + char32_t(std::uniform_int_distribution<int>(0, nLetters - 1)(rng));
+        aWords << QString::fromUcs4(aWord, 3);
+    }
+    return aWords;
 }
 
 // The lobby's line around the formatted text.
@@ -361,6 +387,38 @@ int main(int argc, char** argv)
     const double dFloorPair = best([&]() { return floor(true, true, false); });
     const double dFloorPairLaidOut = best([&]() { return floor(true, true, true); });
 
+    // 6. Word lists of 100,000 three-character words in several scripts: build time and
+    // what the build leaves resident (the list itself is made before).
+    struct SScript {
+        const char* pName;
+        char32_t first;
+        int nLetters;
+    };
+    const SScript aScripts[] = {{"latin", U'a', 26}, {"cyrillic", U'\u0430', 32}, {"han", U'\u4e00', 20000},
+                                {"supplementary", U'\U00020000', 20000}};
+    QStringList aBuildLines;
+    for (const SScript& script : aScripts) {
+        const QStringList aWords = ScriptWords(script.first, script.nLetters);
+        const qint64 iBefore = ResidentBytes();
+        double dBuild = 1e9;
+        qint64 iTables = 0;
+        qint64 iResident = 0;
+        for (int iPass = 0; iPass < 3; ++iPass) {
+            CTextMatcher matcher;
+            QElapsedTimer t;
+            t.start();
+            matcher.Build(aWords);
+            dBuild = std::min(dBuild, Seconds(t));
+            iTables = matcher.MemoryBytes();
+            iResident = std::max(iResident, ResidentBytes() - iBefore);
+        }
+        const bool bMet = dBuild < 1.0 && iTables < 100 * 1024 * 1024 && iResident < 100 * 1024 * 1024;
+        aBuildLines << QString::asprintf("matcher, 100,000 words, %-13s %6.3f s, tables %5.1f MB, resident +%5.1f MB"
+                                         "  (target < 1 s, < 100 MB: %s)",
+                                         script.pName, dBuild, iTables / 1048576.0, iResident / 1048576.0,
+                                         bMet ? "met" : "MISSED");
+    }
+
     const double nL = nLines;
     auto verdict = [](bool b) { return b ? "met" : "MISSED"; };
     auto dFullOver = [dFull](double dFloor) { return dFull / dFloor; };
@@ -387,5 +445,7 @@ int main(int argc, char** argv)
                 verdict(dFullOver(dFloorLaidOut) <= 3.0));
     std::printf("full path / floor (one bare)     %9.2f x  (target <= 3: %s)\n", dFullOver(dFloorBare),
                 verdict(dFullOver(dFloorBare) <= 3.0));
+    for (const QString& sLine : std::as_const(aBuildLines))
+        std::printf("%s\n", qPrintable(sLine));
     return 0;
 }

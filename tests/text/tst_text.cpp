@@ -1,10 +1,12 @@
 #include "CChatPipeline.h"
 #include "CGUI.h"
+#include "CTextMatcher.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
 #include <QApplication>
 #include <QSettings>
 #include <QTest>
+#include <random>
 
 // The chat text pipeline: escaping, links, smileys and the word filter, and the
 // cases where a line tries to break out of the markup the pipeline makes.
@@ -20,6 +22,10 @@ private slots:
     void listChangesAreSeen();
     void pipelinesKeepTheirOwnState();
     void switchesSeeEveryWrite();
+    void matcherFindsWhatASearchFinds_data();
+    void matcherFindsWhatASearchFinds();
+    void largeListsStayBounded_data();
+    void largeListsStayBounded();
 
 private:
     void SetFlags(bool bEmoticons, bool bBadWords);
@@ -224,6 +230,122 @@ void TestText::switchesSeeEveryWrite()
     QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":)")), QStringLiteral(":)"));
     QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
     QCOMPARE(m_pGui->FormatMessage(QStringLiteral(":)")), Img("smile.png"));
+}
+
+// Letters of a few scripts; pairs of UTF-16 units stand for one character outside the
+// basic plane.
+static QStringList Alphabet(const QString& sScript)
+{
+    QStringList aLetters;
+    auto range = [&aLetters](char32_t first, int n) {
+        for (int i = 0; i < n; ++i)
+            aLetters << QString::fromUcs4(std::u32string(1, char32_t(first + i)).c_str(), 1);
+    };
+    if (sScript == QLatin1String("latin") || sScript == QLatin1String("mixed"))
+        range(U'a', 26);
+    if (sScript == QLatin1String("cyrillic") || sScript == QLatin1String("mixed"))
+        range(U'\u0430', 32);
+    if (sScript == QLatin1String("han") || sScript == QLatin1String("mixed"))
+        range(U'\u4e00', 6000);
+    if (sScript == QLatin1String("supplementary") || sScript == QLatin1String("mixed"))
+        range(U'\U00020000', 3000);
+    if (sScript == QLatin1String("markup"))
+        aLetters << "<" << ">" << "&" << "\"" << "%1" << "&amp;" << "'" << "a";
+    return aLetters;
+}
+
+static QStringList RandomWords(std::mt19937& rng, const QStringList& aLetters, int nWords, int iMin, int iMax)
+{
+    QStringList aWords;
+    for (int i = 0; i < nWords; ++i) {
+        const int n = std::uniform_int_distribution<int>(iMin, iMax)(rng);
+        QString sWord;
+        for (int k = 0; k < n; ++k)
+            sWord += aLetters[std::uniform_int_distribution<int>(0, int(aLetters.size()) - 1)(rng)];
+        aWords << sWord;
+    }
+    return aWords;
+}
+
+void TestText::matcherFindsWhatASearchFinds_data()
+{
+    QTest::addColumn<QString>("sScript");
+    QTest::addColumn<qsizetype>("nDenseCells");
+    for (const char* pScript : {"latin", "cyrillic", "han", "supplementary", "mixed", "markup"}) {
+        QTest::addRow("%s, full table", pScript) << QString::fromLatin1(pScript) << CTextMatcher::DENSE_CELLS;
+        QTest::addRow("%s, small table", pScript) << QString::fromLatin1(pScript) << qsizetype(3000);
+        QTest::addRow("%s, no table", pScript) << QString::fromLatin1(pScript) << qsizetype(0);
+    }
+}
+
+// Every (pattern, end) pair the matcher reports is what a plain search of each pattern
+// finds, however the characters are split between the table and the edges.
+void TestText::matcherFindsWhatASearchFinds()
+{
+    QFETCH(QString, sScript);
+    QFETCH(qsizetype, nDenseCells);
+    std::mt19937 rng(1212);
+    QStringList aLetters = Alphabet(sScript);
+    // A small alphabet of the script, so that patterns share prefixes and occur.
+    std::shuffle(aLetters.begin(), aLetters.end(), rng);
+    aLetters = aLetters.mid(0, 12);
+    QStringList aPatterns = RandomWords(rng, aLetters, 300, 1, 5);
+    aPatterns << aPatterns.mid(0, 20) << QString() << aPatterns.value(7);
+    CTextMatcher matcher;
+    matcher.Build(aPatterns, nDenseCells);
+    for (int iText = 0; iText < 20; ++iText) {
+        const QString sText = RandomWords(rng, aLetters + QStringList{QStringLiteral("x"), QStringLiteral(" ")}, 1, 0, 300).first();
+        QSet<QPair<int, qsizetype>> found;
+        int iState = CTextMatcher::Root();
+        for (qsizetype i = 0; i < sText.size(); ++i) {
+            iState = matcher.Step(iState, sText[i].unicode());
+            for (int o = matcher.Output(iState) >= 0 ? iState : matcher.NextOutput(iState); o >= 0; o = matcher.NextOutput(o))
+                found.insert({matcher.Output(o), i + 1});
+        }
+        QSet<QPair<int, qsizetype>> expected;
+        for (int p = 0; p < aPatterns.size(); ++p) {
+            // Of equal patterns the last one keeps the id.
+            if (aPatterns[p].isEmpty() || aPatterns.lastIndexOf(aPatterns[p]) != p)
+                continue;
+            for (qsizetype i = sText.indexOf(aPatterns[p]); i >= 0; i = sText.indexOf(aPatterns[p], i + 1))
+                expected.insert({p, i + aPatterns[p].size()});
+        }
+        QCOMPARE(found, expected);
+    }
+}
+
+void TestText::largeListsStayBounded_data()
+{
+    QTest::addColumn<QString>("sScript");
+    for (const char* pScript : {"latin", "cyrillic", "han", "supplementary", "mixed"})
+        QTest::newRow(pScript) << QString::fromLatin1(pScript);
+}
+
+// 100,000 three-letter words of any script: the tables stay far below 100 MB, and the
+// words are found (build time is a benchmark figure; here the bound is on memory).
+void TestText::largeListsStayBounded()
+{
+    QFETCH(QString, sScript);
+    std::mt19937 rng(20261212);
+    const QStringList aWords = RandomWords(rng, Alphabet(sScript), 100000, 3, 3);
+    CTextMatcher matcher;
+    matcher.Build(aWords);
+    QVERIFY2(matcher.MemoryBytes() < 100 * 1024 * 1024, qPrintable(QString::number(matcher.MemoryBytes())));
+    QVERIFY(matcher.StateCount() > 1);
+    for (int i : {0, 4711, 99999}) {
+        int iState = CTextMatcher::Root();
+        for (QChar ch : aWords[i])
+            iState = matcher.Step(iState, ch.unicode());
+        QCOMPARE(matcher.Output(iState), int(aWords.lastIndexOf(aWords[i])));
+    }
+
+    // The chat pipeline with such a list masks as before.
+    CChatPipeline pipeline;
+    pipeline.SetWords(aWords);
+    const QString sLine = QStringLiteral("<") + aWords[17] + QStringLiteral("> ") + aWords[99998];
+    const QString sMasked = pipeline.Format(sLine, false, true);
+    QVERIFY2(!sMasked.contains(aWords[17]) && !sMasked.contains(aWords[99998]), qPrintable(sMasked));
+    QVERIFY(sMasked.startsWith(QStringLiteral("&lt;")));
 }
 
 QTEST_MAIN(TestText)
