@@ -123,6 +123,7 @@ void CCrowd::Rooms(CWorld& world, SLobby& lobby, int iCount)
         for (int iId : room.members)
             busy.insert(iId);
     int iNumber = 0;
+    qsizetype iNext = 0;
     for (int i = 0; i < iCount; ++i) {
         while (iNumber < lobby.iGameRooms && lobby.rooms.contains(iNumber))
             ++iNumber;
@@ -139,8 +140,10 @@ void CCrowd::Rooms(CWorld& world, SLobby& lobby, int iCount)
         if (i % 4 == 1)
             room.sPassword = QStringLiteral("secret");
         const int iWanted = i % 4 == 3 ? room.iMaxPlayers : 1 + int(random() % quint32(qMax(1, room.iMaxPlayers - 1)));
-        for (const SPlayer& p : std::as_const(lobby.players)) {
-            if (busy.contains(p.iId) || p.iState == 1 || room.members.size() >= iWanted)
+        // Players before the cursor are all in rooms or playing: each room takes the next free ones.
+        for (; iNext < lobby.players.size() && room.members.size() < iWanted; ++iNext) {
+            const SPlayer& p = lobby.players.at(iNext);
+            if (busy.contains(p.iId) || p.iState == 1)
                 continue;
             room.members << p.iId;
             busy.insert(p.iId);
