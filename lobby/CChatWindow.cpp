@@ -5,6 +5,8 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include <QPixmap>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -180,9 +182,42 @@ void CChatWindow::hideEvent(QHideEvent* pEvent)
     QTextBrowser::hideEvent(pEvent);
 }
 
+void CChatWindow::mousePressEvent(QMouseEvent* pEvent)
+{
+    m_sPressedAnchor = pEvent->button() == Qt::LeftButton ? anchorAt(pEvent->position().toPoint()) : QString();
+    QTextBrowser::mousePressEvent(pEvent);
+}
+
+// A click activates the anchor that was under the press.
+void CChatWindow::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    m_sActivatedAnchor = m_sPressedAnchor;
+    QTextBrowser::mouseReleaseEvent(pEvent);
+    m_sActivatedAnchor.clear();
+}
+
+// Return activates the anchor that the keyboard selected, found as the view finds it.
+void CChatWindow::keyPressEvent(QKeyEvent* pEvent)
+{
+    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(cursor.selectionStart());
+        cursor.movePosition(QTextCursor::NextCharacter);
+        m_sActivatedAnchor = cursor.charFormat().anchorHref();
+    }
+    QTextBrowser::keyPressEvent(pEvent);
+    m_sActivatedAnchor.clear();
+}
+
 void CChatWindow::anchorClicked(const QUrl& url)
 {
-    const QString sText = url.toString();
+    // A call from outside a click has only the URL.
+    const bool bOwnText = !m_sActivatedAnchor.isEmpty() && QUrl(m_sActivatedAnchor) == url;
+    RouteLink(bOwnText ? m_sActivatedAnchor : url.toString());
+}
+
+void CChatWindow::RouteLink(const QString& sText)
+{
     const QByteArray aText = sText.toLocal8Bit();
     Platform()->Log("Link to %s clicked %d", aText.constData(), int(sText.indexOf(QLatin1Char('?'))));
     if (sText.startsWith(QLatin1String("kavo://"))) {
@@ -190,7 +225,7 @@ void CChatWindow::anchorClicked(const QUrl& url)
         return;
     }
     if (sText.startsWith(QLatin1Char('?'))) {
-        const QString sName = sText.mid(1);
+        const QString sName = PlayerNameOf(sText);
         if (m_pPrivateChat) {
             emit privateNameClicked(sName);
             return;
@@ -203,12 +238,36 @@ void CChatWindow::anchorClicked(const QUrl& url)
     }
     // Lines come from other players: only web pages go to the browser, never local
     // files, programs or other schemes.
-    const QString sScheme = url.scheme().toLower();
+    const QString sScheme = QUrl(sText).scheme().toLower();
     if (sScheme == QLatin1String("http") || sScheme == QLatin1String("https")) {
         Platform()->Open(aText.constData());
         return;
     }
     Platform()->Log("Link ignored: %s", aText.constData());
+}
+
+QString PlayerLinkTarget(const QString& sName)
+{
+    return QLatin1Char('?') + QString::fromLatin1(sName.toUtf8().toPercentEncoding());
+}
+
+QString PlayerNameOf(const QString& sTarget)
+{
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    const QByteArray aText = QStringView(sTarget).mid(sTarget.startsWith(QLatin1Char('?')) ? 1 : 0).toUtf8();
+    QByteArray aName;
+    aName.reserve(aText.size());
+    for (qsizetype i = 0; i < aText.size(); ++i) {
+        if (aText[i] == '%' && i + 2 < aText.size() && hex(aText[i + 1]) >= 0 && hex(aText[i + 2]) >= 0) {
+            aName += char(hex(aText[i + 1]) * 16 + hex(aText[i + 2]));
+            i += 2;
+        } else {
+            aName += aText[i];
+        }
+    }
+    return QString::fromUtf8(aName);
 }
 
 void SetupChatView(CChatWindow* pView, CPlayerList* pList, PrivateChatDlg* pDialog)

@@ -34,11 +34,20 @@ signals:
     void playerNameClicked(const QString& sName, bool bControl, bool bShift);
 
 public slots:
+    // A click on a link of the view; the link's own text is routed (RouteLink).
     void anchorClicked(const QUrl& url);
+
+public:
+    // Program links go to the GUI manager, player links (see PlayerLinkTarget) to the
+    // owners, web pages to the browser; anything else is only logged.
+    void RouteLink(const QString& sLink);
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
     void hideEvent(QHideEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     friend void SetupChatView(CChatWindow* pView, CPlayerList* pList, PrivateChatDlg* pDialog);
@@ -51,7 +60,19 @@ private:
     // At the bottom when last hidden (or never shown yet): shown again, it is put back
     // there, so it goes on following new lines.
     bool m_bAtBottom = true;
+    // The target text of the anchor under the last press, and of the one being
+    // activated: the URL the view hands on has lost what QUrl normalises (a host's
+    // capitals, a player name's percent signs).
+    QString m_sPressedAnchor;
+    QString m_sActivatedAnchor;
 };
+
+// The target of a link to a player: "?" and the name's UTF-8 percent-encoded, so any
+// name reaches the click whole (and the target is plain ASCII inside the markup).
+QString PlayerLinkTarget(const QString& sName);
+// The player name of such a target, every percent escape decoded once; a percent sign
+// that starts no escape stays as it is.
+QString PlayerNameOf(const QString& sTarget);
 
 // Common set-up of a chat view once its form is built: no horizontal scrolling, no
 // link following of its own, no rich-text input; the player list and the private

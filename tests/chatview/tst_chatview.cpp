@@ -1,6 +1,7 @@
 #include "CChatWindow.h"
 #include "CGUI.h"
 #include "CTestEnvironment.h"
+#include "IPlatform.h"
 #include <QDesktopServices>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -41,6 +42,11 @@ private slots:
     void linkRouting_data();
     void linkRouting();
     void playerLinks();
+    void clickedPlayerLinksKeepTheName_data();
+    void clickedPlayerLinksKeepTheName();
+    void clickedProgramLinksKeepTheirText_data();
+    void clickedProgramLinksKeepTheirText();
+    void returnOnASelectedLink();
 
 private:
     CTestEnvironment m_env;
@@ -432,6 +438,121 @@ void TestChatView::playerLinks()
     QCOMPARE(privateSpy.first().at(0).toString(), QStringLiteral("bob"));
     QCOMPARE(privateListSpy.size(), 0);
     QCOMPARE(m_recorder.m_aOpened.size(), 0);
+}
+
+// The point of the view's viewport over the first anchor with the target.
+static QPoint AnchorPoint(CChatWindow& view, const QString& sTarget)
+{
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().anchorHref() != sTarget || fragment.length() < 2)
+                continue;
+            QTextCursor cursor(view.document());
+            cursor.setPosition(fragment.position() + 1);
+            return view.cursorRect(cursor).center() + QPoint(1, 0);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+static void Click(CChatWindow& view, const QString& sTarget)
+{
+    const QPoint point = AnchorPoint(view, sTarget);
+    QVERIFY2(point.x() >= 0, qPrintable(sTarget));
+    QCOMPARE(view.anchorAt(point), sTarget);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+void TestChatView::clickedPlayerLinksKeepTheName_data()
+{
+    QTest::addColumn<QString>("sTarget");
+    QTest::addColumn<QString>("sName");
+    // Names as the line templates put them into links.
+    const QStringList aNames = {QStringLiteral("50%off"), QStringLiteral("Some Player"), QStringLiteral("J\u00fcrgen"),
+                                QStringLiteral("\u540d\u524d\U0001F600"), QStringLiteral("<b>\"x\"</b>&amp;"),
+                                QStringLiteral("%1 %25 %zz"), QStringLiteral("a'b#c?d&e=f/g"), QStringLiteral("%")};
+    for (const QString& sName : aNames)
+        QTest::addRow("encoded: %s", qPrintable(sName)) << PlayerLinkTarget(sName) << sName;
+    // Targets made before names were encoded, as lines of older peers may hold them.
+    QTest::newRow("raw percent") << QStringLiteral("?50%off") << QStringLiteral("50%off");
+    QTest::newRow("raw blank") << QStringLiteral("?Some Player") << QStringLiteral("Some Player");
+    QTest::newRow("raw non-ASCII") << QStringLiteral("?J\u00fcrgen") << QStringLiteral("J\u00fcrgen");
+}
+
+// A click on the name reaches the owners with the name as it was put in, in a
+// lobby's view and in a private chat's.
+void TestChatView::clickedPlayerLinksKeepTheName()
+{
+    QFETCH(QString, sTarget);
+    QFETCH(QString, sName);
+    int aMarkers[2] = {};
+    auto* pList = reinterpret_cast<CPlayerList*>(&aMarkers[0]);
+    auto* pDialog = reinterpret_cast<PrivateChatDlg*>(&aMarkers[1]);
+    for (PrivateChatDlg* pOwner : {static_cast<PrivateChatDlg*>(nullptr), pDialog}) {
+        CChatWindow view;
+        view.resize(400, 200);
+        SetupChatView(&view, pList, pOwner);
+        AppendChat(&view, QStringLiteral("<a href=\"%1\">player</a>: hi").arg(sTarget.toHtmlEscaped()));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy lobbySpy(&view, &CChatWindow::playerNameClicked);
+        QSignalSpy privateSpy(&view, &CChatWindow::privateNameClicked);
+        Click(view, sTarget);
+        QSignalSpy& spy = pOwner ? privateSpy : lobbySpy;
+        QCOMPARE(lobbySpy.size() + privateSpy.size(), 1);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.first().at(0).toString(), sName);
+    }
+}
+
+void TestChatView::clickedProgramLinksKeepTheirText_data()
+{
+    QTest::addColumn<QString>("sLink");
+    QTest::newRow("capital host") << QStringLiteral("kavo://MyHost:99/?game=3");
+    QTest::newRow("capitals only") << QStringLiteral("kavo://LOBBY.Example:8080");
+    QTest::newRow("non-ASCII host") << QStringLiteral("kavo://M\u00fcnchen:99/?game=1");
+    QTest::newRow("query with percent and amp") << QStringLiteral("kavo://Host:99/?a=50%off&game=2");
+    QTest::newRow("markup and %1") << QStringLiteral("kavo://H<b>\"%1\":99/?x=&amp;");
+}
+
+// A program link typed into a line reaches the GUI manager as it was typed: the link
+// grammar matches hosts case-sensitively.
+void TestChatView::clickedProgramLinksKeepTheirText()
+{
+    QFETCH(QString, sLink);
+    m_pEnv->GetPlatform()->SetBool("User", "Emoticons", false);
+    m_pEnv->GetPlatform()->SetBool("User", "BadWords", false);
+    const QString sHtml = CGUI::Instance()->FormatMessage(sLink);
+    CChatWindow view;
+    view.resize(600, 200);
+    SetupChatView(&view, nullptr, nullptr);
+    AppendChat(&view, sHtml);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The anchor covers the run of the link without blanks.
+    const QString sTarget = sLink.section(QLatin1Char(' '), 0, 0);
+    Click(view, sTarget);
+    QVERIFY2(m_pEnv->ReadLog().contains(QStringLiteral("Clicked Link: %1\n").arg(sTarget)), qPrintable(m_pEnv->ReadLog().right(300)));
+}
+
+// The keyboard's way to a link: Tab selects it, Return activates it.
+void TestChatView::returnOnASelectedLink()
+{
+    int iMarker = 0;
+    CChatWindow view;
+    view.resize(400, 200);
+    SetupChatView(&view, reinterpret_cast<CPlayerList*>(&iMarker), nullptr);
+    AppendChat(&view, QStringLiteral("<a href=\"%1\">player</a>: hi").arg(PlayerLinkTarget(QStringLiteral("50%off"))));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    QSignalSpy spy(&view, &CChatWindow::playerNameClicked);
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QVERIFY(view.textCursor().hasSelection());
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().at(0).toString(), QStringLiteral("50%off"));
 }
 
 QTEST_MAIN(TestChatView)
