@@ -67,8 +67,10 @@ bool Value(char cKind, const QString& sText, CCommandCheck::SRefs& refs)
         if (sText != QLatin1String("me"))
             refs.players << sText;
         return true;
-    default:
+    case 'x':
         return !sText.isEmpty();
+    default:
+        return true;    // a word or a text, empty ones too ("" is how an empty one is written)
     }
 }
 
@@ -156,6 +158,12 @@ bool CCommandCheck::Check(const QString& sCommand, QString& sFault, SRefs* pRefs
             return false;
         }
         if (!bText) {
+            for (auto it = shape->keys.begin(); it != shape->keys.end(); ++it) {
+                if (it.value() == 'x' && sub.values.value(it.key()).isEmpty()) {
+                    sFault = QStringLiteral("%1 needs %2=").arg(sName, it.key());
+                    return false;
+                }
+            }
             for (auto it = sub.values.begin(); it != sub.values.end(); ++it) {
                 const auto key = shape->keys.constFind(it.key());
                 if (key == shape->keys.constEnd()) {
@@ -164,12 +172,6 @@ bool CCommandCheck::Check(const QString& sCommand, QString& sFault, SRefs* pRefs
                 }
                 if (!Value(*key, it.value(), refs)) {
                     sFault = QStringLiteral("%1: %2 is not %3").arg(sName, it.key(), KindText(*key));
-                    return false;
-                }
-            }
-            for (auto it = shape->keys.begin(); it != shape->keys.end(); ++it) {
-                if (it.value() == 'x' && sub.values.value(it.key()).isEmpty()) {
-                    sFault = QStringLiteral("%1 needs %2=").arg(sName, it.key());
                     return false;
                 }
             }

@@ -54,7 +54,8 @@ NAVIRO_EXPORT void SetSimulation(bool bOn);
 // Run one command on every open connection it names, delivered at their next
 // Poll, e.g. "login error 0x40000001", "lobby event 3", "lobby chat Ravel 0 hi",
 // "room error 0x40000002", "im message Ravel hello", "im event 4".
-// False (and *pError) for a command that cannot be read.
+// False (and *pError) for a command that cannot be read, or that names a player who
+// is in none of the user's open lobbies (nothing is sent for him then).
 NAVIRO_EXPORT bool Inject(const QString& sCommand, QString* pError = nullptr);
 
 // Shorthands for the most used injections.

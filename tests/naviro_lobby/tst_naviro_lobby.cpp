@@ -94,6 +94,7 @@ private slots:
     void messengerOperations();
     void messengerLost();
     void messengerMovesAndStrangers();
+    void emptyWordsInCommands();
 
 private:
     ILobbyNetwork* Open(CLobbyRecorder& gui, const char* pUser = "me", const char* pLobby = "Hall", int iVersion = 106)
@@ -941,6 +942,23 @@ void TestNaviroLobby::messengerMovesAndStrangers()
     QVERIFY(gui.lines.filter("event 3").isEmpty());
     QCOMPARE(gui.lines.filter(QRegularExpression("^message ")).size(), 1);
     QVERIFY(gui.lines.filter(QRegularExpression("^message ")).first().startsWith("message Ann "));
+    pIM->Release();
+}
+
+void TestNaviroLobby::emptyWordsInCommands()
+{
+    // An empty word is written "": the shorthand for a messenger event without a player uses it.
+    CIMRecorder gui;
+    IIMNetwork* pIM = GetINetwork()->CreateIIMNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, "127.0.0.1", 14700, &gui);
+    pIM->Poll();
+    gui.lines.clear();
+    NaviroControl::InjectMessengerEvent(IMNE_ConnectionLost);
+    QString sError;
+    QVERIFY2(NaviroControl::Inject("im add name=Zoe group=\"\"", &sError), qPrintable(sError));
+    QVERIFY(!NaviroControl::Inject("im add name=\"\"", &sError));
+    QCOMPARE(sError, QStringLiteral("im add needs name="));
+    pIM->Poll();
+    QCOMPARE(gui.lines, QStringList({"event 4 ", "add Zoe group= presence=0"}));
     pIM->Release();
 }
 
