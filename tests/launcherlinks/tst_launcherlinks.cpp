@@ -1,5 +1,5 @@
 // "kavo://" links and the lookups by name and address against the known lobbies.
-#include "CFakeLobbyList.h"
+#include "CFakeNetwork.h"
 #include "CGUI.h"
 #include "CTestEnvironment.h"
 #include "FieldText.h"

@@ -1,6 +1,6 @@
 // The login dialog against a scripted lobby-list network: success, every refusal,
 // saved and automatic login, the update question and leaving.
-#include "CFakeLobbyList.h"
+#include "CFakeNetwork.h"
 #include "CFactory.h"
 #include "CGUI.h"
 #include "ApplySkinLabelColors.h"
