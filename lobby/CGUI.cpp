@@ -6,6 +6,7 @@
 #include "CLobbyLauncher.h"
 #include "CLogin.h"
 #include "COptions.h"
+#include "CTerminationWatch.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
@@ -80,6 +81,12 @@ int CGUI::StartGUI(int argc, char** argv)
     m_bAutoLoginAllowed = true;
     m_bRestartRequested = true;
     QApplication app(argc, argv);
+    // Ended from outside (session end, Ctrl+C), the program leaves as through its Exit menu.
+    CTerminationWatch termination([this] {
+        m_bRestartRequested = false;
+        QApplication::closeAllWindows();
+        Exit();
+    });
 
     if (argc > 1 && argv[1]) {
         m_pFactory->GetPlatform()->Log("args=%s", argv[1]);
@@ -90,8 +97,10 @@ int CGUI::StartGUI(int argc, char** argv)
     while (m_bRestartRequested)
         RunPass();
 
-    // Nothing of ours may outlive the application object.
+    // Nothing of ours may outlive the application object; sounds hand their audio
+    // output to deleteLater, which only an event delivery carries out.
     ReleasePassObjects();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return m_iExitCode;
 }
 

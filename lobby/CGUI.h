@@ -171,5 +171,6 @@ private:
     bool m_bAutoLoginAllowed = true;
     bool m_bRestartRequested = true;
     char** m_ppMachineId = nullptr;
+    QList<QByteArray> m_aMachineIds; // every identifier text handed out, newest last
     int m_iExitCode = 0;
 };

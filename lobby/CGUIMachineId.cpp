@@ -118,11 +118,10 @@ void CGUI::LoadMachineId()
     }
     const QByteArray aId = sId.toLatin1();
     // Plug-ins read the text through the address of g_pMachineId; an earlier copy
-    // is left in place, as one of them may still be reading it.
+    // is left in place, as one of them may still be reading it, and goes with the GUI manager.
     if (!g_pMachineId || aId != QByteArray(g_pMachineId)) {
-        char* pCopy = new char[size_t(aId.size()) + 1];
-        std::memcpy(pCopy, aId.constData(), size_t(aId.size()) + 1);
-        g_pMachineId = pCopy;
+        m_aMachineIds.append(aId);
+        g_pMachineId = m_aMachineIds.last().data();
     }
     m_ppMachineId = &g_pMachineId;
 }

@@ -31,6 +31,10 @@ void TestEntry::initTestCase()
 {
     // A private copy of the program, so parallel suites never share its log.
     QVERIFY(CopyProgram(m_program.path()));
+    // With its skin it comes up to the log-in dialog, where it can be asked to end.
+    const QDir built(qEnvironmentVariable("KAVORIA_PROGRAM_DIR"));
+    for (const char* pName : {"Template", "Resources", "Icons", "kavo.png"})
+        QVERIFY(QFile::link(built.filePath(QLatin1String(pName)), m_program.filePath(QLatin1String(pName))));
 }
 
 void TestEntry::init()
@@ -75,9 +79,14 @@ void TestEntry::startsInItsOwnFolder()
     process.setWorkingDirectory(m_elsewhere.path());
     process.start(m_program.filePath(QStringLiteral("kavoria")), {});
     QVERIFY(process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(Log().contains(QStringLiteral("DIR=")), 30000);
-    process.kill();
-    process.waitForFinished();
+    QTRY_VERIFY_WITH_TIMEOUT(Log().contains(QStringLiteral("Login Started")), 30000);
+    // Asked to end at its log-in dialog, it leaves as from a refused log-in, holding nothing.
+    process.terminate();
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray aErrors = process.readAllStandardError();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(!aErrors.contains("Sanitizer"), aErrors.constData());
 
     const QStringList aLines = Log().split(QLatin1Char('\n'));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d Lobby system started\\. \\(version=0\\.106\\)$"))
@@ -110,7 +119,9 @@ void TestEntry::initFailure()
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
-    QVERIFY(process.readAllStandardError().contains("Error: Application Failed to Initialize"));
+    const QByteArray aErrors = process.readAllStandardError();
+    QVERIFY(aErrors.contains("Error: Application Failed to Initialize"));
+    QVERIFY2(!aErrors.contains("Sanitizer"), aErrors.constData());
     QVERIFY(!Log().contains(QStringLiteral("DIR=")));
 }
 
@@ -149,7 +160,9 @@ void TestEntry::initFailureWithoutDisplay()
     QVERIFY2(bFinished, "the program waits for an answer nobody can give");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
-    QVERIFY(process.readAllStandardError().contains("Error: Application Failed to Initialize"));
+    const QByteArray aErrors = process.readAllStandardError();
+    QVERIFY(aErrors.contains("Error: Application Failed to Initialize"));
+    QVERIFY2(!aErrors.contains("Sanitizer"), aErrors.constData());
 }
 
 void TestEntry::fatalAssertion_data()

@@ -18,6 +18,9 @@ private:
     // Starts the program, waits for its log-in dialog and ends it there; returns the log.
     QString RunToLogin(const QStringList& aArgs);
     QSettings* Store();
+    // The last run ended normally, with the refused log-in's code and no sanitizer report.
+    void VerifyCleanEnd();
+    QString m_sEnd; // how the last run ended, with what it wrote to stderr
     QTemporaryDir m_program;
     QTemporaryDir m_home;
 };
@@ -62,9 +65,19 @@ QString TestGUIProgram::RunToLogin(const QStringList& aArgs)
     // The dialog waits for the user; the test is done with the program once it is up.
     const bool bUp = QTest::qWaitFor([&] { return readLog().contains(QStringLiteral("Login Started"))
                                  || process.state() == QProcess::NotRunning; }, 60000);
-    process.kill();
-    process.waitForFinished();
+    // Asked to end, it leaves as from a refused log-in, giving back all it holds.
+    process.terminate();
+    if (!process.waitForFinished(60000))
+        process.kill();
+    m_sEnd = QStringLiteral("exit %1, code %2\n").arg(int(process.exitStatus())).arg(process.exitCode())
+        + QString::fromLocal8Bit(process.readAllStandardError());
     return bUp ? readLog() : QString();
+}
+
+void TestGUIProgram::VerifyCleanEnd()
+{
+    QVERIFY2(m_sEnd.startsWith(QStringLiteral("exit 0, code 1\n")), qPrintable(m_sEnd));
+    QVERIFY2(!m_sEnd.contains(QStringLiteral("Sanitizer")), qPrintable(m_sEnd));
 }
 
 void TestGUIProgram::firstStart()
@@ -85,6 +98,7 @@ void TestGUIProgram::firstStart()
         iAt = iLine;
     }
     QVERIFY(!sLog.contains(QStringLiteral("Debug assert failed")));
+    VerifyCleanEnd();
 
     // Every first-run default, stored as text.
     std::unique_ptr<QSettings> pStore(Store());
@@ -118,6 +132,7 @@ void TestGUIProgram::nextStartKeepsMachineIdAndSettings()
     const QString sLog = RunToLogin({});
     QVERIFY(sLog.contains(QStringLiteral("Login Started")));
     QVERIFY(!sLog.contains(QStringLiteral("args=")));
+    VerifyCleanEnd();
     pStore.reset(Store());
     QCOMPARE(pStore->value(QStringLiteral("User/Geometry")).toString(), sMachineId);
     QCOMPARE(pStore->value(QStringLiteral("User/Emoticons")).toString(), QStringLiteral("0"));
