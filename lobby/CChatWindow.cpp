@@ -1,12 +1,11 @@
 #include "CChatWindow.h"
 #include "Assert.h"
-#include "CChatPipeline.h"
+#include "ChatImages.h"
 #include "CGUI.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include <QHash>
 #include <QPixmap>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -54,7 +53,7 @@ void TrimHistory(QTextDocument* pDoc)
 // line would be read and decoded again at each layout.
 void ProvideImages(QTextDocument* pDoc, const QString& sHtml)
 {
-    CChatPipeline* pPipeline = CGUI::Instance()->GetChatPipeline();
+    static QHash<QString, QPixmap> s_images;
     static const QLatin1String src("<img src=\"");
     for (qsizetype i = sHtml.indexOf(src); i >= 0; i = sHtml.indexOf(src, i)) {
         i += src.size();
@@ -65,75 +64,35 @@ void ProvideImages(QTextDocument* pDoc, const QString& sHtml)
         if (sPath.contains(QLatin1Char('&')))
             sPath.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&lt;"), QLatin1String("<"))
                 .replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&amp;"), QLatin1String("&"));
-        const QPixmap image = pPipeline->SmileyImage(sPath);
-        if (!image.isNull())
-            pDoc->addResource(QTextDocument::ImageResource, QUrl(sPath), image);
+        auto it = s_images.find(sPath);
+        if (it == s_images.end())
+            it = s_images.insert(sPath, QPixmap(sPath));
+        if (!it->isNull())
+            pDoc->addResource(QTextDocument::ImageResource, QUrl(sPath), *it);
         i = iEnd;
     }
 }
 
-// The pipeline's images ("<img src="path">") travel through the HTML import as one
-// private-use mark each and are put in afterwards in one edit: the import places
-// images one by one at a cost that grows with the square of their number, which a
-// line of a few hundred smileys turns into a visible stall.
-const QChar IMAGE_MARK(0xE000);
-
-QString MarkImages(const QString& sHtml, QStringList& aPaths)
+// The lobby hands each line to two panes (its channel's and "All"): the second takes
+// the import the first one made. Only an import that asks its document for nothing
+// but the style sheet and font compared here is shared (no images left in place, no
+// style sheets of the line's own).
+QTextDocumentFragment Import(const QTextDocument* pDoc, const QString& sHtml)
 {
-    static const QLatin1String src("<img src=\"");
-    if (!sHtml.contains(src) || sHtml.contains(IMAGE_MARK))
-        return sHtml;
-    QString sOut;
-    sOut.reserve(sHtml.size());
-    qsizetype iFrom = 0;
-    for (qsizetype i = sHtml.indexOf(src); i >= 0; i = sHtml.indexOf(src, i)) {
-        const qsizetype iPath = i + src.size();
-        const qsizetype iQuote = sHtml.indexOf(QLatin1Char('"'), iPath);
-        if (iQuote < 0)
-            break;
-        if (iQuote + 1 >= sHtml.size() || sHtml[iQuote + 1] != QLatin1Char('>')) {
-            i = iPath; // another form of image tag: the import takes it as it is
-            continue;
-        }
-        sOut += QStringView(sHtml).mid(iFrom, i - iFrom);
-        sOut += IMAGE_MARK;
-        aPaths << sHtml.mid(iPath, iQuote - iPath)
-                      .replace(QLatin1String("&quot;"), QLatin1String("\""))
-                      .replace(QLatin1String("&lt;"), QLatin1String("<"))
-                      .replace(QLatin1String("&gt;"), QLatin1String(">"))
-                      .replace(QLatin1String("&amp;"), QLatin1String("&"));
-        iFrom = iQuote + 2;
-        i = iFrom;
+    struct SImport {
+        QString sHtml;
+        QString sStyleSheet;
+        QFont font;
+        QTextDocumentFragment fragment;
+    };
+    static SImport s_last;
+    for (const char* pTag : {"<img", "<link", "<style"}) {
+        if (sHtml.contains(QLatin1String(pTag), Qt::CaseInsensitive))
+            return QTextDocumentFragment::fromHtml(sHtml, pDoc);
     }
-    sOut += QStringView(sHtml).mid(iFrom);
-    return sOut;
-}
-
-// Replaces the marks from iStart on by the images, each with the character format its
-// mark had (colour, link), as the import would have given it. False when the marks
-// do not match the images.
-bool PlaceImages(QTextDocument* pDoc, int iStart, const QStringList& aPaths)
-{
-    QList<int> aMarks;
-    for (QTextBlock block = pDoc->findBlock(iStart); block.isValid(); block = block.next()) {
-        const QString sText = block.text();
-        for (qsizetype i = sText.indexOf(IMAGE_MARK); i >= 0; i = sText.indexOf(IMAGE_MARK, i + 1))
-            aMarks << block.position() + int(i);
-    }
-    if (aMarks.size() != aPaths.size())
-        return false;
-    QTextCursor cursor(pDoc);
-    cursor.beginEditBlock();
-    for (qsizetype k = aMarks.size() - 1; k >= 0; --k) {
-        cursor.setPosition(aMarks[k]);
-        cursor.setPosition(aMarks[k] + 1, QTextCursor::KeepAnchor);
-        QTextImageFormat image;
-        image.merge(cursor.charFormat());
-        image.setName(aPaths[k]);
-        cursor.insertImage(image);
-    }
-    cursor.endEditBlock();
-    return true;
+    if (s_last.sHtml != sHtml || s_last.sStyleSheet != pDoc->defaultStyleSheet() || s_last.font != pDoc->defaultFont())
+        s_last = {sHtml, pDoc->defaultStyleSheet(), pDoc->defaultFont(), QTextDocumentFragment::fromHtml(sHtml, pDoc)};
+    return s_last.fragment;
 }
 
 } // namespace
@@ -182,42 +141,9 @@ void CChatWindow::hideEvent(QHideEvent* pEvent)
     QTextBrowser::hideEvent(pEvent);
 }
 
-void CChatWindow::mousePressEvent(QMouseEvent* pEvent)
-{
-    m_sPressedAnchor = pEvent->button() == Qt::LeftButton ? anchorAt(pEvent->position().toPoint()) : QString();
-    QTextBrowser::mousePressEvent(pEvent);
-}
-
-// A click activates the anchor that was under the press.
-void CChatWindow::mouseReleaseEvent(QMouseEvent* pEvent)
-{
-    m_sActivatedAnchor = m_sPressedAnchor;
-    QTextBrowser::mouseReleaseEvent(pEvent);
-    m_sActivatedAnchor.clear();
-}
-
-// Return activates the anchor that the keyboard selected, found as the view finds it.
-void CChatWindow::keyPressEvent(QKeyEvent* pEvent)
-{
-    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
-        QTextCursor cursor = textCursor();
-        cursor.setPosition(cursor.selectionStart());
-        cursor.movePosition(QTextCursor::NextCharacter);
-        m_sActivatedAnchor = cursor.charFormat().anchorHref();
-    }
-    QTextBrowser::keyPressEvent(pEvent);
-    m_sActivatedAnchor.clear();
-}
-
 void CChatWindow::anchorClicked(const QUrl& url)
 {
-    // A call from outside a click has only the URL.
-    const bool bOwnText = !m_sActivatedAnchor.isEmpty() && QUrl(m_sActivatedAnchor) == url;
-    RouteLink(bOwnText ? m_sActivatedAnchor : url.toString());
-}
-
-void CChatWindow::RouteLink(const QString& sText)
-{
+    const QString sText = url.toString();
     const QByteArray aText = sText.toLocal8Bit();
     Platform()->Log("Link to %s clicked %d", aText.constData(), int(sText.indexOf(QLatin1Char('?'))));
     if (sText.startsWith(QLatin1String("kavo://"))) {
@@ -225,7 +151,7 @@ void CChatWindow::RouteLink(const QString& sText)
         return;
     }
     if (sText.startsWith(QLatin1Char('?'))) {
-        const QString sName = PlayerNameOf(sText);
+        const QString sName = sText.mid(1);
         if (m_pPrivateChat) {
             emit privateNameClicked(sName);
             return;
@@ -238,36 +164,12 @@ void CChatWindow::RouteLink(const QString& sText)
     }
     // Lines come from other players: only web pages go to the browser, never local
     // files, programs or other schemes.
-    const QString sScheme = QUrl(sText).scheme().toLower();
+    const QString sScheme = url.scheme().toLower();
     if (sScheme == QLatin1String("http") || sScheme == QLatin1String("https")) {
         Platform()->Open(aText.constData());
         return;
     }
     Platform()->Log("Link ignored: %s", aText.constData());
-}
-
-QString PlayerLinkTarget(const QString& sName)
-{
-    return QLatin1Char('?') + QString::fromLatin1(sName.toUtf8().toPercentEncoding());
-}
-
-QString PlayerNameOf(const QString& sTarget)
-{
-    auto hex = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    };
-    const QByteArray aText = QStringView(sTarget).mid(sTarget.startsWith(QLatin1Char('?')) ? 1 : 0).toUtf8();
-    QByteArray aName;
-    aName.reserve(aText.size());
-    for (qsizetype i = 0; i < aText.size(); ++i) {
-        if (aText[i] == '%' && i + 2 < aText.size() && hex(aText[i + 1]) >= 0 && hex(aText[i + 2]) >= 0) {
-            aName += char(hex(aText[i + 1]) * 16 + hex(aText[i + 2]));
-            i += 2;
-        } else {
-            aName += aText[i];
-        }
-    }
-    return QString::fromUtf8(aName);
 }
 
 void SetupChatView(CChatWindow* pView, CPlayerList* pList, PrivateChatDlg* pDialog)
@@ -323,11 +225,9 @@ void AppendChat(QTextEdit* pView, QString sHtml)
     const int iStart = cursor.position();
     ProvideImages(pDoc, sHtml);
     QStringList aImages;
-    const QString sMarked = MarkImages(sHtml, aImages);
-    // The lobby hands each line to two panes (its channel's and "All"): the second
-    // takes the import the first one made.
-    cursor.insertFragment(CGUI::Instance()->GetChatPipeline()->Import(pDoc, sMarked));
-    if (!aImages.isEmpty() && !PlaceImages(pDoc, iStart, aImages)) {
+    const QString sMarked = ChatImages::Mark(sHtml, aImages);
+    cursor.insertFragment(Import(pDoc, sMarked));
+    if (!aImages.isEmpty() && !ChatImages::Place(pDoc, iStart, aImages)) {
         cursor.setPosition(iStart);
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();

@@ -2,6 +2,7 @@
 #include "ApplySkinLabelColors.h"
 #include "Assert.h"
 #include "CGUI.h"
+#include "ChatImages.h"
 #include "FieldText.h"
 #include "IFactory.h"
 #include "INetwork.h"
@@ -10,9 +11,11 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <QUrl>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +24,25 @@ const char* const SOURCE = "lobby/CLauncher";
 IPlatform* Platform()
 {
     return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+// What one news item may hold: a headline or source line, and a body.
+constexpr std::size_t NEWS_LINE_BYTES = 1024;
+constexpr std::size_t NEWS_BODY_BYTES = 128 * 1024;
+
+// A network text of at most nMax bytes; a longer one is cut before the character that
+// would not fit whole and ends in an ellipsis.
+QString BoundedText(const char* pText, std::size_t nMax)
+{
+    if (!pText)
+        return QString();
+    const std::size_t n = strnlen(pText, nMax + 1);
+    if (n <= nMax)
+        return QString::fromLocal8Bit(pText, qsizetype(n));
+    std::size_t nCut = nMax;
+    while (nCut > 0 && (uchar(pText[nCut]) & 0xC0) == 0x80)
+        --nCut;
+    return QString::fromLocal8Bit(pText, qsizetype(nCut)) + QChar(0x2026);
 }
 
 bool SameLobby(const LobbyDescriptor& a, const LobbyDescriptor& b)
@@ -157,13 +179,16 @@ void CLobbyLauncher::FoundLobby(const LobbyDescriptor* pLobby)
 
 void CLobbyLauncher::News(const char* pFirst, const char* pSecond, int, const char* pBody)
 {
-    QString sBody = CGUI::Instance()->FormatMessage(FieldText::FromLocal(pBody));
+    QString sBody = CGUI::Instance()->FormatMessage(BoundedText(pBody, NEWS_BODY_BYTES));
     sBody.replace(QLatin1String("\n"), QLatin1String("<br>"));
     // Headline and source are plain text from the network, never markup.
     const QString sItem = QStringLiteral("<b><u>%2</u></b> (<i>%1</i>)<br>%3<br><br><br>")
-                              .arg(FieldText::FromLocal(pFirst).toHtmlEscaped(),
-                                   FieldText::FromLocal(pSecond).toHtmlEscaped(), sBody);
-    lblNews->insertHtml(sItem);
+                              .arg(BoundedText(pFirst, NEWS_LINE_BYTES).toHtmlEscaped(),
+                                   BoundedText(pSecond, NEWS_LINE_BYTES).toHtmlEscaped(), sBody);
+    // As the chat view shows a line: the smileys go in after the import, in one edit.
+    QTextCursor cursor = lblNews->textCursor();
+    ChatImages::InsertHtml(cursor, sItem);
+    lblNews->setTextCursor(cursor);
 }
 
 void CLobbyLauncher::procNewsLink(const QUrl& url)

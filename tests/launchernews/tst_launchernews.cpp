@@ -1,0 +1,169 @@
+// News items in the lobby launcher: smileys as images in place, markup from the network
+// as text, items bounded, and a long item with many smileys shown at once.
+#include "CGUI.h"
+#include "CLobbyLauncher.h"
+#include "CTestEnvironment.h"
+#include "IPlatform.h"
+#include "NaviroControl.h"
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+
+namespace {
+
+struct SShown {
+    QString sText;          // images as U+FFFC
+    QStringList aImages;    // image names in order
+    QStringList aAnchors;   // anchor of every image, empty when none
+};
+
+SShown Shown(const QTextDocument* pDoc)
+{
+    SShown shown;
+    shown.sText = pDoc->toPlainText();
+    for (QTextBlock block = pDoc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isImageFormat())
+                continue;
+            for (int i = 0; i < fragment.length(); ++i) {
+                shown.aImages << format.toImageFormat().name();
+                shown.aAnchors << format.anchorHref();
+            }
+        }
+    }
+    return shown;
+}
+
+const QString SMILE = QStringLiteral("Resources/smileys/smile.png");
+const QString SAD = QStringLiteral("Resources/smileys/sad.png");
+const QChar IMAGE(QChar::ObjectReplacementCharacter);
+
+} // namespace
+
+class tst_launchernews : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+    QPointer<CLobbyLauncher> m_pLauncher;
+
+private slots:
+    void initTestCase()
+    {
+        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
+        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
+        CGUI::Instance()->LoadSmileys();
+        QVERIFY(CGUI::Instance()->GetSmileyMap().contains(QStringLiteral(":)")));
+    }
+    void init()
+    {
+        m_env.ClearSettings();
+        m_env.GetPlatform()->SetBool("User", "Emoticons", true);
+        m_env.GetPlatform()->SetBool("User", "BadWords", false);
+        NaviroControl::Reset();
+        NaviroControl::UseManualClock();
+        m_pLauncher = new CLobbyLauncher(false);
+        m_pLauncher->show();
+    }
+    void cleanup()
+    {
+        delete m_pLauncher;
+        QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("list")), 0);
+    }
+
+    void itemShowsSmileysInPlace_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("images");
+        QTest::addColumn<QStringList>("anchors");
+        const QString sHead = QStringLiteral("Head (Src)\n");
+        QTest::newRow("no smileys") << QByteArray("plain words") << sHead + "plain words"
+                                    << QStringList() << QStringList();
+        QTest::newRow("smileys between words") << QByteArray("a :) b :( c :)")
+            << sHead + "a " + IMAGE + " b " + IMAGE + " c " + IMAGE << QStringList{SMILE, SAD, SMILE}
+            << QStringList{QString(), QString(), QString()};
+        QTest::newRow("two lines") << QByteArray(":)\n:(") << sHead + IMAGE + "\n" + IMAGE
+                                   << QStringList{SMILE, SAD} << QStringList{QString(), QString()};
+        QTest::newRow("non-ASCII") << QByteArray("gr\xc3\xbc\xc3\x9f :) \xe2\x98\xba")
+            << sHead + QStringLiteral("gr\u00fc\u00df ") + IMAGE + QStringLiteral(" \u263a") << QStringList{SMILE}
+            << QStringList{QString()};
+        QTest::newRow("hostile") << QByteArray("<b>\"%1\" & 'x'</b> :) <img src=\"x.png\">")
+            << sHead + "<b>\"%1\" & 'x'</b> " + IMAGE + " <img src=\"x.png\">" << QStringList{SMILE}
+            << QStringList{QString()};
+        QTest::newRow("smiley mark of the service's own") << QByteArray("\xee\x80\x80 :)")
+            << sHead + QChar(0xE000) + " " + IMAGE << QStringList{SMILE} << QStringList{QString()};
+    }
+    void itemShowsSmileysInPlace()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        QFETCH(QStringList, images);
+        QFETCH(QStringList, anchors);
+        m_pLauncher->News("Src", "Head", 0, body.constData());
+        const SShown shown = Shown(m_pLauncher->lblNews->document());
+        QCOMPARE(shown.sText.trimmed(), text);
+        QCOMPARE(shown.aImages, images);
+        QCOMPARE(shown.aAnchors, anchors);
+        QVERIFY(m_pLauncher->lblNews->textCursor().atEnd());
+    }
+
+    void itemsFollowOneAnother()
+    {
+        m_pLauncher->News("1", "First", 0, "one :)");
+        m_pLauncher->News("2", "Second", 0, "two :(");
+        const SShown shown = Shown(m_pLauncher->lblNews->document());
+        QVERIFY(shown.sText.indexOf(QLatin1String("First")) < shown.sText.indexOf(QLatin1String("Second")));
+        QCOMPARE(shown.aImages, QStringList({SMILE, SAD}));
+    }
+
+    void longItemIsBounded()
+    {
+        // A two-byte character straddles the bound: it is left out whole.
+        QByteArray aBody(128 * 1024 - 1, 'b');
+        aBody += "\xc3\xbc" + QByteArray(50000, 'z');
+        QByteArray aHead(1023, 'h');
+        aHead += "\xc3\xa9tail";
+        m_pLauncher->News("src", aHead.constData(), 0, aBody.constData());
+        const QString sText = m_pLauncher->lblNews->toPlainText();
+        QVERIFY(sText.contains(QString(1023, u'h') + QChar(0x2026) + QStringLiteral(" (src)")));
+        QVERIFY(sText.contains(QString(128 * 1024 - 1, u'b') + QChar(0x2026)));
+        QVERIFY(!sText.contains(QChar(0xFFFD)));
+        QVERIFY(!sText.contains(u'z'));
+    }
+
+    void hundredKilobytesWithSmileysShowWhole()
+    {
+        // Every tenth character begins a smiley: about ten thousand images.
+        QByteArray aBody;
+        const char* const aCodes[] = {":) ", ":( ", ";) ", ":D "};
+        for (int i = 0; aBody.size() < 100 * 1024; ++i)
+            aBody += QByteArray("news text") + aCodes[i % 4] + (i % 50 == 49 ? "\n" : "");
+        aBody.truncate(100 * 1024);
+        const int iSmileys = int(aBody.count(":) ") + aBody.count(":( ") + aBody.count(";) ") + aBody.count(":D "));
+
+        QElapsedTimer timer;
+        timer.start();
+        m_pLauncher->News("src", "Long", 0, aBody.constData());
+        m_pLauncher->lblNews->document()->documentLayout()->documentSize();
+        const qint64 iMs = timer.elapsed();
+        qInfo("100 KB item with %d smileys shown in %lld ms", iSmileys, iMs);
+        // Not a measurement (bench/newsbench is): a guard ten times the goal of a second,
+        // far below what placing the images one by one in the import takes.
+        QVERIFY2(iMs < 10000, qPrintable(QStringLiteral("%1 ms").arg(iMs)));
+
+        const SShown shown = Shown(m_pLauncher->lblNews->document());
+        QCOMPARE(shown.aImages.size(), iSmileys);
+        QCOMPARE(shown.sText.count(IMAGE), iSmileys);
+        QCOMPARE(shown.sText.count(QLatin1String("news text")), aBody.count("news text"));
+    }
+};
+
+QTEST_MAIN(tst_launchernews)
+#include "tst_launchernews.moc"
