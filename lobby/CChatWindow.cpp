@@ -1,11 +1,13 @@
 #include "CChatWindow.h"
 #include "Assert.h"
 #include "ChatImages.h"
+#include "CChatPipeline.h"
 #include "CGUI.h"
 #include "IFactory.h"
 #include "IPlatform.h"
-#include <QHash>
 #include <QPixmap>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -53,7 +55,7 @@ void TrimHistory(QTextDocument* pDoc)
 // line would be read and decoded again at each layout.
 void ProvideImages(QTextDocument* pDoc, const QString& sHtml)
 {
-    static QHash<QString, QPixmap> s_images;
+    CChatPipeline* pPipeline = CGUI::Instance()->GetChatPipeline();
     static const QLatin1String src("<img src=\"");
     for (qsizetype i = sHtml.indexOf(src); i >= 0; i = sHtml.indexOf(src, i)) {
         i += src.size();
@@ -64,35 +66,11 @@ void ProvideImages(QTextDocument* pDoc, const QString& sHtml)
         if (sPath.contains(QLatin1Char('&')))
             sPath.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&lt;"), QLatin1String("<"))
                 .replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&amp;"), QLatin1String("&"));
-        auto it = s_images.find(sPath);
-        if (it == s_images.end())
-            it = s_images.insert(sPath, QPixmap(sPath));
-        if (!it->isNull())
-            pDoc->addResource(QTextDocument::ImageResource, QUrl(sPath), *it);
+        const QPixmap image = pPipeline->SmileyImage(sPath);
+        if (!image.isNull())
+            pDoc->addResource(QTextDocument::ImageResource, QUrl(sPath), image);
         i = iEnd;
     }
-}
-
-// The lobby hands each line to two panes (its channel's and "All"): the second takes
-// the import the first one made. Only an import that asks its document for nothing
-// but the style sheet and font compared here is shared (no images left in place, no
-// style sheets of the line's own).
-QTextDocumentFragment Import(const QTextDocument* pDoc, const QString& sHtml)
-{
-    struct SImport {
-        QString sHtml;
-        QString sStyleSheet;
-        QFont font;
-        QTextDocumentFragment fragment;
-    };
-    static SImport s_last;
-    for (const char* pTag : {"<img", "<link", "<style"}) {
-        if (sHtml.contains(QLatin1String(pTag), Qt::CaseInsensitive))
-            return QTextDocumentFragment::fromHtml(sHtml, pDoc);
-    }
-    if (s_last.sHtml != sHtml || s_last.sStyleSheet != pDoc->defaultStyleSheet() || s_last.font != pDoc->defaultFont())
-        s_last = {sHtml, pDoc->defaultStyleSheet(), pDoc->defaultFont(), QTextDocumentFragment::fromHtml(sHtml, pDoc)};
-    return s_last.fragment;
 }
 
 } // namespace
@@ -141,9 +119,42 @@ void CChatWindow::hideEvent(QHideEvent* pEvent)
     QTextBrowser::hideEvent(pEvent);
 }
 
+void CChatWindow::mousePressEvent(QMouseEvent* pEvent)
+{
+    m_sPressedAnchor = pEvent->button() == Qt::LeftButton ? anchorAt(pEvent->position().toPoint()) : QString();
+    QTextBrowser::mousePressEvent(pEvent);
+}
+
+// A click activates the anchor that was under the press.
+void CChatWindow::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    m_sActivatedAnchor = m_sPressedAnchor;
+    QTextBrowser::mouseReleaseEvent(pEvent);
+    m_sActivatedAnchor.clear();
+}
+
+// Return activates the anchor that the keyboard selected, found as the view finds it.
+void CChatWindow::keyPressEvent(QKeyEvent* pEvent)
+{
+    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(cursor.selectionStart());
+        cursor.movePosition(QTextCursor::NextCharacter);
+        m_sActivatedAnchor = cursor.charFormat().anchorHref();
+    }
+    QTextBrowser::keyPressEvent(pEvent);
+    m_sActivatedAnchor.clear();
+}
+
 void CChatWindow::anchorClicked(const QUrl& url)
 {
-    const QString sText = url.toString();
+    // A call from outside a click has only the URL.
+    const bool bOwnText = !m_sActivatedAnchor.isEmpty() && QUrl(m_sActivatedAnchor) == url;
+    RouteLink(bOwnText ? m_sActivatedAnchor : url.toString());
+}
+
+void CChatWindow::RouteLink(const QString& sText)
+{
     const QByteArray aText = sText.toLocal8Bit();
     Platform()->Log("Link to %s clicked %d", aText.constData(), int(sText.indexOf(QLatin1Char('?'))));
     if (sText.startsWith(QLatin1String("kavo://"))) {
@@ -151,7 +162,7 @@ void CChatWindow::anchorClicked(const QUrl& url)
         return;
     }
     if (sText.startsWith(QLatin1Char('?'))) {
-        const QString sName = sText.mid(1);
+        const QString sName = PlayerNameOf(sText);
         if (m_pPrivateChat) {
             emit privateNameClicked(sName);
             return;
@@ -164,12 +175,36 @@ void CChatWindow::anchorClicked(const QUrl& url)
     }
     // Lines come from other players: only web pages go to the browser, never local
     // files, programs or other schemes.
-    const QString sScheme = url.scheme().toLower();
+    const QString sScheme = QUrl(sText).scheme().toLower();
     if (sScheme == QLatin1String("http") || sScheme == QLatin1String("https")) {
         Platform()->Open(aText.constData());
         return;
     }
     Platform()->Log("Link ignored: %s", aText.constData());
+}
+
+QString PlayerLinkTarget(const QString& sName)
+{
+    return QLatin1Char('?') + QString::fromLatin1(sName.toUtf8().toPercentEncoding());
+}
+
+QString PlayerNameOf(const QString& sTarget)
+{
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    const QByteArray aText = QStringView(sTarget).mid(sTarget.startsWith(QLatin1Char('?')) ? 1 : 0).toUtf8();
+    QByteArray aName;
+    aName.reserve(aText.size());
+    for (qsizetype i = 0; i < aText.size(); ++i) {
+        if (aText[i] == '%' && i + 2 < aText.size() && hex(aText[i + 1]) >= 0 && hex(aText[i + 2]) >= 0) {
+            aName += char(hex(aText[i + 1]) * 16 + hex(aText[i + 2]));
+            i += 2;
+        } else {
+            aName += aText[i];
+        }
+    }
+    return QString::fromUtf8(aName);
 }
 
 void SetupChatView(CChatWindow* pView, CPlayerList* pList, PrivateChatDlg* pDialog)
@@ -226,7 +261,9 @@ void AppendChat(QTextEdit* pView, QString sHtml)
     ProvideImages(pDoc, sHtml);
     QStringList aImages;
     const QString sMarked = ChatImages::Mark(sHtml, aImages);
-    cursor.insertFragment(Import(pDoc, sMarked));
+    // The lobby hands each line to two panes (its channel's and "All"): the second
+    // takes the import the first one made.
+    cursor.insertFragment(CGUI::Instance()->GetChatPipeline()->Import(pDoc, sMarked));
     if (!aImages.isEmpty() && !ChatImages::Place(pDoc, iStart, aImages)) {
         cursor.setPosition(iStart);
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
