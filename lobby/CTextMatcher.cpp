@@ -1,5 +1,6 @@
 #include "CTextMatcher.h"
 #include <algorithm>
+#include <climits>
 #include <numeric>
 #include <vector>
 
@@ -69,6 +70,9 @@ void CTextMatcher::Build(const QList<QString>& aPatterns, qsizetype nDenseCells)
             while (nShared < n && (*pPrevious)[nShared] == sPattern[nShared])
                 ++nShared;
         }
+        // States are numbered with int: a list beyond that many characters ends there.
+        if (qsizetype(m_aOut.size()) + sPattern.size() - nShared >= qsizetype(INT_MAX))
+            break;
         aPath.resize(size_t(nShared) + 1);
         for (qsizetype d = nShared; d < sPattern.size(); ++d) {
             const int iState = int(m_aOut.size());
