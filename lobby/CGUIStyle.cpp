@@ -31,10 +31,13 @@ void CGUI::ParseStyleSheet(const QString& sText, StyleMap& map)
 {
     map.clear();
     // The block pattern is minimal throughout: the body ends at the first "}", and the
-    // selector is the last word before the "{".
+    // selector is the last word before the "{". A blank is whatever Qt counts as one
+    // (QChar::isSpace), so the no-break space and NEL of a Latin-1 file are blanks too.
     static const QRegularExpression s_block(QStringLiteral("(\\S+)\\s*\\{(.*)\\}"),
-        QRegularExpression::InvertedGreedinessOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression s_declaration(QStringLiteral("\\s+(\\S*)\\s*:\\s*(\\S*)\\;"));
+        QRegularExpression::InvertedGreedinessOption | QRegularExpression::DotMatchesEverythingOption
+            | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression s_declaration(QStringLiteral("\\s+(\\S*)\\s*:\\s*(\\S*)\\;"),
+        QRegularExpression::UseUnicodePropertiesOption);
     qsizetype iPos = 0;
     while (iPos < sText.size()) {
         const QRegularExpressionMatch block = s_block.match(sText, iPos);

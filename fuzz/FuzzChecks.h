@@ -1,0 +1,23 @@
+#pragma once
+// One check per parser of outside input. Each takes the fuzzer's bytes, drives the
+// parser the way the program does and returns what went wrong, or an empty string.
+// Shared by the libFuzzer harnesses (build.sh) and the suite that replays the
+// inputs that once failed (tests/fuzzreplay).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace FuzzChecks {
+
+// The application object (offscreen) and the GUI manager on an in-memory platform;
+// harmless when a test made the application already.
+void Setup();
+
+std::string FieldText(const uint8_t* pData, size_t nSize);
+std::string StyleSheet(const uint8_t* pData, size_t nSize);
+std::string Loaders(const uint8_t* pData, size_t nSize);
+std::string Scenario(const uint8_t* pData, size_t nSize);
+std::string Chat(const uint8_t* pData, size_t nSize);
+std::string Links(const uint8_t* pData, size_t nSize);
+
+} // namespace FuzzChecks

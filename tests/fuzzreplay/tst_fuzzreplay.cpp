@@ -1,0 +1,76 @@
+#include "FuzzChecks.h"
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+// Each check of the fuzz harnesses on a typical input of its kind, then on every
+// input kept in regress/<check>/ because it once made the harness fail.
+class TestFuzzReplay : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { FuzzChecks::Setup(); }
+    void replay_data();
+    void replay();
+};
+
+namespace {
+
+typedef std::string (*CheckFn)(const uint8_t*, size_t);
+
+struct SCheck {
+    const char* pName;
+    CheckFn fn;
+    QByteArray aSample;
+};
+
+QList<SCheck> Checks()
+{
+    return {
+        {"fieldtext", FuzzChecks::FieldText, QByteArray("\x05" "abc\xc3\xa9" "d<&>\"%1", 14)},
+        {"style", FuzzChecks::StyleSheet,
+         QByteArray("QLabel { color: #10ff20; }\nT { geometry: 1,2,3,4; image: $Template/a.png; }\n\xe9 { x: y; }")},
+        {"loaders", FuzzChecks::Loaders, QByteArray("\x1c\x00" ":)~smile.png\r\n~empty.png\n\xc3\xa9~e.png\n" "darn\r\n\xc3\xa9t\xc3\xa9\n", 48)},
+        {"scenario", FuzzChecks::Scenario,
+         QByteArray("lobby name=A rooms=4\nplayer name=\"B <b>&%1\"\nroom number=1 members=\"B <b>&%1\"\n"
+                    "at 10 lobby chat B 0 \"hi\"\nbogus\n")},
+        {"links", FuzzChecks::Links, QByteArray("\x00kavo://h:99/?game=3&x=1", 24)},
+        // Smileys, word mask and a view; two smileys, two words, then the line.
+        {"chat", FuzzChecks::Chat,
+         QByteArray("\x07\x16\x0a:)~smile.png\n<b>~b.png\ndarn\n\xc3\xa9t\xc3\xa9" "Darn :) <b> www.kavo.test &amp; \"%1\" "
+                    "\xc3\x89t\xc3\xa9 kavo://h:99/?game=1 {x}")},
+    };
+}
+
+} // namespace
+
+void TestFuzzReplay::replay_data()
+{
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QByteArray>("input");
+    for (const SCheck& check : Checks()) {
+        QTest::addRow("%s sample", check.pName) << QString::fromLatin1(check.pName) << check.aSample;
+        const QDir dir(QStringLiteral(KAVORIA_FUZZ_REGRESS_DIR "/") + QLatin1String(check.pName));
+        for (const QString& sName : dir.entryList(QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(sName));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            QTest::addRow("%s %s", check.pName, qPrintable(sName)) << QString::fromLatin1(check.pName) << file.readAll();
+        }
+    }
+}
+
+void TestFuzzReplay::replay()
+{
+    QFETCH(QString, check);
+    QFETCH(QByteArray, input);
+    for (const SCheck& one : Checks()) {
+        if (check == QLatin1String(one.pName)) {
+            const std::string sFail = one.fn(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
+            QVERIFY2(sFail.empty(), sFail.c_str());
+            return;
+        }
+    }
+    QFAIL("no such check");
+}
+
+QTEST_MAIN(TestFuzzReplay)
+#include "tst_fuzzreplay.moc"
