@@ -3,6 +3,7 @@
 #include "IPlatform.h"
 #include "IPlInstantMessenger.h"
 #include "IPlLobby.h"
+#include "MimeAppsList.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -76,10 +77,17 @@ QString WithoutLineBreaks(QString sText)
     return sText;
 }
 
-// A value of a desktop entry's Exec key: quoted, with the characters the quotes
-// do not protect escaped, and "%" doubled so it is no field code.
+// A value of a desktop entry's Exec key, "%" doubled so it is no field code. It is
+// quoted only when it holds a character the key reserves: some readers (xdg-mime
+// among them) take the first word as it stands and look it up as a program.
 QString QuoteExecArgument(const QString& sArgument)
 {
+    static const QString RESERVED = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool bPlain = !sArgument.isEmpty();
+    for (QChar c : sArgument)
+        bPlain = bPlain && !RESERVED.contains(c);
+    if (bPlain)
+        return QString(sArgument).replace(QLatin1Char('%'), QStringLiteral("%%"));
     QString sQuoted;
     for (QChar c : sArgument) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
@@ -148,7 +156,14 @@ void CGUI::RegisterUrlScheme()
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(sEntry.toUtf8());
-    file.commit();
+    if (!file.commit())
+        return;
+    // An entry that can handle the links is not yet the one that does: the user's
+    // defaults name it, unless they already name another program.
+    const QString sConfig = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!sConfig.isEmpty())
+        MimeAppsList::SetDefaultIfUnset(QDir(sConfig).filePath(QStringLiteral("mimeapps.list")),
+                                        QStringLiteral("x-scheme-handler/kavo"), QLatin1String(DESKTOP_ENTRY));
 }
 
 void CGUI::LoadSounds()

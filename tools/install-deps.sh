@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need from Debian's packages, when missing.
 # python3 runs the data generator; a suite checks that data/ is what it writes.
+# xdg-utils resolves link handlers as the desktop does, for the suite of the kavo:// scheme.
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
-          qt6-qpa-plugins fonts-dejavu-core python3)
+          qt6-qpa-plugins fonts-dejavu-core python3 xdg-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,8 +118,15 @@ void TestGUIProgram::firstStart()
     QVERIFY(entry.open(QIODevice::ReadOnly));
     const QString sEntry = QString::fromUtf8(entry.readAll());
     QVERIFY(sEntry.contains(QStringLiteral("MimeType=x-scheme-handler/kavo;\n")));
-    QVERIFY2(sEntry.contains(QStringLiteral("Exec=\"%1\" %u\n").arg(QDir(m_program.path()).canonicalPath()
-                                                                   + QStringLiteral("/kavoria"))), qPrintable(sEntry));
+    // Quoted only when the path needs it: readers such as xdg-mime take the first word as it stands.
+    const QString sProgram = QDir(m_program.path()).canonicalPath() + QStringLiteral("/kavoria");
+    const bool bPlain = !sProgram.contains(QRegularExpression(QStringLiteral("[ \\t\\n\"'\\\\><~|&;$*?#()`]")));
+    QVERIFY2(sEntry.contains((bPlain ? QStringLiteral("Exec=%1 %u\n") : QStringLiteral("Exec=\"%1\" %u\n")).arg(sProgram)),
+             qPrintable(sEntry));
+    // And the user's defaults name it.
+    QFile defaults(m_home.filePath(QStringLiteral("config/mimeapps.list")));
+    QVERIFY(defaults.open(QIODevice::ReadOnly));
+    QVERIFY(defaults.readAll().contains("\nx-scheme-handler/kavo=kavoria-kavo.desktop;\n"));
 }
 
 void TestGUIProgram::nextStartKeepsMachineIdAndSettings()

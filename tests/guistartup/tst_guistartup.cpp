@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSoundEffect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -149,7 +150,11 @@ void TestGUIStartup::urlSchemeEntry()
     QCOMPARE(aLines.value(0), QStringLiteral("[Desktop Entry]"));
     QVERIFY(aLines.contains(QStringLiteral("MimeType=x-scheme-handler/kavo;")));
     QVERIFY(aLines.contains(QStringLiteral("Type=Application")));
-    QVERIFY(aLines.contains(QStringLiteral("Exec=\"%1\" %u").arg(QCoreApplication::applicationFilePath())));
+    // Quoted only when the path needs it: readers such as xdg-mime take the first word as it stands.
+    const QString sProgram = QCoreApplication::applicationFilePath();
+    const bool bPlain = !sProgram.contains(QRegularExpression(QStringLiteral("[ \\t\\n\"'\\\\><~|&;$*?#()`]")));
+    QVERIFY(aLines.contains(bPlain ? QStringLiteral("Exec=%1 %u").arg(sProgram)
+                                   : QStringLiteral("Exec=\"%1\" %u").arg(sProgram)));
     // Written again at every pass: a stale entry is replaced.
     file.close();
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
