@@ -18,6 +18,23 @@ enum {
     LNE_ConnectionLost = 3,         // handled as NetworkError(ERR_ConnectionLost)
 };
 
+// ILobbyGUI::PlayerField: which figure of a player changed.
+enum {
+    PF_Ping = 0,
+    PF_State = 1,                   // 1 playing
+    PF_Rating = 2,
+    PF_Wins = 3,
+    PF_Losses = 4,
+    PF_Incs = 5,
+    PF_Streak = 6,
+    PF_Muted = 7,                   // any value but 0 is muted
+};
+// ILobbyGUI::GameField: the game's state (0 waiting, 1 playing); ILobbyGUI::LobbyField: the lobby is silenced.
+enum { GF_State = 0 };
+enum { LF_Silenced = 0 };
+// LeaveRecord::kind of ILobbyGUI::PlayerDisconnect; any other value: the player left on his own.
+enum { LEAVE_KickedByServer = 1, LEAVE_KickedByPlayer = 2, LEAVE_Banned = 3 };
+
 // IIMGUI::NetworkEvent; the player argument names whom 2, 3 and 5 are about.
 enum {
     IMNE_ConnectionSuccess = 0,

@@ -7,7 +7,10 @@
 
 namespace {
 
-enum { FIELD_PING = 0, FIELD_STATE = 1, FIELD_RATING = 2, FIELD_WINS = 3, FIELD_LOSSES = 4, FIELD_MUTED = 7 };
+enum {
+    FIELD_PING = PF_Ping, FIELD_STATE = PF_State, FIELD_RATING = PF_Rating, FIELD_WINS = PF_Wins,
+    FIELD_LOSSES = PF_Losses, FIELD_MUTED = PF_Muted
+};
 const char* const s_answers[] = {"yes?", "hi %1 :D", "not now, sorry", "sure, host one ;)"};
 
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-enum { FIELD_PING = 0, FIELD_RATING = 2, FIELD_WINS = 3, FIELD_LOSSES = 4 };
+enum { FIELD_PING = PF_Ping, FIELD_RATING = PF_Rating, FIELD_WINS = PF_Wins, FIELD_LOSSES = PF_Losses };
 
 const char* const s_greetings[] = {"welcome %1 :)", "hi %1!", "hey %1, up for a game? ;)", "o/ %1"};
 const char* const s_roomLines[] = {"hi :)", "ready when you are", "gl hf!", "one more and we start?"};

@@ -7,8 +7,11 @@
 
 namespace {
 
-enum { STATUS_HOST_LAUNCHING = 0, STATUS_RUNNING = 1, STATUS_BACK = 2, STATUS_AGAIN = 3 };
-enum { FIELD_STATE = 1 };
+enum {
+    STATUS_HOST_LAUNCHING = GRS_HostLaunching, STATUS_RUNNING = GRS_GameRunning, STATUS_BACK = GRS_BackInRoom,
+    STATUS_AGAIN = GRS_LaunchAgain
+};
+enum { FIELD_STATE = PF_State };
 
 } // namespace
 
