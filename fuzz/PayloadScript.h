@@ -21,8 +21,9 @@
 namespace PayloadScript {
 
 constexpr int kSlots = 3;
-// Keeps a script from growing payloads without end (self-appends double them).
-constexpr int64_t kMaxWork = 1 << 18;
+// Keeps a script from growing payloads without end (self-appends double them). 64 KB
+// still takes every growth path; the 2^31 limits are reached by counts, not by bytes.
+constexpr int64_t kMaxWork = 1 << 16;
 // Bytes in front of a read's destination that are checked to stay untouched.
 constexpr size_t kReadSlack = 16;
 
