@@ -3,6 +3,7 @@
 // the arguments it was made with, records every call and delivers what a test queued on
 // it inside its next Poll. m_aJournal holds every connection's calls in one order.
 #include "CFakeIMConnection.h"
+#include "CFakeLaunch.h"
 #include "CFakeLobbyConnection.h"
 #include "CFakeLobbyList.h"
 #include "CTestEnvironment.h"
@@ -36,9 +37,12 @@ public:
 
 CFakeNetwork& FakeNetwork();
 
-// The shared fixture with the fake network, or none at all (the anti-cheat check withheld it).
+// The shared fixture with the fake network, or none at all (the anti-cheat check withheld it),
+// and the scripted launch layer when a test sets one.
 class CFakeNetworkEnvironment final : public CTestEnvironment {
 public:
     INetwork* GetNetwork() override { return m_bWithhold ? nullptr : &FakeNetwork(); }
+    ILaunch* GetLaunch() override { return m_pLaunch ? m_pLaunch : CTestEnvironment::GetLaunch(); }
     bool m_bWithhold = false;
+    CFakeLaunch* m_pLaunch = nullptr;
 };
