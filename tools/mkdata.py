@@ -1370,6 +1370,16 @@ def arrow(up):
     return cv
 
 
+def check_mark(kind, colour):
+    """The picture inside a check box indicator: a tick, or a dash for a partial state."""
+    cv = Canvas(10, 10, 4)
+    if kind == 'tick':
+        cv.fill(Lines([[(1.6, 5.2), (4.0, 7.6), (8.4, 2.4)]], 1.9), colour)
+    else:
+        cv.fill(Lines([[(2.2, 5.0), (7.8, 5.0)]], 1.9), colour)
+    return cv
+
+
 def tv_button(top, bot, state):
     cv = Canvas(40, 24, 4)
     if state == 'hover':
@@ -1814,14 +1824,15 @@ QTableCornerButton::section {
     border: none;
 }
 
+/* Headers read whole at the narrow column widths the windows give them ("Population" in 70 pixels). */
 QHeaderView::section {
     background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1f4e6b, stop:1 #173a5a);
     color: #ffffff;
-    font-weight: bold;
+    font-size: 8pt;
     border: none;
     border-right: 1px solid #0b1d2e;
     border-bottom: 1px solid #14b8a6;
-    padding: 3px 4px;
+    padding: 3px 3px;
 }
 
 QTabWidget::pane {
@@ -1868,6 +1879,45 @@ QGroupBox::title {
 QCheckBox {
     color: #dbeaf0;
     spacing: 6px;
+}
+
+/* Small enough for a row of the lobby list; every state reads at a glance. */
+QCheckBox::indicator {
+    width: 10px;
+    height: 10px;
+    border: 1px solid #5b8fb0;
+    border-radius: 2px;
+    background-color: #07131f;
+}
+
+QCheckBox::indicator:hover {
+    border-color: #2ee6cf;
+}
+
+QCheckBox::indicator:checked {
+    background-color: #14b8a6;
+    border-color: #2ee6cf;
+    image: url($Template/check.png);
+}
+
+QCheckBox::indicator:indeterminate {
+    background-color: #1f4e6b;
+    border-color: #2ee6cf;
+    image: url($Template/check-partial.png);
+}
+
+QCheckBox::indicator:disabled {
+    border-color: #3d4f69;
+    background-color: #102a43;
+}
+
+QCheckBox::indicator:checked:disabled {
+    background-color: #3d4f69;
+    image: url($Template/check-disabled.png);
+}
+
+QCheckBox:disabled {
+    color: #5b6f8c;
 }
 
 QSlider::groove:horizontal {
@@ -2117,6 +2167,9 @@ def main():
     tv_box().save(out(*skin, 'tvbox.png'))
     arrow(True).save(out(*skin, 'arrow-up.png'))
     arrow(False).save(out(*skin, 'arrow-down.png'))
+    check_mark('tick', NAVY0).save(out(*skin, 'check.png'))
+    check_mark('dash', TEAL_L).save(out(*skin, 'check-partial.png'))
+    check_mark('tick', '#9fb4c6').save(out(*skin, 'check-disabled.png'))
     for name, (a, b) in BUTTONS.items():
         if name == 'disabled':
             tv_button(a, b, 'normal').save(out(*skin, 'tvbtn-disabled.png'))
