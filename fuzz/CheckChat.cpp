@@ -8,6 +8,7 @@
 #include "CChatWindow.h"
 #include "CFuzzFactory.h"
 #include "CGUI.h"
+#include "CTextMatcher.h"
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -89,6 +90,36 @@ std::string CheckMarkup(const QString& sHtml, const QSet<QString>& images, QStri
     return {};
 }
 
+// The matcher against a plain search: every pattern (the last of equal ones, no empty
+// one) ends at every place the text holds it, and nowhere else.
+std::string CheckMatcher(const QStringList& aPatterns, const QString& sText, qsizetype nDense)
+{
+    CTextMatcher matcher;
+    matcher.Build(aPatterns, nDense);
+    QSet<QPair<int, int>> found, want;
+    int iState = CTextMatcher::Root();
+    for (qsizetype i = 0; i < sText.size(); ++i) {
+        iState = matcher.Step(iState, sText.at(i).unicode());
+        for (int o = matcher.Output(iState) >= 0 ? iState : matcher.NextOutput(iState); o >= 0; o = matcher.NextOutput(o)) {
+            const int iId = matcher.Output(o);
+            if (iId < 0 || iId >= aPatterns.size() || matcher.PatternLength(iId) != aPatterns.at(iId).size())
+                return "the matcher names a pattern it was not given";
+            found.insert({int(i + 1), iId});
+        }
+    }
+    for (qsizetype iId = 0; iId < aPatterns.size(); ++iId) {
+        const QString& sPattern = aPatterns.at(iId);
+        if (sPattern.isEmpty() || aPatterns.lastIndexOf(sPattern) != iId)
+            continue;
+        for (qsizetype i = sText.indexOf(sPattern); i >= 0; i = sText.indexOf(sPattern, i + 1))
+            want.insert({int(i + sPattern.size()), int(iId)});
+    }
+    if (found != want)
+        return "the matcher found " + std::to_string(found.size()) + " places, a plain search "
+            + std::to_string(want.size());
+    return {};
+}
+
 // Lines "code~file" (the smiley file's form) or words, one a line.
 QStringList Lines(const uint8_t* p, size_t n)
 {
@@ -117,7 +148,8 @@ std::string ShowAndClick(const QString& sHtml, const QSet<QString>& targets)
             if (!targets.contains(sHref))
                 return "the view holds a link the line did not";
             pFactory->m_aOpened.clear();
-            s_pView->anchorClicked(QUrl(sHref));
+            // As a click does: the link's own text.
+            s_pView->RouteLink(sHref);
             for (const QString& sOpened : std::as_const(pFactory->m_aOpened)) {
                 // An empty target (what an address QUrl cannot read becomes) opens nothing.
             if (sOpened.isEmpty())
@@ -133,14 +165,17 @@ std::string ShowAndClick(const QString& sHtml, const QSet<QString>& targets)
 
 } // namespace
 
-// Layout: a switch byte (smileys, word mask, shown in a view), the lengths of the
-// smiley part and of the word part (a byte each), those parts, then the line.
+// Layout: a switch byte (smileys, word mask, shown in a view, matcher alone; its high
+// half bounds the matcher's full table), the lengths of the smiley part and of the
+// word part (a byte each), those parts, then the line.
 std::string FuzzChecks::Chat(const uint8_t* pData, size_t nSize)
 {
     Setup();
     if (nSize < 3)
         return {};
-    const bool bEmoticons = pData[0] & 1, bBadWords = pData[0] & 2, bShow = pData[0] & 4;
+    const bool bEmoticons = pData[0] & 1, bBadWords = pData[0] & 2, bShow = pData[0] & 4, bMatcher = pData[0] & 8;
+    const int iDense = pData[0] >> 4;
+    const qsizetype nDense = iDense == 15 ? CTextMatcher::DENSE_CELLS : iDense == 0 ? 0 : qsizetype(1) << (iDense - 1);
     size_t nSmileys = std::min<size_t>(pData[1], nSize - 3);
     size_t nWords = std::min<size_t>(pData[2], nSize - 3 - nSmileys);
     const uint8_t* p = pData + 3;
@@ -160,6 +195,12 @@ std::string FuzzChecks::Chat(const uint8_t* pData, size_t nSize)
     const QStringList aWords = nWords ? Lines(p + nSmileys, nWords) : QStringList();
     const QString sLine = QString::fromUtf8(reinterpret_cast<const char*>(p + nSmileys + nWords),
                                             qsizetype(nSize - 3 - nSmileys - nWords));
+
+    if (bMatcher) {
+        const std::string sFail = CheckMatcher(aWords + aCodes, sLine, nDense);
+        if (!sFail.empty())
+            return sFail;
+    }
 
     CGUI* pGUI = CGUI::Instance();
     CFuzzFactory* pFactory = CFuzzFactory::Instance();

@@ -9,12 +9,10 @@
 
 namespace {
 
-// A byte-order mark at the start may be taken away by a reader; nothing else may differ.
-bool SameText(const QString& sGot, const QString& sWant)
+// UTF-16 from outside, unit for unit: a leading U+FEFF or U+FFFE is text, no byte-order mark.
+QString Units(const char16_t* p, size_t n)
 {
-    if (sGot == sWant)
-        return true;
-    return sWant.startsWith(QChar(0xFEFF)) && sGot == QStringView(sWant).mid(1);
+    return QString(reinterpret_cast<const QChar*>(p), qsizetype(n));
 }
 
 std::string ReadNarrow(const uint8_t* pData, size_t nSize, size_t nField)
@@ -25,7 +23,7 @@ std::string ReadNarrow(const uint8_t* pData, size_t nSize, size_t nField)
     std::memcpy(pField.get(), pData, n);
     const QString sGot = FieldText::Read(pField.get(), n);
     const size_t nText = std::find(pData, pData + n, 0) - pData;
-    if (!SameText(sGot, QString::fromUtf8(reinterpret_cast<const char*>(pData), qsizetype(nText))))
+    if (sGot != QString::fromUtf8(reinterpret_cast<const char*>(pData), qsizetype(nText)))
         return "8-bit read differs from the field's text up to its zero";
     return {};
 }
@@ -37,7 +35,7 @@ std::string ReadWide(const std::vector<char16_t>& aUnits, size_t nField)
     std::copy_n(aUnits.data(), n, pField.get());
     const QString sGot = FieldText::Read(pField.get(), n);
     const size_t nText = std::find(aUnits.data(), aUnits.data() + n, u'\0') - aUnits.data();
-    if (!SameText(sGot, QString::fromUtf16(aUnits.data(), qsizetype(nText))))
+    if (sGot != Units(aUnits.data(), nText))
         return "16-bit read differs from the field's text up to its zero";
     return {};
 }
@@ -112,7 +110,7 @@ std::string FuzzChecks::FieldText(const uint8_t* pData, size_t nSize)
         sFail = ReadWide(aUnits, nField);
     // The same bytes as a network text of either width, written back into a field.
     const QList<QString> aTexts = {QString::fromUtf8(reinterpret_cast<const char*>(pData), qsizetype(nSize)),
-                                   QString::fromUtf16(aUnits.data(), qsizetype(aUnits.size()))};
+                                   Units(aUnits.data(), aUnits.size())};
     for (const QString& sText : aTexts) {
         if (sFail.empty())
             sFail = WriteNarrow(sText, nField);
@@ -127,6 +125,8 @@ std::string FuzzChecks::FieldText(const uint8_t* pData, size_t nSize)
         const QString sWide = FieldText::FromUtf16(aUnits.data());
         if (sNarrow.contains(QChar(0)) || sWide.contains(QChar(0)) || !FieldText::FromLocal(nullptr).isEmpty())
             sFail = "a bare text read past its zero";
+        else if (sWide != Units(aUnits.data(), std::find(aUnits.begin(), aUnits.end(), u'\0') - aUnits.begin()))
+            sFail = "a bare 16-bit text is not its units up to its zero";
     }
     return sFail;
 }

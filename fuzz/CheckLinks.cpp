@@ -65,15 +65,25 @@ std::string CheckLinkLog(const QString& sLink)
 
 } // namespace
 
-// Layout: one byte says where the link comes from (the command line, or a click in a
-// lobby pane, a private chat or a view of neither), the rest is the link as UTF-8.
+// Layout: one byte says where the link comes from (the command line, or a lobby pane, a
+// private chat or a view of neither; a click's text, or a URL handed to the slot),
+// the rest is the link as UTF-8.
 std::string FuzzChecks::Links(const uint8_t* pData, size_t nSize)
 {
     Setup();
     if (nSize < 1)
         return {};
     const int iSource = pData[0] % 4;
+    const bool bUrl = (pData[0] / 4) % 2;
     const QString sLink = QString::fromUtf8(reinterpret_cast<const char*>(pData + 1), qsizetype(nSize - 1));
+    // The same text as a player's name: its link target is plain ASCII that reads back as the name.
+    const QString sTarget = PlayerLinkTarget(sLink);
+    for (QChar c : sTarget) {
+        if (c.unicode() > 127 || c.isSpace() || c == u'<' || c == u'>' || c == u'"' || c == u'&')
+            return "a player link target that is not plain ASCII";
+    }
+    if (PlayerNameOf(sTarget) != sLink)
+        return "a player link target does not read back as the name";
     CGUI* pGUI = CGUI::Instance();
     if (!pGUI->GetKnownLobbies().isEmpty())
         return "a lobby is known: a link would open a window";
@@ -102,11 +112,14 @@ std::string FuzzChecks::Links(const uint8_t* pData, size_t nSize)
     const auto c2 = QObject::connect(pView.get(), &CChatWindow::playerNameClicked,
                                      [&](const QString&, bool, bool) { ++nPlayer; });
     const QUrl url(sLink);
-    pView->anchorClicked(url);
+    if (bUrl)
+        pView->anchorClicked(url);
+    else
+        pView->RouteLink(sLink);
     QObject::disconnect(c1);
     QObject::disconnect(c2);
 
-    const QString sText = url.toString();
+    const QString sText = bUrl ? url.toString() : sLink;
     if (nPrivate && iSource != 2)
         return "a player name reached a private chat the view does not belong to";
     if (nPlayer && iSource != 1)

@@ -31,8 +31,8 @@ QList<SCheck> Checks()
          QByteArray("QLabel { color: #10ff20; }\nT { geometry: 1,2,3,4; image: $Template/a.png; }\n\xe9 { x: y; }")},
         {"loaders", FuzzChecks::Loaders, QByteArray("\x1c\x00" ":)~smile.png\r\n~empty.png\n\xc3\xa9~e.png\n" "darn\r\n\xc3\xa9t\xc3\xa9\n", 48)},
         {"scenario", FuzzChecks::Scenario,
-         QByteArray("lobby name=A rooms=4\nplayer name=\"B <b>&%1\"\nroom number=1 members=\"B <b>&%1\"\n"
-                    "at 10 lobby chat B 0 \"hi\"\nbogus\n")},
+         QByteArray("logindelay 0\nlobby name=A rooms=4\nplayer name=Bo note=\"<b>&%1 \xc3\xa9\"\n"
+                    "room number=1 members=Bo title=\"\xc3\xa9<i>\"\nat 10 lobby chat Bo 0 \"hi <b>&%1\"\n")},
         {"links", FuzzChecks::Links, QByteArray("\x00kavo://h:99/?game=3&x=1", 24)},
         // Smileys, word mask and a view; two smileys, two words, then the line.
         {"chat", FuzzChecks::Chat,
