@@ -27,6 +27,13 @@ constexpr int64_t kMaxWork = 1 << 16;
 // Bytes in front of a read's destination that are checked to stay untouched.
 constexpr size_t kReadSlack = 16;
 
+// What a short read of at most 64 KB must leave.
+inline const unsigned char* Zeros()
+{
+    static const unsigned char s_aZeros[0x10000] = {};
+    return s_aZeros;
+}
+
 struct Model
 {
     std::vector<unsigned char> bytes;
@@ -156,7 +163,7 @@ inline std::string Run(const uint8_t* data, size_t size)
     CPayload payloads[kSlots];
     Model models[kSlots];
     // One block for every ReadBytes of the script (a new one per read was most of its cost).
-    std::vector<unsigned char> readBlock, want;
+    std::vector<unsigned char> readBlock;
 
     {
         const size_t k = std::min<size_t>(size_t(in.Byte()) | size_t(in.Byte()) << 8, in.Left());
@@ -192,21 +199,16 @@ inline std::string Run(const uint8_t* data, size_t size)
             // The destination ends a guard byte before the end of a block kept for the whole
             // script, so a write past it reaches the sanitizer; the guard and a few bytes in
             // front of it must keep their filler.
-            const size_t nFront = std::min<size_t>(kReadSlack, readBlock.size() - n - 1);
             unsigned char* pGot = readBlock.data() + readBlock.size() - n - 1;
-            std::memset(pGot - nFront, 0xAA, nFront + n + 1);
-            want.assign(nFront + n + 1, 0xAA);
+            std::memset(pGot - kReadSlack, 0xAA, kReadSlack + n + 1);
             const bool bWhole = int64_t(n) <= mod.Remaining();
-            if (bWhole) {
-                std::copy_n(mod.bytes.begin() + mod.read, n, want.begin() + nFront);
-                mod.read += int32_t(n);
-            } else {
-                // memset, not fill_n with an int: that is a checked byte loop under the sanitizers.
-                std::memset(want.data() + nFront, 0, n);
-                mod.read = mod.Length();
-            }
-            if (pay.ReadBytes(pGot, n) != bWhole || std::memcmp(pGot - nFront, want.data(), want.size()) != 0)
+            // A short read zero-fills: compared with zeros (memset and memcmp, never a byte
+            // loop with an int, which the sanitizers make the slowest part of a run).
+            const unsigned char* pWant = bWhole ? mod.bytes.data() + mod.read : Zeros();
+            if (pay.ReadBytes(pGot, n) != bWhole || (n > 0 && std::memcmp(pGot, pWant, n) != 0)
+                || !std::all_of(pGot - kReadSlack, pGot, [](unsigned char c) { return c == 0xAA; }) || pGot[n] != 0xAA)
                 sFail = "ReadBytes";
+            mod.read = bWhole ? mod.read + int32_t(n) : mod.Length();
             break;
         }
         case OpReadString: {
