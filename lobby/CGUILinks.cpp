@@ -7,7 +7,8 @@
 
 namespace {
 
-// Join requests made before the lobby window exists, oldest first.
+// Every join asked for, oldest first, with its game number: what the launcher and
+// links asked of the GUI manager, whatever became of the windows.
 QVector<QPair<LobbyDescriptor, int>> s_aJoinRequests;
 
 IPlatform* Platform(IFactory* pFactory)
@@ -56,9 +57,23 @@ void CGUI::HandleLink(const QString& sLink)
     pPlatform->Log("lobby=%s::%d args=%s game=%d", sHost.toLocal8Bit().constData(), iPort,
                    sRest.toLocal8Bit().constData(), iGame);
 
-    // Open lobby windows are matched here once the lobby window carries its record;
-    // until then every link goes to the known lobbies.
-    JoinLobby2(sHost, iPort, iGame);
+    // Every open window of that lobby is asked, not only the first.
+    bool bMatched = false;
+    const QList<CLobby*> aOpen = m_aLobbies;
+    for (CLobby* pLobby : aOpen) {
+        const LobbyDescriptor& record = pLobby->GetLobbyRecord();
+        if (record.port != iPort || FieldText::Read(record.host) != sHost)
+            continue;
+        bMatched = true;
+        if (iGame == -1) {
+            pLobby->activateWindow();
+            pLobby->raise();
+        } else {
+            pLobby->OpenGame(iGame);
+        }
+    }
+    if (!bMatched)
+        JoinLobby2(sHost, iPort, iGame);
 }
 
 void CGUI::HandlePendingLink()
@@ -85,10 +100,16 @@ void CGUI::JoinLobby(const LobbyDescriptor* pRecord, int iGame)
     TRACE_FUNC("CGUI::JoinLobby");
     if (!pRecord)
         return;
-    // The lobby window takes the record from here once it exists.
     s_aJoinRequests.append(qMakePair(*pRecord, iGame));
     Platform(m_pFactory)->Log("JoinLobby %s (%s:%d) game=%d", FieldText::Read(pRecord->name).toLocal8Bit().constData(),
         FieldText::Read(pRecord->host).toLocal8Bit().constData(), int(pRecord->port), iGame);
+    // Never a look for an open window of the same lobby: several may be open at once.
+    CLobby* pLobby = new CLobby(pRecord, iGame, nullptr);
+    if (m_iPerfLevel != 5)
+        pLobby->setStyleSheet(m_sStyleText);
+    Platform(m_pFactory)->Log("CLobby* created");
+    pLobby->show();
+    m_aLobbies.append(pLobby);
 }
 
 void CGUI::JoinLobby2(const QString& sHost, int iPort, int iGame)

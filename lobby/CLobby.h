@@ -1,9 +1,256 @@
 #pragma once
+#include "CPlayerInfo.h"
+#include "GameDesc.h"
+#include "ILaunch.h"
+#include "ILobbyNetwork.h"
+#include "IPlLobby.h"
+#include "LobbyDescriptor.h"
+#include "ui_GoToGame.h"
+#include "ui_MainWindow.h"
+#include "ui_Password.h"
+#include <QDialog>
 #include <QMainWindow>
+#include <QMap>
+#include <QVector>
+#include <deque>
 
-// Placeholder lobby window until the real one lands.
-class CLobby : public QMainWindow {
+class CGameInfo;
+class CGameRoom;
+class IAntiCheat;
+class IGameFactory;
+class QAbstractButton;
+class QAction;
+class QLineEdit;
+class QTimer;
+class QTreeWidgetItem;
+
+// Moves a dialog to the centre of its parent's window (frame geometry); a dialog
+// without a parent stays where it is.
+void CenterOnParent(QWidget* pDialog);
+// Flashes a window that is not the active one, to draw the eye to a new chat line.
+void FlashWindow(QWidget* pWindow);
+
+// The main window of one joined lobby: the binding to the lobby connection and the
+// objects it needs (launcher or game plug-in, anti-cheat object, lobby plug-ins), the
+// lobby's players and games, and its one open game room.
+//
+// Its work is spread over CLobby*.cpp by theme: life cycle (CLobby.cpp), connection
+// events (CLobbyEvents.cpp), timer and window services (CLobbyTimer.cpp), look-ups for
+// rooms and plug-ins (CLobbyServices.cpp), players (CLobbyPlayers.cpp), games and
+// joining (CLobbyGames.cpp), chat (CLobbyChat.cpp), muting (CLobbyMute.cpp), menus
+// and tool bar (CLobbyMenus.cpp).
+class CLobby : public QMainWindow, public Ui::MainWindow, public ILauncherListener, public ILobbyGUI,
+               public IPlLobby {
     Q_OBJECT
 public:
-    explicit CLobby(QWidget* pParent = nullptr) : QMainWindow(pParent) {}
+    // The content widget of the table view: it fits itself to the width of the scroll
+    // area it shows in, so the boxes wrap into rows (CLobbyWidget.cpp).
+    class Widget : public QWidget {
+    public:
+        explicit Widget(QWidget* pParent = nullptr);
+        bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    };
+
+    // The window copies the record; iOpenGame is a game to join once connected, or -1.
+    CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent = nullptr);
+    ~CLobby() override;
+
+    // The most rooms a lobby may have here; a larger count from the service is cut to it.
+    static constexpr int MAX_GAME_ROOMS = 256;
+    // Seconds a player row waits in the delete queue before it is freed: more than this.
+    static constexpr int DELETE_DELAY_SECONDS = 45;
+
+    // ILobbyGUI and ILauncherListener, in the window's own order
+    void NetworkEvent(int iCode, int iValue) override;
+    void NetworkError(unsigned int uCode) override;
+    void PlayerConnect(int iPlayer, const PlayerRecord* pRecord) override;
+    void PlayerDisconnect(int iPlayer, const LeaveRecord* pRecord) override;
+    void PlayerField(int iPlayer, unsigned int uField, int iValue) override;
+    void GameState(int iGame, const PlayerIdList* pPlayers, const GameDesc* pDesc) override;
+    void GameDescription(int iGame, const GameDesc* pDesc) override;
+    void GamePlayers(int iGame, const PlayerIdList* pPlayers) override;
+    void GameField(int iGame, int iField, int iValue) override;
+    void LauncherEvent(int iCode) override;
+    void Muted(bool bState, const char* pReason, int iSeconds, int iBy) override;
+    void LobbyState(bool bState) override;
+    void LobbyField(int iField, int iValue) override;
+    void ChatMessage(int iPlayer, const ChatRecord* pRecord) override;
+    // IPlLobby
+    void SendChat(const char16_t* pText) override;
+    void Log(const char* pText) override;
+
+    // Life cycle (CLobby.cpp)
+    void DeleteItem(QTreeWidgetItem* pItem);
+    int GetDeleteQueueSize() const { return int(m_deleteQueue.size()); }
+    void UpdateTitle();
+    void Reset();
+    void StartLobbyTimer(bool bSlow);
+    int GetLobbyTimerInterval() const;
+    void InsertSmiley(QLineEdit* pEdit, QAbstractButton* pSend);
+    // Runs a dialog modally over the window. A close asked for meanwhile (by the user,
+    // a closing box or the GUI manager) waits until the dialog is done, so the window
+    // is never deleted underneath a call that is still running on it.
+    int ExecModal(QDialog* pDialog);
+
+    // Look-ups for rooms, plug-ins and the other windows (CLobbyServices.cpp)
+    CPlayerInfo* FindPlayerInfo(int iPlayer);
+    void ClearPlayerCache();
+    bool HasPlayer(int iPlayer) const { return m_players.contains(iPlayer); }
+    int GetPlayerCount() const { return int(m_players.size()); }
+    int GetLocalPlayerId() const { return m_iLocalPlayerId; }
+    CPlayerInfo* GetLocalPlayer() { return FindPlayerInfo(m_iLocalPlayerId); }
+    bool IsLocalAdmin() { return GetLocalPlayer()->IsAdmin(); }
+    bool IsLocalModerator() { return GetLocalPlayer()->IsModerator(); }
+    bool IsLocalGoldMember() { return GetLocalPlayer()->goldMember != 0; }
+    bool IsLocalPlayerMuted();
+    bool HasGame(int iGame) const { return m_games.contains(iGame); }
+    const GameDesc& GetGame(int iGame) const;
+    const QVector<int>& GetGamePlayers(int iGame) const;
+    bool IsPlayerInGame(int iGame, int iPlayer) const;
+    const LobbyDescriptor& GetLobbyRecord() const { return m_lobbyRecord; }
+    int GetLobbyMode() const { return m_iLobbyMode; }
+    int GetGameRooms() const { return m_lobbyRecord.gameRooms; }
+    // The lobby's game id, with "trial" for a trial lobby; empty when the descriptor's
+    // id is not a plain name of 1 to 9 letters, digits, "_" or "-".
+    QString GetGameId() const { return m_sGameId; }
+    ILobbyNetwork* GetLobbyNetwork() const { return m_pLobbyNetwork; }
+    ILauncher* GetLauncher() const { return m_pLauncher; }
+    IAntiCheat* GetAntiCheat() const { return m_pAntiCheat; }
+    IGameFactory* GetGameFactory() const { return m_pGameFactory; }
+    CGameRoom* GetGameRoom() const { return m_pGameRoom; }
+    void ClearGameRoom() { m_pGameRoom = nullptr; }
+    void ClearGameInfo() { m_pGameInfo = nullptr; }
+    bool GetIMStatus() const { return m_bIMReady; }
+    bool IsIMConnected() const { return m_bIMReady; }
+    bool IsConnected() const { return m_bConnected; }
+    bool IsRefreshing() const { return m_bRefreshing; }
+    bool IsResetting() const { return m_bResetting; }
+    void OpenGame(int iGame);
+    QString RoomSettingKey(const QString& sField);
+
+    // Timer and window services (CLobbyTimer.cpp)
+    void SetIMStatus(bool bReady);
+    void MarkAsFriend(const QString& sName, bool bFriend);
+    int FindPlayerId(const QString& sName) const;
+
+    // Players (CLobbyPlayers.cpp)
+    void UpdatePlayerList(int iPlayer);
+
+    // Games (CLobbyGames.cpp)
+    void GameState(int iGame, const QVector<int>& aPlayers, bool bPlayersChanged, const GameDesc& desc,
+                   bool bDescriptionChanged);
+    void UpdateGameList(int iGame);
+    bool IsValidGame(int iGame) const { return iGame >= 0 && iGame < m_lobbyRecord.gameRooms; }
+
+    // Chat (CLobbyChat.cpp)
+    void SendChat(int iChannel, const QString& sText);
+    bool ChatCommand(const QString& sCommand);
+    void AppendChatAll(const QString& sHtml);
+    void AppendChatLobby(const QString& sHtml);
+    void AppendChatClan(const QString& sHtml);
+    void AppendChatSys(const QString& sHtml);
+
+public slots:
+    void procLobbyTimer();
+    void procFinished(int iResult);
+    void procPassword();
+    void procGoToGame();
+    void mLobbyLauncher();
+    void mFriends();
+    void mQuickJoin();
+    void mQuickHost();
+    void mGoToGame();
+    void mLogOut();
+    void mSettings();
+    void mTableView();
+    void mListView();
+    void mAbout();
+    void mTechSupport();
+    void mHelp();
+    void SendChatAll();
+    void SendChatLobby();
+    void SendChatClan();
+    void SendChatSys();
+    void glLaunchGame(int iGame);
+    void glInfoGame(int iGame);
+    void messageClosed(int iResult);
+    void MuteLobby();
+    void SmileyAll();
+    void SmileyLobby();
+    void SmileyClan();
+    void SmileySys();
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    friend class CLobbyTestAccess;
+
+    void SetupWindow();             // CLobbyMenus.cpp
+    void SetupGameList();           // CLobbyGames.cpp
+    void HideGameList();
+    void SetupTableView();
+    void HideTableView();
+    void ApplyGameView();
+    void BindGame();                // CLobby.cpp
+    void ShowLobbyError(const QString& sText);  // CLobbyEvents.cpp
+    void OpenWebGame();             // CLobbyTimer.cpp
+    void EmptyDeleteQueue(bool bAll);
+    CPlayerInfo* FindPlayer(int iPlayer);
+    void RemovePlayer(int iPlayer);
+
+    struct SQueuedItem {
+        qint64 iQueuedAt;
+        QTreeWidgetItem* pItem;
+    };
+
+    QDialog* m_pGoToGameDialog = nullptr;
+    QDialog* m_pPasswordDialog = nullptr;
+    Ui::GoToGame m_goToGameForm;
+    Ui::Password m_passwordForm;
+    int m_iLocalPlayerId = -1;
+    QMap<int, CPlayerInfo*> m_players;
+    CPlayerInfo m_serverPlayer;
+    bool m_bConnected = false;
+    bool m_bLeaveReported = false;
+    bool m_bTableViewEnabled = true;
+    std::deque<SQueuedItem> m_deleteQueue;
+    int m_aCacheIds[2] = {-1, -1};
+    CPlayerInfo* m_apCacheInfos[2] = {nullptr, nullptr};
+    CGameRoom* m_pGameRoom = nullptr;
+    QTimer* m_pLobbyTimer = nullptr;
+    int m_iOpenGame = -1;
+    ILauncher* m_pLauncher = nullptr;
+    IAntiCheat* m_pAntiCheat = nullptr;
+    IGameFactory* m_pGameFactory = nullptr;
+    bool m_bGameModuleLoaded = false;
+    CGameInfo* m_pGameInfo = nullptr;
+    ILobbyNetwork* m_pLobbyNetwork = nullptr;
+    LobbyDescriptor m_lobbyRecord;
+    QString m_sGameId;
+    int m_iView = 0;
+    QMap<int, GameDesc> m_games;
+    QMap<int, QVector<int>> m_gamePlayers;
+    bool m_bRefreshing = true;
+    bool m_bResetting = false;
+    bool m_bAdminMenuDone = false;
+    bool m_bSilenced = false;
+    QAction* m_pMuteLobbyAction = nullptr;
+    bool m_bIMReady = false;
+    int m_iResetCounter = 0;
+    QList<ILobbyPlugin*> m_aPlugins;
+    int m_iLobbyMode = 0;
+    bool m_bGameUrlOpened = false;
+    bool m_bPlayerRefreshTest = false;
+    bool m_bConnectionTest = false;
+    QString m_sGamePassword;
+    // Set while the connection is being polled: a box or dialog opened from one of its
+    // events runs its own event loop, and the timer must not poll again underneath it.
+    bool m_bPolling = false;
+    // A box that ends the window is up: later errors add no second box.
+    bool m_bClosingBoxShown = false;
+    int m_iModalDepth = 0;
+    bool m_bCloseRequested = false;
+
+    friend class CModalScope;
 };

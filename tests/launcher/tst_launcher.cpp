@@ -1,6 +1,7 @@
 // The lobby launcher against the embedded service: the list by group with populations,
 // the news, joining by hand and automatically, repeated lists and errors.
 #include "CGUI.h"
+#include "CLobby.h"
 #include "CLobbyLauncher.h"
 #include "CTestEnvironment.h"
 #include "FieldText.h"
@@ -79,6 +80,12 @@ private:
             pLauncher->treeWidget->findItems(sName, Qt::MatchExactly | Qt::MatchRecursive, 0);
         return aItems.size() == 1 ? aItems.first() : nullptr;
     }
+    // Joins open real lobby windows; each test starts without any.
+    static void CloseLobbyWindows()
+    {
+        for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
+            delete pLobby;
+    }
     static QCheckBox* Box(CLobbyLauncher* pLauncher, const QString& sName)
     {
         return qobject_cast<QCheckBox*>(pLauncher->treeWidget->itemWidget(Row(pLauncher, sName), 2));
@@ -103,6 +110,7 @@ private slots:
     void cleanup()
     {
         CloseBoxes();
+        CloseLobbyWindows();
         for (QWidget* pWidget : QApplication::topLevelWidgets())
             if (qobject_cast<CLobbyLauncher*>(pWidget))
                 delete pWidget;
@@ -213,6 +221,7 @@ private slots:
         QCOMPARE(Names(CGUI::Instance()->GetJoinRequests()),
                  QStringList({QStringLiteral("Parlor@-1"), QStringLiteral("Front@-1")}));
         pLauncher->show(); // stays open after a join in this test
+        CloseLobbyWindows(); // the populations below are the crowds' alone
         Box(pLauncher, QStringLiteral("Ranked"))->setChecked(true);
 
         QString sError;

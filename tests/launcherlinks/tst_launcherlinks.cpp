@@ -1,6 +1,7 @@
 // "kavo://" links and the lookups by name and address against the known lobbies.
 #include "CFakeNetwork.h"
 #include "CGUI.h"
+#include "CLobby.h"
 #include "CTestEnvironment.h"
 #include "FieldText.h"
 #include <QTest>
@@ -36,6 +37,12 @@ private slots:
         });
         CGUI::Instance()->ClearJoinRequests();
         CGUI::Instance()->SetPendingLink(QString());
+    }
+    void cleanup()
+    {
+        // Joins open real lobby windows: none outlives its row.
+        for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
+            delete pLobby;
     }
 
     void link_data()

@@ -1,0 +1,219 @@
+// The lobby window's form, menus, tool bar and the slots behind them.
+#include "CGUI.h"
+#include "CChatWindow.h"
+#include "CLobby.h"
+#include "CPlayerList.h"
+#include "Delegate.h"
+#include "IFactory.h"
+#include "IPlatform.h"
+#include "INetwork.h"
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolBar>
+
+namespace {
+
+IPlatform* Platform()
+{
+    return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+} // namespace
+
+void CenterOnParent(QWidget* pDialog)
+{
+    QWidget* pParent = pDialog ? pDialog->parentWidget() : nullptr;
+    if (!pParent)
+        return;
+    pParent = pParent->window();
+    const QRect parent = pParent->frameGeometry();
+    const QRect dialog = pDialog->frameGeometry();
+    pDialog->move(parent.x() + parent.width() / 2 - dialog.width() / 2,
+                  parent.y() + parent.height() / 2 - dialog.height() / 2);
+}
+
+void CLobby::SetupWindow()
+{
+    setupUi(this);
+    UserList->setColumnCount(true, true, true);
+    for (CChatWindow* pView : {Chat_All, Chat_Lobby, Chat_Clan, Chat_Sys}) {
+        SetupChatView(pView, UserList, nullptr);
+        pView->SetOwnerLobby(this);
+    }
+    ChatTab->setCurrentIndex(0);
+
+    const bool bGameModes = m_iLobbyMode != 2 && m_iLobbyMode != 3;
+    menuFile->addAction(tr("Log &Out"), QKeySequence(tr("Ctrl+O")), this, &CLobby::mLogOut);
+    menuFile->addSeparator();
+    menuFile->addAction(tr("Exit"), QKeySequence(tr("Ctrl+Q")), qApp, &QApplication::quit);
+    menuOptions->addAction(tr("&Settings"), QKeySequence(tr("Ctrl+S")), this, &CLobby::mSettings);
+    menuOptions->addSeparator();
+    menuOptions->addAction(tr("&Lobby Launcher"), QKeySequence(tr("Ctrl+L")), this, &CLobby::mLobbyLauncher);
+    menuOptions->addAction(tr("&Friends"), QKeySequence(tr("Ctrl+F")), this, &CLobby::mFriends);
+    if (bGameModes) {
+        menuOptions->addSeparator();
+        menuOptions->addAction(tr("List &View"), QKeySequence(tr("Ctrl+V")), this, &CLobby::mListView);
+        menuOptions->addAction(tr("&Table View"), QKeySequence(tr("Ctrl+T")), this, &CLobby::mTableView);
+    }
+    menuHelp->addAction(tr("&Help Contents"), QKeySequence(tr("Ctrl+H")), this, &CLobby::mHelp);
+    menuHelp->addAction(tr("&Tech Support"), this, &CLobby::mTechSupport);
+    menuHelp->addSeparator();
+    menuHelp->addAction(tr("&About Kavo"), QKeySequence(tr("Ctrl+N")), this, &CLobby::mAbout);
+
+    for (const char* pGroup : {"Total Players", "Friends", "Administrators", "Looking", "Waiting", "Playing"})
+        UserList->AddGroup(QString::fromLatin1(pGroup));
+    UserList->expandAll();
+
+    const int aWidths[] = {20, 190, 50, 80, 40, 25, 25, 25, 25};
+    for (int i = 0; i < int(std::size(aWidths)); ++i)
+        GameList->setColumnWidth(i, aWidths[i]);
+    GameList->horizontalHeader()->setStretchLastSection(true);
+    GameList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GameList->viewport()->setMouseTracking(true);
+    if (CGUI::Instance()->GetPerfLevel() == 0) {
+        Delegate* pDelegate = new Delegate(GameList, true);
+        GameList->setItemDelegate(pDelegate);
+        GameList->viewport()->installEventFilter(pDelegate);
+    }
+
+    m_goToGameForm.setupUi(m_pGoToGameDialog);
+    m_pGoToGameDialog->setWindowFlags(m_pGoToGameDialog->windowFlags() | Qt::Tool);
+    connect(m_goToGameForm.qpbJoin, &QAbstractButton::clicked, this, &CLobby::procGoToGame);
+    m_passwordForm.setupUi(m_pPasswordDialog);
+    m_passwordForm.lePassword->setMaxLength(20);
+    m_pPasswordDialog->setWindowFlags(m_pPasswordDialog->windowFlags() | Qt::Tool);
+    connect(m_passwordForm.pbEnter, &QAbstractButton::clicked, this, &CLobby::procPassword);
+
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const QString sTheme = CGUI::Instance()->GetThemeFolder();
+    const QPair<QAction*, const char*> aIcons[] = {
+        {actionLog_Out, "Icons/logout.png"}, {actionExit, "Icons/exit.png"},
+        {actionLobby_Launcher, "Icons/launcher.png"}, {actionList_View, "Icons/list.png"},
+        {actionTable_View, "Icons/table.png"}, {actionAbout, "Icons/about.png"}, {actionHelp, "Icons/help.png"},
+        {actionGo_To_Game, "Icons/gotogame.png"}, {actionQuick_Host, "Icons/quickhost.png"},
+        {actionQuick_Join, "Icons/quickjoin.png"}, {actionSettings, "Icons/settings.png"},
+        {actionFriends, "Icons/friends.png"}};
+    for (const auto& icon : aIcons)
+        icon.first->setIcon(QIcon(sTheme + QLatin1String(icon.second)));
+    toolBar->clear();
+    toolBar->addAction(actionLobby_Launcher);
+    toolBar->addSeparator();
+    toolBar->addAction(actionFriends);
+    toolBar->addSeparator();
+    toolBar->addAction(actionSettings);
+    if (bGameModes) {
+        toolBar->addSeparator();
+        toolBar->addAction(actionQuick_Host);
+        toolBar->addAction(actionQuick_Join);
+        toolBar->addSeparator();
+        toolBar->addAction(actionGo_To_Game);
+        toolBar->addAction(actionList_View);
+        toolBar->addAction(actionTable_View);
+    }
+}
+
+void CLobby::mLogOut()
+{
+    CGUI::Instance()->Logout(false);
+}
+
+void CLobby::mSettings()
+{
+    CGUI::Instance()->ShowSettings();
+}
+
+void CLobby::mLobbyLauncher()
+{
+    CGUI::Instance()->ShowLauncher(false);
+}
+
+void CLobby::mFriends()
+{
+    CGUI::Instance()->ShowFriends();
+}
+
+void CLobby::mQuickJoin()
+{
+    for (int iGame = 0; iGame < GetGameRooms(); ++iGame) {
+        if (HasGame(iGame) && !GetGame(iGame).hasPassword) {
+            glLaunchGame(iGame);
+            return;
+        }
+    }
+}
+
+void CLobby::mQuickHost()
+{
+    for (int iGame = 0; iGame < GetGameRooms(); ++iGame) {
+        if (!HasGame(iGame)) {
+            glLaunchGame(iGame);
+            return;
+        }
+    }
+}
+
+void CLobby::mGoToGame()
+{
+    CenterOnParent(m_pGoToGameDialog);
+    m_pGoToGameDialog->show();
+}
+
+void CLobby::procGoToGame()
+{
+    glLaunchGame(m_goToGameForm.GameNum->value() - 1);
+    m_pGoToGameDialog->hide();
+}
+
+void CLobby::mTableView()
+{
+    if (!m_bTableViewEnabled)
+        return;
+    if (m_iView == 0 || m_iView == 2) {
+        m_iView = 1;
+        ApplyGameView();
+    }
+    Platform()->SetInt("User", "View", m_iView);
+}
+
+void CLobby::mListView()
+{
+    if (m_iView == 1) {
+        m_iView = 2;
+        ApplyGameView();
+    }
+    Platform()->SetInt("User", "View", m_iView);
+}
+
+void CLobby::mAbout()
+{
+    const QString sVersion = QStringLiteral("%1 v%2.%3").arg(QLatin1String(KAVORIA_CLIENT_ID)).arg(0).arg(KAVORIA_VERSION);
+    QMessageBox box(QMessageBox::NoIcon, tr("About the Kavorium"),
+                    tr("<p>Version: ") + sVersion
+                        + tr(".</p><p>Kavoria is the desktop client of the Kavorium game lobbies: chat, find "
+                             "players and meet them in game rooms.</p><p>See http://www.kavoria.net/ for news "
+                             "and help.</p>"),
+                    QMessageBox::Ok, this);
+    ExecModal(&box);
+}
+
+void CLobby::mTechSupport()
+{
+    CGUI::Instance()->FindLobby(QStringLiteral("Tech Support"), -1);
+}
+
+void CLobby::mHelp()
+{
+    static const char* const aGuides[][2] = {{"Frequently Asked Questions", "faq"},
+                                              {"Clans Guide", "clans-guide"},
+                                              {"Forums & Community", "forum"},
+                                              {"Support", "taxonomy_menu/2"}};
+    QString sText = QStringLiteral("<b>List of Helpful Guides:</b><br>");
+    for (const auto& guide : aGuides)
+        sText += QStringLiteral("<a href=\"http://www.kavoria.net/%1\">%2</a><br>")
+                     .arg(QLatin1String(guide[1]), tr(guide[0]).toHtmlEscaped());
+    QMessageBox box(QMessageBox::NoIcon, tr("Help"), sText, QMessageBox::Ok);
+    box.setTextFormat(Qt::RichText);
+    ExecModal(&box);
+}

@@ -1,0 +1,155 @@
+// "kavo://" links against open and known lobbies: an open window of the link's lobby
+// is activated or asked for the game; otherwise every known lobby of that address
+// opens a window, which joins the game once it is connected.
+#include "CClock.h"
+#include "CGUI.h"
+#include "CGameRoom.h"
+#include "CLobby.h"
+#include "CTestEnvironment.h"
+#include "LobbyTestWorld.h"
+#include "TestBoxes.h"
+#include <QApplication>
+#include <QTest>
+
+using namespace LobbyTest;
+
+namespace {
+
+const QString LINK_WORLD = WORLD + QStringLiteral(
+    "lobby name=Twin group=G host=t port=5 rooms=4 gid=lobbygame mode=1\n"
+    "lobby name=Twin2 group=H host=t port=5 rooms=4 gid=lobbygame mode=1\n");
+
+QVector<LobbyDescriptor> Known()
+{
+    return {Cards(), Front(),
+            Record(QStringLiteral("Twin"), QStringLiteral("G"), QStringLiteral("t"), 5, QStringLiteral("lobbygame"), 1, 4),
+            Record(QStringLiteral("Twin2"), QStringLiteral("H"), QStringLiteral("t"), 5, QStringLiteral("lobbygame"), 1, 4)};
+}
+
+// Each open window as "<lobby>@<game of its open room>", "-" for none.
+QStringList Windows()
+{
+    QStringList aWindows;
+    for (CLobby* pLobby : CGUI::Instance()->GetLobbies()) {
+        const CGameRoom* pRoom = pLobby->GetGameRoom();
+        aWindows << QStringLiteral("%1@%2").arg(FieldText::Read(pLobby->GetLobbyRecord().name),
+                                                pRoom ? QString::number(pRoom->GetGameId()) : QStringLiteral("-"));
+    }
+    return aWindows;
+}
+
+} // namespace
+
+class tst_lobbylinks : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+
+private slots:
+    void initTestCase()
+    {
+        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
+        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
+        CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
+        CClock::SetSource(&ManualClock);
+    }
+    void cleanupTestCase()
+    {
+        CClock::SetSource(nullptr);
+    }
+    void init()
+    {
+        m_env.ClearSettings();
+        NaviroControl::Reset();
+        NaviroControl::UseManualClock();
+        QString sError;
+        QVERIFY2(NaviroControl::LoadScenario(LINK_WORLD, &sError), qPrintable(sError));
+        CGUI::Instance()->SetKnownLobbies(Known());
+        CGUI::Instance()->ClearJoinRequests();
+    }
+    void cleanup()
+    {
+        CloseBoxes();
+        CloseLobbies();
+        QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("lobby")), 0);
+    }
+
+    void link_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QStringList>("open");
+        QTest::addColumn<QStringList>("windows");
+        const QStringList none;
+        const QStringList cards = {QStringLiteral("Room 1")};
+        QTest::newRow("open lobby") << "kavo://h:99" << cards << QStringList({"Room 1@-"});
+        QTest::newRow("open lobby, game 3") << "kavo://h:99/?game=3" << cards << QStringList({"Room 1@2"});
+        QTest::newRow("known lobby, game 3") << "kavo://h:99/?game=3" << none << QStringList({"Room 1@2"});
+        QTest::newRow("rest without ?") << "kavo://h:99/x?game=3" << none << QStringList({"Room 1@-"});
+        QTest::newRow("empty game") << "kavo://h:99/?game=" << none << QStringList({"Room 1@-"});
+        QTest::newRow("game not a number") << "kavo://h:99/?game=x" << cards << QStringList({"Room 1@-"});
+        QTest::newRow("port not a number") << "kavo://h:abc" << none << none;
+        QTest::newRow("scheme is case-sensitive") << "KAVO://h:99" << none << none;
+        QTest::newRow("two open windows") << "kavo://h:99/?game=4" << QStringList({"Room 1", "Room 1"})
+                                          << QStringList({"Room 1@3", "Room 1@3"});
+        QTest::newRow("two known records") << "kavo://t:5" << none << QStringList({"Twin@-", "Twin2@-"});
+        QTest::newRow("another lobby open") << "kavo://h:99/?game=3" << QStringList({"Front"})
+                                            << QStringList({"Front@-", "Room 1@2"});
+        QTest::newRow("game past the rooms") << "kavo://h:99/?game=9" << cards << QStringList({"Room 1@-"});
+        QTest::newRow("game past the rooms, new window") << "kavo://h:99/?game=9" << none
+                                                         << QStringList({"Room 1@-"});
+        QTest::newRow("unknown lobby") << "kavo://nowhere:99/?game=1" << cards << QStringList({"Room 1@-"});
+    }
+    void link()
+    {
+        QFETCH(QString, link);
+        QFETCH(QStringList, open);
+        QFETCH(QStringList, windows);
+        for (const QString& sName : open) {
+            for (const LobbyDescriptor& record : Known())
+                if (FieldText::Read(record.name) == sName)
+                    Join(record);
+        }
+        Tick(200);
+        CGUI::Instance()->HandleLink(link);
+        Tick(200);
+        Tick(200);
+        QCOMPARE(Windows(), windows);
+    }
+
+    void openLobbyIsActivated()
+    {
+        CLobby* pCards = Join(Cards());
+        CLobby* pFront = Join(Front());
+        Tick(200);
+        QApplication::setActiveWindow(pFront);
+        QTRY_VERIFY(pFront->isActiveWindow());
+        CGUI::Instance()->HandleLink(QStringLiteral("kavo://h:99"));
+        QTRY_VERIFY(pCards->isActiveWindow());
+        QCOMPARE(CGUI::Instance()->GetLobbies().size(), 2);
+    }
+
+    void unregisteredOnClose()
+    {
+        CLobby* pFirst = Join(Cards());
+        CLobby* pSecond = Join(Front());
+        QCOMPARE(CGUI::Instance()->GetLobbies(), QList<CLobby*>({pFirst, pSecond}));
+        delete pFirst;
+        QCOMPARE(CGUI::Instance()->GetLobbies(), QList<CLobby*>({pSecond}));
+        // A link for the closed lobby opens it anew.
+        CGUI::Instance()->HandleLink(QStringLiteral("kavo://h:99"));
+        QCOMPARE(CGUI::Instance()->GetLobbies().size(), 2);
+    }
+
+    void exitClosesEveryWindow()
+    {
+        Join(Cards());
+        Join(Front());
+        Tick(200);
+        CGUI::Instance()->Exit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_lobbylinks)
+#include "tst_lobbylinks.moc"
