@@ -2,6 +2,7 @@
 #include "CLobby.h"
 #include "CPlayerInfo.h"
 #include "QTreeItems.h"
+#include <QCoreApplication>
 
 CPlayerList::CPlayerList(QWidget* pParent) : QTreeWidget(pParent)
 {
@@ -26,11 +27,20 @@ void CPlayerList::setColumnCount(bool bShowCounts, bool bHideEmptyGroups, bool b
     Q_UNUSED(bHideEmptyGroups);
     Q_UNUSED(bBuffered);
     m_pLobby = GetLobby();
+    const bool bRated = m_pLobby && m_pLobby->GetLobbyRecord().rated;
+    setColumnCount(bRated ? 3 : 2);
+    QStringList aHeaders = {QCoreApplication::translate("MainWindow", "P"),
+                            QCoreApplication::translate("MainWindow", "Player")};
+    if (bRated)
+        aHeaders << QCoreApplication::translate("MainWindow", "Rating");
+    setHeaderLabels(aHeaders);
     setRootIsDecorated(false);
     setIndentation(1);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setColumnWidth(0, 27);
     setColumnWidth(1, 110);
+    if (bRated)
+        setColumnWidth(2, 50);
     sortByColumn(1, Qt::AscendingOrder);
 }
 

@@ -467,6 +467,27 @@ private slots:
         QVERIFY(m_env.ReadLog().contains(QStringLiteral("CLobby::Reset IN. counter=0")));
     }
 
+    void playerListColumnsFollowTheRating_data()
+    {
+        QTest::addColumn<int>("rated");
+        QTest::addColumn<QStringList>("headers");
+        QTest::newRow("rated") << 1 << QStringList({"P", "Player", "Rating"});
+        QTest::newRow("unrated") << 0 << QStringList({"P", "Player"});
+    }
+    void playerListColumnsFollowTheRating()
+    {
+        QFETCH(int, rated);
+        QFETCH(QStringList, headers);
+        LobbyDescriptor record = Cards();
+        record.rated = uint8_t(rated);
+        CLobby* pLobby = Join(record);
+        QStringList aHeaders;
+        for (int i = 0; i < pLobby->UserList->columnCount(); ++i)
+            aHeaders << pLobby->UserList->headerItem()->text(i);
+        QCOMPARE(aHeaders, headers);
+        QCOMPARE(pLobby->UserList->GetGroup(QStringLiteral("Total Players"))->text(0), QStringLiteral("Total Players"));
+    }
+
     void titleAndSendButtons()
     {
         CLobby* pLobby = Join(Cards());
