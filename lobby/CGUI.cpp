@@ -80,9 +80,11 @@ int CGUI::StartGUI(int argc, char** argv)
     TRACE_FUNC("CGUI::StartGUI");
     m_bAutoLoginAllowed = true;
     m_bRestartRequested = true;
+    m_bEndRequested = false;
     QApplication app(argc, argv);
     // Ended from outside (session end, Ctrl+C), the program leaves as through its Exit menu.
     CTerminationWatch termination([this] {
+        m_bEndRequested = true;
         m_bRestartRequested = false;
         QApplication::closeAllWindows();
         Exit();
@@ -176,7 +178,8 @@ void CGUI::RunPass()
     pPlatform->Log("CGUI::Update Finished");
 
     int iResult = 0;
-    {
+    // Asked to end while starting up: no log-in dialog that nobody would answer.
+    if (!m_bEndRequested) {
         // The dialog may delete itself when it closes.
         QPointer<CLogin> pLogin = new CLogin;
         pPlatform->Log("Login Started");

@@ -170,6 +170,7 @@ private:
     int m_iAntiCheatValue = 0;
     bool m_bAutoLoginAllowed = true;
     bool m_bRestartRequested = true;
+    bool m_bEndRequested = false; // a termination request came during this run of the main loop
     char** m_ppMachineId = nullptr;
     QList<QByteArray> m_aMachineIds; // every identifier text handed out, newest last
     int m_iExitCode = 0;

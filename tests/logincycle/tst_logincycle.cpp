@@ -1,6 +1,7 @@
 // Log-out and log-in, over and over, inside one run of the GUI manager's main loop
 // against the embedded service: once the first passes have filled Qt's own caches,
-// a further cycle leaves no memory behind. The run ends as a session would end it.
+// a further cycle leaves no memory behind. The run ends as a session would end it, and
+// a run asked to end while it starts up does not wait at its log-in dialog.
 #include "CGUI.h"
 #include "CLobbyLauncher.h"
 #include "CLogin.h"
@@ -41,6 +42,8 @@ QList<qint64> g_aHeap;           // heap in use as each log-in came up
 int g_iCycles = 0;               // passes that reached the launcher with the service's list
 QPointer<CLogin> g_pAnswered;    // the log-in dialog the driver already filled in
 bool g_bTimedOut = false;
+bool g_bEndAtStart = false;      // the session asks the program to end before its log-in is up
+bool g_bLoginShown = false;      // ... and a log-in dialog came up all the same
 
 template <class T> T* Visible()
 {
@@ -60,6 +63,13 @@ void Step(int iTick)
             if (QDialog* pDialog = qobject_cast<QDialog*>(pWidget))
                 pDialog->reject();
         CGUI::Instance()->Exit();
+        return;
+    }
+    if (g_bEndAtStart) {
+        if (CLogin* pLogin = Visible<CLogin>()) {
+            g_bLoginShown = true;
+            pLogin->reject();
+        }
         return;
     }
     if (CLogin* pLogin = Visible<CLogin>(); pLogin && pLogin != g_pAnswered) {
@@ -89,6 +99,9 @@ void Step(int iTick)
 void StartDriver()
 {
     QMetaObject::invokeMethod(qApp, [] {
+        // Runs at the first events of the splash screen.
+        if (g_bEndAtStart)
+            ::raise(SIGTERM);
         QTimer* pTimer = new QTimer(qApp);
         QObject::connect(pTimer, &QTimer::timeout, [pTimer] {
             Step(pTimer->property("ticks").toInt());
@@ -133,6 +146,11 @@ int main()
         std::printf("growth per cycle: %lld bytes (limit %lld)\n", iGrowth, GROWTH_LIMIT_PER_CYCLE);
         check(iGrowth < GROWTH_LIMIT_PER_CYCLE, "a log-out and log-in leaves no memory behind");
     }
+    g_bEndAtStart = true;
+    g_bTimedOut = false;
+    const int iEndCode = CGUI::Instance()->StartGUI(1, aArgs);
+    check(!g_bTimedOut && iEndCode == 1 && !g_bLoginShown,
+          "asked to end while starting up, the run ends with 1 and shows no log-in dialog");
     check(NaviroControl::OpenConnections(QStringLiteral("login")) == 0
               && NaviroControl::OpenConnections(QStringLiteral("list")) == 0,
           "every connection released");
