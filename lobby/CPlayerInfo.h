@@ -1,15 +1,31 @@
 #pragma once
 #include "FieldText.h"
 #include "PlayerRecord.h"
+#include <QColor>
 #include <QString>
 #include <ctime>
 
 class CLobby;
+class QTreeWidgetItem;
 
 // One player of a joined lobby: the record as delivered plus what only this client keeps.
 // The lobby window owns these; list rows hold plain pointers to them.
 class CPlayerInfo : public PlayerRecord {
 public:
+    // What a tool tip depends on besides the record: the owning lobby and the moment.
+    struct SToolTipView {
+        bool bRatedLobby = false;
+        bool bViewerStaff = false;
+        bool bControlHeld = false;
+        int iPerfLevel = 0;
+    };
+
+    // The server's pseudo-player: a zeroed record (the lobby names it).
+    CPlayerInfo();
+    // A copy of the delivered record; the reported ping is stored scaled.
+    explicit CPlayerInfo(PlayerRecord record);
+    ~CPlayerInfo();
+
     int game = -1;
     bool ignored = false;
     bool isFriend = false;
@@ -24,22 +40,36 @@ public:
     bool IsModerator() const { return access == 2 || access == 3; }
     bool IsPlusModerator() const { return access == 3; }
     bool IsInGame() const { return game != -1; }
+    bool IsStaff() const { return IsAdmin() || IsModerator(); }
+    QString GetName() const { return FieldText::Read(name); }
 
+    void SetPing(int iReported);
+    // The stored value of a reported ping: reported x 0.7 x 0.35 (the nearest doubles),
+    // computed exactly and truncated toward zero.
+    static int ScalePing(int iReported);
+    static int GetUtcBias();
+    static QString GetPingIcon(int iPing);
+    static QString FormatDuration(unsigned int uSeconds);
+    // A flag code names a picture: only a short plain word becomes a path, else empty.
+    static QString FlagImagePath(const QString& sCode);
+
+    QString GetStatusText() const;
+    QString GetPlayingForText() const;
     // Access prefix (unless suppressed), "[clan]" when the tag is shown, then the name.
-    QString GetDisplayName() const
-    {
-        QString sPrefix;
-        if (!noRankPrefix) {
-            switch (access) {
-            case 1: sPrefix = QStringLiteral("#"); break;
-            case 2: sPrefix = QStringLiteral("%"); break;
-            case 3: sPrefix = QStringLiteral("+"); break;
-            default: break;
-            }
-        }
-        const QString sClan = FieldText::Read(clanTag);
-        if (!sClan.isEmpty() && showClanTag)
-            return QStringLiteral("%1[%2]%3").arg(sPrefix, sClan, FieldText::Read(name));
-        return QStringLiteral("%1%2").arg(sPrefix, FieldText::Read(name));
-    }
+    QString GetDisplayName() const;
+    QString GetShortName(int iMaxLength) const;
+    QColor GetStateColor() const;
+    // The style property GetStateColor reads from the group "PlayerList".
+    QString GetStateColorName() const;
+    void UpdateItem(QTreeWidgetItem* pItem, const QString& sSuffix);
+    QString GetToolTip() const;
+    QString GetToolTip(const SToolTipView& view) const;
+    QString GetLocalTime() const;
+    void FieldChanged(int iField);
+    bool IsVisible() const;
+
+private:
+    // What the owning lobby says (CPlayerInfoLobby.cpp); without a lobby: unrated, level 0.
+    bool IsLobbyRated() const;
+    int GetViewerAccess() const;
 };
