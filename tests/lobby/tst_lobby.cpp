@@ -607,6 +607,44 @@ private slots:
         QVERIFY(sLog.indexOf(QStringLiteral("CGameRoom::LobbyClose")) < sLog.indexOf(QStringLiteral("emptying delete queue")));
     }
 
+    void pluginEntryWithoutAPluginIsSkipped()
+    {
+        QList<CreateLobbyPluginFn>& aEntries = CGUI::Instance()->GetLobbyPluginFactories();
+        const int iLoaded = aEntries.size();
+        aEntries.append([](IPlLobby*) -> ILobbyPlugin* { return nullptr; });
+        aEntries.append(&CLobbyRecorder::CreateRecordingPlugin);
+        Join(Front());
+        aEntries.resize(iLoaded);
+        CloseLobbies();
+        QCOMPARE(CLobbyRecorder::Lines(), QStringList({QStringLiteral("Plugin.Release")}));
+    }
+
+    void returnSendsTheLine_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void returnSendsTheLine()
+    {
+        QFETCH(int, key);
+        CLobby* pLobby = OpenConnected(Cards());
+        QApplication::setActiveWindow(pLobby);
+        NaviroControl::ClearJournal();
+        pLobby->ChatTab->setCurrentIndex(1);
+        pLobby->ChatSend_Lobby->setFocus();
+        pLobby->ChatSend_Lobby->setText(QStringLiteral("by key"));
+        QTest::keyClick(pLobby->ChatSend_Lobby, Qt::Key(key));
+        QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("Lobby.SendChat")),
+                 QStringList({QStringLiteral("Lobby.SendChat channel=0 text=\"by key\"")}));
+        // The System pane has no key of its own.
+        pLobby->ChatTab->setCurrentIndex(3);
+        pLobby->ChatSend_Sys->setFocus();
+        pLobby->ChatSend_Sys->setText(QStringLiteral("not sent"));
+        QTest::keyClick(pLobby->ChatSend_Sys, Qt::Key(key));
+        QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("Lobby.SendChat")).size(), 1);
+    }
+
     void gameFactoryGoesAfterTheConnection()
     {
         m_env.SetRecording(true);
