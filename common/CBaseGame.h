@@ -3,13 +3,11 @@
 // The common base of game objects in game plug-ins: keeps the room's host and
 // the local player's name and handles the messages every game shares.
 
+#include "CardGameMessages.h"
 #include "IGame.h"
 #include "IGameHost.h"
 
 #include <QString>
-
-// Server to client: the local player's name (one string).
-constexpr int32_t PLT_GAME_PLAYER_NAME = 0x10000;
 
 class CBaseGame : public IGame
 {

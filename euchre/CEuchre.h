@@ -1,18 +1,13 @@
 #pragma once
 
-// The euchre game object. Until the card table is in place the board is an
-// empty table of the card table's size.
+// The euchre game object: the card table, driven by the euchre server's messages.
 
-#include "CBaseGame.h"
+#include "CCardGame.h"
 
-#include <QWidget>
-
-class CEuchre : public QWidget, public CBaseGame
+class CEuchre : public CCardGame
 {
 public:
-    explicit CEuchre(QWidget* pParent = nullptr);
+    explicit CEuchre(QWidget* pParent = nullptr) : CCardGame(pParent) {}
 
-    void Reserved() override {}
-    QWidget* GetWidget() override { return this; }
     void HandleData(int32_t iType, CPayload* pPayload) override;
 };

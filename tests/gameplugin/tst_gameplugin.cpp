@@ -147,7 +147,9 @@ void tst_GamePlugin::loadsGame()
     QVERIFY(game1 && game2);
     QVERIFY(game1 != game2);
     QCOMPARE(host1.m_messages, QStringList{kLoaded});
-    QCOMPARE(host1.m_logs, QStringList{kLoaded});
+    // The card table then logs its first state; the announcement comes first, once.
+    QCOMPARE(host1.m_logs.value(0), kLoaded);
+    QCOMPARE(host1.m_logs.count(kLoaded), 1);
     QCOMPARE(host2.m_messages, QStringList{kLoaded});
 
     QWidget* widget1 = game1->GetWidget();

@@ -1,0 +1,275 @@
+#include "CCardGame.h"
+
+#include "CGameSeat.h"
+#include "CPayload.h"
+
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+const QString kTakeSeat = QStringLiteral("Take Seat");
+
+// Names arrive as 8-bit text, one Latin-1 character a byte.
+QString NameOf(const std::string& sBytes)
+{
+    return QString::fromLatin1(sBytes.data(), qsizetype(sBytes.size()));
+}
+
+// A button text shows "&" as typed instead of taking it for a shortcut mark.
+QString PlainButtonText(QString sText)
+{
+    return sText.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QString CardStyle(const QString& sImage)
+{
+    return QStringLiteral("QPushButton {\tcolor: white;\tfont-weight: bold;\tborder-image: url(Resources/Cards/")
+        + sImage
+        + QStringLiteral(") 12 stretch;\tborder-width: 12;\tbackground-origin: border;}QPushButton::pressed {\tcolor: "
+                         "white;\tfont-weight: bold;\tborder-image: url(Resources/Cards/back-red-75-1.png) 12 "
+                         "stretch;\tborder-width: 12;\tbackground-origin: border;}");
+}
+
+} // namespace
+
+CCardGame::CCardGame(QWidget* pParent)
+    : QDialog(pParent)
+{
+    setupUi(this);
+    m_pSeatButtons = new QButtonGroup(this);
+    m_pSeatButtons->addButton(seatButtonN, 0);
+    m_pSeatButtons->addButton(seatButtonE, 1);
+    m_pSeatButtons->addButton(seatButtonS, 2);
+    m_pSeatButtons->addButton(seatButtonW, 3);
+    connect(m_pSeatButtons, &QButtonGroup::idClicked, this, &CCardGame::ClickSeatButton);
+
+    QLabel* const aLabels[kCardSeats] = {playerNameN, playerNameE, playerNameS, playerNameW};
+    for (int i = 0; i < kCardSeats; ++i) {
+        m_aSeats[i] = new CGameSeat(this);
+        m_aSeats[i]->SetPosition(i);
+        m_aSeats[i]->SetLabel(aLabels[i]);
+    }
+}
+
+CCardGame::~CCardGame()
+{
+    for (CGameSeat*& pSeat : m_aSeats) {
+        delete pSeat;
+        pSeat = nullptr;
+    }
+    qDeleteAll(m_cards);
+    m_cards.clear();
+}
+
+bool CCardGame::Init(IGameHost* pHost)
+{
+    if (!CBaseGame::Init(pHost))
+        return false;
+    SetState(PLT_CARD_STATE_NONE);
+    return true;
+}
+
+QPushButton* CCardGame::GetSeatButton(int iSeat) const
+{
+    return qobject_cast<QPushButton*>(m_pSeatButtons->button(iSeat));
+}
+
+void CCardGame::SetState(int iState)
+{
+    Log("Game state = %d", iState);
+    m_iState = iState;
+    for (QAbstractButton* pButton : m_pSeatButtons->buttons())
+        pButton->hide();
+    if (iState == PLT_CARD_STATE_WAITING) {
+        Log("SetState::PLT_CARD_STATE_WAITING IN");
+        ClearCards();
+        for (QAbstractButton* pButton : m_pSeatButtons->buttons()) {
+            pButton->setText(kTakeSeat);
+            pButton->show();
+        }
+        Log("SetState::PLT_CARD_STATE_WAITING OUT");
+    } else if (iState == PLT_CARD_STATE_PLAYING) {
+        m_iMySeat = -1;
+    }
+    Log("CGameSeat::SetState::? IN");
+    for (CGameSeat* pSeat : m_aSeats)
+        pSeat->SetState(iState);
+    Log("CGameSeat::SetState::? OUT");
+}
+
+int CCardGame::MapSeat(int iSeat) const
+{
+    return ((iSeat - m_iLocalSeat + 2) % kCardSeats + kCardSeats) % kCardSeats;
+}
+
+QString CCardGame::CardImageName(int iCode)
+{
+    if (iCode == 0)
+        return QStringLiteral("back-red-75-1.png");
+    QString sSuit;
+    switch (CardSuit(iCode)) {
+    case CARD_HEARTS: sSuit = QStringLiteral("hearts"); break;
+    case CARD_DIAMONDS: sSuit = QStringLiteral("diamonds"); break;
+    case CARD_SPADES: sSuit = QStringLiteral("spades"); break;
+    default: sSuit = QStringLiteral("clubs"); break;
+    }
+    QString sFace;
+    switch (CardFace(iCode)) {
+    case CARD_ACE: sFace = QStringLiteral("a"); break;
+    case CARD_JACK: sFace = QStringLiteral("j"); break;
+    case CARD_QUEEN: sFace = QStringLiteral("q"); break;
+    case CARD_KING: sFace = QStringLiteral("k"); break;
+    default: sFace = QString::number(CardFace(iCode)); break;
+    }
+    return QStringLiteral("%1-%2-75.png").arg(sSuit, sFace);
+}
+
+CardButton* CCardGame::CreateCardButton(int iCode)
+{
+    auto* pButton = new QPushButton(this);
+    pButton->setObjectName(QStringLiteral("cardButton"));
+    pButton->hide();
+    pButton->setStyleSheet(CardStyle(CardImageName(iCode)));
+    auto* pCard = new CardButton{iCode, pButton};
+    m_cards << pCard;
+    return pCard;
+}
+
+void CCardGame::ClearCards()
+{
+    for (CardButton* pCard : std::as_const(m_cards)) {
+        pCard->pButton->hide();
+        pCard->pButton->deleteLater();
+        delete pCard;
+    }
+    m_cards.clear();
+}
+
+void CCardGame::ClickSeatButton(int seat)
+{
+    Log("Clicked on %d", seat);
+    if (!GetHost())
+        return;
+    CPayload payload;
+    payload.WriteInt(seat);
+    GetHost()->SendData(PLT_CARD_SEAT, &payload);
+}
+
+void CCardGame::keyPressEvent(QKeyEvent* pEvent)
+{
+    // Esc belongs to the room around the table, not to the table.
+    if (pEvent->key() == Qt::Key_Escape && pEvent->modifiers() == Qt::NoModifier) {
+        pEvent->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(pEvent);
+}
+
+void CCardGame::HandleData(int32_t iType, CPayload* pPayload)
+{
+    CPayload empty;
+    CPayload& payload = pPayload ? *pPayload : empty;
+    CBaseGame::HandleData(iType, &payload);
+    if (iType == PLT_CARD_STATE) {
+        SetState(payload.ReadInt());
+        return;
+    }
+    if (m_iState == PLT_CARD_STATE_WAITING)
+        HandleWaiting(iType, payload);
+    else if (m_iState == PLT_CARD_STATE_PLAYING)
+        HandlePlaying(iType, payload);
+}
+
+void CCardGame::HandleWaiting(int32_t iType, CPayload& payload)
+{
+    switch (iType) {
+    case PLT_CARD_SEAT: {
+        const int iSeat = payload.ReadInt();
+        const QString sName = NameOf(payload.ReadString());
+        if (IsSeat(iSeat))
+            GetSeatButton(iSeat)->setText(PlainButtonText(sName));
+        break;
+    }
+    case PLT_CARD_SEAT_FREE: {
+        const int iSeat = payload.ReadInt();
+        if (IsSeat(iSeat))
+            GetSeatButton(iSeat)->setText(kTakeSeat);
+        break;
+    }
+    case PLT_CARD_GAME_STARTING:
+        GetHost()->ShowMessage("Game is starting in 10 seconds");
+        break;
+    case PLT_CARD_GAME_START_CANCELLED:
+        GetHost()->ShowMessage("Game is no longer starting");
+        break;
+    default:
+        break;
+    }
+}
+
+void CCardGame::HandlePlaying(int32_t iType, CPayload& payload)
+{
+    switch (iType) {
+    case PLT_CARD_SEAT:
+        ReadSeatAndHand(payload);
+        break;
+    case PLT_CARD_GAME_USE_CARD: {
+        Log("PLT_CARD_GAME_USE_CARD");
+        const int iSeat = payload.ReadInt();
+        const int iCode = payload.ReadInt();
+        if (IsSeat(iSeat))
+            m_aSeats[MapSeat(iSeat)]->UseCard(iCode);
+        break;
+    }
+    case PLT_CARD_START_ROUND:
+        Log("PLT_CARD_START_ROUND");
+        GetHost()->ShowMessage("Round started!");
+        for (CGameSeat* pSeat : m_aSeats)
+            pSeat->ClearPlayedCard();
+        break;
+    case PLT_CARD_GAME_TURN: {
+        Log("PLT_CARD_GAME_TURN");
+        const int iSeat = payload.ReadInt();
+        if (!IsSeat(iSeat))
+            break;
+        const int iPosition = MapSeat(iSeat);
+        for (int i = 0; i < kCardSeats; ++i)
+            m_aSeats[i]->SetTurn(i == iPosition);
+        break;
+    }
+    case PLT_CARD_GAME_POINT: {
+        const int iSeat = payload.ReadInt();
+        if (IsSeat(iSeat))
+            m_aSeats[MapSeat(iSeat)]->AddPoint();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CCardGame::ReadSeatAndHand(CPayload& payload)
+{
+    const int iSeat = payload.ReadInt();
+    const int iMySeat = payload.ReadInt();
+    // Both seats are checked before anything is kept: a bad one leaves no trace.
+    if (!IsSeat(iSeat) || (iMySeat != -1 && !IsSeat(iMySeat)))
+        return;
+    m_iMySeat = iMySeat;
+    m_iLocalSeat = iMySeat == -1 ? 0 : iMySeat;
+    if (iMySeat != -1)
+        m_aSeats[MapSeat(iMySeat)]->SetShowsHand(true);
+    CGameSeat* pSeat = m_aSeats[MapSeat(iSeat)];
+    pSeat->SetPlayerName(NameOf(payload.ReadString()));
+    payload.ReadInt();
+    // A count beyond a deck would only read zeros past the message's end.
+    const int iCount = qMin(payload.ReadInt(), kMaxCardsPerMessage);
+    for (int i = 0; i < iCount; ++i) {
+        const int iCode = payload.ReadInt();
+        Log("card = %x on seat = %d", static_cast<unsigned>(iCode), iSeat);
+        if (iSeat == m_iLocalSeat)
+            pSeat->AddCard(iCode);
+    }
+}
