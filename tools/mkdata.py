@@ -1184,6 +1184,13 @@ def blend(dst, src, rotate=False):
 
 
 PIPS = {
+    2: [(37.5, 24), (37.5, 83)],
+    3: [(37.5, 24), (37.5, 53.5), (37.5, 83)],
+    4: [(25, 24), (50, 24), (25, 83), (50, 83)],
+    5: [(25, 24), (50, 24), (37.5, 53.5), (25, 83), (50, 83)],
+    6: [(25, 24), (50, 24), (25, 53.5), (50, 53.5), (25, 83), (50, 83)],
+    7: [(25, 24), (50, 24), (37.5, 38.5), (25, 53.5), (50, 53.5), (25, 83), (50, 83)],
+    8: [(25, 24), (50, 24), (37.5, 38.5), (25, 53.5), (50, 53.5), (37.5, 68.5), (25, 83), (50, 83)],
     9: [(25, 24), (50, 24), (25, 43), (50, 43), (37.5, 53.5), (25, 64), (50, 64), (25, 83), (50, 83)],
     10: [(25, 24), (50, 24), (37.5, 33.5), (25, 43), (50, 43), (25, 64), (50, 64), (37.5, 73.5), (25, 83), (50, 83)],
 }
@@ -1203,7 +1210,7 @@ def card(rank, suit):
     cv = Canvas(CW, CH, 3)
     card_base(cv)
     c = suit_colour(suit)
-    if rank in ('9', '10'):
+    if rank.isdigit():
         for (x, y) in PIPS[int(rank)]:
             draw_suit(cv, suit, x, y, 13.5, flip=y > 53.5)
     elif rank == 'A':
@@ -1233,6 +1240,19 @@ def card(rank, suit):
         draw_suit(cv, suit, 37.5, 80, 12)
     card_index(cv, rank, suit)
     return cv
+
+
+def build_cards():
+    """The 52 faces and the back, under the names the card table asks for."""
+    faces = [(str(n), str(n)) for n in range(2, 11)] + [('j', 'J'), ('q', 'Q'), ('k', 'K'), ('a', 'A')]
+    for suit in ('hearts', 'diamonds', 'spades', 'clubs'):
+        for word, rank in faces:
+            cv = card(rank, suit)
+            cv.save(out('Resources', 'Cards', '%s-%s-75.png' % (suit, word)))
+            if rank == 'A':
+                # a service that sends the ace high (face value 14) still finds it
+                cv.save(out('Resources', 'Cards', '%s-14-75.png' % suit))
+    card_back().save(out('Resources', 'Cards', 'back-red-75-1.png'))
 
 
 def card_back():
@@ -2221,15 +2241,7 @@ def main():
         flag(code).save(out('Resources', 'Flags', code + '.png'))
 
     step('cards')
-    faces = [('9', '9'), ('10', '10'), ('j', 'J'), ('q', 'Q'), ('k', 'K'), ('a', 'A')]
-    for suit in ('hearts', 'diamonds', 'spades', 'clubs'):
-        for word, rank in faces:
-            cv = card(rank, suit)
-            cv.save(out('Resources', 'Cards', '%s-%s-75.png' % (suit, word)))
-            if rank == 'A':
-                # a service that sends the ace high (face value 14) still finds it
-                cv.save(out('Resources', 'Cards', '%s-14-75.png' % suit))
-    card_back().save(out('Resources', 'Cards', 'back-red-75-1.png'))
+    build_cards()
 
     step('taunts')
     for folder, kinds in (('euchre', ('fanfare', 'sad', 'knock', 'ding')), ('sg1', ('fanfare', 'sad')),
