@@ -7,6 +7,7 @@
 #   scenario_fuzz   the embedded service's scenario text
 #   links_fuzz      "kavo://" links and the chat view's link routing
 #   chat_fuzz       the chat text road (anchors, smileys, word mask) and the chat view
+#   cardtable_fuzz  the euchre card table's message handling
 # The tree is built with clang, AddressSanitizer, UndefinedBehaviorSanitizer and the
 # fuzzer's coverage; Debian's clang and libclang-rt-14-dev are installed when missing.
 # Usage: fuzz/build.sh [output folder] [harness...]   (default: build/fuzz, all of them)
@@ -18,7 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 out=${1:-$root/build/fuzz}
 [ $# -gt 0 ] && shift
-harnesses=${*:-payload_fuzz fieldtext_fuzz style_fuzz loaders_fuzz scenario_fuzz links_fuzz chat_fuzz}
+harnesses=${*:-payload_fuzz fieldtext_fuzz style_fuzz loaders_fuzz scenario_fuzz links_fuzz chat_fuzz cardtable_fuzz}
 
 # Links a one-line fuzzer, so a missing runtime shows before the long build.
 can_fuzz() {
@@ -70,6 +71,9 @@ cp "$root"/tests/naviro_cli/*.scn "$seeds/scenario/" 2>/dev/null || true
 printf '\000kavo://h:99/?game=3&x=1' >"$seeds/links/pending"
 printf '\001?Someone' >"$seeds/links/player"
 printf '\003http://www.kavo.test/a?b=c#d' >"$seeds/links/web"
+# A waiting table, a seat taken, a deal to the south seat, a card clicked and played.
+mkdir -p "$seeds/cardtable"
+printf '\001\004\000\000\000\000\002\013\002\000\000\000\003\000\000\000Ann\377\001\004\001\000\000\000\002\036\002\000\000\000\002\000\000\000\002\000\000\000Me\000\000\000\000\002\000\000\000\011\001\000\000\012\002\000\000\342\001\007\010\002\000\000\000\012\002\000\000\010\000\011\004\002\000\000\000' >"$seeds/cardtable/game"
 
 # shellcheck disable=SC2086
 cmake --build "$out" -j"${JOBS:-4}" --target $harnesses
