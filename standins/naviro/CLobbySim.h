@@ -5,8 +5,10 @@
 #include "CWorld.h"
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 
+class CEuchreDealer;
 class CLobbyConnection;
 class CRoomConnection;
 
@@ -22,6 +24,8 @@ public:
     void Welcome(qint64 iAt, CRoomConnection& room);
     // A room led by a simulated host starts its game: the handshake for the user's rooms.
     void Launch(SLobby& lobby, int iGame, qint64 iAt);
+    // The euchre dealer of a room, made on first use (CEuchreDealer.cpp).
+    CEuchreDealer& Dealer(int iGame);
 
     // The rules of the lobby, shared by the connections and the simulation.
     // A player named in a command: a name, an id, "me" (the user) or -1 (the server).
@@ -63,4 +67,5 @@ private:
     qint64 m_iNext;
     std::multimap<qint64, std::function<void()>> m_timers;
     int m_iSpareName = 0;
+    std::map<int, std::shared_ptr<CEuchreDealer>> m_dealers;
 };

@@ -1,6 +1,8 @@
 #include "CRoomConnection.h"
 #include "CLobbyConnection.h"
 #include "CLobbySim.h"
+#include "CEuchreDealer.h"
+#include "CPayload.h"
 #include "CService.h"
 #include "FieldText.h"
 #include <cstring>
@@ -196,6 +198,19 @@ void CRoomConnection::SendData(int iType, CPayload* pPayload)
     // The payload is the caller's and opaque here; only its passing is noted.
     Service().Journal(QStringLiteral("Room.SendData game=%1 type=%2 payload=%3").arg(m_iGame).arg(iType)
                           .arg(pPayload ? "yes" : "null"));
+    CEuchreDealer::DataIn(*this, iType, pPayload);
+}
+
+void CRoomConnection::SendGameData(qint64 iAt, int iType, const QByteArray& aBody)
+{
+    if (!m_pLobby)
+        return;
+    m_pLobby->PostRoom(iAt, this, [iType, aBody](CRoomConnection* pRoom) {
+        // The payload is ours and lives only through the call.
+        CPayload payload;
+        payload.WriteBytes(aBody.constData(), int32_t(aBody.size()));
+        pRoom->GUI()->GameDataIn(iType, &payload);
+    });
 }
 
 void CRoomConnection::SendLaunch(qint64 iAt, int iState, const QString& sAddress)
@@ -237,6 +252,8 @@ void CRoomConnection::SendEvent(qint64 iAt, unsigned uCode)
 {
     if (m_pLobby)
         m_pLobby->PostRoom(iAt, this, [uCode](CRoomConnection* pRoom) { pRoom->GUI()->NetworkEvent(uCode); });
+    if (uCode == GRNE_Joined)
+        CEuchreDealer::RoomJoined(*this, iAt);
 }
 
 void CRoomConnection::SendAntiCheatQuery(qint64 iAt)

@@ -3,6 +3,7 @@
 // the lobby connection's Poll.
 #include "CConnection.h"
 #include "IGRNetwork.h"
+#include <QByteArray>
 
 class CLobbyConnection;
 
@@ -33,6 +34,10 @@ public:
     void SendChatLine(qint64 iAt, int iPlayer, int iChannel, const QString& sText);
     void SendError(qint64 iAt, unsigned uCode, bool bAfterLobbyChange = false);
     void SendEvent(qint64 iAt, unsigned uCode);
+    // A game message from the room's game server (the euchre dealer).
+    void SendGameData(qint64 iAt, int iType, const QByteArray& aBody);
+    // The user's id in the lobby when the room was opened.
+    int Me() const { return m_iMe; }
     // Anti-cheat rooms ask the member's anti-cheat component once it is in.
     void SendAntiCheatQuery(qint64 iAt);
     bool m_bJoined = false;

@@ -1,0 +1,92 @@
+#pragma once
+// The euchre server of one room of a lobby whose game is euchre: seats, simulated
+// players in the seats the users leave empty, a seeded deal sent to each player on
+// his own, turns, tricks and points up to 10. It speaks the card table's messages
+// (interfaces/CardGameMessages.h); what they cannot say goes to the room chat.
+// Owned by the lobby's simulation, whose timers drive it.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <random>
+
+class CLobbySim;
+class CPayload;
+class CRoomConnection;
+struct SLobby;
+
+class CEuchreDealer {
+public:
+    CEuchreDealer(CLobbySim& sim, const QString& sLobby, int iGame, quint32 uSeed);
+
+    // A user is in the room now: he gets his name and the table as it stands.
+    static void RoomJoined(CRoomConnection& room, qint64 iAt);
+    // A game message from a user's table.
+    static void DataIn(CRoomConnection& room, int iType, CPayload* pPayload);
+    static bool Deals(const SLobby& lobby);
+
+    // Seat numbers 0 north, 1 east, 2 south, 3 west; partners sit opposite.
+    struct SSeat {
+        int iPlayer = -1;       // the user's id; -1 for a simulated player or nobody
+        QString sName;          // empty: the seat is free
+        bool bSimulated = false;
+        QList<int> hand;
+        bool Taken() const { return !sName.isEmpty(); }
+    };
+    enum Phase { Waiting, Starting, Playing };
+
+    Phase GetPhase() const { return m_ePhase; }
+    const SSeat& Seat(int i) const { return m_aSeats[i]; }
+    int Score(int iTeam) const { return m_aScore[iTeam]; }
+    int Trump() const { return m_iTrump; }
+    int Turn() const { return m_iTurn; }
+
+    // Rules, shared with the tests: the suit a card follows (the left bower is trump's),
+    // whether a card may be played from a hand, and the winner of a trick.
+    static int EffectiveSuit(int iCode, int iTrump);
+    static bool MayPlay(const QList<int>& hand, int iCode, int iLedSuit, int iTrump);
+    static int TrickWinner(const int aCards[4], int iLeader, int iTrump);
+
+private:
+    void Joined(CRoomConnection& room, qint64 iAt);
+    void TakeSeat(int iPlayer, const QString& sName, int iSeat, qint64 iAt);
+    void UseCard(int iPlayer, int iCode, qint64 iAt);
+    void FillSeats(qint64 iAt);
+    void StartGame(qint64 iAt);
+    void Deal(qint64 iAt);
+    void SendTable(CRoomConnection* pRoom, qint64 iAt);
+    void NextTurn(int iSeat, qint64 iAt);
+    void Play(int iSeat, int iCode, qint64 iAt);
+    void EndTrick(qint64 iAt);
+    void ScoreHand(qint64 iAt);
+    void EndGame(qint64 iAt);
+    int ChooseCard(int iSeat) const;
+    // Users who left the room leave their seats; a game without them ends.
+    void Tidy(qint64 iAt);
+    void CancelStart(qint64 iAt);
+    // Simulated players do not wait at a table no user sits at.
+    void ReleaseRobots(qint64 iAt);
+
+    void Later(qint64 iAt, void (CEuchreDealer::*pStep)(qint64));
+    void Broadcast(qint64 iAt, int iType, const QByteArray& aBody);
+    void Say(qint64 iAt, const QString& sText, int iOnlyTo = -2);
+    int SeatOf(int iPlayer) const;
+    QString TeamName(int iTeam) const;
+    QList<CRoomConnection*> Rooms() const;
+    SLobby* Lobby() const;
+
+    CLobbySim& m_sim;
+    QString m_sLobby;
+    int m_iGame;
+    std::mt19937 m_random;
+    SSeat m_aSeats[4];
+    Phase m_ePhase = Waiting;
+    int m_iEpoch = 0;           // timers of an earlier game or table do nothing
+    int m_iDealer = 3;
+    int m_iTrump = 0;
+    int m_iMakers = 0;          // team 0 north and south, 1 east and west
+    int m_iLeader = 0;
+    int m_iTurn = -1;
+    int m_aTrick[4] = {};
+    int m_aTricks[2] = {};
+    int m_aScore[2] = {};
+};

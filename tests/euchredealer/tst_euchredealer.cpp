@@ -1,0 +1,467 @@
+// The embedded service's euchre dealer, against the card table itself: the table gets
+// what the room connection delivers and sends what its buttons send, on the manual clock.
+#include "CEuchre.h"
+#include "CGameSeat.h"
+#include "CPayload.h"
+#include "CRecorder.h"
+#include "NaviroControl.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const char* const s_world =
+    "simulate 0\n"
+    "logindelay 0\n"
+    "seed 7\n"
+    "lobby name=Parlor group=Cards gid=euchre mode=1 rooms=8 perroom=4\n"
+    "player name=Ann\n"
+    "room number=1 title=\"Ann's table\" members=Ann\n";
+
+LobbyDescriptor Lobby(const char* pName)
+{
+    LobbyDescriptor d;
+    std::memset(&d, 0, sizeof d);
+    FieldText::Write(d.name, QString::fromLatin1(pName));
+    return d;
+}
+
+// The suit a card follows: the jack of trump's colour is trump.
+int EffectiveSuit(int iCode, int iTrump)
+{
+    const int iSame[5] = {0, CARD_DIAMONDS, CARD_HEARTS, CARD_CLUBS, CARD_SPADES};
+    if (CardFace(iCode) == CARD_JACK && CardSuit(iCode) == iSame[iTrump])
+        return iTrump;
+    return CardSuit(iCode);
+}
+
+int Strength(int iCode, int iLed, int iTrump)
+{
+    const int iRank = CardFace(iCode) == CARD_ACE ? 14 : CardFace(iCode);
+    if (CardFace(iCode) == CARD_JACK && CardSuit(iCode) == iTrump)
+        return 100;
+    if (CardFace(iCode) == CARD_JACK && EffectiveSuit(iCode, iTrump) == iTrump)
+        return 99;
+    if (EffectiveSuit(iCode, iTrump) == iTrump)
+        return 80 + iRank;
+    return EffectiveSuit(iCode, iTrump) == iLed ? 40 + iRank : iRank;
+}
+
+int SuitOfName(const QString& s)
+{
+    return s == QLatin1String("hearts") ? CARD_HEARTS : s == QLatin1String("diamonds") ? CARD_DIAMONDS
+           : s == QLatin1String("spades") ? CARD_SPADES : CARD_CLUBS;
+}
+
+// The game room as far as the card table needs one: messages in to the table, the
+// table's messages out to the room connection, chat lines kept.
+class CTableRoom : public IGameRoomGUI, public IGameHost {
+public:
+    CTableRoom()
+    {
+        m_pTable = std::make_unique<CEuchre>();
+        m_pTable->Init(this);
+    }
+    void NetworkError(unsigned uCode) override { m_events << QStringLiteral("error %1").arg(uCode); }
+    void NetworkEvent(unsigned uCode) override { m_events << QStringLiteral("event %1").arg(uCode); }
+    void ChatMessage(int iPlayer, const ChatRecord* p) override
+    {
+        m_chat << QStringLiteral("%1: %2").arg(iPlayer).arg(FieldText::Read(p->text));
+    }
+    void Launch(const LaunchInfo*) override { m_events << QStringLiteral("launch"); }
+    void* AntiCheatQuery(void* p) override { return p; }
+    void GameDataIn(int iType, CPayload* pPayload) override
+    {
+        m_messages << qMakePair(iType, QByteArray(pPayload->Data(), pPayload->Length()));
+        m_pTable->HandleData(iType, pPayload);
+    }
+    void Log(const char*) override {}
+    void ShowMessage(const char* pszText) override { m_chat << QStringLiteral("table: ") + QString::fromLatin1(pszText); }
+    void SendData(int32_t iType, CPayload* pPayload) override
+    {
+        if (m_pNetwork)
+            m_pNetwork->SendData(iType, pPayload);
+    }
+
+    IGRNetwork* m_pNetwork = nullptr;
+    std::unique_ptr<CEuchre> m_pTable;
+    QStringList m_chat;
+    QStringList m_events;
+    QList<QPair<int, QByteArray>> m_messages;
+};
+
+} // namespace
+
+class TestEuchreDealer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void seatsFillAndTheGameStarts();
+    void seededGameToTenPoints();
+    void illegalCardsAreRefused();
+    void standingUpCancelsTheStart();
+    void leavingEndsTheGame();
+    void otherLobbiesHaveNoDealer();
+
+private:
+    void Open(const char* pLobby = "Parlor", int iGame = 1);
+    void Step(int iMs)
+    {
+        NaviroControl::Advance(iMs);
+        m_pLobby->Poll();
+    }
+    // Sits down at south and waits until the first hand is dealt.
+    void SitAndStart();
+    // Plays the user's turn: the cards in hand order until one is taken. Returns the refusals.
+    QStringList PlayMyTurn();
+    // The dealer waits for the user: the last turn or play it sent is the user's turn (seat 2).
+    bool MyTurnNow() const
+    {
+        for (qsizetype i = m_pRoom->m_messages.size() - 1; i >= 0; --i) {
+            const auto& message = m_pRoom->m_messages.at(i);
+            if (message.first == PLT_CARD_GAME_USE_CARD || message.first == PLT_CARD_STATE)
+                return false;
+            if (message.first == PLT_CARD_GAME_TURN)
+                return message.second == QByteArray::fromHex("02000000");
+        }
+        return false;
+    }
+    CEuchre& Table() { return *m_pRoom->m_pTable; }
+    CGameSeat* South() { return Table().GetSeat(2); }
+    QStringList m_log;
+    std::unique_ptr<CLobbyRecorder> m_pGui;
+    std::unique_ptr<CTableRoom> m_pRoom;
+    ILobbyNetwork* m_pLobby = nullptr;
+};
+
+void TestEuchreDealer::init()
+{
+    NaviroControl::Reset();
+    NaviroControl::UseManualClock();
+    QString sError;
+    QVERIFY2(NaviroControl::LoadScenario(QString::fromLatin1(s_world), &sError), qPrintable(sError));
+    m_log.clear();
+}
+
+void TestEuchreDealer::cleanup()
+{
+    if (m_pRoom && m_pRoom->m_pNetwork)
+        m_pRoom->m_pNetwork->Release();
+    if (m_pLobby)
+        m_pLobby->Release();
+    m_pLobby = nullptr;
+    m_pRoom.reset();
+    m_pGui.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestEuchreDealer::Open(const char* pLobby, int iGame)
+{
+    m_pGui = std::make_unique<CLobbyRecorder>(m_log);
+    m_pRoom = std::make_unique<CTableRoom>();
+    const LobbyDescriptor d = Lobby(pLobby);
+    m_pLobby = GetINetwork()->CreateILobbyNetwork("Me", "pw", KAVORIA_CLIENT_ID, 106, 1, &d, m_pGui.get());
+    QVERIFY(m_pLobby);
+    m_pLobby->Poll();
+    m_pRoom->m_pNetwork = m_pLobby->CreateIGRNetwork(iGame, "", m_pRoom.get());
+    m_pLobby->Poll();
+    QCOMPARE(m_pRoom->m_events, QStringList{QStringLiteral("event 0")});
+}
+
+void TestEuchreDealer::SitAndStart()
+{
+    Open();
+    QTest::mouseClick(Table().seatButtonS, Qt::LeftButton);
+    m_pLobby->Poll();
+    QCOMPARE(Table().seatButtonS->text(), QStringLiteral("Me"));
+    for (int i = 0; i < 3; ++i)
+        Step(700);
+    QVERIFY(m_pRoom->m_chat.contains(QStringLiteral("table: Game is starting in 10 seconds")));
+    Step(9999);
+    QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_WAITING));
+    Step(1);
+    QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_PLAYING));
+}
+
+QStringList TestEuchreDealer::PlayMyTurn()
+{
+    QStringList refusals;
+    for (int n = 0; n < South()->GetCardCount(); ++n) {
+        CardButton* pCard = South()->GetCard(n);
+        if (!pCard)
+            continue;
+        const int iChat = int(m_pRoom->m_chat.size());
+        pCard->pButton->click();
+        m_pLobby->Poll();
+        if (!South()->GetCard(n))
+            return refusals;
+        refusals << m_pRoom->m_chat.mid(iChat);
+    }
+    return refusals << QStringLiteral("no card was taken");
+}
+
+void TestEuchreDealer::seatsFillAndTheGameStarts()
+{
+    Open();
+    QCOMPARE(Table().GetLocalPlayerName(), QStringLiteral("Me"));
+    QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_WAITING));
+    for (int i = 0; i < kCardSeats; ++i)
+        QCOMPARE(Table().GetSeatButton(i)->text(), QStringLiteral("Take Seat"));
+    QTest::mouseClick(Table().seatButtonS, Qt::LeftButton);
+    m_pLobby->Poll();
+    QVERIFY(NaviroControl::Journal().contains(QStringLiteral("Room.SendData game=1 type=131073 payload=yes")));
+    QCOMPARE(Table().seatButtonS->text(), QStringLiteral("Me"));
+    // One simulated player a moment, in the empty seats.
+    Step(700);
+    QCOMPARE(Table().seatButtonN->text(), QStringLiteral("Robo_Rita"));
+    QCOMPARE(Table().seatButtonE->text(), QStringLiteral("Take Seat"));
+    Step(700);
+    Step(700);
+    QCOMPARE(Table().seatButtonE->text(), QStringLiteral("Robo_Rex"));
+    QCOMPARE(Table().seatButtonW->text(), QStringLiteral("Robo_Rosa"));
+    // A seat taken by someone else stays his.
+    QTest::mouseClick(Table().seatButtonN, Qt::LeftButton);
+    m_pLobby->Poll();
+    QCOMPARE(Table().seatButtonN->text(), QStringLiteral("Robo_Rita"));
+    QVERIFY(m_pRoom->m_chat.contains(QStringLiteral("-1: Robo_Rita already sits there.")));
+    Step(10000);
+    QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_PLAYING));
+    QCOMPARE(Table().GetMySeat(), 2);
+    QCOMPARE(South()->GetCardCount(), 5);
+    QCOMPARE(South()->GetPlayerName(), QStringLiteral("Me"));
+    QCOMPARE(Table().GetSeat(0)->GetPlayerName(), QStringLiteral("Robo_Rita"));
+    QVERIFY(m_pRoom->m_chat.filter(QRegularExpression(QStringLiteral("^-1: .* deals and turns up the .*\\. Trump: "))).size() == 1);
+    // No hidden card leaves the service: every seat message carries only the user's own codes.
+    for (const auto& message : std::as_const(m_pRoom->m_messages)) {
+        if (message.first != PLT_CARD_SEAT || message.second.size() < 8)
+            continue;
+        CPayload p;
+        p.WriteBytes(message.second.constData(), int32_t(message.second.size()));
+        const int iSeat = p.ReadInt();
+        if (p.ReadInt() != 2 || iSeat == 2)
+            continue;
+        p.ReadString();
+        p.ReadInt();
+        const int iCount = p.ReadInt();
+        for (int i = 0; i < iCount; ++i)
+            QCOMPARE(p.ReadInt(), 0);
+    }
+}
+
+void TestEuchreDealer::seededGameToTenPoints()
+{
+    QStringList transcripts;
+    for (int iRun = 0; iRun < 2; ++iRun) {
+        if (iRun) {
+            cleanup();
+            init();
+        }
+        SitAndStart();
+        const QRegularExpression trump(QStringLiteral("Trump: (\\w+),"));
+        const QRegularExpression taken(QStringLiteral("^-1: (\\S+) takes the trick with the (\\w+) of (\\w+)\\.$"));
+        const QRegularExpression won(QStringLiteral("win the game, (\\d+) to (\\d+)!$"));
+        int iTrump = 0;
+        int iSteps = 0;
+        int iChatSeen = 0;
+        int iMessagesSeen = 0;
+        QList<int> trick;       // codes in the order played
+        QList<int> trickSeats;
+        QString sWon;
+        while (sWon.isEmpty() && ++iSteps < 20000) {
+            if (MyTurnNow()) {
+                QVERIFY(South()->IsMyTurn());
+                const QStringList refusals = PlayMyTurn();
+                for (const QString& sLine : refusals)
+                    QVERIFY2(sLine.startsWith(QStringLiteral("-1: You must follow ")), qPrintable(sLine));
+            } else {
+                Step(100);
+            }
+            // Each trick's winner, as the chat names him, is the one the rules give.
+            for (; iMessagesSeen < m_pRoom->m_messages.size(); ++iMessagesSeen) {
+                const auto& message = m_pRoom->m_messages.at(iMessagesSeen);
+                if (message.first != PLT_CARD_GAME_USE_CARD)
+                    continue;
+                CPayload p;
+                p.WriteBytes(message.second.constData(), int32_t(message.second.size()));
+                trickSeats << p.ReadInt();
+                trick << p.ReadInt();
+            }
+            for (; iChatSeen < m_pRoom->m_chat.size(); ++iChatSeen) {
+                const QString sLine = m_pRoom->m_chat.at(iChatSeen);
+                if (const auto m = trump.match(sLine); m.hasMatch())
+                    iTrump = SuitOfName(m.captured(1));
+                if (const auto m = taken.match(sLine); m.hasMatch()) {
+                    QCOMPARE(trick.size(), 4);
+                    const int iLed = EffectiveSuit(trick.first(), iTrump);
+                    int iBest = 0;
+                    for (int i = 1; i < 4; ++i)
+                        if (Strength(trick.at(i), iLed, iTrump) > Strength(trick.at(iBest), iLed, iTrump))
+                            iBest = i;
+                    const int iPosition = Table().MapSeat(trickSeats.at(iBest));
+                    QCOMPARE(m.captured(1), Table().GetSeat(iPosition)->GetPlayerName());
+                    trick.clear();
+                    trickSeats.clear();
+                }
+                if (won.match(sLine).hasMatch())
+                    sWon = sLine;
+            }
+        }
+        QVERIFY2(!sWon.isEmpty(), "the game did not end");
+        const auto m = won.match(sWon);
+        const int iWinner = m.captured(1).toInt();
+        const int iLoser = m.captured(2).toInt();
+        QVERIFY(iWinner >= 10 && iWinner <= 11);
+        QVERIFY(iLoser < 10);
+        // The table's scores say the same: partners share their side's points.
+        QList<int> scores;
+        for (int i = 0; i < kCardSeats; ++i)
+            scores << Table().GetSeat(i)->GetScore();
+        QCOMPARE(scores.at(0), scores.at(2));
+        QCOMPARE(scores.at(1), scores.at(3));
+        QCOMPARE(qMax(scores.at(0), scores.at(1)), iWinner);
+        QCOMPARE(qMin(scores.at(0), scores.at(1)), iLoser);
+        const QString sShots = qEnvironmentVariable("KAVORIA_EUCHRE_SHOTS");
+        if (!sShots.isEmpty())
+            Table().grab().save(sShots + QStringLiteral("/end.png"));
+        // Then the table waits for players again.
+        Step(4000);
+        QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_WAITING));
+        QCOMPARE(Table().seatButtonS->text(), QStringLiteral("Take Seat"));
+        transcripts << m_pRoom->m_chat.join(u'\n');
+    }
+    // The same seed deals the same game.
+    QCOMPARE(transcripts.at(0), transcripts.at(1));
+}
+
+void TestEuchreDealer::illegalCardsAreRefused()
+{
+    SitAndStart();
+    const QRegularExpression trump(QStringLiteral("Trump: (\\w+),"));
+    int iTrump = 0;
+    for (const QString& sLine : std::as_const(m_pRoom->m_chat))
+        if (const auto m = trump.match(sLine); m.hasMatch())
+            iTrump = SuitOfName(m.captured(1));
+    QVERIFY(iTrump);
+
+    // Not the user's turn: refused, and nothing is played.
+    if (MyTurnNow())
+        PlayMyTurn();
+    CardButton* pAny = nullptr;
+    for (int n = 0; n < South()->GetCardCount() && !pAny; ++n)
+        pAny = South()->GetCard(n);
+    QVERIFY(pAny);
+    int iChat = int(m_pRoom->m_chat.size());
+    const int iMessages = int(m_pRoom->m_messages.size());
+    pAny->pButton->click();
+    m_pLobby->Poll();
+    QCOMPARE(m_pRoom->m_chat.mid(iChat), QStringList{QStringLiteral("-1: It is not your turn.")});
+    QCOMPARE(m_pRoom->m_messages.size(), iMessages);
+
+    // On the user's turn: a card he does not hold, then every card that does not follow.
+    for (int i = 0; i < 2000 && !MyTurnNow(); ++i)
+        Step(100);
+    QVERIFY(MyTurnNow());
+    CPayload notHeld;
+    notHeld.WriteInt(0x7777);
+    iChat = int(m_pRoom->m_chat.size());
+    m_pRoom->SendData(PLT_CARD_GAME_USE_CARD, &notHeld);
+    m_pLobby->Poll();
+    QCOMPARE(m_pRoom->m_chat.mid(iChat), QStringList{QStringLiteral("-1: You do not hold that card.")});
+
+    QList<int> hand;
+    for (int n = 0; n < South()->GetCardCount(); ++n)
+        if (CardButton* pCard = South()->GetCard(n))
+            hand << pCard->iCode;
+    int iLed = 0;
+    // The led card is the first card played in this trick.
+    for (int i = int(m_pRoom->m_messages.size()) - 1; i >= 0; --i) {
+        const auto& message = m_pRoom->m_messages.at(i);
+        if (message.first == PLT_CARD_START_ROUND || message.first == PLT_CARD_STATE)
+            break;
+        if (message.first == PLT_CARD_GAME_USE_CARD) {
+            CPayload p;
+            p.WriteBytes(message.second.constData(), int32_t(message.second.size()));
+            p.ReadInt();
+            iLed = EffectiveSuit(p.ReadInt(), iTrump);
+        }
+    }
+    const bool bCanFollow = iLed && std::any_of(hand.begin(), hand.end(), [&](int c) { return EffectiveSuit(c, iTrump) == iLed; });
+    for (int n = 0; n < South()->GetCardCount(); ++n) {
+        CardButton* pCard = South()->GetCard(n);
+        if (!pCard)
+            continue;
+        const bool bLegal = !bCanFollow || EffectiveSuit(pCard->iCode, iTrump) == iLed;
+        iChat = int(m_pRoom->m_chat.size());
+        pCard->pButton->click();
+        m_pLobby->Poll();
+        if (bLegal) {
+            QVERIFY(!South()->GetCard(n));
+            break;
+        }
+        QVERIFY(South()->GetCard(n));
+        QCOMPARE(m_pRoom->m_chat.mid(iChat).value(0).left(20), QStringLiteral("-1: You must follow "));
+    }
+    const QString sShots = qEnvironmentVariable("KAVORIA_EUCHRE_SHOTS");
+    if (!sShots.isEmpty()) {
+        Step(900);
+        Table().grab().save(sShots + QStringLiteral("/midtrick.png"));
+    }
+}
+
+void TestEuchreDealer::standingUpCancelsTheStart()
+{
+    Open();
+    QTest::mouseClick(Table().seatButtonE, Qt::LeftButton);
+    m_pLobby->Poll();
+    for (int i = 0; i < 3; ++i)
+        Step(700);
+    QVERIFY(m_pRoom->m_chat.contains(QStringLiteral("table: Game is starting in 10 seconds")));
+    // Clicking his own seat again stands him up; the simulated players leave with him.
+    QTest::mouseClick(Table().seatButtonE, Qt::LeftButton);
+    m_pLobby->Poll();
+    QVERIFY(m_pRoom->m_chat.contains(QStringLiteral("table: Game is no longer starting")));
+    for (int i = 0; i < kCardSeats; ++i)
+        QCOMPARE(Table().GetSeatButton(i)->text(), QStringLiteral("Take Seat"));
+    Step(20000);
+    QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_WAITING));
+}
+
+void TestEuchreDealer::leavingEndsTheGame()
+{
+    SitAndStart();
+    // The user leaves the room; the next one to come in finds the game ended.
+    m_pRoom->m_pNetwork->Release();
+    m_pRoom->m_pNetwork = nullptr;
+    Step(5000);
+    QStringList log;
+    CLobbyRecorder otherGui(log);
+    const LobbyDescriptor d = Lobby("Parlor");
+    ILobbyNetwork* pOther = GetINetwork()->CreateILobbyNetwork("Zoe", "pw", KAVORIA_CLIENT_ID, 106, 1, &d, &otherGui);
+    pOther->Poll();
+    CTableRoom watcher;
+    watcher.m_pNetwork = pOther->CreateIGRNetwork(1, "", &watcher);
+    pOther->Poll();
+    QVERIFY(watcher.m_chat.contains(QStringLiteral("-1: Me left the table; the game is over.")));
+    QCOMPARE(watcher.m_pTable->GetLocalPlayerName(), QStringLiteral("Zoe"));
+    QCOMPARE(watcher.m_pTable->GetState(), int(PLT_CARD_STATE_WAITING));
+    for (int i = 0; i < kCardSeats; ++i)
+        QCOMPARE(watcher.m_pTable->GetSeatButton(i)->text(), QStringLiteral("Take Seat"));
+    watcher.m_pNetwork->Release();
+    pOther->Release();
+}
+
+void TestEuchreDealer::otherLobbiesHaveNoDealer()
+{
+    QVERIFY(NaviroControl::ExtendScenario("lobby name=Shooters group=G gid=sg1 mode=0\nplayer name=Zed\n"));
+    Open("Shooters", 2);
+    QVERIFY(m_pRoom->m_messages.isEmpty());
+    QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_NONE));
+}
+
+QTEST_MAIN(TestEuchreDealer)
+#include "tst_euchredealer.moc"
