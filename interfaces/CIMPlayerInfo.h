@@ -2,6 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
+class QColor;
+class QString;
+class QTreeWidgetItem;
+
 #pragma pack(push, 1)
 // A friend as the messenger connection passes it, whole and by value.
 // The messenger declares its display operations here as plain members, so the layout stays.
@@ -20,6 +24,17 @@ struct CIMPlayerInfo {
     uint8_t reserved634[2];
     int32_t userId;
     char nation[28];
+
+    // Display operations, defined by the messenger; they only read the record.
+    bool IsAdmin() const;
+    bool IsModerator() const;       // levels 2 and 3
+    bool IsPlusRank() const;
+    QString GetName() const;
+    QString GetDisplayName() const;
+    QString GetStatusText() const;
+    QColor GetColor() const;
+    void UpdateItem(QTreeWidgetItem* pItem) const;
+    QString GetToolTip() const;
 };
 #pragma pack(pop)
 

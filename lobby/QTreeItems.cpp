@@ -1,7 +1,6 @@
 #include "QTreeItems.h"
 #include "Assert.h"
 #include "CPlayerInfo.h"
-#include "FieldText.h"
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -27,17 +26,7 @@ bool NameLessThan(const QString& sNameA, int iLevelA, const QString& sNameB, int
 
 QString FriendDisplayName(const CIMPlayerInfo& info)
 {
-    QString sPrefix;
-    switch (info.access) {
-    case 1: sPrefix = QStringLiteral("#"); break;
-    case 2: sPrefix = QStringLiteral("%"); break;
-    case 3: sPrefix = QStringLiteral("+"); break;
-    default: break;
-    }
-    const QString sClan = FieldText::Read(info.clanTag);
-    if (!sClan.isEmpty() && info.showClanTag)
-        return QStringLiteral("%1[%2]%3").arg(sPrefix, sClan, FieldText::Read(info.name));
-    return QStringLiteral("%1%2").arg(sPrefix, FieldText::Read(info.name));
+    return info.GetDisplayName();
 }
 
 QFixedTreeItem::QFixedTreeItem(QTreeWidget* pTree, QFixedTreeItem* pPreceding)

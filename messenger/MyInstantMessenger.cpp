@@ -1,29 +1,182 @@
 #include "MyInstantMessenger.h"
 #include "CGUI.h"
+#include "CLobby.h"
+#include "CTrayIcon.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "MyTreeView.h"
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QScreen>
 
-MyInstantMessenger::MyInstantMessenger(QWidget* pParent) : QMainWindow(pParent)
+namespace {
+
+IPlatform* Platform()
 {
+    return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+} // namespace
+
+MyInstantMessenger::MyInstantMessenger(QWidget* pParent) : QMainWindow(pParent, Qt::WindowFlags())
+{
+    Platform()->Log("MyInstantMessenger() IN");
+    init();
+    CGUI* pGUI = CGUI::Instance();
+    userlist_treeView->SetUsername(pGUI->GetUsername());
+    userlist_treeView->SetPassword(pGUI->GetPassword());
     setWindowIcon(QIcon(QStringLiteral("kavo.png")));
     setWindowTitle(tr("Kavo Friends (Connecting...)"));
+    Platform()->Log("MyInstantMessenger() OUT");
+}
+
+void MyInstantMessenger::init()
+{
+    setupUi(this);
+    userlist_treeView->init();
+    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_bBalloonPending = true;
+    statusbar->deleteLater();
+    statusbar = nullptr;
+    if (HasStoredPosition()) {
+        IPlatform* pPlatform = Platform();
+        move(pPlatform->GetInt("IMDLG", "pos.x", 0), pPlatform->GetInt("IMDLG", "pos.y", 0));
+        resize(pPlatform->GetInt("IMDLG", "size.x", 200), pPlatform->GetInt("IMDLG", "size.y", 300));
+    }
 }
 
 MyInstantMessenger::~MyInstantMessenger()
 {
-    CGUI::Instance()->ClearMessenger();
-}
-
-bool MyInstantMessenger::HasStoredPosition() const
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform()->Contains("IMDLG", "pos.y");
+    IPlatform* pPlatform = Platform();
+    pPlatform->Log("~MyInstantMessenger IN");
+    pPlatform->SetInt("IMDLG", "size.x", width());
+    pPlatform->SetInt("IMDLG", "size.y", height());
+    pPlatform->SetInt("IMDLG", "pos.x", pos().x());
+    pPlatform->SetInt("IMDLG", "pos.y", pos().y());
+    ClearLobbyIMStatus();
+    // A window still being freed after a new one was made must not make the GUI manager forget that one.
+    if (CGUI::Instance()->GetMessenger() == this)
+        CGUI::Instance()->ClearMessenger();
+    pPlatform->Log("~MyInstantMessenger OUT");
 }
 
 void MyInstantMessenger::Exit()
 {
-    m_bExiting = true;
+    userlist_treeView->SetExiting();
     close();
-    deleteLater();
+}
+
+bool MyInstantMessenger::IsConnected() const
+{
+    return userlist_treeView->IsOnline();
+}
+
+void MyInstantMessenger::AddFriend(const QString& sName, bool bAdd)
+{
+    IIMNetwork* pNetwork = userlist_treeView->GetNetwork();
+    if (!pNetwork)
+        return;
+    const QByteArray aName = sName.toLocal8Bit();
+    if (bAdd)
+        pNetwork->AddFriend(aName.constData(), "Main");
+    else
+        pNetwork->RemoveFriend(aName.constData());
+}
+
+bool MyInstantMessenger::IsFriend(const QString& sName) const
+{
+    return userlist_treeView->IsFriend(sName);
+}
+
+void MyInstantMessenger::EnterGameStatus()
+{
+    userlist_treeView->EnterGameStatus();
+}
+
+void MyInstantMessenger::RestoreStatus()
+{
+    userlist_treeView->RestoreStatus();
+}
+
+void MyInstantMessenger::OpenPrivateChat(const QString& sName, const QString& sText)
+{
+    userlist_treeView->OpenPrivateChat(sName, sText, true);
+}
+
+bool MyInstantMessenger::HasStoredPosition() const
+{
+    return Platform()->Contains("IMDLG", "pos.y");
+}
+
+void MyInstantMessenger::ClearLobbyIMStatus()
+{
+    for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
+        pLobby->SetIMStatus(false);
+}
+
+void MyInstantMessenger::messageClosed(int iResult)
+{
+    Q_UNUSED(iResult);
+    Platform()->Log("messageClosed");
+    Exit();
+}
+
+void MyInstantMessenger::closeEvent(QCloseEvent* pEvent)
+{
+    if (userlist_treeView->IsExiting()) {
+        pEvent->accept();
+        return;
+    }
+    // Without a tray there would be no way back to a hidden window.
+    if (!CTrayIcon::IsAvailable()) {
+        showMinimized();
+        pEvent->ignore();
+        return;
+    }
+    if (m_bBalloonPending) {
+        m_bBalloonPending = false;
+        userlist_treeView->GetTrayIcon()->ShowMessage(
+            tr("Kavo Friends"),
+            tr("Kavo Friends has been minimized to this system tray icon, you can continue using KF by double "
+               "clicking this icon. To exit right click this icon and click exit."),
+            QSystemTrayIcon::Information, 1000);
+    }
+    setVisible(false);
+    pEvent->ignore();
+}
+
+void MyInstantMessenger::showEvent(QShowEvent* pEvent)
+{
+    if (!m_bPlaced) {
+        m_bPlaced = true;
+        KeepOnScreen();
+    }
+    QMainWindow::showEvent(pEvent);
+}
+
+void MyInstantMessenger::KeepOnScreen()
+{
+    QScreen* pScreen = QGuiApplication::screenAt(geometry().center());
+    if (!pScreen)
+        pScreen = QGuiApplication::screenAt(pos());
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return;
+    const QRect area = pScreen->availableGeometry();
+    // The frame's top-left is pos(); the client area lies inside it by the frame's margins.
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    const int iWidth = qMin(width(), area.width() - frame.left() - frame.right());
+    const int iHeight = qMin(height(), area.height() - frame.top() - frame.bottom());
+    if (iWidth != width() || iHeight != height())
+        resize(qMax(iWidth, minimumWidth()), qMax(iHeight, minimumHeight()));
+    const int iFrameWidth = width() + frame.left() + frame.right();
+    const int iFrameHeight = height() + frame.top() + frame.bottom();
+    const int iX = qBound(area.left(), pos().x(), qMax(area.left(), area.right() + 1 - iFrameWidth));
+    const int iY = qBound(area.top(), pos().y(), qMax(area.top(), area.bottom() + 1 - iFrameHeight));
+    if (iX != pos().x() || iY != pos().y())
+        move(iX, iY);
 }

@@ -1,20 +1,41 @@
 #pragma once
+#include "ui_KF_Main.h"
 #include <QMainWindow>
 
-// Placeholder friends window until the messenger lands.
-class MyInstantMessenger : public QMainWindow {
+class MyTreeView;
+
+// The friends window: the friends tree, an "Add friend" button and the File menu.
+// Closing it hides it to the tray; only an exit ends it. It is the messenger's
+// front door for the rest of the program.
+class MyInstantMessenger : public QMainWindow, private Ui::KF_Main {
     Q_OBJECT
 public:
     explicit MyInstantMessenger(QWidget* pParent = nullptr);
     ~MyInstantMessenger() override;
-    bool HasStoredPosition() const;
+
     void Exit();
-    bool IsConnected() const { return false; }
-    bool IsFriend(const QString&) const { return false; }
-    void AddFriend(const QString&, bool) {}
-    void OpenPrivateChat(const QString&, const QString&) {}
+    bool IsConnected() const;
+    void AddFriend(const QString& sName, bool bAdd);
+    bool IsFriend(const QString& sName) const;
+    void EnterGameStatus();
+    void RestoreStatus();
+    void OpenPrivateChat(const QString& sName, const QString& sText);
+    bool HasStoredPosition() const;
+    void ClearLobbyIMStatus();
+    QMenu* GetFileMenu() const { return menuFile; }
+    MyTreeView* GetTreeView() const { return userlist_treeView; }
+
 public slots:
-    void messageClosed(int) {}
+    void messageClosed(int iResult);
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+
 private:
-    bool m_bExiting = false;
+    void init();
+    void KeepOnScreen();
+
+    bool m_bBalloonPending = false;
+    bool m_bPlaced = false;
 };

@@ -7,6 +7,8 @@
 #include "IPlatform.h"
 #include <QDialog>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDesktopServices>
 #include <QRegularExpression>
 #include <QSettings>
@@ -273,7 +275,8 @@ void TestGUILoop::logoutReturnsToLogin()
     int iLogins = 0;
     bool bLoggedOut = false;
     bool bAutoLoginAllowed = true;
-    QRect launcher, friends;
+    QRect launcher, friends, screen;
+    int iFriendsFrameWidth = 0;
     g_user = [&] {
         CGUI* pGUI = CGUI::Instance();
         if (QDialog* pLogin = ActiveLogin()) {
@@ -293,6 +296,8 @@ void TestGUILoop::logoutReturnsToLogin()
                 return;
             launcher = QRect(pLauncher->pos(), QSize(pLauncher->frameGeometry().width(), pLauncher->height()));
             friends = QRect(pFriends->pos(), pFriends->size());
+            screen = pFriends->screen()->availableGeometry();
+            iFriendsFrameWidth = pFriends->frameGeometry().width();
             bLoggedOut = true;
             pGUI->Logout(false);
         }
@@ -301,10 +306,11 @@ void TestGUILoop::logoutReturnsToLogin()
     QCOMPARE(iLogins, 2);
     QVERIFY(bLoggedOut);
     QVERIFY(!bAutoLoginAllowed);
-    // With no stored position the friends window stands right of the launcher, as tall as it.
-    QCOMPARE(friends.x(), launcher.x() + launcher.width() + 2);
+    // With no stored position the friends window stands right of the launcher, as tall as it,
+    // moved left only as far as it takes to stay on the screen.
+    QCOMPARE(friends.x(), qMin(launcher.x() + launcher.width() + 2, screen.right() + 1 - iFriendsFrameWidth));
     QCOMPARE(friends.y(), launcher.y());
-    QCOMPARE(friends.height(), launcher.height());
+    QCOMPARE(friends.height(), qMin(launcher.height(), screen.height()));
 
     const QStringList aLines = LogLines();
     QCOMPARE(aLines.count(QStringLiteral("Login Started")), 2);

@@ -8,4 +8,5 @@ public:
     static StyleMap& MainStyleMap() { return CGUI::Instance()->m_styleMap; }
     static char** MachineIdField() { return CGUI::Instance()->m_ppMachineId; }
     static QSplashScreen* Splash() { return CGUI::Instance()->m_pSplash; }
+    static void SetPerfLevel(int iLevel) { CGUI::Instance()->m_iPerfLevel = iLevel; }
 };

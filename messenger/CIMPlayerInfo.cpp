@@ -1,0 +1,137 @@
+// The friend record's display operations (declared with the record in interfaces/).
+#include "CIMPlayerInfo.h"
+#include "CGUI.h"
+#include "FieldText.h"
+#include "MyInstantMessenger.h"
+#include "MyTreeView.h"
+#include "ServiceCodes.h"
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QRegularExpression>
+#include <QTreeWidgetItem>
+
+namespace {
+
+// A flag code names a picture file: only a short plain word may become a path.
+QString FlagPart(const QString& sCode)
+{
+    static const QRegularExpression rePlain(QStringLiteral("\\A[A-Za-z0-9_-]{1,24}\\z"));
+    if (!rePlain.match(sCode).hasMatch())
+        return QString();
+    return QStringLiteral("<img src=\"Resources/Flags/%1.png\">").arg(sCode);
+}
+
+bool ShowOffline()
+{
+    MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger();
+    return !pMessenger || !pMessenger->GetTreeView() || pMessenger->GetTreeView()->GetShowOffline();
+}
+
+} // namespace
+
+bool CIMPlayerInfo::IsAdmin() const
+{
+    return access == 1;
+}
+
+bool CIMPlayerInfo::IsModerator() const
+{
+    return access == 2 || access == 3;
+}
+
+bool CIMPlayerInfo::IsPlusRank() const
+{
+    return access == 3;
+}
+
+QString CIMPlayerInfo::GetName() const
+{
+    return FieldText::Read(name);
+}
+
+QString CIMPlayerInfo::GetDisplayName() const
+{
+    QString sPrefix;
+    if (IsAdmin())
+        sPrefix = QStringLiteral("#");
+    else if (IsPlusRank())
+        sPrefix = QStringLiteral("+");
+    else if (IsModerator())
+        sPrefix = QStringLiteral("%");
+    const QString sClan = FieldText::Read(clanTag);
+    if (!sClan.isEmpty() && showClanTag)
+        return QStringLiteral("%1[%2]%3").arg(sPrefix, sClan, GetName());
+    return QStringLiteral("%1%2").arg(sPrefix, GetName());
+}
+
+QString CIMPlayerInfo::GetStatusText() const
+{
+    switch (presence) {
+    case IMP_Away: return QStringLiteral("Away");
+    case IMP_DoNotDisturb: return QStringLiteral("Do Not Disturb");
+    case IMP_Offline: return QStringLiteral("Offline");
+    default: return QStringLiteral("Online");
+    }
+}
+
+QColor CIMPlayerInfo::GetColor() const
+{
+    CGUI* pGUI = CGUI::Instance();
+    if (presence == IMP_Offline)
+        return pGUI->GetStyleColor(QStringLiteral("PlayerList"), QStringLiteral("playing-color"));
+    if (IsAdmin())
+        return pGUI->GetStyleColor(QStringLiteral("PlayerList"), QStringLiteral("admin-color"));
+    if (IsModerator())
+        return pGUI->GetStyleColor(QStringLiteral("PlayerList"), QStringLiteral("mod-color"));
+    return pGUI->GetStyleColor(QStringLiteral("PlayerList"), QStringLiteral("looking-color"));
+}
+
+void CIMPlayerInfo::UpdateItem(QTreeWidgetItem* pItem) const
+{
+    if (!pItem)
+        return;
+    CGUI* pGUI = CGUI::Instance();
+    const bool bOffline = presence == IMP_Offline;
+    const bool bEmphasised = (IsAdmin() || IsModerator()) && !bOffline;
+    QFont font(QStringLiteral("Tahoma"), 8, bEmphasised ? QFont::Bold : QFont::Normal, false);
+    pItem->setFont(0, font);
+    if (pGUI->GetPerfLevel() != 5) {
+        pItem->setForeground(0, QBrush(GetColor(), Qt::SolidPattern));
+        pItem->setBackground(0, QBrush(pGUI->GetStyleColor(QStringLiteral("QTreeWidget"),
+                                                           QStringLiteral("background-color")), Qt::SolidPattern));
+    }
+    pItem->setHidden(bOffline && !ShowOffline());
+}
+
+QString CIMPlayerInfo::GetToolTip() const
+{
+    CGUI* pGUI = CGUI::Instance();
+    QString sName = QStringLiteral("#000000;"), sStatus = sName, sClan = sName;
+    if (pGUI->GetPerfLevel() != 5) {
+        sName = pGUI->GetStyle(QStringLiteral("PlayerToolTip"), QStringLiteral("name-color"));
+        sStatus = pGUI->GetStyle(QStringLiteral("PlayerToolTip"), QStringLiteral("status-color"));
+        sClan = pGUI->GetStyle(QStringLiteral("PlayerToolTip"), QStringLiteral("clan-color"));
+    }
+    // Every text of the record comes from the service: shown as text, never as markup.
+    QString sTip = QStringLiteral("<qt>");
+    sTip += QStringLiteral("<span style='color: ") + sName
+            + QStringLiteral("'><big>%1</big></span>&nbsp;%2<br>")
+                  .arg(GetDisplayName().toHtmlEscaped(), FlagPart(FieldText::Read(flagCode)));
+    sTip += QStringLiteral("<span style='color: ") + sStatus + QStringLiteral("'>%1</span>").arg(GetStatusText());
+    const QString sTag = FieldText::Read(clanTag);
+    if (!sTag.isEmpty())
+        sTip += QStringLiteral("<br><span style='color: ") + sClan
+                + QStringLiteral("'>[%1]%2</span>").arg(sTag.toHtmlEscaped(), FieldText::Read(clanName).toHtmlEscaped());
+    const QString sExtra = FieldText::Read(extraLine);
+    if (!sExtra.isEmpty())
+        sTip += QStringLiteral("<br><span style='color: ") + sClan + QStringLiteral("'>%1</span>").arg(sExtra.toHtmlEscaped());
+    const QString sNation = FieldText::Read(nation);
+    if (!sNation.isEmpty())
+        sTip += QStringLiteral("<br><span style='color: ") + sStatus
+                + QStringLiteral("'>Nation: %1</span>").arg(sNation.toHtmlEscaped());
+    if (goldMember)
+        sTip += QStringLiteral("<br><span style='color: ") + sStatus + QStringLiteral("'>%1</span>").arg(QStringLiteral("Gold Member"));
+    sTip += QStringLiteral("</qt>");
+    return sTip;
+}

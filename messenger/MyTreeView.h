@@ -1,0 +1,177 @@
+#pragma once
+#include "CIMPlayerInfo.h"
+#include "IIMNetwork.h"
+#include "IPlInstantMessenger.h"
+#include "QTreeItems.h"
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+#include <QSystemTrayIcon>
+#include <QTreeWidget>
+#include <QVector>
+
+class CTrayIcon;
+class QAction;
+class QActionGroup;
+class QMenu;
+class QTimer;
+
+// The friends tree: groups and friends of the friends window, the messenger
+// connection's callback interface and the interface handed to messenger plug-ins.
+// The friend list lives on the service: user commands only send requests, and the
+// rows change when the connection reports back.
+class MyTreeView : public QTreeWidget, public IIMGUI, public IPlInstantMessenger, public IFriendLookup {
+    Q_OBJECT
+public:
+    explicit MyTreeView(QWidget* pParent);
+    ~MyTreeView() override;
+
+    void init();
+
+    // IIMGUI: called only from inside IIMNetwork::Poll.
+    void NetworkEvent(unsigned int uCode, const char* pPlayer) override;
+    void NetworkError(int iCode) override;
+    void ReceiveMessage(const char* pSender, const char16_t* pText, CIMPlayerInfo info) override;
+    void AddFriend(const char* pPlayer, CIMPlayerInfo info) override;
+    void RemoveFriend(const char* pPlayer) override;
+    void FriendField(const char* pPlayer, int iField, int iValue) override;
+
+    // IPlInstantMessenger
+    void OpenPrivateChat(const char16_t* pName, const char16_t* pText) override;
+    void Log(const char* pText) override;
+
+    void OpenPrivateChat(const QString& sName, const QString& sText, bool bActivate);
+
+    // Friend-map queries.
+    bool HasFriend(const QString& sName) const;
+    bool IsFriend(const QString& sName) const;
+    CIMPlayerInfo FindFriend(const QString& sName) const override;
+    CIMPlayerInfo GetMyInfo() const;
+    bool IsReachable(const QString& sName) const;
+    bool IsOnline() const { return m_bOnline; }
+    bool GetShowOffline() const { return m_bShowOffline; }
+    IIMNetwork* GetNetwork() const { return m_pNetwork; }
+    CTrayIcon* GetTrayIcon() const { return m_pTrayIcon; }
+    QVector<IIMPlugin*> GetPlugins() const { return m_aPlugins; }
+    CIMPlayerInfo GetSelectedFriend() const { return m_selectedFriend; }
+    void SetUsername(const QString& sName) { m_sUsername = sName; }
+    void SetPassword(const QString& sPassword) { m_sPassword = sPassword; }
+    QString GetUsername() const { return m_sUsername; }
+    QString GetPassword() const { return m_sPassword; }
+    bool IsExiting() const { return m_bExiting; }
+    void SetExiting() { m_bExiting = true; }
+    QMenu* GetStatusMenu() const { return m_pStatusMenu; }
+    QMenu* GetTrayMenu() const { return m_pTrayMenu; }
+
+    // Game-time presence: Do Not Disturb while a launched game runs.
+    void EnterGameStatus();
+    void RestoreStatus();
+
+    void ShowFriendToolTip(const QString& sName, const QPoint& globalPos);
+
+    // Rows and groups (MyTreeViewRows.cpp).
+    void addGroup(const QString& sGroup);
+    void addFriend(const QString& sName, const QString& sGroup);
+    void deleteFriend(QTreeWidgetItem* pRow);
+    void deleteGroup(QTreeWidgetItem* pRow);
+    void setStatus(const QString& sName);
+    void SetShowOffline(bool bShow);
+    void DeleteItem(QTreeWidgetItem* pRow);
+    void UpdateGroupIcon(QTreeWidgetItem* pRow);
+    bool GetSelectedFriendName(QString& sName) const;
+    bool GetSelectedGroupName(QString& sName) const;
+    QTreeWidgetItem* GetGroupRow(const QString& sGroup) const { return m_groupRows.value(sGroup); }
+    QTreeWidgetItem* GetFriendRow(const QString& sName) const { return m_friendRows.value(sName); }
+    QStringList GetGroupNames() const { return m_aGroupNames; }
+    QString GetFriendGroup(const QString& sName) const { return m_friendGroup.value(sName); }
+    int GetDeleteQueueSize() const { return int(m_deleteQueue.size()); }
+
+    // Menus (MyTreeViewMenus.cpp).
+    void CreateActions();
+    void InitSysTray();
+
+public slots:
+    void slot_exit();
+    void slot_exitall();
+    void slot_expandAll();
+    void slot_collapseAll();
+    void slot_expandGroup();
+    void slot_showOfflineUsers();
+    void slot_AlwaysOnTop();
+    void slot_Settings();
+    void slot_LogOff();
+    void slot_Launcher();
+    void slot_clicked(const QModelIndex& index);
+    void slot_Status(QAction* pAction);
+    void iconActivated(QSystemTrayIcon::ActivationReason reason);
+    void Timer();
+
+protected:
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+
+private:
+    struct SQueuedRow {
+        qint64 iTime;
+        QTreeWidgetItem* pRow;
+    };
+
+    void MarkInLobbies(const QString& sName, bool bFriend);
+    void ShowBox(const QString& sText);
+    void ReFile(const QString& sName, const QString& sGroup);
+
+    int m_iTick = 0;
+    bool m_bExiting = false;
+    QMenu* m_pTrayMenu = nullptr;
+    QMenu* m_pStatusMenu = nullptr;
+    QTimer* m_pTimer = nullptr;
+
+    // Groups and friends, always found by name.
+    QStringList m_aGroupNames;
+    QStringList m_aFriendNames;
+    QMap<QString, QString> m_friendGroup;
+    QMap<QString, QTreeWidgetItem*> m_groupRows;
+    QHash<QTreeWidgetItem*, QString> m_rowGroups;
+    QMap<QString, QTreeWidgetItem*> m_friendRows;
+    QHash<QTreeWidgetItem*, QString> m_rowFriends;
+
+    QVector<SQueuedRow> m_deleteQueue;
+    bool m_bOnline = false;
+    bool m_bErrorShown = false;
+    CIMPlayerInfo m_selectedFriend{};
+    IIMNetwork* m_pNetwork = nullptr;
+    QMap<QString, CIMPlayerInfo> m_records;
+    CTrayIcon* m_pTrayIcon = nullptr;
+    bool m_bShowOffline = true;
+    QVector<IIMPlugin*> m_aPlugins;
+
+    QAction* m_pActAddNewFriend = nullptr;
+    QAction* m_pActAddToGroup = nullptr;
+    QAction* m_pActDeleteGroup = nullptr;
+    QAction* m_pActRenameGroup = nullptr;
+    QAction* m_pActNewGroup = nullptr;
+    QAction* m_pActSendMessage = nullptr;
+    QAction* m_pActMoveFriend = nullptr;
+    QAction* m_pActDeleteFriend = nullptr;
+    QAction* m_pActAddFriend = nullptr;
+    QAction* m_pActShowOffline = nullptr;
+    QAction* m_pActAlwaysOnTop = nullptr;
+    QAction* m_pActExpandAll = nullptr;
+    QAction* m_pActCollapseAll = nullptr;
+    QAction* m_pActExpandGroup = nullptr;
+    QAction* m_pActProfile = nullptr;
+    QAction* m_pActSettings = nullptr;
+    QAction* m_pActLauncher = nullptr;
+    QAction* m_pActLogOff = nullptr;
+    QAction* m_pActExit = nullptr;
+    QAction* m_pActExitAll = nullptr;
+    QAction* m_pActOnline = nullptr;
+    QAction* m_pActAway = nullptr;
+    QAction* m_pActDoNotDisturb = nullptr;
+    QActionGroup* m_pStatusGroup = nullptr;
+
+    QString m_sUsername;
+    QString m_sPassword;
+    bool m_bStatusSaved = false;
+    bool m_bAlwaysOnTop = false;
+    int m_iSavedPresence = 0;
+};

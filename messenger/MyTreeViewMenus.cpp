@@ -1,0 +1,145 @@
+// The friends tree's actions, the status group, the tray icon and the File menu.
+#include "CGUI.h"
+#include "CTrayIcon.h"
+#include "IFactory.h"
+#include "IPlatform.h"
+#include "MyInstantMessenger.h"
+#include "MyTreeView.h"
+#include "ServiceCodes.h"
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QMenu>
+#include <QWidgetAction>
+
+namespace {
+
+IPlatform* Platform()
+{
+    return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+// The menu header: the player's name in bold, shown as text.
+void AddHeader(QMenu* pMenu, const QString& sName)
+{
+    QWidgetAction* pHeader = new QWidgetAction(pMenu);
+    pHeader->setDefaultWidget(CGUI::Instance()->PlayerContextMenuHeader(pMenu, sName));
+    pMenu->addAction(pHeader);
+}
+
+} // namespace
+
+void MyTreeView::CreateActions()
+{
+    addGroup(QStringLiteral("Main"));
+    connect(this, &QTreeWidget::clicked, this, &MyTreeView::slot_clicked);
+
+    auto make = [this](const QString& sText) { return new QAction(sText, this); };
+    m_pActAddNewFriend = make(tr("&Add new friend"));
+    m_pActAddToGroup = make(tr("&Add a new friend to this group"));
+    m_pActDeleteGroup = make(tr("&Delete group"));
+    m_pActRenameGroup = make(tr("&Rename group"));
+    m_pActNewGroup = make(tr("&New group"));
+    m_pActSendMessage = make(tr("&Send an instant message"));
+    m_pActMoveFriend = make(tr("&Move friend"));
+    m_pActDeleteFriend = make(tr("&Delete friend"));
+    m_pActAddFriend = make(tr("&Add friend"));
+    m_pActShowOffline = make(tr("&Show offline users"));
+    m_pActAlwaysOnTop = make(tr("&Always on top"));
+    m_pActExpandAll = make(tr("Expand all"));
+    m_pActCollapseAll = make(tr("Collapse all"));
+    m_pActExpandGroup = make(tr("Expand"));
+    m_pActProfile = make(tr("Profile"));
+    m_pActSettings = make(tr("Settings"));
+    m_pActLauncher = make(tr("Lobby Launcher"));
+    m_pActLogOff = make(tr("Log Off Kavo"));
+    m_pActExit = make(tr("&Exit Messenger"));
+    m_pActExitAll = make(tr("Exit Kavo"));
+    m_pActOnline = make(tr("&Online"));
+    m_pActAway = make(tr("&Away"));
+    m_pActDoNotDisturb = make(tr("&Do Not Disturb"));
+
+    m_pActShowOffline->setCheckable(true);
+    m_pActShowOffline->setChecked(m_bShowOffline);
+    m_pActAlwaysOnTop->setCheckable(true);
+    m_pActAlwaysOnTop->setChecked(m_bAlwaysOnTop);
+    m_pStatusGroup = new QActionGroup(this);
+    m_pStatusGroup->setExclusive(true);
+    for (QAction* pAction : {m_pActOnline, m_pActAway, m_pActDoNotDisturb}) {
+        pAction->setCheckable(true);
+        m_pStatusGroup->addAction(pAction);
+    }
+    m_pActOnline->setChecked(true);
+
+    connect(m_pActShowOffline, &QAction::triggered, this, &MyTreeView::slot_showOfflineUsers);
+    connect(m_pActAlwaysOnTop, &QAction::triggered, this, &MyTreeView::slot_AlwaysOnTop);
+    connect(m_pActExpandAll, &QAction::triggered, this, &MyTreeView::slot_expandAll);
+    connect(m_pActCollapseAll, &QAction::triggered, this, &MyTreeView::slot_collapseAll);
+    connect(m_pActExpandGroup, &QAction::triggered, this, &MyTreeView::slot_expandGroup);
+    connect(m_pActSettings, &QAction::triggered, this, &MyTreeView::slot_Settings);
+    connect(m_pActLauncher, &QAction::triggered, this, &MyTreeView::slot_Launcher);
+    connect(m_pActLogOff, &QAction::triggered, this, &MyTreeView::slot_LogOff);
+    connect(m_pActExit, &QAction::triggered, this, &MyTreeView::slot_exit);
+    connect(m_pActExitAll, &QAction::triggered, this, &MyTreeView::slot_exitall);
+    connect(m_pStatusGroup, &QActionGroup::triggered, this, &MyTreeView::slot_Status);
+
+    m_pStatusMenu = new QMenu(tr("My Status"), this);
+    m_pStatusMenu->addAction(m_pActOnline);
+    m_pStatusMenu->addAction(m_pActAway);
+    m_pStatusMenu->addAction(m_pActDoNotDisturb);
+
+    m_pTrayIcon = new CTrayIcon(this);
+    m_pTrayIcon->SetIcon(CGUI::Instance()->GetThemeFolder() + QStringLiteral("Icons/online.png"));
+    m_pTrayMenu = new QMenu(this);
+    m_pTrayIcon->SetContextMenu(m_pTrayMenu);
+    m_pTrayIcon->Show();
+    connect(m_pTrayIcon, &CTrayIcon::activated, this, &MyTreeView::iconActivated);
+    Platform()->Log("IM_TV::_4");
+}
+
+void MyTreeView::InitSysTray()
+{
+    // A second synchronisation builds the menus afresh instead of adding to them.
+    delete m_pTrayMenu;
+    m_pTrayMenu = new QMenu(this);
+    AddHeader(m_pTrayMenu, HasFriend(m_sUsername) ? GetMyInfo().GetDisplayName() : m_sUsername);
+    m_pTrayMenu->setTitle(tr("&File"));
+    auto fill = [this](QMenu* pMenu) {
+        pMenu->addMenu(m_pStatusMenu);
+        pMenu->addAction(m_pActShowOffline);
+        pMenu->addAction(m_pActAlwaysOnTop);
+        pMenu->addSeparator();
+        pMenu->addAction(m_pActNewGroup);
+        pMenu->addAction(m_pActAddNewFriend);
+        pMenu->addAction(m_pActSettings);
+        pMenu->addAction(m_pActLauncher);
+        pMenu->addSeparator();
+        pMenu->addAction(m_pActExit);
+        pMenu->addSeparator();
+        pMenu->addAction(m_pActLogOff);
+        pMenu->addAction(m_pActExitAll);
+    };
+    fill(m_pTrayMenu);
+    m_pTrayIcon->SetContextMenu(m_pTrayMenu);
+    if (MyInstantMessenger* pWindow = CGUI::Instance()->GetMessenger()) {
+        QMenu* pFile = pWindow->GetFileMenu();
+        pFile->clear();
+        pFile->setTitle(tr("&File"));
+        fill(pFile);
+    }
+}
+
+void MyTreeView::slot_Status(QAction* pAction)
+{
+    Platform()->Log("IM_TV::s_Status");
+    int iPresence = -1;
+    if (pAction == m_pActOnline)
+        iPresence = IMP_Online;
+    else if (pAction == m_pActAway)
+        iPresence = IMP_Away;
+    else if (pAction == m_pActDoNotDisturb)
+        iPresence = IMP_DoNotDisturb;
+    if (iPresence >= 0 && m_pNetwork)
+        m_pNetwork->SetStatus(iPresence);
+    m_bStatusSaved = false;
+}
