@@ -157,6 +157,13 @@ void CCardGame::ClickSeatButton(int seat)
     GetHost()->SendData(PLT_CARD_SEAT, &payload);
 }
 
+void CCardGame::ShowMessage(const char* pszText)
+{
+    // A table not yet bound to a room has nobody to tell.
+    if (GetHost())
+        GetHost()->ShowMessage(pszText);
+}
+
 void CCardGame::keyPressEvent(QKeyEvent* pEvent)
 {
     // Esc belongs to the room around the table, not to the table.
@@ -199,10 +206,10 @@ void CCardGame::HandleWaiting(int32_t iType, CPayload& payload)
         break;
     }
     case PLT_CARD_GAME_STARTING:
-        GetHost()->ShowMessage("Game is starting in 10 seconds");
+        ShowMessage("Game is starting in 10 seconds");
         break;
     case PLT_CARD_GAME_START_CANCELLED:
-        GetHost()->ShowMessage("Game is no longer starting");
+        ShowMessage("Game is no longer starting");
         break;
     default:
         break;
@@ -225,7 +232,7 @@ void CCardGame::HandlePlaying(int32_t iType, CPayload& payload)
     }
     case PLT_CARD_START_ROUND:
         Log("PLT_CARD_START_ROUND");
-        GetHost()->ShowMessage("Round started!");
+        ShowMessage("Round started!");
         for (CGameSeat* pSeat : m_aSeats)
             pSeat->ClearPlayedCard();
         break;

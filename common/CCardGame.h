@@ -65,6 +65,7 @@ private:
     void HandleWaiting(int32_t iType, CPayload& payload);
     void HandlePlaying(int32_t iType, CPayload& payload);
     void ReadSeatAndHand(CPayload& payload);
+    void ShowMessage(const char* pszText);
     static bool IsSeat(int iSeat) { return iSeat >= 0 && iSeat < kCardSeats; }
 
     QButtonGroup* m_pSeatButtons = nullptr;

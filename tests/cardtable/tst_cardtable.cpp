@@ -134,6 +134,7 @@ private slots:
     void stateOneTwiceKeepsBothGroups();
     void fuzzCheck_data();
     void fuzzCheck();
+    void unboundTableTakesMessages();
 };
 
 void tst_CardTable::init()
@@ -723,6 +724,24 @@ void tst_CardTable::fuzzCheck()
     const std::string sFail = FuzzChecks::CardTable(reinterpret_cast<const uint8_t*>(input.constData()),
                                                     size_t(input.size()));
     QVERIFY2(sFail.empty(), sFail.c_str());
+}
+
+void tst_CardTable::unboundTableTakesMessages()
+{
+    // Before a room binds it, the table still follows the messages; it has nobody to tell.
+    CEuchre table;
+    CPayload waiting;
+    waiting.WriteInt(PLT_CARD_STATE_WAITING);
+    table.HandleData(PLT_CARD_STATE, &waiting);
+    CPayload none;
+    table.HandleData(PLT_CARD_GAME_STARTING, &none);
+    table.ClickSeatButton(1);
+    QCOMPARE(table.GetState(), int(PLT_CARD_STATE_WAITING));
+    CPayload playing;
+    playing.WriteInt(PLT_CARD_STATE_PLAYING);
+    table.HandleData(PLT_CARD_STATE, &playing);
+    table.HandleData(PLT_CARD_START_ROUND, &none);
+    QCOMPARE(table.GetState(), int(PLT_CARD_STATE_PLAYING));
 }
 
 QTEST_MAIN(tst_CardTable)
