@@ -106,6 +106,7 @@ private slots:
     void illegalCardsAreRefused();
     void standingUpCancelsTheStart();
     void leavingEndsTheGame();
+    void comingBackResumesTheHand();
     void otherLobbiesHaveNoDealer();
 
 private:
@@ -453,6 +454,31 @@ void TestEuchreDealer::leavingEndsTheGame()
         QCOMPARE(watcher.m_pTable->GetSeatButton(i)->text(), QStringLiteral("Take Seat"));
     watcher.m_pNetwork->Release();
     pOther->Release();
+}
+
+void TestEuchreDealer::comingBackResumesTheHand()
+{
+    SitAndStart();
+    for (int i = 0; i < 2000 && !MyTurnNow(); ++i)
+        Step(100);
+    QList<int> hand;
+    for (int n = 0; n < South()->GetCardCount(); ++n)
+        hand << South()->GetCard(n)->iCode;
+    // The room is closed and opened again before anybody else comes in: the hand is his again.
+    m_pRoom->m_pNetwork->Release();
+    auto pBack = std::make_unique<CTableRoom>();
+    pBack->m_pNetwork = m_pLobby->CreateIGRNetwork(1, "", pBack.get());
+    m_pRoom.swap(pBack);
+    pBack.reset();
+    m_pLobby->Poll();
+    QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_PLAYING));
+    QCOMPARE(Table().GetMySeat(), 2);
+    QList<int> again;
+    for (int n = 0; n < South()->GetCardCount(); ++n)
+        again << South()->GetCard(n)->iCode;
+    QCOMPARE(again, hand);
+    QVERIFY(South()->IsMyTurn());
+    QVERIFY(PlayMyTurn().filter(QStringLiteral("no card was taken")).isEmpty());
 }
 
 void TestEuchreDealer::otherLobbiesHaveNoDealer()
