@@ -186,7 +186,9 @@ void CLobbyLauncher::News(const char* pFirst, const char* pSecond, int, const ch
                               .arg(BoundedText(pFirst, NEWS_LINE_BYTES).toHtmlEscaped(),
                                    BoundedText(pSecond, NEWS_LINE_BYTES).toHtmlEscaped(), sBody);
     // As the chat view shows a line: the smileys go in after the import, in one edit.
+    // At the reader's place, but what the reader selected stays: the pane is read-only.
     QTextCursor cursor = lblNews->textCursor();
+    cursor.clearSelection();
     ChatImages::InsertHtml(cursor, sItem);
     lblNews->setTextCursor(cursor);
 }

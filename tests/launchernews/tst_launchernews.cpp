@@ -123,6 +123,16 @@ private slots:
         QCOMPARE(shown.aImages, QStringList({SMILE, SAD}));
     }
 
+    void selectionInThePaneIsKept()
+    {
+        m_pLauncher->News("1", "First", 0, "one :)");
+        m_pLauncher->lblNews->selectAll();
+        m_pLauncher->News("2", "Second", 0, "two");
+        const QString sText = m_pLauncher->lblNews->toPlainText();
+        QVERIFY2(sText.contains(QLatin1String("First")) && sText.contains(QLatin1String("Second")), qPrintable(sText));
+        QCOMPARE(Shown(m_pLauncher->lblNews->document()).aImages, QStringList({SMILE}));
+    }
+
     void longItemIsBounded()
     {
         // A two-byte character straddles the bound: it is left out whole.
