@@ -145,6 +145,12 @@ public:
     // Chat (CLobbyChat.cpp)
     void SendChat(int iChannel, const QString& sText);
     bool ChatCommand(const QString& sCommand);
+    QString ChatMessageText(int iPlayer, const ChatRecord* pRecord);
+    // Chat commands (CLobbyChatCommands.cpp)
+    void KickPlayer(int iPlayer, const QString& sReason);
+    void BanPlayer(int iPlayer, const QString& sReason, int iMinutes);
+    void MutePlayer(int iPlayer);
+    void ToggleIgnore(int iPlayer);
     void AppendChatAll(const QString& sHtml);
     void AppendChatLobby(const QString& sHtml);
     void AppendChatClan(const QString& sHtml);

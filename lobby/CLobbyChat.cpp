@@ -1,11 +1,13 @@
-// Lobby chat: sending typed lines and showing received ones. The chat commands, the
-// colours by access level, time stamps and the player links are not here yet.
+// Lobby chat: sending typed lines, building received ones and routing them to the
+// panes. The chat commands live in CLobbyChatCommands.cpp.
 #include "CChatWindow.h"
+#include "CClock.h"
 #include "CGUI.h"
 #include "CLobby.h"
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include <QDateTime>
 #include <QLineEdit>
 
 namespace {
@@ -13,6 +15,11 @@ namespace {
 IPlatform* Platform()
 {
     return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+QString ChatColor(const char* pProperty)
+{
+    return CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QLatin1String(pProperty), true);
 }
 
 } // namespace
@@ -31,16 +38,12 @@ void CLobby::SendChat(int iChannel, const QString& sText)
         if (ChatCommand(sLine.mid(1)))
             return;
     }
+    // At most 449 units, the rest zero: the field always ends in a zero and never
+    // in half a surrogate pair.
     ChatRecord record = {};
     record.channel = iChannel;
     FieldText::Write(record.text, sLine);
     m_pLobbyNetwork->SendChat(&record);
-}
-
-bool CLobby::ChatCommand(const QString& sCommand)
-{
-    Q_UNUSED(sCommand);
-    return true;
 }
 
 void CLobby::ChatMessage(int iPlayer, const ChatRecord* pRecord)
@@ -49,26 +52,60 @@ void CLobby::ChatMessage(int iPlayer, const ChatRecord* pRecord)
         Platform()->Log("ChatMessage from player %d: unknown sender; dropped", iPlayer);
         return;
     }
-    if (pRecord->channel < 0 || pRecord->channel > 2) {
-        Platform()->Log("unknown channel %d", int(pRecord->channel));
+    if (FindPlayerInfo(iPlayer)->ignored)
         return;
-    }
-    CPlayerInfo* pSender = FindPlayerInfo(iPlayer);
-    if (pSender->ignored)
-        return;
-    // The plug-ins get a terminated copy, whatever the record holds.
+    const QString sLine = ChatMessageText(iPlayer, pRecord);
+    if (pRecord->channel == 0 || pRecord->channel == 2)
+        AppendChatLobby(sLine);
+    else if (pRecord->channel == 1)
+        AppendChatClan(sLine);
+}
+
+QString CLobby::ChatMessageText(int iPlayer, const ChatRecord* pRecord)
+{
+    const CPlayerInfo* pSender = FindPlayerInfo(iPlayer);
+    const int iChannel = pRecord->channel;
+    // Read bounded: the plug-ins get a terminated copy, whatever the record holds.
     const QString sText = FieldText::Read(pRecord->text);
-    const QString sName = pSender->GetDisplayName();
+    const QString sDisplay = pSender->GetDisplayName();
     for (ILobbyPlugin* pPlugin : std::as_const(m_aPlugins))
-        pPlugin->ChatMessage(reinterpret_cast<const char16_t*>(sName.utf16()),
+        pPlugin->ChatMessage(reinterpret_cast<const char16_t*>(sDisplay.utf16()),
                              reinterpret_cast<const char16_t*>(sText.utf16()));
-    const QString sHtml = QStringLiteral("<b>&lt;%1%2&gt;</b> %3")
-                              .arg(sName.toHtmlEscaped(), pRecord->channel == 1 ? QStringLiteral("@Clan") : QString(),
-                                   CGUI::Instance()->FormatMessage(sText));
-    if (pRecord->channel == 1)
-        AppendChatClan(sHtml);
-    else
-        AppendChatLobby(sHtml);
+    if (iChannel < 0 || iChannel > 2) {
+        Platform()->Log("unknown channel %d", iChannel);
+        return QString();
+    }
+    const bool bRankShown = !pSender->noRankPrefix || iChannel == 2;
+    const char* pLevel = "normal-text-color";
+    if (pSender->IsAdmin() && bRankShown)
+        pLevel = "admin-text-color";
+    else if (pSender->IsModerator() && bRankShown)
+        pLevel = "mod-text-color";
+    else if (pSender->goldMember && iChannel == 2)
+        pLevel = "goldmember-text-color";
+    const QString sLevel = ChatColor(pLevel);
+    const QString sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>")
+                              .arg(CGUI::Instance()->FormatMessage(sText), sLevel);
+    QString sStamp;
+    if (Platform()->GetBool("User", "TimeStamps", false))
+        sStamp = QStringLiteral("[%1]").arg(
+            QDateTime::fromMSecsSinceEpoch(CClock::TickMs()).toLocalTime().toString(QStringLiteral("hh:mm")));
+    // Names are network text: escaped for the line, percent-encoded for the link.
+    const QString sHead = QStringLiteral("<a href=\"%1\"><span style=\"color: %2;text-decoration: none\"><b>%3&lt;%4%5&gt;</b></span></a> ");
+    const QString sLink = PlayerLinkTarget(pSender->GetName()).toHtmlEscaped();
+    const QString sName = sDisplay.toHtmlEscaped();
+    if (iChannel == 0) {
+        const QString sColor = ChatColor("normal-text-color");
+        return sHead.arg(sLink, sColor, sStamp, sName, QString())
+               + QStringLiteral("<span style=\"color: %1;\">%2</span>").arg(sColor, sBody);
+    }
+    if (iChannel == 1) {
+        const QString sColor = ChatColor("clan-text-color");
+        return sHead.arg(sLink, sColor, sStamp, sName, QStringLiteral("@Clan"))
+               + QStringLiteral("<span style=\"color: %1;\">%2</span>").arg(sColor, sBody);
+    }
+    // Broadcast: the body's bold closed, where the old line left it open.
+    return sHead.arg(sLink, sLevel, sStamp, sName, QString()) + QStringLiteral("<b>%1</b>").arg(sBody);
 }
 
 void CLobby::AppendChatAll(const QString& sHtml)

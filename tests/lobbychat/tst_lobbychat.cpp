@@ -1,0 +1,397 @@
+// Lobby chat: what a typed line sends (prefixes and commands, as the service's journal
+// shows it) and how a received line reads in the panes.
+#include "CClock.h"
+#include "CGUI.h"
+#include "CLobby.h"
+#include "CTestEnvironment.h"
+#include "LobbyTestWorld.h"
+#include "IPlatform.h"
+#include "TestBoxes.h"
+#include <QApplication>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+using namespace LobbyTest;
+
+namespace {
+
+const QString CHAT_WORLD = QStringLiteral(
+    "logindelay 100\n"
+    "simulate 0\n"
+    "lobby name=\"Room 1\" group=\"Cards\" host=h port=99 rooms=8 perroom=4 gid=lobbygame mode=1\n"
+    "player name=Ann quiet=1\n"
+    "player name=Adm access=1 quiet=1\n"
+    "player name=Mod access=2 quiet=1\n"
+    "player name=Plus access=3 quiet=1\n"
+    "player name=Quiet access=1 norank=1 quiet=1\n"
+    "player name=Gold gold=1 quiet=1\n"
+    "player name=Cid clan=X clanname=\"X Team\" showclan=1 quiet=1\n"
+    "lobby name=\"Front\" group=\"Strategy\" host=h port=98 rooms=10 mode=2\n");
+
+// The Vivid skin's chat colours.
+const QString NORMAL = QStringLiteral("#dbeaf0");
+const QString ADMIN = QStringLiteral("#ff5d73");
+const QString MOD = QStringLiteral("#ffb703");
+const QString GOLD = QStringLiteral("#ffd166");
+const QString CLAN = QStringLiteral("#8be04e");
+
+ChatRecord Record(int iChannel, const QString& sText)
+{
+    ChatRecord record = {};
+    record.channel = iChannel;
+    FieldText::Write(record.text, sText);
+    return record;
+}
+
+// The line as the window builds it, from its parts.
+QString Line(int iChannel, const QString& sLink, const QString& sName, const QString& sLevel, const QString& sText,
+             const QString& sStamp = QString())
+{
+    const QString sBody = QStringLiteral("<span style=\"color: %1;\">%2</span>").arg(sLevel, sText);
+    const QString sHeadColor = iChannel == 0 ? NORMAL : iChannel == 1 ? CLAN : sLevel;
+    const QString sHead = QStringLiteral("<a href=\"%1\"><span style=\"color: %2;text-decoration: none\"><b>%3&lt;%4%5&gt;</b></span></a> ")
+                              .arg(sLink, sHeadColor, sStamp, sName, iChannel == 1 ? QStringLiteral("@Clan") : QString());
+    if (iChannel == 2)
+        return sHead + QStringLiteral("<b>%1</b>").arg(sBody);
+    return sHead + QStringLiteral("<span style=\"color: %1;\">%2</span>").arg(sHeadColor, sBody);
+}
+
+} // namespace
+
+class tst_lobbychat : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+
+    CLobby* OpenConnected()
+    {
+        CLobby* pLobby = Join(Cards());
+        Tick(200);
+        return pLobby;
+    }
+    // The journal's lobby calls since it was last cleared, player names for their ids.
+    static QStringList Sent(CLobby* pLobby)
+    {
+        QStringList aLines = NaviroControl::Journal().filter(QRegularExpression(QStringLiteral("^Lobby\\.")));
+        for (QString& sLine : aLines) {
+            for (const char* pName : {"Ann", "Adm", "Plus"})
+                sLine.replace(QStringLiteral("player=%1 ").arg(pLobby->FindPlayerId(QLatin1String(pName))),
+                              QStringLiteral("player=%1 ").arg(QLatin1String(pName)));
+        }
+        return aLines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
+        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
+        CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
+        CClock::SetSource(&ManualClock);
+    }
+    void cleanupTestCase()
+    {
+        CClock::SetSource(nullptr);
+    }
+    void init()
+    {
+        m_env.ClearSettings();
+        NaviroControl::Reset();
+        NaviroControl::UseManualClock();
+        QString sError;
+        QVERIFY2(NaviroControl::LoadScenario(CHAT_WORLD, &sError), qPrintable(sError));
+        CGUI::Instance()->ClearJoinRequests();
+    }
+    void cleanup()
+    {
+        CloseBoxes();
+        CloseLobbies();
+        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
+    }
+
+    void typedLines_data()
+    {
+        QTest::addColumn<int>("access");
+        QTest::addColumn<bool>("gold");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("sent");
+        const auto Chat = [](int iChannel, const QString& sText) {
+            return QStringList{QStringLiteral("Lobby.SendChat channel=%1 text=\"%2\"").arg(iChannel).arg(sText)};
+        };
+        QTest::newRow("plain") << 0 << false << "hi all" << Chat(0, "hi all");
+        QTest::newRow("non-ASCII") << 0 << false << QString::fromUtf8("Grüße ✓ 😀") << Chat(0, QString::fromUtf8("Grüße ✓ 😀"));
+        QTest::newRow("hostile") << 0 << false << "<b>%1 & %2</b>" << Chat(0, "<b>%1 & %2</b>");
+        QTest::newRow("clan") << 0 << false << "@ours" << Chat(1, "ours");
+        QTest::newRow("clan keeps star") << 3 << false << "@*x" << Chat(1, "*x");
+        QTest::newRow("clan keeps slash") << 0 << false << "@/kick Ann" << Chat(1, "/kick Ann");
+        QTest::newRow("clan alone") << 0 << false << "@" << Chat(1, "");
+        QTest::newRow("star, plain player") << 0 << false << "*hey" << Chat(0, "*hey");
+        QTest::newRow("star, plus moderator") << 3 << false << "*hey" << Chat(2, "hey");
+        QTest::newRow("star, gold member") << 0 << true << "*hey" << Chat(2, "hey");
+        QTest::newRow("star alone, admin") << 1 << false << "*" << Chat(2, "");
+        QTest::newRow("too long") << 0 << false << QString(500, QLatin1Char('x')) << Chat(0, QString(449, QLatin1Char('x')));
+        // A pair that would end in unit 449 is left out whole.
+        QTest::newRow("pair at the end") << 0 << false << QString(448, QLatin1Char('x')) + QString::fromUtf8("😀")
+                                         << Chat(0, QString(448, QLatin1Char('x')));
+        QTest::newRow("pair that fits") << 0 << false << QString(447, QLatin1Char('x')) + QString::fromUtf8("😀")
+                                        << Chat(0, QString(447, QLatin1Char('x')) + QString::fromUtf8("😀"));
+        QTest::newRow("slash alone") << 0 << false << "/" << QStringList();
+        QTest::newRow("unknown command") << 0 << false << "/dance Ann" << QStringList();
+        QTest::newRow("commands are case-sensitive") << 1 << false << "/Kick Ann" << QStringList();
+        QTest::newRow("kick") << 0 << false << "/kick Ann" << QStringList{"Lobby.Kick player=Ann reason=\"\""};
+        QTest::newRow("kick, reason") << 0 << false << "/kick Ann go away now"
+                                      << QStringList{"Lobby.Kick player=Ann reason=\"go away now\""};
+        QTest::newRow("kick, two spaces") << 0 << false << "/kick Ann  word"
+                                          << QStringList{"Lobby.Kick player=Ann reason=\" word\""};
+        QTest::newRow("kick, nobody") << 0 << false << "/kick Zed" << QStringList{"Lobby.Kick player=-1 reason=\"\""};
+        QTest::newRow("kick, alone") << 0 << false << "/kick" << QStringList();
+        QTest::newRow("kick, display name") << 0 << false << "/kick #Adm" << QStringList{"Lobby.Kick player=Adm reason=\"\""};
+        QTest::newRow("ban") << 0 << false << "/ban Ann cheat" << QStringList{"Lobby.Ban player=Ann reason=\"cheat\" minutes=0"};
+        QTest::newRow("ban, nobody") << 0 << false << "/ban Zed" << QStringList{"Lobby.Ban player=-1 reason=\"\" minutes=0"};
+        QTest::newRow("bantime") << 0 << false << "/bantime Ann 30 bad manners"
+                                 << QStringList{"Lobby.Ban player=Ann reason=\"bad manners\" minutes=30"};
+        QTest::newRow("bantime, no number") << 0 << false << "/bantime Ann soon x"
+                                            << QStringList{"Lobby.Ban player=Ann reason=\"x\" minutes=0"};
+        QTest::newRow("bantime, two words") << 0 << false << "/bantime Ann" << QStringList();
+        QTest::newRow("mute") << 0 << false << "/mute Ann" << QStringList{"Lobby.Mute player=Ann on=1 reason=\"\" seconds=300"};
+        QTest::newRow("mute, seconds and reason") << 0 << false << "/mute Ann 60 spam <b>%1</b> & more"
+                                                  << QStringList{"Lobby.Mute player=Ann on=1 reason=\"spam <b>%1</b> & more\" seconds=60"};
+        QTest::newRow("mute, no number") << 0 << false << "/mute Ann x" << QStringList{"Lobby.Mute player=Ann on=1 reason=\"\" seconds=0"};
+        QTest::newRow("mute, nobody") << 0 << false << "/mute Zed 60" << QStringList();
+        QTest::newRow("unmute") << 0 << false << "/unmute Ann" << QStringList{"Lobby.Mute player=Ann on=0 reason=\"\" seconds=0"};
+        QTest::newRow("unmute, nobody") << 0 << false << "/unmute Zed" << QStringList();
+        QTest::newRow("lobby") << 0 << false << "/lobby Front" << QStringList{"Lobby.ChangeLobby name=\"Front\""};
+        QTest::newRow("lobby, no name") << 0 << false << "/lobby" << QStringList{"Lobby.ChangeLobby name=\"\""};
+        QTest::newRow("lobby, inner spaces") << 0 << false << "/lobby Room  1" << QStringList{"Lobby.ChangeLobby name=\"Room  1\""};
+        QTest::newRow("pltest2b") << 0 << false << "/pltest2b" << QStringList{"Lobby.Test value=0"};
+        QTest::newRow("clone") << 1 << false << "/clone Zed" << QStringList();
+    }
+    void typedLines()
+    {
+        QFETCH(int, access);
+        QFETCH(bool, gold);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, sent);
+        CLobby* pLobby = OpenConnected();
+        QVERIFY(pLobby->FindPlayerId(QStringLiteral("Ann")) != -1);
+        pLobby->GetLocalPlayer()->access = access;
+        pLobby->GetLocalPlayer()->goldMember = gold;
+        NaviroControl::ClearJournal();
+        pLobby->ChatSend_Lobby->setText(typed);
+        pLobby->Send_Lobby->click();
+        QVERIFY(pLobby->ChatSend_Lobby->text().isEmpty());
+        QCOMPARE(Sent(pLobby), sent);
+        // The sender's own line is not shown until the service delivers it.
+        QVERIFY(pLobby->Chat_Lobby->toPlainText().isEmpty());
+    }
+
+    void receivedLines_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("player, lobby") << "Ann" << 0 << "hello" << Line(0, "?Ann", "Ann", NORMAL, "hello");
+        QTest::newRow("player, clan") << "Ann" << 1 << "ours" << Line(1, "?Ann", "Ann", NORMAL, "ours");
+        QTest::newRow("player, broadcast") << "Ann" << 2 << "all" << Line(2, "?Ann", "Ann", NORMAL, "all");
+        QTest::newRow("admin, lobby") << "Adm" << 0 << "x" << Line(0, "?Adm", "#Adm", ADMIN, "x");
+        QTest::newRow("moderator, clan") << "Mod" << 1 << "x" << Line(1, "?Mod", "%Mod", MOD, "x");
+        QTest::newRow("plus moderator, broadcast") << "Plus" << 2 << "x" << Line(2, "?Plus", "+Plus", MOD, "x");
+        QTest::newRow("admin without prefix, lobby") << "Quiet" << 0 << "x" << Line(0, "?Quiet", "Quiet", NORMAL, "x");
+        QTest::newRow("admin without prefix, clan") << "Quiet" << 1 << "x" << Line(1, "?Quiet", "Quiet", NORMAL, "x");
+        QTest::newRow("admin without prefix, broadcast") << "Quiet" << 2 << "x" << Line(2, "?Quiet", "Quiet", ADMIN, "x");
+        QTest::newRow("gold member, lobby") << "Gold" << 0 << "x" << Line(0, "?Gold", "Gold", NORMAL, "x");
+        QTest::newRow("gold member, broadcast") << "Gold" << 2 << "x" << Line(2, "?Gold", "Gold", GOLD, "x");
+        QTest::newRow("clan tag") << "Cid" << 0 << "x" << Line(0, "?Cid", "[X]Cid", NORMAL, "x");
+        QTest::newRow("non-ASCII text") << "Ann" << 0 << QString::fromUtf8("Grüße ✓") << Line(0, "?Ann", "Ann", NORMAL, QString::fromUtf8("Grüße ✓"));
+        QTest::newRow("hostile text") << "Ann" << 0 << "<img src=x> \"%1\" & %2"
+                                      << Line(0, "?Ann", "Ann", NORMAL, "&lt;img src=x&gt; &quot;%1&quot; &amp; %2");
+        QTest::newRow("unknown channel") << "Ann" << 3 << "x" << QString();
+        QTest::newRow("negative channel") << "Ann" << -1 << "x" << QString();
+    }
+    void receivedLines()
+    {
+        QFETCH(QString, sender);
+        QFETCH(int, channel);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        CLobby* pLobby = OpenConnected();
+        const int iSender = pLobby->FindPlayerId(sender);
+        QVERIFY(iSender != -1);
+        const ChatRecord record = Record(channel, text);
+        QCOMPARE(pLobby->ChatMessageText(iSender, &record), expected);
+    }
+
+    void hostileNameIsText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("markup") << "<img src=x>\"%2" << "?%3Cimg%20src%3Dx%3E%22%252" << "&lt;img src=x&gt;&quot;%2";
+        QTest::newRow("link characters") << "a#b?c&d" << "?a%23b%3Fc%26d" << "a#b?c&amp;d";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Jörg") << "?J%C3%B6rg" << QString::fromUtf8("Jörg");
+    }
+    void hostileNameIsText()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, link);
+        QFETCH(QString, shown);
+        CLobby* pLobby = OpenConnected();
+        const int iAnn = pLobby->FindPlayerId(QStringLiteral("Ann"));
+        FieldText::Write(pLobby->FindPlayerInfo(iAnn)->name, name);
+        const ChatRecord record = Record(0, QStringLiteral("hi"));
+        QCOMPARE(pLobby->ChatMessageText(iAnn, &record), Line(0, link, shown, NORMAL, "hi"));
+        pLobby->ChatMessage(iAnn, &record);
+        QCOMPARE(pLobby->Chat_Lobby->toPlainText(), QStringLiteral("<%1> hi").arg(name));
+    }
+
+    void timeStampInFront()
+    {
+        m_env.GetPlatform()->SetBool("User", "TimeStamps", true);
+        CLobby* pLobby = OpenConnected();
+        const int iAnn = pLobby->FindPlayerId(QStringLiteral("Ann"));
+        const QString sStamp = QStringLiteral("[%1]").arg(
+            QDateTime::fromMSecsSinceEpoch(ManualClock()).toLocalTime().toString(QStringLiteral("hh:mm")));
+        QCOMPARE(sStamp.size(), 7);
+        const ChatRecord record = Record(1, QStringLiteral("hi"));
+        QCOMPARE(pLobby->ChatMessageText(iAnn, &record), Line(1, "?Ann", "Ann", NORMAL, "hi", sStamp));
+    }
+
+    void linesReachTheirPanes_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<bool>("lobby");
+        QTest::addColumn<bool>("clan");
+        QTest::newRow("lobby") << 0 << true << false;
+        QTest::newRow("clan") << 1 << false << true;
+        QTest::newRow("broadcast") << 2 << true << false;
+        QTest::newRow("unknown") << 7 << false << false;
+    }
+    void linesReachTheirPanes()
+    {
+        QFETCH(int, channel);
+        QFETCH(bool, lobby);
+        QFETCH(bool, clan);
+        CLobby* pLobby = OpenConnected();
+        const ChatRecord record = Record(channel, QStringLiteral("line"));
+        pLobby->ChatMessage(pLobby->FindPlayerId(QStringLiteral("Ann")), &record);
+        QCOMPARE(pLobby->Chat_Lobby->toPlainText().contains(QStringLiteral("line")), lobby);
+        QCOMPARE(pLobby->Chat_Clan->toPlainText().contains(QStringLiteral("line")), clan);
+        QCOMPARE(pLobby->Chat_All->toPlainText().contains(QStringLiteral("line")), lobby || clan);
+        QVERIFY(pLobby->Chat_Sys->toPlainText().isEmpty());
+    }
+
+    void droppedLines()
+    {
+        CLobby* pLobby = OpenConnected();
+        const ChatRecord record = Record(0, QStringLiteral("line"));
+        // A sender the window does not know, an ignored one.
+        pLobby->ChatMessage(4242, &record);
+        const int iAnn = pLobby->FindPlayerId(QStringLiteral("Ann"));
+        pLobby->ToggleIgnore(iAnn);
+        pLobby->ChatMessage(iAnn, &record);
+        QVERIFY(pLobby->Chat_All->toPlainText().isEmpty());
+        pLobby->ToggleIgnore(iAnn);
+        pLobby->ChatMessage(iAnn, &record);
+        QCOMPARE(pLobby->Chat_All->toPlainText(), QStringLiteral("<Ann> line"));
+    }
+
+    void unterminatedRecordIsReadBounded()
+    {
+        CLobby* pLobby = OpenConnected();
+        ChatRecord record = {};
+        record.channel = 0;
+        std::fill(std::begin(record.text), std::end(record.text), u'y');
+        const QString sLine = pLobby->ChatMessageText(pLobby->FindPlayerId(QStringLiteral("Ann")), &record);
+        QVERIFY(sLine.contains(QString(450, QLatin1Char('y'))));
+        QVERIFY(!sLine.contains(QString(451, QLatin1Char('y'))));
+    }
+
+    void serviceLinesAreShown()
+    {
+        CLobby* pLobby = OpenConnected();
+        QVERIFY(NaviroControl::Inject(QStringLiteral("lobby chat Ann 0 <b>anyone</b> for a game?")));
+        Tick();
+        QCOMPARE(pLobby->Chat_Lobby->toPlainText(), QStringLiteral("<Ann> <b>anyone</b> for a game?"));
+    }
+
+    void sentRecordIsTerminated()
+    {
+        // The record itself, as the connection gets it: unit 449 and the padding are zero.
+        CLobby* pLobby = OpenConnected();
+        NaviroControl::ClearJournal();
+        pLobby->SendChat(0, QString(449, QChar(0x00e9)) + QStringLiteral("tail"));
+        QCOMPARE(Sent(pLobby), QStringList{QStringLiteral("Lobby.SendChat channel=0 text=\"%1\"").arg(QString(449, QChar(0x00e9)))});
+    }
+
+    void cloneRenamesOnlyForAnAdministrator_data()
+    {
+        QTest::addColumn<int>("access");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("admin") << 1 << "Zed" << "Zed";
+        QTest::newRow("admin, non-ASCII") << 1 << QString::fromUtf8("Jürgen") << QString::fromUtf8("Jürgen");
+        QTest::newRow("admin, too long") << 1 << QString(300, QLatin1Char('z')) << QString(254, QLatin1Char('z'));
+        QTest::newRow("moderator") << 2 << "Zed" << "bob";
+        QTest::newRow("player") << 0 << "Zed" << "bob";
+    }
+    void cloneRenamesOnlyForAnAdministrator()
+    {
+        QFETCH(int, access);
+        QFETCH(QString, word);
+        QFETCH(QString, name);
+        CLobby* pLobby = OpenConnected();
+        pLobby->GetLocalPlayer()->access = access;
+        NaviroControl::ClearJournal();
+        QVERIFY(pLobby->ChatCommand(QStringLiteral("clone ") + word));
+        QCOMPARE(pLobby->GetLocalPlayer()->GetName(), name);
+        QCOMPARE(Sent(pLobby), QStringList());
+    }
+
+    void connectionTestRunsEachTick()
+    {
+        CLobby* pLobby = OpenConnected();
+        NaviroControl::ClearJournal();
+        pLobby->ChatCommand(QStringLiteral("pltest2"));
+        Tick();
+        Tick();
+        QCOMPARE(Sent(pLobby), QStringList({QStringLiteral("Lobby.Test value=0"), QStringLiteral("Lobby.Test value=0")}));
+        pLobby->ChatCommand(QStringLiteral("pltest2"));
+        NaviroControl::ClearJournal();
+        Tick();
+        QCOMPARE(Sent(pLobby), QStringList());
+    }
+
+    void sortCommandSortsTheGameList()
+    {
+        CLobby* pLobby = OpenConnected();
+        pLobby->ChatCommand(QStringLiteral("sort"));
+        QVERIFY(pLobby->GameList->isSortingEnabled());
+        QCOMPARE(pLobby->GameList->horizontalHeader()->sortIndicatorSection(), 3);
+        QCOMPARE(pLobby->GameList->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+
+    void moderationFromTheMenu()
+    {
+        CLobby* pLobby = OpenConnected();
+        const int iAnn = pLobby->FindPlayerId(QStringLiteral("Ann"));
+        NaviroControl::ClearJournal();
+        pLobby->MutePlayer(iAnn);
+        pLobby->FindPlayerInfo(iAnn)->muted = 1;
+        pLobby->MutePlayer(iAnn);
+        pLobby->KickPlayer(iAnn, QString::fromUtf8("Grüße \"%1\""));
+        pLobby->BanPlayer(iAnn, QStringLiteral("<i>&</i>"), 10);
+        QCOMPARE(Sent(pLobby), QStringList({QStringLiteral("Lobby.Mute player=Ann on=1 reason=\"\" seconds=300"),
+                                            QStringLiteral("Lobby.Mute player=Ann on=0 reason=\"\" seconds=0"),
+                                            QString::fromUtf8("Lobby.Kick player=Ann reason=\"Grüße \\\"%1\\\"\""),
+                                            QStringLiteral("Lobby.Ban player=Ann reason=\"<i>&</i>\" minutes=10")}));
+    }
+};
+
+QTEST_MAIN(tst_lobbychat)
+#include "tst_lobbychat.moc"
