@@ -151,6 +151,8 @@ public:
     void BanPlayer(int iPlayer, const QString& sReason, int iMinutes);
     void MutePlayer(int iPlayer);
     void ToggleIgnore(int iPlayer);
+    // Muting (CLobbyMute.cpp): the staff's Admin menu, at the local player's arrival.
+    void SetupAdminMenu();
     void AppendChatAll(const QString& sHtml);
     void AppendChatLobby(const QString& sHtml);
     void AppendChatClan(const QString& sHtml);

@@ -1,11 +1,13 @@
-// Muting: the local player's mute boxes, the lobby's silence and the staff's request.
-// The Admin menu is not here yet.
+// Muting: the local player's mute boxes, the lobby's silence and the staff's Admin
+// menu with its request.
 #include "CGUI.h"
 #include "CLobby.h"
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace {
 
@@ -65,4 +67,22 @@ void CLobby::LobbyField(int iField, int iValue)
 void CLobby::MuteLobby()
 {
     m_pLobbyNetwork->MuteLobby(m_bSilenced ? 0 : 1);
+}
+
+void CLobby::SetupAdminMenu()
+{
+    // Considered once per window: a local record that arrives again adds nothing.
+    if (m_bAdminMenuDone)
+        return;
+    m_bAdminMenuDone = true;
+    if (GetLocalPlayer()->access == 0)
+        return;
+    // Owned by the window, so it goes with it.
+    QMenu* pMenu = new QMenu(this);
+    pMenu->setTitle(QCoreApplication::translate("MainWindow", "Admin"));
+    pMenu->setObjectName(QStringLiteral("menuAdmin"));
+    menubar->insertMenu(menuHelp->menuAction(), pMenu);
+    m_pMuteLobbyAction = pMenu->addAction(tr("Mute Lobby"), QKeySequence(tr("Ctrl+M")), this, &CLobby::MuteLobby);
+    m_pMuteLobbyAction->setCheckable(true);
+    m_pMuteLobbyAction->setChecked(false);
 }
