@@ -32,7 +32,10 @@ inline void Write(char* pField, std::size_t nSize, const QString& sText)
 {
     if (nSize == 0)
         return;
-    const QByteArray aBytes = sText.toLocal8Bit();
+    // A zero inside the text ends it for every reader; nothing after it may go out.
+    QByteArray aBytes = sText.toLocal8Bit();
+    if (const qsizetype iZero = aBytes.indexOf('\0'); iZero >= 0)
+        aBytes.truncate(iZero);
     std::size_t n = std::min<std::size_t>(std::size_t(aBytes.size()), nSize - 1);
     // The local encoding is multi-byte: step back over a cut continuation sequence.
     if (n < std::size_t(aBytes.size())) {
@@ -47,10 +50,12 @@ inline void Write(char16_t* pField, std::size_t nSize, const QString& sText)
 {
     if (nSize == 0)
         return;
-    std::size_t n = std::min<std::size_t>(std::size_t(sText.size()), nSize - 1);
-    if (n > 0 && n < std::size_t(sText.size()) && QChar::isHighSurrogate(sText.at(qsizetype(n - 1)).unicode()))
+    const qsizetype iZero = sText.indexOf(QChar(u'\0'));
+    const QString sKept = iZero < 0 ? sText : sText.left(iZero);
+    std::size_t n = std::min<std::size_t>(std::size_t(sKept.size()), nSize - 1);
+    if (n > 0 && n < std::size_t(sKept.size()) && QChar::isHighSurrogate(sKept.at(qsizetype(n - 1)).unicode()))
         --n;
-    std::memcpy(pField, sText.utf16(), n * sizeof(char16_t));
+    std::memcpy(pField, sKept.utf16(), n * sizeof(char16_t));
     std::memset(pField + n, 0, (nSize - n) * sizeof(char16_t));
 }
 

@@ -13,6 +13,7 @@ private slots:
     void writeBounds();
     void writeUtf16_data();
     void writeUtf16();
+    void writeStopsAtZero();
     void readUtf16Units_data();
     void readUtf16Units();
 };
@@ -87,6 +88,22 @@ void TestFieldText::writeUtf16()
     QCOMPARE(FieldText::Read(record.text, 4), expected);
     QCOMPARE(record.text[3], u'\0');
     QCOMPARE(record.text[4], char16_t(0xFFFF));
+}
+
+// A zero inside a text ends it for every reader: what follows must not reach the wire.
+void TestFieldText::writeStopsAtZero()
+{
+    const QString sText = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("secret");
+    char aBytes[8];
+    std::memset(aBytes, 'Z', sizeof(aBytes));
+    FieldText::Write(aBytes, 8, sText);
+    QCOMPARE(QByteArray(aBytes, 8), QByteArray("a\0\0\0\0\0\0\0", 8));
+    char16_t aUnits[8];
+    std::memset(aUnits, 0xFF, sizeof(aUnits));
+    FieldText::Write(aUnits, 8, sText);
+    QCOMPARE(aUnits[0], u'a');
+    for (int i = 1; i < 8; ++i)
+        QCOMPARE(aUnits[i], u'\0');
 }
 
 // UTF-16 from outside is taken unit for unit: no byte-order guess at the start.
