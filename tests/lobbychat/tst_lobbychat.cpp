@@ -5,6 +5,7 @@
 #include "CLobby.h"
 #include "CTestEnvironment.h"
 #include "LobbyTestWorld.h"
+#include "IPlLobby.h"
 #include "IPlatform.h"
 #include "TestBoxes.h"
 #include <QApplication>
@@ -60,6 +61,21 @@ QString Line(int iChannel, const QString& sLink, const QString& sName, const QSt
         return sHead + QStringLiteral("<b>%1</b>").arg(sBody);
     return sHead + QStringLiteral("<span style=\"color: %1;\">%2</span>").arg(sHeadColor, sBody);
 }
+
+// A lobby plug-in that keeps what it is shown, each text read up to its zero.
+class CSeeingPlugin final : public ILobbyPlugin {
+public:
+    static QStringList s_aSeen;
+    static ILobbyPlugin* Create(IPlLobby*) { return new CSeeingPlugin; }
+    void Reserved0() override {}
+    void Release() override { delete this; }
+    void Reserved2() override {}
+    void ChatMessage(const char16_t* pSender, const char16_t* pText) override
+    {
+        s_aSeen << QStringLiteral("%1: %2").arg(QString::fromUtf16(pSender), QString::fromUtf16(pText));
+    }
+};
+QStringList CSeeingPlugin::s_aSeen;
 
 } // namespace
 
@@ -318,6 +334,30 @@ private slots:
         QVERIFY(NaviroControl::Inject(QStringLiteral("lobby chat Ann 0 <b>anyone</b> for a game?")));
         Tick();
         QCOMPARE(pLobby->Chat_Lobby->toPlainText(), QStringLiteral("<Ann> <b>anyone</b> for a game?"));
+    }
+
+    void pluginsSeeEveryShownOrUnknownLine()
+    {
+        CGUI::Instance()->GetLobbyPluginFactories().append(&CSeeingPlugin::Create);
+        CSeeingPlugin::s_aSeen.clear();
+        CLobby* pLobby = OpenConnected();
+        CGUI::Instance()->GetLobbyPluginFactories().removeAll(&CSeeingPlugin::Create);
+        const int iAnn = pLobby->FindPlayerId(QStringLiteral("Ann"));
+        const int iAdm = pLobby->FindPlayerId(QStringLiteral("Adm"));
+        FieldText::Write(pLobby->FindPlayerInfo(iAnn)->name, QStringLiteral("<i>\"%1\"</i>"));
+        ChatRecord full = {};
+        full.channel = 0;
+        std::fill(std::begin(full.text), std::end(full.text), u'y');
+        const ChatRecord hostile = Record(0, QString::fromUtf8("<b>Grüße</b> & %2"));
+        const ChatRecord odd = Record(5, QStringLiteral("odd"));
+        pLobby->ChatMessage(iAnn, &hostile);
+        pLobby->ChatMessage(iAdm, &full);
+        pLobby->ChatMessage(iAdm, &odd);
+        pLobby->ToggleIgnore(iAdm);
+        pLobby->ChatMessage(iAdm, &hostile);
+        QCOMPARE(CSeeingPlugin::s_aSeen,
+                 QStringList({QString::fromUtf8("<i>\"%1\"</i>: <b>Grüße</b> & %2"),
+                              QStringLiteral("#Adm: ") + QString(450, QLatin1Char('y')), QStringLiteral("#Adm: odd")}));
     }
 
     void sentRecordIsTerminated()
