@@ -73,6 +73,11 @@ public:
     QSoundEffect* m_pSoundIM = nullptr;
     QSoundEffect* m_pSoundGame = nullptr;
     QSoundEffect* m_pSoundOnline = nullptr;
+    // Every sound of a window goes out here; a hook set by a test gets the file instead
+    // (CGUISound.cpp).
+    using SoundHook = void (*)(const QString& sFile);
+    void SetSoundHook(SoundHook pfnHook) { m_pfnSoundHook = pfnHook; }
+    void PlaySound(QSoundEffect* pSound);
 
     // Skin style sheet (CGUIStyle.cpp)
     QString LoadStyleSheet(const QString& sFile);
@@ -156,6 +161,7 @@ private:
     CLobbyLauncher* m_pLauncher = nullptr;
     COptions* m_pOptions = nullptr;
     QList<CreateLobbyPluginFn> m_aLobbyPlugins;
+    SoundHook m_pfnSoundHook = nullptr;
     QList<CreateIMPluginFn> m_aImPlugins;
     QList<CLobby*> m_aLobbies;
     QVector<LobbyDescriptor> m_aKnownLobbies;

@@ -21,6 +21,7 @@ class IGameFactory;
 class QAbstractButton;
 class QAction;
 class QLineEdit;
+class QSoundEffect;
 class QTimer;
 class QTreeWidgetItem;
 
@@ -153,6 +154,8 @@ public:
     void ToggleIgnore(int iPlayer);
     // Muting (CLobbyMute.cpp): the staff's Admin menu, at the local player's arrival.
     void SetupAdminMenu();
+    // Taunts (CLobbyTaunt.cpp): the game room's lines that name a sound of the game.
+    void PlayTaunt(const QString& sText);
     void AppendChatAll(const QString& sHtml);
     void AppendChatLobby(const QString& sHtml);
     void AppendChatClan(const QString& sHtml);
@@ -244,6 +247,7 @@ private:
     bool m_bAdminMenuDone = false;
     bool m_bSilenced = false;
     QAction* m_pMuteLobbyAction = nullptr;
+    QSoundEffect* m_pTauntSound = nullptr;
     bool m_bIMReady = false;
     int m_iResetCounter = 0;
     QList<ILobbyPlugin*> m_aPlugins;
