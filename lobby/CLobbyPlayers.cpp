@@ -1,6 +1,5 @@
-// Players arriving, changing and leaving: the window's player map and its rows.
-// The chat lines, the local player's own box and the messenger marks of arrivals
-// and departures are not here yet.
+// Players arriving, changing and leaving: the window's player map, its rows, the
+// lines in the chat and the local player's own removal.
 #include "CGUI.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
@@ -9,12 +8,53 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "ServiceCodes.h"
+#include "Trace.h"
 
 namespace {
 
 IPlatform* Platform()
 {
     return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+bool EnterExitOn()
+{
+    return Platform()->GetBool("User", "EnterExit", false);
+}
+
+QString SysColor()
+{
+    return CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("sys-text-color"), true);
+}
+
+// The most players the window is built for; more are logged, never fatal.
+const int MAX_PLAYERS = 1000;
+
+// What a departure did, with whoever did it: "been kicked by %1" and the like.
+QString LeaveVerb(CLobby* pLobby, const LeaveRecord& leave)
+{
+    QString sBy;
+    if (leave.kind == LEAVE_KickedByPlayer || leave.kind == LEAVE_Banned) {
+        if (leave.by == -1)
+            sBy = CLobby::tr("the server");
+        else if (pLobby->HasPlayer(leave.by))
+            sBy = pLobby->FindPlayerInfo(leave.by)->GetDisplayName();
+        else
+            sBy = CLobby::tr("a player who has left");
+    }
+    switch (leave.kind) {
+    case LEAVE_KickedByServer:
+        return CLobby::tr("been kicked by the server");
+    case LEAVE_KickedByPlayer:
+        return CLobby::tr("been kicked by %1").arg(sBy);
+    case LEAVE_Banned:
+        if (leave.minutes != 0)
+            return CLobby::tr("been banned by %1 for %2 minute(s)").arg(sBy, QString::number(leave.minutes));
+        return CLobby::tr("been permanently banned by %1").arg(sBy);
+    default:
+        return CLobby::tr("deserted the Lobby");
+    }
 }
 
 } // namespace
@@ -26,32 +66,64 @@ void CLobby::PlayerConnect(int iPlayer, const PlayerRecord* pRecord)
         Platform()->Log("PlayerConnect(%d): %s; dropped", iPlayer, pRecord ? "already present" : "no record");
         return;
     }
-    CPlayerInfo* pInfo = new CPlayerInfo;
-    static_cast<PlayerRecord&>(*pInfo) = *pRecord;
-    pInfo->lobby = this;
-    MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger();
-    pInfo->isFriend = m_bIMReady && pMessenger && pMessenger->IsFriend(FieldText::Read(pInfo->name));
+    CPlayerInfo* pInfo = new CPlayerInfo(*pRecord);
     m_players.insert(iPlayer, pInfo);
+    MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger();
+    pInfo->isFriend = m_bIMReady && pMessenger && pMessenger->IsFriend(pInfo->GetName());
+    pInfo->lobby = this;
+    const bool bFirstLocal = m_iLocalPlayerId == -1;
     if (pInfo->isLocal)
         m_iLocalPlayerId = iPlayer;
+    if (!m_bRefreshing || (pInfo->isLocal && bFirstLocal)) {
+        if (pInfo->IsVisible()) {
+            if (EnterExitOn())
+                AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1 has entered the Lobby&gt;</span>")
+                                  .arg(pInfo->GetDisplayName().toHtmlEscaped(), SysColor()));
+        }
+    }
     UpdatePlayerList(iPlayer);
+    // Only staff get the Admin menu; an ordinary player's arrival leaves it to be considered later.
+    if (pInfo->isLocal && pInfo->access != 0)
+        SetupAdminMenu();
 }
 
 void CLobby::PlayerDisconnect(int iPlayer, const LeaveRecord* pRecord)
 {
-    Q_UNUSED(pRecord);
     if (!HasPlayer(iPlayer)) {
         Platform()->Log("PlayerDisconnect(%d): not present; dropped", iPlayer);
         return;
     }
+    LeaveRecord leave = {};
+    if (pRecord)
+        leave = *pRecord;
+    CPlayerInfo* pInfo = m_players.value(iPlayer);
+    if (!m_bRefreshing && pInfo->IsVisible() && EnterExitOn()) {
+        // Texts from the network go in as text: the verb and reason are escaped whole.
+        const QString sVerb = LeaveVerb(this, leave);
+        const QString sReason = FieldText::Read(leave.reason);
+        const QString sReasonPart = sReason.isEmpty() ? QString() : tr(" [Reason: %1]").arg(sReason);
+        if (iPlayer == m_iLocalPlayerId) {
+            m_bLeaveReported = true;
+            ShowLobbyError(tr("You have %1%2").arg(sVerb, sReasonPart));
+        }
+        AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1 has %3%4&gt;</span>")
+                          .arg(pInfo->GetDisplayName().toHtmlEscaped(), SysColor(), sVerb.toHtmlEscaped(),
+                               sReasonPart.toHtmlEscaped()));
+    }
     RemovePlayer(iPlayer);
+    if (m_players.size() > MAX_PLAYERS)
+        Platform()->Log("PlayerDisconnect: %d players in the lobby, more than %d", int(m_players.size()), MAX_PLAYERS);
 }
 
 void CLobby::RemovePlayer(int iPlayer)
 {
     UserList->RemovePlayer(iPlayer);
     ClearPlayerCache();
-    delete m_players.take(iPlayer);
+    // A row may still show the record until the list's next flush: the list frees it.
+    UserList->ReleaseRecord(m_players.take(iPlayer));
+    // After the local player's own removal later events find the server player, not a freed record.
+    if (iPlayer == m_iLocalPlayerId)
+        m_iLocalPlayerId = -1;
 }
 
 void CLobby::PlayerField(int iPlayer, unsigned int uField, int iValue)
@@ -62,18 +134,25 @@ void CLobby::PlayerField(int iPlayer, unsigned int uField, int iValue)
     }
     CPlayerInfo* pInfo = m_players.value(iPlayer);
     switch (uField) {
-    case 0: pInfo->ping = iValue; break;
-    case 1: pInfo->state = iValue; break;
-    case 2: pInfo->rating = iValue; break;
-    case 3: pInfo->wins = iValue; break;
-    case 4: pInfo->losses = iValue; break;
-    case 5: pInfo->incs = iValue; break;
-    case 6: pInfo->streak = iValue; break;
-    case 7:
-        pInfo->muted = iValue != 0 ? 1 : 0;
+    case PF_Ping:
+        pInfo->SetPing(iValue);
+        // A ping that keeps its icon, or a playing player's (no icon), costs no redraw.
+        if (CPlayerInfo::GetPingIcon(pInfo->ping) == pInfo->pingIcon || pInfo->state == 1)
+            return;
+        break;
+    case PF_State: pInfo->state = iValue; break;
+    case PF_Rating: pInfo->rating = iValue; break;
+    case PF_Wins: pInfo->wins = iValue; break;
+    case PF_Losses: pInfo->losses = iValue; break;
+    case PF_Incs: pInfo->incs = iValue; break;
+    case PF_Streak: pInfo->streak = iValue; break;
+    case PF_Muted: pInfo->muted = iValue != 0 ? 1 : 0; break;
+    default: break;
+    }
+    pInfo->FieldChanged(int(uField));
+    if (uField == PF_Muted) {
         UpdateTitle();
         return;
-    default: break;
     }
     UpdatePlayerList(iPlayer);
     if (m_pGameRoom && m_pGameRoom->IsJoined() && m_pGameRoom->GetGameId() == pInfo->game)
@@ -90,7 +169,7 @@ void CLobby::UpdatePlayerList(int iPlayer)
         sGroup = QStringLiteral("Total Players");
     else if (pInfo->isFriend)
         sGroup = QStringLiteral("Friends");
-    else if ((pInfo->IsAdmin() || pInfo->IsModerator()) && !pInfo->noRankPrefix)
+    else if (pInfo->IsStaff() && !pInfo->noRankPrefix)
         sGroup = QStringLiteral("Administrators");
     else {
         static const char* const aStates[] = {"Looking", "Waiting", "Playing"};

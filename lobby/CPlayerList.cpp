@@ -1,11 +1,52 @@
 #include "CPlayerList.h"
+#include "Assert.h"
+#include "CClock.h"
+#include "CGUI.h"
+#include "CGameRoom.h"
 #include "CLobby.h"
 #include "CPlayerInfo.h"
+#include "Delegate.h"
+#include "IFactory.h"
+#include "IPlatform.h"
+#include "MyInstantMessenger.h"
 #include "QTreeItems.h"
-#include <QCoreApplication>
+#include "Trace.h"
+#include "qtooltip2.h"
+#include <QApplication>
+#include <QCursor>
+#include <QDataStream>
+#include <QDrag>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSet>
+#include <QWidgetAction>
+
+namespace {
+
+const char* const SOURCE = "lobby/CPlayerList";
+
+IPlatform* Platform()
+{
+    return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+unsigned int RedrawInterval(int iPerfLevel)
+{
+    static const unsigned int aIntervals[] = {1200, 2500, 5000, 7000, 9000, 15000};
+    return iPerfLevel >= 0 && iPerfLevel <= 5 ? aIntervals[iPerfLevel] : 1200;
+}
+
+} // namespace
 
 CPlayerList::CPlayerList(QWidget* pParent) : QTreeWidget(pParent)
 {
+    TRACE_FUNC("CPlayerList::CPlayerList");
+    m_uRedrawInterval = RedrawInterval(CGUI::Instance()->GetPerfLevel());
+    Platform()->Log("PlayerList redraw interval = %d", int(m_uRedrawInterval));
 }
 
 CPlayerList::~CPlayerList() = default;
@@ -17,79 +58,463 @@ CLobby* CPlayerList::GetLobby() const
     for (QWidget* pWidget = parentWidget(); pWidget; pWidget = pWidget->parentWidget()) {
         if (CLobby* pLobby = qobject_cast<CLobby*>(pWidget))
             return pLobby;
+        if (CGameRoom* pRoom = qobject_cast<CGameRoom*>(pWidget))
+            return pRoom->GetLobby();
     }
     return nullptr;
 }
 
+bool CPlayerList::IsFlat() const
+{
+    return false;
+}
+
 void CPlayerList::setColumnCount(bool bShowCounts, bool bHideEmptyGroups, bool bBuffered)
 {
-    Q_UNUSED(bShowCounts);
-    Q_UNUSED(bHideEmptyGroups);
-    Q_UNUSED(bBuffered);
     m_pLobby = GetLobby();
-    const bool bRated = m_pLobby && m_pLobby->GetLobbyRecord().rated;
-    setColumnCount(bRated ? 3 : 2);
-    QStringList aHeaders = {QCoreApplication::translate("MainWindow", "P"),
-                            QCoreApplication::translate("MainWindow", "Player")};
+    for (QWidget* pWidget = parentWidget(); pWidget && !m_pRoom; pWidget = pWidget->parentWidget())
+        m_pRoom = qobject_cast<CGameRoom*>(pWidget);
+    m_bBuffered = bBuffered;
+    Platform()->Log("CPlayerList::setColumnCount pLobby=%p", static_cast<void*>(m_pLobby));
+    connect(this, &QTreeView::doubleClicked, this, &CPlayerList::UserMenuLeft);
+    connect(this, &QWidget::customContextMenuRequested, this, &CPlayerList::UserMenuRight);
+    setMouseTracking(true);
+    const bool bRated = m_pLobby && m_pLobby->GetLobbyRecord().rated != 0;
+    QStringList aHeaders{tr("P"), tr("Player")};
     if (bRated)
-        aHeaders << QCoreApplication::translate("MainWindow", "Rating");
+        aHeaders << tr("Rating");
+    QTreeWidget::setColumnCount(bRated ? 3 : 2);
     setHeaderLabels(aHeaders);
-    setRootIsDecorated(false);
-    setIndentation(1);
+    m_bHideEmptyGroups = bHideEmptyGroups;
+    m_bShowCounts = bShowCounts;
+    setContextMenuPolicy(Qt::CustomContextMenu);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    viewport()->setMouseTracking(true);
+    setIndentation(1);
+    setAnimated(false);
+    setAutoExpandDelay(0);
     setColumnWidth(0, 27);
     setColumnWidth(1, 110);
     if (bRated)
         setColumnWidth(2, 50);
+    setRootIsDecorated(false);
+    // Group rows stay open: the list has no branch marks to open them again.
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    if (CGUI::Instance()->GetPerfLevel() == 0) {
+        Delegate* pDelegate = new Delegate(this, true);
+        setItemDelegate(pDelegate);
+    }
+    setSortingEnabled(true);
     sortByColumn(1, Qt::AscendingOrder);
 }
 
 void CPlayerList::AddGroup(const QString& sName)
 {
+    if (IsFlat()) {
+        m_groups.insert(sName, nullptr);
+        return;
+    }
     QFixedTreeItem* pGroup = new QFixedTreeItem(this, static_cast<QFixedTreeItem*>(m_pLastGroup));
     pGroup->setText(0, sName);
     pGroup->setFirstColumnSpanned(true);
+    CGUI* pGUI = CGUI::Instance();
+    const QFont font(QStringLiteral("Arial"), 10, QFont::Bold, false);
+    for (int iColumn = 0; iColumn < 3; ++iColumn) {
+        if (pGUI->GetPerfLevel() != 5) {
+            pGroup->setForeground(iColumn, QBrush(pGUI->GetStyleColor(QStringLiteral("PlayerList"),
+                                                                      QStringLiteral("top-level-color"))));
+            pGroup->setBackground(iColumn, QBrush(QPixmap(pGUI->GetThemeFolder() + QStringLiteral("blueline.png"))));
+        }
+        pGroup->setFont(iColumn, font);
+    }
     pGroup->setFlags(Qt::ItemIsEnabled);
+    pGroup->setExpanded(true);
     m_groups.insert(sName, pGroup);
     m_pLastGroup = pGroup;
 }
 
-void CPlayerList::UpdatePlayer(int iPlayerId, const QString& sGroup)
+QTreeWidgetItem* CPlayerList::MakeRow(int iPlayerId, const QString& sSuffix)
 {
     CLobby* pLobby = GetLobby();
-    QTreeWidgetItem* pGroup = m_groups.value(sGroup);
-    if (!pLobby || !pGroup || !pLobby->HasPlayer(iPlayerId))
-        return;
     CPlayerInfo* pInfo = pLobby->FindPlayerInfo(iPlayerId);
+    QTreeWidgetItem* pRow = new QPlayerTreeItem(nullptr, pLobby, iPlayerId, pInfo, this);
+    pRow->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    pInfo->UpdateItem(pRow, sSuffix);
+    return pRow;
+}
+
+void CPlayerList::UpdatePlayer(int iPlayerId, const QString& sGroup)
+{
+    TRACE_FUNC("CPlayerList::UpdatePlayer");
+    CLobby* pLobby = GetLobby();
+    if (!pLobby || !pLobby->HasPlayer(iPlayerId) || !pLobby->FindPlayerInfo(iPlayerId)->IsVisible())
+        return;
+    if (m_bBuffered) {
+        m_updateBuffer.insert(iPlayerId, sGroup);
+        return;
+    }
+    KAVO_ASSERT_AT(m_groups.contains(sGroup), 259, SOURCE);
+    QTreeWidgetItem* pGroup = m_groups.value(sGroup);
     QTreeWidgetItem* pRow = m_rows.value(iPlayerId);
     if (pRow && pRow->parent() != pGroup) {
         pLobby->DeleteItem(pRow);
         pRow = nullptr;
     }
-    if (!pRow) {
-        pRow = new QPlayerTreeItem(nullptr, pLobby, iPlayerId, pInfo, this);
-        pRow->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        pGroup->addChild(pRow);
+    const QString sSuffix = IsFlat() && sGroup == QLatin1String("Host") ? QStringLiteral(" [Host]") : QString();
+    if (pRow) {
+        pLobby->FindPlayerInfo(iPlayerId)->UpdateItem(pRow, sSuffix);
+    } else {
+        pRow = MakeRow(iPlayerId, sSuffix);
         m_rows.insert(iPlayerId, pRow);
+        if (pGroup)
+            pGroup->addChild(pRow);
+        else
+            addTopLevelItem(pRow);
     }
-    pRow->setText(1, pInfo->GetDisplayName());
-    pRow->setText(2, QString::number(pInfo->rating));
+    UpdateTotals();
 }
 
 void CPlayerList::RemovePlayer(int iPlayerId)
 {
+    TRACE_FUNC("CPlayerList::RemovePlayer");
+    if (m_bBuffered) {
+        // Also for a player who had no row: the entry cancels an update still waiting.
+        m_updateBuffer.insert(iPlayerId, QString());
+        return;
+    }
     QTreeWidgetItem* pRow = m_rows.take(iPlayerId);
-    CLobby* pLobby = GetLobby();
     if (!pRow)
         return;
-    if (pLobby && pRow->parent())
+    if (IsFlat())
+        delete takeTopLevelItem(indexOfTopLevelItem(pRow));
+    else if (CLobby* pLobby = GetLobby())
         pLobby->DeleteItem(pRow);
+    UpdateTotals();
+}
+
+void CPlayerList::ReleaseRecord(CPlayerInfo* pRecord)
+{
+    if (!pRecord)
+        return;
+    if (m_bBuffered)
+        m_aDepartedRecords.emplace_back(pRecord);
     else
-        delete pRow;
+        delete pRecord;
 }
 
 void CPlayerList::FlushUpdateBuffer()
 {
+    const qint64 iNow = CClock::TickMs();
+    if (m_updateBuffer.isEmpty() || quint64(iNow - m_iLastFlush) < quint64(m_uRedrawInterval))
+        return;
+    TRACE_FUNC("FlushUpdateBuffer");
+    CLobby* pLobby = GetLobby();
+    setUpdatesEnabled(false);
+    // One sort after all changes instead of one per row.
+    const bool bSorting = isSortingEnabled();
+    setSortingEnabled(false);
+    QHash<QTreeWidgetItem*, QSet<QTreeWidgetItem*>> dropped;
+    QList<QTreeWidgetItem*> aDropped;
+    QMap<QTreeWidgetItem*, QList<QTreeWidgetItem*>> added;
+    for (auto it = m_updateBuffer.cbegin(); it != m_updateBuffer.cend(); ++it) {
+        if (QTreeWidgetItem* pOld = m_rows.take(it.key())) {
+            dropped[pOld->parent()].insert(pOld);
+            aDropped << pOld;
+        }
+        if (it.value().isEmpty() || !pLobby->HasPlayer(it.key()))
+            continue;
+        KAVO_ASSERT_AT(m_groups.contains(it.value()), 208, SOURCE);
+        QTreeWidgetItem* pRow = MakeRow(it.key(), QString());
+        m_rows.insert(it.key(), pRow);
+        added[m_groups.value(it.value())] << pRow;
+    }
+    // Old rows leave their groups in one pass per group, not one search per row.
+    for (auto it = dropped.cbegin(); it != dropped.cend(); ++it) {
+        QTreeWidgetItem* pGroup = it.key();
+        if (!pGroup)
+            continue;
+        QList<QTreeWidgetItem*> aKept = pGroup->takeChildren();
+        aKept.removeIf([&](QTreeWidgetItem* pRow) { return it.value().contains(pRow); });
+        pGroup->addChildren(aKept);
+    }
+    for (QTreeWidgetItem* pOld : aDropped)
+        pLobby->DeleteItem(pOld);
+    for (auto it = added.cbegin(); it != added.cend(); ++it)
+        it.key()->addChildren(it.value());
+    setSortingEnabled(bSorting);
+    UpdateTotals();
+    setUpdatesEnabled(true);
+    m_iLastFlush = iNow;
+    m_updateBuffer.clear();
+    // No row shows a departed record any more.
+    m_aDepartedRecords.clear();
+}
+
+void CPlayerList::UpdateTotals()
+{
+    if (m_bHideEmptyGroups) {
+        for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
+            QTreeWidgetItem* pGroup = it.value();
+            if (!pGroup)
+                continue;
+            pGroup->setHidden(pGroup->childCount() == 0);
+            if (m_bShowCounts) {
+                const QString sText = QStringLiteral("%1 (%2)").arg(it.key(), QString::number(pGroup->childCount()));
+                if (pGroup->text(0) != sText)
+                    pGroup->setText(0, sText);
+            }
+        }
+    }
+    if (m_bShowCounts) {
+        QTreeWidgetItem* pTotal = m_groups.value(QStringLiteral("Total Players"));
+        CLobby* pLobby = GetLobby();
+        if (pTotal && pLobby) {
+            const QString sText = QStringLiteral("Total Players (%1)").arg(pLobby->GetPlayerCount());
+            if (pTotal->text(0) != sText)
+                pTotal->setText(0, sText);
+        }
+    }
+}
+
+int CPlayerList::PlayerIdOfItem(QTreeWidgetItem* pRow) const
+{
+    const QPlayerTreeItem* pPlayerRow = dynamic_cast<const QPlayerTreeItem*>(pRow);
+    CLobby* pLobby = GetLobby();
+    if (!pPlayerRow || !pLobby || !pLobby->HasPlayer(pPlayerRow->GetPlayerId()))
+        return -1;
+    return pPlayerRow->GetPlayerId();
+}
+
+int CPlayerList::CurrentPlayerId() const
+{
+    return PlayerIdOfItem(currentItem());
+}
+
+void CPlayerList::ShowToolTip(int iPlayerId, const QPoint& globalPos)
+{
+    CLobby* pLobby = GetLobby();
+    if (!pLobby || !pLobby->HasPlayer(iPlayerId))
+        return;
+    QToolTip2::showText(globalPos, pLobby->FindPlayerInfo(iPlayerId)->GetToolTip(), this, QRect());
+}
+
+CPlayerInfo* CPlayerList::MenuPlayer() const
+{
+    CLobby* pLobby = GetLobby();
+    if (m_iMenuPlayer == -1 || !pLobby || !pLobby->HasPlayer(m_iMenuPlayer))
+        return nullptr;
+    return pLobby->FindPlayerInfo(m_iMenuPlayer);
+}
+
+QMenu* CPlayerList::BuildContextMenu(int iPlayerId)
+{
+    CLobby* pLobby = GetLobby();
+    if (!pLobby || !pLobby->HasPlayer(iPlayerId))
+        return nullptr;
+    m_iMenuPlayer = iPlayerId;
+    CPlayerInfo* pInfo = pLobby->FindPlayerInfo(iPlayerId);
+    const bool bStaff = pLobby->IsLocalAdmin() || pLobby->IsLocalModerator();
+    const bool bIM = pLobby->GetIMStatus();
+    const bool bSelf = iPlayerId == pLobby->GetLocalPlayerId();
+    QMenu* pMenu = new QMenu(this);
+    pMenu->setAttribute(Qt::WA_DeleteOnClose);
+    QWidgetAction* pHeader = new QWidgetAction(pMenu);
+    pHeader->setDefaultWidget(CGUI::Instance()->PlayerContextMenuHeader(pMenu, pInfo->GetDisplayName()));
+    pMenu->addAction(pHeader);
+    if (m_pRoom && (m_pRoom->IsHost() || bStaff)) {
+        pMenu->addAction(tr("Kick"), this, &CPlayerList::ulKick);
+        pMenu->addSeparator();
+    }
+    QAction* pMessage = pMenu->addAction(tr("Send a Message"), this, &CPlayerList::SendPM);
+    pMessage->setEnabled(bIM);
+    pMenu->setDefaultAction(pMessage);
+    pMenu->addAction(tr("Send an Invite"), this, &CPlayerList::SendInvite)->setEnabled(bIM && pLobby->GetGameRoom());
+    QAction* pFriend = pMenu->addAction(tr("Friend"), this, &CPlayerList::AddFriend);
+    pFriend->setEnabled(bIM);
+    if (!bSelf) {
+        pFriend->setCheckable(true);
+        pFriend->setChecked(pInfo->isFriend);
+    }
+    pMenu->addSeparator();
+    pMenu->addAction(tr("Profile"), this, &CPlayerList::ulProfile);
+    QAction* pIgnore = pMenu->addAction(tr("Ignore"), this, &CPlayerList::ulIgnore);
+    if (!bSelf) {
+        pIgnore->setCheckable(true);
+        pIgnore->setChecked(pInfo->ignored);
+    }
+    if (!m_pRoom && pInfo->IsInGame()) {
+        pMenu->addSeparator();
+        pMenu->addAction(tr("Join Game #%1").arg(pInfo->game + 1), this, &CPlayerList::JoinPlayerGame);
+    }
+    if (!m_pRoom && bStaff) {
+        pMenu->addSeparator();
+        pMenu->addAction(tr("Kick"), this, &CPlayerList::ulKick);
+        pMenu->addAction(tr("Ban"), this, &CPlayerList::ulBan);
+        QAction* pMute = pMenu->addAction(tr("Mute"), this, &CPlayerList::ulMute);
+        pMute->setCheckable(true);
+        pMute->setChecked(pInfo->muted != 0);
+    }
+    if (bStaff || pLobby->IsLocalGoldMember()) {
+        pMenu->addSeparator();
+        QMenu* pMacros = pMenu->addMenu(tr("Macros"));
+        m_macros.clear();
+        CGUI::Instance()->BuildMacroMenu(pMacros, QString(), &m_macros);
+        connect(pMacros, &QMenu::triggered, this, &CPlayerList::slot_Macro);
+    }
+    return pMenu;
+}
+
+void CPlayerList::ContextMenu(int iPlayerId)
+{
+    TRACE_FUNC("CPlayerList::ContextMenu");
+    QMenu* pMenu = BuildContextMenu(iPlayerId);
+    if (pMenu)
+        pMenu->exec(QCursor::pos());
+}
+
+void CPlayerList::UserMenuRight()
+{
+    TRACE_FUNC("CPlayerList::UserMenuRight");
+    Platform()->Log("CPlayerList::PlayerListMenu IN");
+    const int iPlayer = CurrentPlayerId();
+    if (iPlayer == -1)
+        return;
+    ContextMenu(iPlayer);
+    Platform()->Log("CPlayerList::PlayerListMenu OUT");
+}
+
+void CPlayerList::UserMenuLeft(const QModelIndex& index)
+{
+    Q_UNUSED(index);
+    const int iPlayer = CurrentPlayerId();
+    if (iPlayer == -1)
+        return;
+    CPlayerInfo* pInfo = GetLobby()->FindPlayerInfo(iPlayer);
+    if (CGUI::Instance()->IsControlHeld()) {
+        if (pInfo->IsInGame())
+            GetLobby()->OpenGame(pInfo->game);
+        return;
+    }
+    if (MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger())
+        pMessenger->OpenPrivateChat(pInfo->GetName(), QString());
+}
+
+void CPlayerList::ulKick()
+{
+    if (!MenuPlayer())
+        return;
+    if (m_pRoom)
+        m_pRoom->KickPlayer(m_iMenuPlayer);
+    else
+        GetLobby()->KickPlayer(m_iMenuPlayer, QString());
+}
+
+void CPlayerList::ulBan()
+{
+    if (MenuPlayer())
+        GetLobby()->BanPlayer(m_iMenuPlayer, QString(), 0);
+}
+
+void CPlayerList::ulMute()
+{
+    if (MenuPlayer())
+        GetLobby()->MutePlayer(m_iMenuPlayer);
+}
+
+void CPlayerList::ulProfile()
+{
+    if (CPlayerInfo* pInfo = MenuPlayer())
+        CGUI::Instance()->ViewProfile(pInfo->userId);
+}
+
+void CPlayerList::ulIgnore()
+{
+    if (MenuPlayer())
+        GetLobby()->ToggleIgnore(m_iMenuPlayer);
+}
+
+void CPlayerList::SendPM()
+{
+    CPlayerInfo* pInfo = MenuPlayer();
+    MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger();
+    if (pInfo && pMessenger && GetLobby()->GetIMStatus())
+        pMessenger->OpenPrivateChat(pInfo->GetName(), QString());
+}
+
+void CPlayerList::SendInvite()
+{
+    // The room's invitation text comes with the room's own work; until then nothing is sent.
+    if (MenuPlayer() && GetLobby()->GetGameRoom())
+        Platform()->Log("CPlayerList::SendInvite: no invitation text");
+}
+
+void CPlayerList::AddFriend()
+{
+    CPlayerInfo* pInfo = MenuPlayer();
+    MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger();
+    if (pInfo && pMessenger && GetLobby()->GetIMStatus())
+        pMessenger->AddFriend(pInfo->GetName(), !pInfo->isFriend);
+}
+
+void CPlayerList::JoinPlayerGame()
+{
+    CPlayerInfo* pInfo = MenuPlayer();
+    if (pInfo && pInfo->IsInGame())
+        GetLobby()->OpenGame(pInfo->game);
+}
+
+void CPlayerList::slot_Macro(QAction* pAction)
+{
+    CPlayerInfo* pInfo = MenuPlayer();
+    if (!pInfo || !m_macros.contains(pAction))
+        return;
+    const QString sPath = m_macros.value(pAction);
+    Platform()->Log("Macro = %s", sPath.toLocal8Bit().constData());
+    const QString sName = pInfo->GetDisplayName();
+    const QStringList aLines = CGUI::Instance()->ReadMacroFile(QStringLiteral("Resources/Macros") + sPath);
+    for (QString sLine : aLines) {
+        if (sLine.isEmpty())
+            continue;
+        sLine.replace(QStringLiteral("%nick%"), sName);
+        if (m_pRoom)
+            m_pRoom->SendChatMessage(0, sLine);
+        else
+            GetLobby()->SendChat(0, sLine);
+    }
+}
+
+void CPlayerList::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    TRACE_FUNC("CPlayerList::mouseMoveEvent");
+    const int iPlayer = PlayerIdOfItem(itemAt(pEvent->position().toPoint()));
+    if ((pEvent->buttons() & Qt::LeftButton) && iPlayer != -1) {
+        const QString sName = GetLobby()->FindPlayerInfo(iPlayer)->GetName();
+        if (sName.isEmpty())
+            return;
+        QMimeData* pData = new QMimeData;
+        QByteArray aBytes;
+        QDataStream stream(&aBytes, QIODevice::WriteOnly);
+        stream << sName;
+        pData->setData(QStringLiteral("application/x-addfriend"), aBytes);
+        QDrag* pDrag = new QDrag(this);
+        pDrag->setMimeData(pData);
+        pDrag->exec(Qt::CopyAction | Qt::MoveAction);
+        pDrag->deleteLater();
+        return;
+    }
+    if (iPlayer == -1)
+        QToolTip2::showText(pEvent->globalPosition().toPoint(), QString(), this);
+    else
+        ShowToolTip(iPlayer, pEvent->globalPosition().toPoint());
+    QTreeWidget::mouseMoveEvent(pEvent);
+}
+
+bool CPlayerList::viewportEvent(QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::ToolTip)
+        return true;
+    return QTreeWidget::viewportEvent(pEvent);
 }
 
 void CPlayerList::SetHeightHint(int iHeight)
@@ -113,4 +538,18 @@ QSize CPlayerList::minimumSizeHint() const
     if (m_bHeightHintSet)
         size.setHeight(m_iHeightHint);
     return size;
+}
+
+void CPlayerList::LockSize()
+{
+    Platform()->Log("CPlayerList::LockSize()");
+    setMinimumSize(width(), 2);
+    setMaximumSize(width(), 16777215);
+}
+
+void CPlayerList::UnLockSize()
+{
+    Platform()->Log("CPlayerList::UnLockSize()");
+    setMinimumSize(20, 2);
+    setMaximumSize(600, 16777215);
 }

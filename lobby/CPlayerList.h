@@ -1,14 +1,19 @@
 #pragma once
 #include <QMap>
 #include <QTreeWidget>
+#include <memory>
+#include <vector>
 
+class CGameRoom;
 class CLobby;
+class CPlayerInfo;
+class QAction;
+class QMenu;
 class QTreeWidgetItem;
 
 // The player list of the lobby window, the game room and the game-information popup:
-// players under fixed group rows. The least that the lobby window needs to open and
-// close; the buffered redraw, counts, tool tips, menus and drags come with the list's
-// own work.
+// players under fixed group rows, with their tool tip, context menu and the add-friend
+// drag. The lobby's list collects its updates and redraws at most once per interval.
 class CPlayerList : public QTreeWidget {
     Q_OBJECT
 public:
@@ -22,23 +27,70 @@ public:
     void AddGroup(const QString& sName);
     void UpdatePlayer(int iPlayerId, const QString& sGroup);
     void RemovePlayer(int iPlayerId);
+    // The lobby hands over a departed player's record: a row that still shows it until
+    // the next flush keeps it readable; it is freed then (at once in an unbuffered list).
+    void ReleaseRecord(CPlayerInfo* pRecord);
     void FlushUpdateBuffer();
+    void UpdateTotals();
+
+    int PlayerIdOfItem(QTreeWidgetItem* pRow) const;
+    int CurrentPlayerId() const;
+    void ContextMenu(int iPlayerId);
+    void ShowToolTip(int iPlayerId, const QPoint& globalPos);
 
     int GetMenuPlayer() const { return m_iMenuPlayer; }
     void SetHeightHint(int iHeight);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    void LockSize();
+    void UnLockSize();
 
     CLobby* GetLobby() const;
     bool HasRow(int iPlayerId) const { return m_rows.contains(iPlayerId); }
+    QTreeWidgetItem* GetRow(int iPlayerId) const { return m_rows.value(iPlayerId); }
     QTreeWidgetItem* GetGroup(const QString& sName) const { return m_groups.value(sName); }
+    unsigned int GetRedrawInterval() const { return m_uRedrawInterval; }
+    int GetBufferSize() const { return int(m_updateBuffer.size()); }
+    // The player's context menu, built but not run (ContextMenu runs it); null for a player gone.
+    QMenu* BuildContextMenu(int iPlayerId);
+
+public slots:
+    void UserMenuLeft(const QModelIndex& index);
+    void UserMenuRight();
+    void ulKick();
+    void ulBan();
+    void ulMute();
+    void ulProfile();
+    void ulIgnore();
+    void SendPM();
+    void SendInvite();
+    void AddFriend();
+    void JoinPlayerGame();
+    void slot_Macro(QAction* pAction);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    bool viewportEvent(QEvent* pEvent) override;
 
 private:
+    CPlayerInfo* MenuPlayer() const;
+    bool IsFlat() const;
+    QTreeWidgetItem* MakeRow(int iPlayerId, const QString& sSuffix);
+
     bool m_bHeightHintSet = false;
     int m_iHeightHint = 0;
     CLobby* m_pLobby = nullptr;
+    CGameRoom* m_pRoom = nullptr;
+    bool m_bHideEmptyGroups = false;
+    bool m_bShowCounts = false;
     QTreeWidgetItem* m_pLastGroup = nullptr;
     QMap<QString, QTreeWidgetItem*> m_groups;
     QMap<int, QTreeWidgetItem*> m_rows;
+    QMap<QAction*, QString> m_macros;
     int m_iMenuPlayer = -1;
+    bool m_bBuffered = false;
+    QMap<int, QString> m_updateBuffer;
+    qint64 m_iLastFlush = 0;
+    unsigned int m_uRedrawInterval = 1200;
+    std::vector<std::unique_ptr<CPlayerInfo>> m_aDepartedRecords;
 };

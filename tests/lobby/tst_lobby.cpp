@@ -826,6 +826,7 @@ private slots:
         const int iMark = LogMark();
         pLobby->MarkAsFriend(QStringLiteral("Ann"), true);
         QVERIFY(pLobby->FindPlayerInfo(iAnn)->isFriend);
+        Tick(1300); // the lobby's list redraws once per interval
         QVERIFY(pLobby->UserList->GetGroup(QStringLiteral("Friends"))->childCount() == 1);
         // A name that is not in the lobby only logs; its text is an argument, never a format.
         pLobby->MarkAsFriend(QStringLiteral("%s%n <b>Zoë</b>"), true);
@@ -833,6 +834,7 @@ private slots:
         pLobby->SetIMStatus(false);
         QVERIFY(!pLobby->GetIMStatus());
         QVERIFY(!pLobby->FindPlayerInfo(iAnn)->isFriend);
+        Tick(1300);
         QCOMPARE(pLobby->UserList->GetGroup(QStringLiteral("Friends"))->childCount(), 0);
     }
 

@@ -1,0 +1,192 @@
+// Measures the lobby window's player list under a crowd: one poll that delivers a refresh
+// of N players and 75 rooms until the list is flushed, a flush of field changes, a wave
+// of departures with the delete queue draining later, and hovering over rows.
+// Run: build/<folder>/bench/lobbybench   (offscreen; settings in a temporary folder)
+#include "CClock.h"
+#include "CFakeLobbyConnection.h"
+#include "CFakeNetwork.h"
+#include "CGUI.h"
+#include "CLobby.h"
+#include "CPlayerList.h"
+#include "FieldText.h"
+#include "IPlatform.h"
+#include "ServiceCodes.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+qint64 s_iNowMs = 1000000;
+
+qint64 BenchClock()
+{
+    return s_iNowMs;
+}
+
+const int ROOMS = 75;
+
+LobbyDescriptor Hall()
+{
+    LobbyDescriptor record = {};
+    FieldText::Write(record.name, QStringLiteral("Hall"));
+    FieldText::Write(record.group, QStringLiteral("Cards"));
+    FieldText::Write(record.host, QStringLiteral("h"));
+    record.port = 9;
+    record.mode = 2;
+    record.gameRooms = ROOMS;
+    record.playersPerRoom = 4;
+    record.rated = 1;
+    return record;
+}
+
+PlayerRecord Player(int i, bool bLocal)
+{
+    PlayerRecord record;
+    std::memset(&record, 0, sizeof record);
+    FieldText::Write(record.name, bLocal ? QStringLiteral("me") : QStringLiteral("player%1").arg(i));
+    record.isLocal = bLocal ? 1 : 0;
+    record.access = i % 97 == 0 ? 2 : 0;
+    record.ping = 50 + i * 37 % 900;
+    record.rating = 1000 + i * 13 % 900;
+    record.state = i % 5 == 0 ? 1 : 0;
+    FieldText::Write(record.nation, QStringLiteral("Nation %1").arg(i % 40));
+    return record;
+}
+
+// Opens a lobby window and times the poll that brings N players and 75 rooms into its list.
+double Refresh(CLobby*& pLobby, int nPlayers)
+{
+    const LobbyDescriptor record = Hall();
+    CGUI::Instance()->JoinLobby(&record, -1);
+    pLobby = CGUI::Instance()->GetLobbies().last();
+    pLobby->show();
+    QApplication::processEvents();
+    CFakeLobbyConnection* pConnection = FakeNetwork().LastLobby();
+    pConnection->QueueEvent(LNE_Connected);
+    pConnection->QueueEvent(LNE_RefreshLobbyStateStart);
+    pConnection->Queue([nPlayers](ILobbyGUI* pGUI) {
+        for (int i = 1; i <= nPlayers; ++i) {
+            const PlayerRecord player = Player(i, i == 1);
+            pGUI->PlayerConnect(i, &player);
+        }
+        std::vector<int32_t> aBlock(1 + 4);
+        GameDesc desc;
+        std::memset(&desc, 0, sizeof desc);
+        for (int iGame = 0; iGame < ROOMS; ++iGame) {
+            aBlock[0] = 4;
+            for (int k = 0; k < 4; ++k)
+                aBlock[1 + k] = 2 + iGame * 4 + k;
+            desc.state = iGame % 3 == 0 ? 1 : 0;
+            pGUI->GameState(iGame, reinterpret_cast<const PlayerIdList*>(aBlock.data()), &desc);
+        }
+    });
+    pConnection->QueueEvent(LNE_RefreshLobbyStateEnd);
+    s_iNowMs += 2000;
+    QElapsedTimer timer;
+    timer.start();
+    pLobby->procLobbyTimer();
+    QApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void Close(CLobby* pLobby)
+{
+    delete pLobby;
+    QApplication::processEvents();
+}
+
+bool Report(const char* pWhat, double dValue, const char* pUnit, const char* pGoal, bool bMet)
+{
+    std::printf("%-44s %9.2f %-3s goal %-26s %s\n", pWhat, dValue, pUnit, pGoal, bMet ? "met" : "missed");
+    return bMet;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("KAVORIA_PROGRAM_DIR"))
+        qputenv("KAVORIA_PROGRAM_DIR", KAVORIA_PROGRAM_DIR_DEFAULT);
+    QApplication app(argc, argv);
+    CFakeNetworkEnvironment env;
+    CClock::SetSource(&BenchClock);
+    CGUI::Instance()->SetUsername(QStringLiteral("me"), false);
+    CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
+    // The list alone: arrival and departure lines in the chat are the chat's own cost.
+    env.GetPlatform()->SetBool("User", "EnterExit", false);
+    bool bAllMet = true;
+
+    double aRefresh[3] = {};
+    const int aCounts[3] = {1000, 3000, 6000};
+    for (int i = 0; i < 3; ++i) {
+        double dBest = 1e18;
+        for (int iPass = 0; iPass < 3; ++iPass) {
+            CLobby* pLobby = nullptr;
+            dBest = std::min(dBest, Refresh(pLobby, aCounts[i]));
+            Close(pLobby);
+        }
+        aRefresh[i] = dBest;
+        std::printf("%-44s %9.2f ms\n", qPrintable(QStringLiteral("refresh of %1 players to a flushed list").arg(aCounts[i])),
+                    dBest);
+    }
+    bAllMet &= Report("refresh of 3000 players", aRefresh[1], "ms", "<= 150 ms", aRefresh[1] <= 150);
+    bAllMet &= Report("6000 over 1000 players", aRefresh[2] / aRefresh[0], "x", "<= 9 x", aRefresh[2] <= 9 * aRefresh[0]);
+
+    CLobby* pLobby = nullptr;
+    Refresh(pLobby, 3000);
+    CFakeLobbyConnection* pConnection = FakeNetwork().LastLobby();
+    pConnection->Queue([](ILobbyGUI* pGUI) {
+        for (int i = 0; i < 300; ++i)
+            pGUI->PlayerField(2 + i * 9, PF_Rating, 2000 + i);
+    });
+    s_iNowMs += 1300;
+    QElapsedTimer timer;
+    timer.start();
+    pLobby->procLobbyTimer();
+    QApplication::processEvents();
+    const double dChurn = double(timer.nsecsElapsed()) / 1e6;
+    bAllMet &= Report("flush of 300 field changes among 3000", dChurn, "ms", "< 20 ms", dChurn < 20);
+
+    // Hovering: moves over the rows that are on screen.
+    CPlayerList* pList = pLobby->UserList;
+    const int nMoves = 1000;
+    timer.restart();
+    for (int i = 0; i < nMoves; ++i) {
+        const QPoint at(60, 10 + i * 7 % qMax(20, pList->viewport()->height() - 20));
+        QMouseEvent move(QEvent::MouseMove, at, pList->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(pList->viewport(), &move);
+    }
+    const double dHover = double(timer.nsecsElapsed()) / 1e6 / nMoves;
+    bAllMet &= Report("hover over a 3000-player list, per move", dHover, "ms", "< 1 ms", dHover < 1);
+
+    pConnection->Queue([](ILobbyGUI* pGUI) {
+        LeaveRecord leave = {};
+        for (int i = 2; i <= 3001; ++i)
+            pGUI->PlayerDisconnect(i, &leave);
+    });
+    s_iNowMs += 1300;
+    timer.restart();
+    pLobby->procLobbyTimer();
+    QApplication::processEvents();
+    const double dWave = double(timer.nsecsElapsed()) / 1e6;
+    bAllMet &= Report("departure wave of 3000", dWave, "ms", "< 50 ms", dWave < 50);
+    const int nQueued = pLobby->GetDeleteQueueSize();
+    s_iNowMs += 46000;
+    timer.restart();
+    pLobby->procLobbyTimer();
+    const double dDrain = double(timer.nsecsElapsed()) / 1e6;
+    bAllMet &= Report(qPrintable(QStringLiteral("delete queue of %1 rows, 46 s later").arg(nQueued)), dDrain, "ms",
+                      "< 50 ms", dDrain < 50 && pLobby->GetDeleteQueueSize() == 0);
+    Close(pLobby);
+    CClock::SetSource(nullptr);
+    std::printf("%s\n", bAllMet ? "all goals met" : "some goals missed");
+    std::printf("note: a sanitizer or debug build is several times slower than the program's release build;\n"
+                "      with \"EnterExit\" on, each arrival and departure adds a line to two chat panes (see chatbench).\n");
+    return 0;
+}

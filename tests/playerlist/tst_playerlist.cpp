@@ -1,0 +1,403 @@
+// The lobby's player list and its players' arrivals and departures, driven through the
+// scripted lobby connection on a manual clock: the buffered redraw, group counts, the
+// chat lines, the local player's own removal box and the context menu by role.
+#include "CClock.h"
+#include "CFakeLobbyConnection.h"
+#include "CFakeNetwork.h"
+#include "CGUI.h"
+#include "CLobby.h"
+#include "CPlayerInfo.h"
+#include "CPlayerList.h"
+#include "CChatWindow.h"
+#include "FieldText.h"
+#include "IPlatform.h"
+#include "QTreeItems.h"
+#include "ServiceCodes.h"
+#include "TestBoxes.h"
+#include "qtooltip2.h"
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <cstring>
+
+namespace {
+
+qint64 s_iNowMs = 1000000;
+
+qint64 TestClock()
+{
+    return s_iNowMs;
+}
+
+LobbyDescriptor Lobby(bool bRated)
+{
+    LobbyDescriptor record = {};
+    FieldText::Write(record.name, QStringLiteral("Hall"));
+    FieldText::Write(record.group, QStringLiteral("Cards"));
+    FieldText::Write(record.host, QStringLiteral("h"));
+    record.port = 9;
+    record.mode = 2;
+    record.gameRooms = 4;
+    record.playersPerRoom = 4;
+    record.rated = bRated ? 1 : 0;
+    return record;
+}
+
+PlayerRecord Record(const QString& sName, int iAccess = 0, bool bLocal = false)
+{
+    PlayerRecord record;
+    std::memset(&record, 0, sizeof record);
+    FieldText::Write(record.name, sName);
+    record.access = iAccess;
+    record.isLocal = bLocal ? 1 : 0;
+    record.ping = 200;
+    return record;
+}
+
+LeaveRecord Leave(int iKind, int iBy, int iMinutes, const QString& sReason)
+{
+    LeaveRecord leave = {};
+    leave.kind = iKind;
+    leave.by = iBy;
+    leave.minutes = iMinutes;
+    FieldText::Write(leave.reason, sReason);
+    return leave;
+}
+
+QStringList RowNames(const QTreeWidgetItem* pGroup)
+{
+    QStringList aNames;
+    for (int i = 0; i < pGroup->childCount(); ++i)
+        aNames << pGroup->child(i)->text(1);
+    return aNames;
+}
+
+} // namespace
+
+class TestPlayerList : public QObject {
+    Q_OBJECT
+private:
+    CFakeNetworkEnvironment m_env;
+    CLobby* m_pLobby = nullptr;
+
+    CFakeLobbyConnection* Connection() { return FakeNetwork().LastLobby(); }
+    void Poll(qint64 iMs = 10)
+    {
+        s_iNowMs += iMs;
+        m_pLobby->procLobbyTimer();
+    }
+    // A connected lobby after its first refresh, with the local player (access level) in it.
+    void Open(int iLocalAccess = 0, bool bGold = false, bool bRated = false)
+    {
+        const LobbyDescriptor record = Lobby(bRated);
+        CGUI::Instance()->JoinLobby(&record, -1);
+        m_pLobby = CGUI::Instance()->GetLobbies().last();
+        Connection()->QueueEvent(LNE_Connected);
+        Connection()->QueueEvent(LNE_RefreshLobbyStateStart);
+        Connection()->Queue([=](ILobbyGUI* pGUI) {
+            PlayerRecord me = Record(QStringLiteral("me"), iLocalAccess, true);
+            me.goldMember = bGold ? 1 : 0;
+            FieldText::Write(me.clanTag, QStringLiteral("C"));
+            pGUI->PlayerConnect(1, &me);
+        });
+        Connection()->QueueEvent(LNE_RefreshLobbyStateEnd);
+        Poll(2000);
+    }
+    void Arrive(int iId, const PlayerRecord& record)
+    {
+        Connection()->Queue([=](ILobbyGUI* pGUI) { pGUI->PlayerConnect(iId, &record); });
+    }
+    void Depart(int iId, const LeaveRecord& leave)
+    {
+        Connection()->Queue([=](ILobbyGUI* pGUI) { pGUI->PlayerDisconnect(iId, &leave); });
+    }
+    QTreeWidgetItem* Group(const QString& sName) { return m_pLobby->UserList->GetGroup(sName); }
+    QString SysText() { return m_pLobby->Chat_Sys->toPlainText(); }
+    QString SysHtml() { return m_pLobby->Chat_Sys->toHtml(); }
+
+private slots:
+    void initTestCase()
+    {
+        CClock::SetSource(&TestClock);
+        CGUI::Instance()->SetUsername(QStringLiteral("me"), false);
+        CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
+    }
+    void init()
+    {
+        FakeNetwork().ClearRecords();
+        m_env.GetPlatform()->SetBool("User", "EnterExit", true);
+    }
+    void cleanup()
+    {
+        CloseBoxes();
+        for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
+            delete pLobby;
+        m_pLobby = nullptr;
+    }
+    void cleanupTestCase() { CClock::SetSource(nullptr); }
+
+    // Many updates within one interval make one redraw; the last update decides the group.
+    void bufferedFlush()
+    {
+        Open();
+        CPlayerList* pList = m_pLobby->UserList;
+        QCOMPARE(pList->GetRedrawInterval(), 1200u);
+        Arrive(2, Record(QStringLiteral("Ann")));
+        Arrive(3, Record(QStringLiteral("Bob")));
+        Poll(1300);
+        QCOMPARE(RowNames(Group(QStringLiteral("Looking"))).size(), 2);
+        QTreeWidgetItem* pAnnRow = pList->GetRow(2);
+        Connection()->Queue([](ILobbyGUI* pGUI) {
+            pGUI->PlayerField(2, PF_State, 1);
+            pGUI->PlayerField(2, PF_State, 0);
+            pGUI->PlayerField(2, PF_Rating, 1500);
+        });
+        Poll(100);
+        QCOMPARE(pList->GetRow(2), pAnnRow); // not yet: within the interval
+        QCOMPARE(pList->GetBufferSize(), 1);
+        Poll(1200);
+        QVERIFY(pList->GetRow(2) != pAnnRow);
+        QCOMPARE(pList->GetRow(2)->parent(), Group(QStringLiteral("Looking")));
+        QCOMPARE(Group(QStringLiteral("Looking"))->text(0), QStringLiteral("Looking (2)"));
+        QCOMPARE(Group(QStringLiteral("Total Players"))->text(0), QStringLiteral("Total Players (3)"));
+        QVERIFY(Group(QStringLiteral("Playing"))->isHidden());
+        QVERIFY(Group(QStringLiteral("Friends"))->isHidden());
+
+        // An update then a removal in one interval leaves no row.
+        Connection()->Queue([](ILobbyGUI* pGUI) { pGUI->PlayerField(3, PF_State, 1); });
+        const LeaveRecord leave = Leave(0, 0, 0, QString());
+        Depart(3, leave);
+        Poll(1300);
+        QVERIFY(!pList->HasRow(3));
+        QCOMPARE(Group(QStringLiteral("Looking"))->text(0), QStringLiteral("Looking (1)"));
+        QCOMPARE(Group(QStringLiteral("Total Players"))->text(0), QStringLiteral("Total Players (2)"));
+        QVERIFY(Group(QStringLiteral("Playing"))->isHidden());
+    }
+
+    // A departed player's row stays until the next flush: sorting and hovering it then is safe.
+    void departureBeforeFlushIsSafe()
+    {
+        Open();
+        CPlayerList* pList = m_pLobby->UserList;
+        for (int i = 2; i < 12; ++i)
+            Arrive(i, Record(QStringLiteral("p%1").arg(i)));
+        Poll(1300);
+        QTreeWidgetItem* pRow = pList->GetRow(5);
+        Depart(5, Leave(0, 0, 0, QString()));
+        Poll(10);
+        QVERIFY(!m_pLobby->HasPlayer(5));
+        QCOMPARE(pRow->parent(), Group(QStringLiteral("Looking")));
+        pList->sortByColumn(0, Qt::DescendingOrder);
+        pList->sortByColumn(2, Qt::AscendingOrder);
+        pList->sortByColumn(1, Qt::AscendingOrder);
+        QCOMPARE(pList->PlayerIdOfItem(pRow), -1);
+        pList->show();
+        const QPoint at = pList->visualItemRect(pRow).center();
+        QMouseEvent move(QEvent::MouseMove, at, pList->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(pList->viewport(), &move);
+        Poll(1300);
+        QVERIFY(!pList->HasRow(5));
+        QCOMPARE(Group(QStringLiteral("Looking"))->childCount(), 9);
+        // The same id arriving again gets a fresh record and row.
+        Arrive(5, Record(QStringLiteral("again")));
+        Poll(1300);
+        QCOMPARE(pList->GetRow(5)->text(1), QStringLiteral("again"));
+        QCOMPARE(m_pLobby->FindPlayerInfo(5)->GetName(), QStringLiteral("again"));
+    }
+
+    void arrivalLines()
+    {
+        Open();
+        // The local player's own first arrival during the refresh is announced.
+        QVERIFY(SysText().contains(QStringLiteral("<me has entered the Lobby>")));
+        Arrive(2, Record(QStringLiteral("<b>Zoë</b> %1 & \"q\"")));
+        Poll();
+        QVERIFY2(SysText().contains(QString::fromUtf8("<<b>Zoë</b> %1 & \"q\" has entered the Lobby>")),
+                 qPrintable(SysText()));
+        QVERIFY(!SysHtml().contains(QStringLiteral("<b>Zo")));
+        // During a refresh the others come in silently.
+        Connection()->QueueEvent(LNE_RefreshLobbyStateStart);
+        for (int i = 10; i < 60; ++i)
+            Arrive(i, Record(QStringLiteral("quiet%1").arg(i)));
+        Poll();
+        QVERIFY(!SysText().contains(QStringLiteral("quiet")));
+    }
+
+    void departureLines_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("by");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("left") << 0 << 0 << 0 << "" << "<Ann has deserted the Lobby>";
+        QTest::newRow("other kind") << 9 << 0 << 0 << "" << "<Ann has deserted the Lobby>";
+        QTest::newRow("by the server") << 1 << -1 << 0 << "" << "<Ann has been kicked by the server>";
+        QTest::newRow("kind 2 by the server") << 2 << -1 << 0 << "spam"
+                                              << "<Ann has been kicked by the server [Reason: spam]>";
+        QTest::newRow("kicked by a player") << 2 << 1 << 0 << "" << "<Ann has been kicked by #me>";
+        QTest::newRow("banned 30") << 3 << -1 << 30 << "" << "<Ann has been banned by the server for 30 minute(s)>";
+        QTest::newRow("banned for good") << 3 << 1 << 0 << "" << "<Ann has been permanently banned by #me>";
+        QTest::newRow("by someone gone") << 2 << 77 << 0 << "" << "<Ann has been kicked by a player who has left>";
+        QTest::newRow("hostile reason") << 2 << -1 << 0 << "<b>%1 & %2</b>"
+                                        << "<Ann has been kicked by the server [Reason: <b>%1 & %2</b>]>";
+        QTest::newRow("non-ASCII reason") << 2 << -1 << 0 << QString::fromUtf8("Grüße")
+                                          << QString::fromUtf8("<Ann has been kicked by the server [Reason: Grüße]>");
+    }
+    void departureLines()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, by);
+        QFETCH(int, minutes);
+        QFETCH(QString, reason);
+        QFETCH(QString, line);
+        Open(1);
+        Arrive(2, Record(QStringLiteral("Ann")));
+        Depart(2, Leave(kind, by, minutes, reason));
+        Poll();
+        QVERIFY2(SysText().contains(line), qPrintable(SysText()));
+        QVERIFY(!SysHtml().contains(QStringLiteral("<b>%1")));
+        QVERIFY(VisibleBoxes().isEmpty());
+    }
+
+    void noLinesWithEnterExitOff()
+    {
+        m_env.GetPlatform()->SetBool("User", "EnterExit", false);
+        Open();
+        Arrive(2, Record(QStringLiteral("Ann")));
+        Depart(2, Leave(0, 0, 0, QString()));
+        Poll();
+        QVERIFY(!SysText().contains(QStringLiteral("Ann")));
+    }
+
+    // The local player's own ban: one box, and nothing reaches for his record afterwards.
+    void localBanBox()
+    {
+        Open();
+        Arrive(2, Record(QStringLiteral("Ann")));
+        Depart(1, Leave(3, -1, 30, QStringLiteral("flood %1")));
+        Poll();
+        const QList<QMessageBox*> aBoxes = VisibleBoxes();
+        QCOMPARE(aBoxes.size(), 1);
+        QCOMPARE(aBoxes.first()->windowTitle(), QStringLiteral("Lobby Error"));
+        QCOMPARE(aBoxes.first()->text(), QStringLiteral("You have been banned by the server for 30 minute(s) [Reason: flood %1]"));
+        QCOMPARE(m_pLobby->GetLocalPlayerId(), -1);
+        // A lost connection afterwards shows no second box; later events are harmless.
+        Connection()->QueueError(unsigned(ERR_ConnectionLost));
+        Connection()->Queue([](ILobbyGUI* pGUI) {
+            pGUI->PlayerField(2, PF_Muted, 1);
+            pGUI->PlayerField(2, PF_Rating, 3);
+        });
+        Poll(1300);
+        QCOMPARE(VisibleBoxes().size(), 1);
+    }
+
+    void localKickBox()
+    {
+        Open();
+        Depart(1, Leave(2, -1, 0, QString()));
+        Poll();
+        QCOMPARE(VisibleBoxes().size(), 1);
+        QCOMPARE(VisibleBoxes().first()->text(), QStringLiteral("You have been kicked by the server"));
+    }
+
+    void fields()
+    {
+        Open();
+        Arrive(2, Record(QStringLiteral("Ann")));
+        Poll(1300);
+        CPlayerInfo* pAnn = m_pLobby->FindPlayerInfo(2);
+        QCOMPARE(pAnn->ping, 48);
+        // A ping with the same icon: stored, no redraw.
+        Connection()->Queue([](ILobbyGUI* pGUI) { pGUI->PlayerField(2, PF_Ping, 300); });
+        Poll();
+        QCOMPARE(pAnn->ping, 73);
+        QCOMPARE(m_pLobby->UserList->GetBufferSize(), 0);
+        Connection()->Queue([](ILobbyGUI* pGUI) { pGUI->PlayerField(2, PF_Ping, 1000); });
+        Poll();
+        QCOMPARE(m_pLobby->UserList->GetBufferSize(), 1);
+        Connection()->Queue([](ILobbyGUI* pGUI) { pGUI->PlayerField(2, PF_Muted, 5); });
+        Poll();
+        QCOMPARE(int(pAnn->muted), 1);
+        // A state that is neither 0 nor 1: not playing.
+        Connection()->Queue([](ILobbyGUI* pGUI) { pGUI->PlayerField(2, PF_State, 7); });
+        Poll(1300);
+        QCOMPARE(m_pLobby->UserList->GetRow(2)->parent(), Group(QStringLiteral("Looking")));
+        Connection()->Queue([](ILobbyGUI* pGUI) { pGUI->PlayerField(2, PF_State, 1); });
+        Poll(1300);
+        QVERIFY(m_pLobby->UserList->GetRow(2)->icon(0).isNull());
+        QCOMPARE(m_pLobby->UserList->GetRow(2)->parent()->text(0), QStringLiteral("Playing (1)"));
+    }
+
+    void ratedColumns()
+    {
+        Open(0, false, true);
+        QCOMPARE(m_pLobby->UserList->columnCount(), 3);
+        QCOMPARE(m_pLobby->UserList->headerItem()->text(2), QStringLiteral("Rating"));
+    }
+
+    void contextMenu_data()
+    {
+        QTest::addColumn<int>("access");
+        QTest::addColumn<bool>("gold");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList aCommon{"Send a Message", "Send an Invite", "Friend", "Profile", "Ignore", "Join Game #3"};
+        QTest::newRow("player") << 0 << false << aCommon;
+        QTest::newRow("gold member") << 0 << true << (aCommon + QStringList{"Macros"});
+        QTest::newRow("administrator") << 1 << false << (aCommon + QStringList{"Kick", "Ban", "Mute", "Macros"});
+        QTest::newRow("moderator") << 2 << false << (aCommon + QStringList{"Kick", "Ban", "Mute", "Macros"});
+    }
+    void contextMenu()
+    {
+        QFETCH(int, access);
+        QFETCH(bool, gold);
+        QFETCH(QStringList, entries);
+        Open(access, gold);
+        Arrive(2, Record(QStringLiteral("<i>Ann</i>")));
+        Poll(1300);
+        m_pLobby->FindPlayerInfo(2)->game = 2;
+        QMenu* pMenu = m_pLobby->UserList->BuildContextMenu(2);
+        QVERIFY(pMenu);
+        QStringList aTexts;
+        for (QAction* pAction : pMenu->actions()) {
+            if (!pAction->isSeparator() && !pAction->text().isEmpty())
+                aTexts << pAction->text();
+        }
+        QCOMPARE(aTexts, entries);
+        QLabel* pHeader = pMenu->findChild<QLabel*>(QStringLiteral("PlayerContextMenuLabel"));
+        QVERIFY(pHeader && pHeader->text().contains(QStringLiteral("&lt;i&gt;Ann")));
+        QCOMPARE(pMenu->defaultAction()->text(), QStringLiteral("Send a Message"));
+        delete pMenu;
+        // A player who has left gets no menu.
+        Depart(2, Leave(0, 0, 0, QString()));
+        Poll();
+        QVERIFY(!m_pLobby->UserList->BuildContextMenu(2));
+    }
+
+    void staffKickFromMenu()
+    {
+        Open(1);
+        Arrive(2, Record(QStringLiteral("Ann")));
+        Poll(1300);
+        QMenu* pMenu = m_pLobby->UserList->BuildContextMenu(2);
+        for (QAction* pAction : pMenu->actions()) {
+            if (pAction->text() == QLatin1String("Ban"))
+                pAction->trigger();
+        }
+        delete pMenu;
+        QVERIFY(Connection()->m_aCalls.contains(QStringLiteral("Lobby.Ban player=2 reason= minutes=0")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestPlayerList test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_playerlist.moc"
