@@ -10,6 +10,8 @@
 #include "TestBoxes.h"
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QStyleFactory>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -430,6 +432,27 @@ private slots:
                                             QStringLiteral("Lobby.Mute player=Ann on=0 reason=\"\" seconds=0"),
                                             QString::fromUtf8("Lobby.Kick player=Ann reason=\"Grüße \\\"%1\\\"\""),
                                             QStringLiteral("Lobby.Ban player=Ann reason=\"<i>&</i>\" minutes=10")}));
+    }
+    void screenshot()
+    {
+        const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        if (sDir.isEmpty())
+            QSKIP("KAVORIA_SCREENSHOT_DIR not set");
+        m_env.GetPlatform()->SetBool("User", "TimeStamps", true);
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
+        CLobby* pLobby = OpenConnected();
+        pLobby->resize(1100, 760);
+        pLobby->show();
+        for (const char* pLine : {"lobby chat Ann 0 anyone for a game? :)", "lobby chat Adm 0 welcome to Room 1",
+                                  "lobby chat Mod 0 please keep it friendly", "lobby chat Plus 2 server restart in 10 minutes",
+                                  "lobby chat Cid 0 <b>not bold</b> & \"%1\"", "lobby chat Gold 2 gold broadcast"})
+            QVERIFY(NaviroControl::Inject(QLatin1String(pLine)));
+        Tick();
+        pLobby->ChatTab->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QVERIFY(pLobby->grab().save(QDir(sDir).filePath(QStringLiteral("lobbychat.png"))));
+        qApp->setStyleSheet(QString());
     }
 };
 
