@@ -362,6 +362,27 @@ private slots:
                               QStringLiteral("#Adm: ") + QString(450, QLatin1Char('y')), QStringLiteral("#Adm: odd")}));
     }
 
+    void testCommandsLog_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("pltest") << "pltest" << "playlistest";
+        QTest::newRow("pltest2") << "pltest2" << "playlistest2";
+        QTest::newRow("pltest2b") << "pltest2b" << "playlistest2b";
+    }
+    void testCommandsLog()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, logged);
+        CLobby* pLobby = OpenConnected();
+        const int iMark = int(m_env.ReadLog().size());
+        QVERIFY(pLobby->ChatCommand(command));
+        QVERIFY2(m_env.ReadLog().mid(iMark).contains(logged + QLatin1Char('\n')), qPrintable(m_env.ReadLog().mid(iMark)));
+        // The player-row test refreshes every row on each tick and leaves the window whole.
+        Tick();
+        QCOMPARE(pLobby->FindPlayerId(QStringLiteral("Ann")) != -1, true);
+    }
+
     void sentRecordIsTerminated()
     {
         // The record itself, as the connection gets it: unit 449 and the padding are zero.
