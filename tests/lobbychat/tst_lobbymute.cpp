@@ -178,9 +178,10 @@ private slots:
     {
         QFETCH(int, access);
         QFETCH(bool, menu);
+        // The user's account carries his access; the menu comes with his own record.
+        QVERIFY(NaviroControl::LoadScenario(MUTE_WORLD + QStringLiteral("account name=bob access=%1\n").arg(access)));
         CLobby* pLobby = OpenConnected();
-        pLobby->GetLocalPlayer()->access = access;
-        pLobby->SetupAdminMenu();
+        QCOMPARE(pLobby->GetLocalPlayer()->access, access);
         // A second arrival of the local record adds nothing.
         pLobby->SetupAdminMenu();
         const QList<QAction*> aMenus = pLobby->menubar->actions();
