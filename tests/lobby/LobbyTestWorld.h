@@ -1,6 +1,7 @@
 #pragma once
 // What the lobby window's suites share: a quiet world, lobby records for it and the
 // steps that let the service answer.
+#include "CClock.h"
 #include "CGUI.h"
 #include "CLobby.h"
 #include "FieldText.h"
@@ -75,6 +76,26 @@ inline void CloseLobbies()
 inline qint64 ManualClock()
 {
     return NaviroControl::Now();
+}
+
+// Who the suites log in as, the skin loaded as before any window, the service's clock behind the windows'.
+inline void StartSuite()
+{
+    CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
+    CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
+    CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
+    CClock::SetSource(&ManualClock);
+}
+
+// A fresh service on the manual clock holding the given world; false with the loader's fault.
+inline bool StartWorld(const QString& sWorld, QString* pError)
+{
+    NaviroControl::Reset();
+    NaviroControl::UseManualClock();
+    if (!NaviroControl::LoadScenario(sWorld, pError))
+        return false;
+    CGUI::Instance()->ClearJoinRequests();
+    return true;
 }
 
 } // namespace LobbyTest

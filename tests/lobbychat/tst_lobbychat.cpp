@@ -107,10 +107,7 @@ private:
 private slots:
     void initTestCase()
     {
-        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
-        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
-        CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
-        CClock::SetSource(&ManualClock);
+        StartSuite();
     }
     void cleanupTestCase()
     {
@@ -119,11 +116,8 @@ private slots:
     void init()
     {
         m_env.ClearSettings();
-        NaviroControl::Reset();
-        NaviroControl::UseManualClock();
         QString sError;
-        QVERIFY2(NaviroControl::LoadScenario(CHAT_WORLD, &sError), qPrintable(sError));
-        CGUI::Instance()->ClearJoinRequests();
+        QVERIFY2(StartWorld(CHAT_WORLD, &sError), qPrintable(sError));
     }
     void cleanup()
     {

@@ -52,10 +52,7 @@ private:
 private slots:
     void initTestCase()
     {
-        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
-        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
-        CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
-        CClock::SetSource(&ManualClock);
+        StartSuite();
     }
     void cleanupTestCase()
     {
@@ -64,11 +61,8 @@ private slots:
     void init()
     {
         m_env.ClearSettings();
-        NaviroControl::Reset();
-        NaviroControl::UseManualClock();
         QString sError;
-        QVERIFY2(NaviroControl::LoadScenario(MUTE_WORLD, &sError), qPrintable(sError));
-        CGUI::Instance()->ClearJoinRequests();
+        QVERIFY2(StartWorld(MUTE_WORLD, &sError), qPrintable(sError));
     }
     void cleanup()
     {

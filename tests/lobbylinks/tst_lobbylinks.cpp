@@ -48,10 +48,7 @@ private:
 private slots:
     void initTestCase()
     {
-        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
-        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
-        CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
-        CClock::SetSource(&ManualClock);
+        StartSuite();
     }
     void cleanupTestCase()
     {
@@ -60,12 +57,9 @@ private slots:
     void init()
     {
         m_env.ClearSettings();
-        NaviroControl::Reset();
-        NaviroControl::UseManualClock();
         QString sError;
-        QVERIFY2(NaviroControl::LoadScenario(LINK_WORLD, &sError), qPrintable(sError));
+        QVERIFY2(StartWorld(LINK_WORLD, &sError), qPrintable(sError));
         CGUI::Instance()->SetKnownLobbies(Known());
-        CGUI::Instance()->ClearJoinRequests();
     }
     void cleanup()
     {
