@@ -39,6 +39,7 @@ private slots:
     void oneLineTwoPanes();
     void heightHint();
     void setup();
+    void linksInTheSkinColour();
     void linkRouting_data();
     void linkRouting();
     void playerLinks();
@@ -358,6 +359,26 @@ void TestChatView::setup()
     QVERIFY(!view.acceptRichText());
     QVERIFY(!view.GetPlayerList());
     QVERIFY(!view.GetPrivateChat());
+}
+
+// Qt's HTML import colours anchors from the application palette, not the view's: the skin's
+// colour must reach the document, also under an application style sheet.
+void TestChatView::linksInTheSkinColour()
+{
+    CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color")); // the skin, as before any window
+    const QColor skin = QColor::fromString(
+        CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color"), false));
+    QVERIFY(skin.isValid());
+    qApp->setStyleSheet(QStringLiteral("QTextBrowser { color: #dbeaf0; background: #0b1c2c; }"));
+    CChatWindow view;
+    SetupChatView(&view, nullptr, nullptr);
+    view.show();
+    AppendChat(&view, QStringLiteral("<a href=\"http://kavo.example/\">http://kavo.example/</a>"));
+    qApp->setStyleSheet(QString());
+    QTextCursor cursor(view.document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    QVERIFY(cursor.charFormat().isAnchor());
+    QCOMPARE(cursor.charFormat().foreground().color(), skin);
 }
 
 void TestChatView::linkRouting_data()
