@@ -147,6 +147,9 @@ public:
     void SendChat(int iChannel, const QString& sText);
     bool ChatCommand(const QString& sCommand);
     QString ChatMessageText(int iPlayer, const ChatRecord* pRecord);
+    // A player link clicked in a chat pane: the player's menu, with Control a private
+    // chat, with Control and Shift the player's game. A name nobody has does nothing.
+    void ChatNameClicked(const QString& sName, bool bControl, bool bShift);
     // Chat commands (CLobbyChatCommands.cpp)
     void KickPlayer(int iPlayer, const QString& sReason);
     void BanPlayer(int iPlayer, const QString& sReason, int iMinutes);

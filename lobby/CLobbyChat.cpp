@@ -7,6 +7,7 @@
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "MyInstantMessenger.h"
 #include <QDateTime>
 #include <QLineEdit>
 
@@ -187,4 +188,24 @@ void CLobby::SmileyClan()
 void CLobby::SmileySys()
 {
     InsertSmiley(ChatSend_Sys, Send_Sys);
+}
+
+void CLobby::ChatNameClicked(const QString& sName, bool bControl, bool bShift)
+{
+    const int iPlayer = FindPlayerId(sName);
+    Platform()->Log("player=%d", iPlayer);
+    if (iPlayer == -1 || !HasPlayer(iPlayer))
+        return;
+    if (!bControl) {
+        UserList->ContextMenu(iPlayer);
+        return;
+    }
+    const CPlayerInfo* pInfo = FindPlayerInfo(iPlayer);
+    if (!bShift) {
+        if (MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger())
+            pMessenger->OpenPrivateChat(FieldText::Read(pInfo->name), QString());
+        return;
+    }
+    if (pInfo->IsInGame())
+        OpenGame(pInfo->game);
 }

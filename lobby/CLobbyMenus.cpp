@@ -41,6 +41,7 @@ void CLobby::SetupWindow()
     for (CChatWindow* pView : {Chat_All, Chat_Lobby, Chat_Clan, Chat_Sys}) {
         SetupChatView(pView, UserList, nullptr);
         pView->SetOwnerLobby(this);
+        connect(pView, &CChatWindow::playerNameClicked, this, &CLobby::ChatNameClicked);
     }
     ChatTab->setCurrentIndex(0);
 

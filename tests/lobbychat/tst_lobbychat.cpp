@@ -1,6 +1,8 @@
 // Lobby chat: what a typed line sends (prefixes and commands, as the service's journal
 // shows it) and how a received line reads in the panes.
+#include "CChatWindow.h"
 #include "CClock.h"
+#include "CPlayerList.h"
 #include "CGUI.h"
 #include "CLobby.h"
 #include "CTestEnvironment.h"
@@ -14,6 +16,9 @@
 #include <QStyleFactory>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -448,6 +453,62 @@ private slots:
                                             QString::fromUtf8("Lobby.Kick player=Ann reason=\"Grüße \\\"%1\\\"\""),
                                             QStringLiteral("Lobby.Ban player=Ann reason=\"<i>&</i>\" minutes=10")}));
     }
+    // A click on the sender's name in a pane, with no key held, opens the player
+    // list's menu for that player, whatever characters the name holds.
+    void clickedNameOpensThePlayerMenu_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Ann";
+        QTest::newRow("link characters") << "a#b%c?d";
+        QTest::newRow("quotes and markup") << "<i>\"Ann's\"</i> %1 & %2";
+        QTest::newRow("percent escape as text") << "50%25";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("J\u00f6rg \u540d\U0001F600");
+    }
+    void clickedNameOpensThePlayerMenu()
+    {
+        QFETCH(QString, name);
+        CLobby* pLobby = OpenConnected();
+        const int iAnn = pLobby->FindPlayerId(QStringLiteral("Ann"));
+        FieldText::Write(pLobby->FindPlayerInfo(iAnn)->name, name);
+        const ChatRecord record = Record(0, QStringLiteral("hi"));
+        const QRegularExpressionMatch link =
+            QRegularExpression(QStringLiteral("<a href=\"([^\"]*)\">")).match(pLobby->ChatMessageText(iAnn, &record));
+        QVERIFY(link.hasMatch());
+        QString sMenuTitle;
+        QTimer::singleShot(0, this, [&] {
+            if (QMenu* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* pAction : pMenu->actions())
+                    sMenuTitle += pAction->text() + QLatin1Char('|');
+                pMenu->close();
+            }
+        });
+        pLobby->Chat_Lobby->RouteLink(link.captured(1));
+        QCOMPARE(pLobby->UserList->GetMenuPlayer(), iAnn);
+        QVERIFY2(sMenuTitle.contains(QStringLiteral("Send a Message|")), qPrintable(sMenuTitle));
+    }
+
+    void clickedUnknownNameDoesNothing()
+    {
+        CLobby* pLobby = OpenConnected();
+        const int iMenuBefore = pLobby->UserList->GetMenuPlayer();
+        bool bMenu = false;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget* pPopup = QApplication::activePopupWidget()) {
+                bMenu = true;
+                pPopup->close();
+            }
+        });
+        NaviroControl::ClearJournal();
+        pLobby->Chat_All->RouteLink(PlayerLinkTarget(QStringLiteral("Nobody")));
+        for (bool bControl : {false, true})
+            for (bool bShift : {false, true})
+                pLobby->ChatNameClicked(QStringLiteral("Zed%"), bControl, bShift);
+        QCoreApplication::processEvents();
+        QVERIFY(!bMenu);
+        QCOMPARE(pLobby->UserList->GetMenuPlayer(), iMenuBefore);
+        QCOMPARE(Sent(pLobby), QStringList());
+    }
+
     void screenshot()
     {
         const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
