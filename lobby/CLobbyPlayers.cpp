@@ -79,11 +79,14 @@ void CLobby::PlayerConnect(int iPlayer, const PlayerRecord* pRecord)
             if (EnterExitOn())
                 AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1 has entered the Lobby&gt;</span>")
                                   .arg(pInfo->GetDisplayName().toHtmlEscaped(), SysColor()));
+            // Without a clan there is nobody to talk to there; the tab stays off for this window.
+            if (pInfo->isLocal && FieldText::Read(pInfo->clanTag).isEmpty() && ChatTab->isTabEnabled(2))
+                ChatTab->setTabEnabled(2, false);
         }
     }
     UpdatePlayerList(iPlayer);
-    // Only staff get the Admin menu; an ordinary player's arrival leaves it to be considered later.
-    if (pInfo->isLocal && pInfo->access != 0)
+    // Considered for everyone; only staff get the menu, and only once per window.
+    if (pInfo->isLocal)
         SetupAdminMenu();
 }
 

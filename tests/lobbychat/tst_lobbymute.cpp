@@ -3,6 +3,7 @@
 #include "CClock.h"
 #include "CGUI.h"
 #include "CLobby.h"
+#include "FieldText.h"
 #include "CTestEnvironment.h"
 #include "LobbyTestWorld.h"
 #include "TestBoxes.h"
@@ -106,8 +107,8 @@ private slots:
         QCOMPARE(aBoxes.first()->textFormat(), Qt::PlainText);
         QCOMPARE(aBoxes.first()->windowTitle(), QStringLiteral("Lobby Message"));
         QVERIFY(pLobby->isVisible());
-        // The buttons follow the player's own field, not this box.
-        QCOMPARE(SendButtons(pLobby), QStringList({"Send", "Send", "Send"}));
+        // The buttons follow the player's own field, not this box; the user has no clan, so its tab is off.
+        QCOMPARE(SendButtons(pLobby), QStringList({"Send", "Send", "Send (off)"}));
     }
 
     void silencedLobby_data()
@@ -116,7 +117,8 @@ private slots:
         QTest::addColumn<bool>("muted");
         QTest::addColumn<bool>("silenced");
         QTest::addColumn<QStringList>("buttons");
-        const QStringList aOn = {"Send", "Send", "Send"};
+        // The user has no clan: the Clan tab, with its button, is off whatever the mute.
+        const QStringList aOn = {"Send", "Send", "Send (off)"};
         const QStringList aOff = {"Muted (off)", "Muted (off)", "Muted (off)"};
         QTest::newRow("player, open") << 0 << false << false << aOn;
         QTest::newRow("player, silenced") << 0 << false << true << aOff;
@@ -137,7 +139,7 @@ private slots:
         pLobby->LobbyState(silenced);
         QCOMPARE(SendButtons(pLobby), buttons);
         QVERIFY(!pLobby->Send_Sys->isEnabled());
-        QCOMPARE(pLobby->IsLocalPlayerMuted(), buttons != QStringList({"Send", "Send", "Send"}));
+        QCOMPARE(pLobby->IsLocalPlayerMuted(), buttons.first() == QLatin1String("Muted (off)"));
     }
 
     void silenceLines()
@@ -206,6 +208,49 @@ private slots:
         QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("Lobby.MuteLobby")), QStringList{"Lobby.MuteLobby on=0"});
         pLobby->LobbyState(false);
         QVERIFY(!pMute->isChecked());
+    }
+
+    // The user's own arrival: the Clan tab is off when he has no clan, and the Admin
+    // menu is considered then, once, whatever his access.
+    void localArrival_data()
+    {
+        QTest::addColumn<QString>("clan");
+        QTest::addColumn<int>("access");
+        QTest::addColumn<bool>("clanTab");
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("no clan, player") << "" << 0 << false << false;
+        QTest::newRow("no clan, moderator") << "" << 2 << false << true;
+        QTest::newRow("clan, player") << "[X]" << 0 << true << false;
+        QTest::newRow("clan, administrator") << "[X]" << 1 << true << true;
+        QTest::newRow("non-ASCII clan") << QString::fromUtf8("Über") << 0 << true << false;
+        QTest::newRow("hostile clan") << "<b>\\\"%1&" << 0 << true << false;
+    }
+    void localArrival()
+    {
+        QFETCH(QString, clan);
+        QFETCH(int, access);
+        QFETCH(bool, clanTab);
+        QFETCH(bool, menu);
+        const QString sAccount = clan.isEmpty() ? QStringLiteral("account name=bob access=%1\n").arg(access)
+                                                : QStringLiteral("account name=bob access=%1 clan=\"%2\"\n").arg(QString::number(access), clan);
+        QVERIFY(NaviroControl::LoadScenario(MUTE_WORLD + sAccount));
+        CLobby* pLobby = OpenConnected();
+        QCOMPARE(FieldText::Read(pLobby->GetLocalPlayer()->clanTag), QString(clan).replace(QStringLiteral("\\\""), QStringLiteral("\"")));
+        QCOMPARE(pLobby->ChatTab->isTabEnabled(2), clanTab);
+        QCOMPARE(pLobby->Send_Clan->isEnabled(), clanTab);
+        QCOMPARE(pLobby->Send_All->isEnabled(), true);
+        auto AdminMenus = [pLobby] {
+            int iCount = 0;
+            for (QAction* pAction : pLobby->menubar->actions())
+                iCount += pAction->menu() && pAction->menu()->objectName() == QLatin1String("menuAdmin");
+            return iCount;
+        };
+        // Present from the arrival on, without being asked again.
+        QCOMPARE(AdminMenus(), menu ? 1 : 0);
+        // Considered once: a later change of access or a second look adds nothing.
+        pLobby->GetLocalPlayer()->access = 1;
+        pLobby->SetupAdminMenu();
+        QCOMPARE(AdminMenus(), menu ? 1 : 0);
     }
 };
 
