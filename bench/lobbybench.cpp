@@ -1,7 +1,9 @@
 // Measures the lobby window's player list under a crowd: one poll that delivers a refresh
 // of N players and 75 rooms until the list is flushed, a flush of field changes, a wave
-// of departures with the delete queue draining later, and hovering over rows.
+// of departures with the delete queue draining later, and hovering over rows; then
+// bursts of long chat lines in one poll, through format and both panes.
 // Run: build/<folder>/bench/lobbybench   (offscreen; settings in a temporary folder)
+#include "CChatWindow.h"
 #include "CClock.h"
 #include "CFakeLobbyConnection.h"
 #include "CFakeNetwork.h"
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -105,6 +109,56 @@ bool Report(const char* pWhat, double dValue, const char* pUnit, const char* pGo
     return bMet;
 }
 
+// Lines of 450 units as players write them at their longest: words of the filter's
+// list among common ones, smileys, a link, markup characters.
+QStringList ChatLines(const QStringList& aWords, const QStringList& aCodes, int nLines)
+{
+    static const char* const COMMON[] = {"hi", "anyone", "for", "a", "game", "gg", "nice", "ready", "join", "room", "ranked",
+                                         "<b>", "&", "\"q\""};
+    QStringList aLines;
+    for (int i = 0; i < nLines; ++i) {
+        QString sLine = QStringLiteral("www.site%1.com ").arg(i % 37);
+        for (int w = 0; sLine.size() < 450; ++w) {
+            const int r = (i * 31 + w * 7) % 10;
+            if (r < 6)
+                sLine += QLatin1String(COMMON[(i + w) % int(sizeof(COMMON) / sizeof(COMMON[0]))]);
+            else if (r < 8 && !aCodes.isEmpty())
+                sLine += aCodes.at((i + w) % aCodes.size());
+            else
+                sLine += aWords.at((i * 13 + w) % aWords.size());
+            sLine += QLatin1Char(' ');
+        }
+        aLines << sLine.left(450);
+    }
+    return aLines;
+}
+
+// A pane keeps at most its history bound before its newest line.
+bool WithinHistory(CChatWindow* pPane)
+{
+    const QTextDocument* pDoc = pPane->document();
+    return !pDoc->isEmpty() && pDoc->lastBlock().position() - 1 <= CHAT_HISTORY_CHARS;
+}
+
+// One poll delivering nLines lobby lines from the players 2..nSenders+1; ms for the poll.
+double ChatBurst(CLobby* pLobby, const QStringList& aLines, int nLines, int nSenders)
+{
+    FakeNetwork().LastLobby()->Queue([&aLines, nLines, nSenders](ILobbyGUI* pGUI) {
+        for (int i = 0; i < nLines; ++i) {
+            ChatRecord record = {};
+            record.channel = 0;
+            FieldText::Write(record.text, aLines.at(i % aLines.size()));
+            pGUI->ChatMessage(2 + i % nSenders, &record);
+        }
+    });
+    s_iNowMs += 1300;
+    QElapsedTimer timer;
+    timer.start();
+    pLobby->procLobbyTimer();
+    QApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -183,6 +237,34 @@ int main(int argc, char** argv)
     const double dDrain = double(timer.nsecsElapsed()) / 1e6;
     bAllMet &= Report(qPrintable(QStringLiteral("delete queue of %1 rows, 46 s later").arg(nQueued)), dDrain, "ms",
                       "< 50 ms", dDrain < 50 && pLobby->GetDeleteQueueSize() == 0);
+    Close(pLobby);
+
+    // Chat bursts: time stamps, smileys and the word filter on, a 1,000-word list.
+    env.GetPlatform()->SetBool("User", "TimeStamps", true);
+    env.GetPlatform()->SetBool("User", "Emoticons", true);
+    env.GetPlatform()->SetBool("User", "BadWords", true);
+    QStringList aWords;
+    for (int i = 0; i < 1000; ++i)
+        aWords << QStringLiteral("wd%1x").arg(i * 7919 % 100000);
+    CGUI* pGui = CGUI::Instance();
+    pGui->SetTextData(pGui->GetSmileyMap(), pGui->GetSmileyCodes(), aWords);
+    const QStringList aLines = ChatLines(aWords, pGui->GetSmileyCodes(), 500);
+    const int nSenders = 40;
+    Refresh(pLobby, 400);
+    ChatBurst(pLobby, aLines, 20, nSenders); // warm-up: matchers built, images loaded
+    for (int nLines : {100, 500}) {
+        double dBest = 1e18;
+        for (int iPass = 0; iPass < 3; ++iPass)
+            dBest = std::min(dBest, ChatBurst(pLobby, aLines, nLines, nSenders));
+        const QString sWhat = QStringLiteral("chat burst of %1 lines of 450 units").arg(nLines);
+        std::printf("%-44s %9.2f ms per poll\n", qPrintable(sWhat), dBest);
+        bAllMet &= Report(qPrintable(sWhat + QStringLiteral(", per line")), dBest / nLines, "ms", "<= 0.5 ms per line",
+                          dBest / nLines <= 0.5);
+        const bool bBounded = WithinHistory(pLobby->Chat_Lobby) && WithinHistory(pLobby->Chat_All);
+        bAllMet &= Report(qPrintable(QStringLiteral("Lobby and All panes after %1 lines, chars").arg(nLines)),
+                          double(pLobby->Chat_All->document()->characterCount() - 1), "ch",
+                          "within history bound", bBounded);
+    }
     Close(pLobby);
     CClock::SetSource(nullptr);
     std::printf("%s\n", bAllMet ? "all goals met" : "some goals missed");
