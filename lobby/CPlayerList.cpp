@@ -45,6 +45,10 @@ unsigned int RedrawInterval(int iPerfLevel)
 CPlayerList::CPlayerList(QWidget* pParent) : QTreeWidget(pParent)
 {
     TRACE_FUNC("CPlayerList::CPlayerList");
+    QWidget* pOwner = pParent;
+    for (int i = 0; i < 3 && pOwner && pOwner->parentWidget(); ++i)
+        pOwner = pOwner->parentWidget();
+    Platform()->Log("CPlayerList created! Parent=%s", pOwner ? qPrintable(pOwner->objectName()) : "");
     m_uRedrawInterval = RedrawInterval(CGUI::Instance()->GetPerfLevel());
     Platform()->Log("PlayerList redraw interval = %d", int(m_uRedrawInterval));
 }

@@ -166,7 +166,7 @@ void MyTreeView::deleteFriend(QTreeWidgetItem* pRow)
     m_rowFriends.remove(pRow);
     m_friendRows.remove(sName);
     if (pGroup && pGroup->childCount() == 0 && m_rowGroups.contains(pGroup))
-        deleteGroup(m_groupRows.value(m_rowGroups.value(pGroup)));
+        deleteGroup(pGroup);
     m_friendGroup.remove(sName);
 }
 

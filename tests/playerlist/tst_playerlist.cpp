@@ -333,6 +333,13 @@ private slots:
         QCOMPARE(m_pLobby->UserList->GetRow(2)->parent()->text(0), QStringLiteral("Playing (1)"));
     }
 
+    // The list names the window that owns it, found three parents up from the form's.
+    void createdNamesItsOwner()
+    {
+        Open();
+        QVERIFY2(m_env.ReadLog().contains(QStringLiteral("CPlayerList created! Parent=MainWindow")),
+                 qPrintable(m_env.ReadLog()));
+    }
     void ratedColumns()
     {
         Open(0, false, true);
