@@ -2,6 +2,7 @@
 #include "CLobbyConnection.h"
 #include "CLobbySim.h"
 #include "CEuchreDealer.h"
+#include "CRoomRelay.h"
 #include "CPayload.h"
 #include "CService.h"
 #include "FieldText.h"
@@ -199,6 +200,7 @@ void CRoomConnection::SendData(int iType, CPayload* pPayload)
     Service().Journal(QStringLiteral("Room.SendData game=%1 type=%2 payload=%3").arg(m_iGame).arg(iType)
                           .arg(pPayload ? "yes" : "null"));
     CEuchreDealer::DataIn(*this, iType, pPayload);
+    CRoomRelay::DataIn(*this, iType, pPayload);
 }
 
 void CRoomConnection::SendGameData(qint64 iAt, int iType, const QByteArray& aBody)
