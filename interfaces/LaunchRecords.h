@@ -9,7 +9,7 @@ struct LaunchInfo {
 };
 static_assert(offsetof(LaunchInfo, hostAddress) == 4);
 
-enum { LAUNCH_MAX_PLAYERS = 8, LAUNCH_NAME_SIZE = 35 };
+enum { LAUNCH_MAX_PLAYERS = 8, LAUNCH_NAME_SIZE = 35, LAUNCH_HOST_ADDRESS_SIZE = 33 };
 
 struct PlayerTable {
     int32_t count;
@@ -19,6 +19,7 @@ struct PlayerTable {
 static_assert(sizeof(PlayerTable) == 288);
 static_assert(offsetof(PlayerTable, names) == 4);
 static_assert(offsetof(PlayerTable, localIndex) == 284);
+static_assert(sizeof(PlayerTable::names) == 280);
 
 struct HostLaunchRequest {
     char playerName[256];
@@ -29,12 +30,13 @@ static_assert(offsetof(HostLaunchRequest, players) == 256);
 
 struct JoinLaunchRequest {
     char playerName[255];
-    char hostAddress[33];
+    char hostAddress[LAUNCH_HOST_ADDRESS_SIZE];
     int32_t zero;
     PlayerTable players;
 };
 static_assert(sizeof(JoinLaunchRequest) == 580);
 static_assert(offsetof(JoinLaunchRequest, hostAddress) == 255);
+static_assert(sizeof(JoinLaunchRequest::hostAddress) == 33);
 static_assert(offsetof(JoinLaunchRequest, zero) == 288);
 static_assert(offsetof(JoinLaunchRequest, players) == 292);
 
