@@ -50,6 +50,8 @@ enum {
 enum { IMP_Online = 0, IMP_Away = 1, IMP_DoNotDisturb = 2, IMP_Offline = 3 };
 // IIMGUI::FriendField: the only field the messenger reports.
 enum { IMF_Presence = 0 };
+// A private message: its buffer in UTF-16 units, the terminating zero included (799 units of text).
+enum { IM_MessageUnits = 800 };
 
 // Errors of the login, lobby-list, lobby and messenger connections (LobbyListError, NetworkError).
 // 0x4... are the service's refusals; 0x5... are raised by the client side itself.

@@ -50,6 +50,7 @@ MyTreeView::~MyTreeView()
         pPlatform->Log("emptying delete queue");
         delete m_deleteQueue.takeFirst().pRow;
     }
+    CloseChatWindows();
     // The connection goes with the tree: nothing would poll it any more.
     if (m_pNetwork) {
         IIMNetwork* pNetwork = m_pNetwork;
@@ -191,15 +192,6 @@ void MyTreeView::NetworkError(int iCode)
         m_pTrayIcon->Hide();
 }
 
-void MyTreeView::ReceiveMessage(const char* pSender, const char16_t* pText, CIMPlayerInfo info)
-{
-    Q_UNUSED(pText);
-    Q_UNUSED(info);
-    const QString sSender = FieldText::FromLocal(pSender);
-    Platform()->Log("ReceiveMessage(sender=%s)", Local(sSender).constData());
-    OpenPrivateChat(sSender, QString(), false);
-}
-
 void MyTreeView::AddFriend(const char* pPlayer, CIMPlayerInfo info)
 {
     const QString sPlayer = FieldText::FromLocal(pPlayer);
@@ -243,22 +235,6 @@ void MyTreeView::FriendField(const char* pPlayer, int iField, int iValue)
     m_records[sPlayer].presence = iValue;
     setStatus(sPlayer);
     Platform()->Log("*** %s state=%d ***\n", Local(sPlayer).constData(), iValue);
-}
-
-void MyTreeView::OpenPrivateChat(const char16_t* pName, const char16_t* pText)
-{
-    OpenPrivateChat(FieldText::FromUtf16(pName), FieldText::FromUtf16(pText), false);
-}
-
-void MyTreeView::Log(const char* pText)
-{
-    Platform()->Log("%s", pText ? pText : "");
-}
-
-void MyTreeView::OpenPrivateChat(const QString& sName, const QString& sText, bool bActivate)
-{
-    Q_UNUSED(sText);
-    Platform()->Log("OpenPrivateChat(%s, activate=%d)", Local(sName).constData(), bActivate ? 1 : 0);
 }
 
 bool MyTreeView::HasFriend(const QString& sName) const

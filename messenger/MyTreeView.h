@@ -11,6 +11,7 @@
 #include <QVector>
 
 class CTrayIcon;
+class PrivateChatDlg;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -40,7 +41,11 @@ public:
     void OpenPrivateChat(const char16_t* pName, const char16_t* pText) override;
     void Log(const char* pText) override;
 
+    // Private chats (MyTreeViewChats.cpp): one window per partner name, case-sensitive.
     void OpenPrivateChat(const QString& sName, const QString& sText, bool bActivate);
+    void UnregisterChatDlg(PrivateChatDlg* pWindow);
+    PrivateChatDlg* GetChatWindow(const QString& sName) const { return m_chatWindows.value(sName); }
+    int GetChatWindowCount() const { return int(m_chatWindows.size()); }
 
     // Friend-map queries.
     bool HasFriend(const QString& sName) const;
@@ -103,6 +108,8 @@ public slots:
     void slot_Launcher();
     void slot_clicked(const QModelIndex& index);
     void slot_Status(QAction* pAction);
+    void slot_startPrivateChat(const QModelIndex& index);
+    void slot_startPrivateChat();
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
     void Timer();
 
@@ -118,6 +125,7 @@ private:
     void MarkInLobbies(const QString& sName, bool bFriend);
     void ShowBox(const QString& sText);
     void ReFile(const QString& sName, const QString& sGroup);
+    void CloseChatWindows();
 
     int m_iTick = 0;
     bool m_bExiting = false;
@@ -143,6 +151,8 @@ private:
     CTrayIcon* m_pTrayIcon = nullptr;
     bool m_bShowOffline = true;
     QVector<IIMPlugin*> m_aPlugins;
+    // Not owned: each window deletes itself when it closes and leaves the map then.
+    QMap<QString, PrivateChatDlg*> m_chatWindows;
 
     QAction* m_pActAddNewFriend = nullptr;
     QAction* m_pActAddToGroup = nullptr;

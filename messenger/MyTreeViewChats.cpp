@@ -1,0 +1,122 @@
+// The friends tree's private chat windows: one per partner name, opened by the user,
+// by an incoming message or by a plug-in; and the interface handed to messenger plug-ins.
+#include "Assert.h"
+#include "CGUI.h"
+#include "CTrayIcon.h"
+#include "FieldText.h"
+#include "IFactory.h"
+#include "IPlatform.h"
+#include "MyTreeView.h"
+#include "PrivateChatDlg.h"
+#include "ServiceCodes.h"
+#include <QMenu>
+
+namespace {
+
+const char* const SOURCE = "messenger/MyTreeViewChats";
+
+IPlatform* Platform()
+{
+    return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+} // namespace
+
+void MyTreeView::ReceiveMessage(const char* pSender, const char16_t* pText, CIMPlayerInfo info)
+{
+    const QString sSender = FieldText::FromLocal(pSender);
+    Platform()->Log("ReceiveMessage(sender=%s)", sSender.toLocal8Bit().constData());
+    OpenPrivateChat(sSender, QString(), false);
+    // The window was made or found just now; a plug-in may have closed it meanwhile.
+    if (PrivateChatDlg* pWindow = m_chatWindows.value(sSender)) {
+        const QByteArray aSender = sSender.toLocal8Bit();
+        pWindow->AppendMessage(aSender.constData(), pText, &info);
+    }
+}
+
+void MyTreeView::OpenPrivateChat(const char16_t* pName, const char16_t* pText)
+{
+    const QString sName = pName ? FieldText::Read(pName, sizeof(CIMPlayerInfo::name)) : QString();
+    if (sName.isEmpty())
+        return;
+    OpenPrivateChat(sName, pText ? FieldText::Read(pText, IM_MessageUnits) : QString(), true);
+}
+
+void MyTreeView::Log(const char* pText)
+{
+    // Plug-in text is data: percent signs and all reach the log as written.
+    Platform()->Log("%s", pText ? pText : "");
+}
+
+void MyTreeView::OpenPrivateChat(const QString& sName, const QString& sText, bool bActivate)
+{
+    IPlatform* pPlatform = Platform();
+    pPlatform->Log("Private Msg Window Open");
+    PrivateChatDlg* pWindow = m_chatWindows.value(sName);
+    bool bSound = false;
+    if (!pWindow) {
+        pPlatform->Log("Private Msg Window Open - new");
+        pWindow = new PrivateChatDlg(sName);
+        m_chatWindows.insert(sName, pWindow);
+        pWindow->show();
+        if (!sText.isEmpty())
+            pWindow->SendText(sText);
+        if (!bActivate)
+            bSound = true;
+    } else {
+        pPlatform->Log("Private Msg Window Open - old");
+        if (bActivate) {
+            if (pWindow->isMinimized())
+                pWindow->showNormal();
+            pWindow->activateWindow();
+            pWindow->raise();
+        } else if (!CGUI::Instance()->IsForeground(pWindow)) {
+            if (pPlatform->GetBool("User", "FlashIM", false))
+                pWindow->Flash();
+            bSound = true;
+        }
+        if (!sText.isEmpty())
+            pWindow->SendText(sText);
+    }
+    if (bSound && pPlatform->GetBool("User", "SoundIM", false) && m_pTrayIcon)
+        m_pTrayIcon->PlaySound(CGUI::Instance()->m_pSoundIM, QStringLiteral("soundim.wav"));
+}
+
+void MyTreeView::UnregisterChatDlg(PrivateChatDlg* pWindow)
+{
+    Platform()->Log("UnregisterChatDlg");
+    for (auto it = m_chatWindows.begin(); it != m_chatWindows.end(); ++it) {
+        if (it.value() == pWindow) {
+            m_chatWindows.erase(it);
+            return;
+        }
+    }
+    FatalAssert(__LINE__, SOURCE);
+}
+
+void MyTreeView::CloseChatWindows()
+{
+    // Each window leaves the map before it closes.
+    while (!m_chatWindows.isEmpty()) {
+        PrivateChatDlg* pWindow = m_chatWindows.first();
+        pWindow->IMClose();
+        if (!m_chatWindows.isEmpty() && m_chatWindows.first() == pWindow)
+            m_chatWindows.erase(m_chatWindows.begin());
+    }
+}
+
+void MyTreeView::slot_startPrivateChat(const QModelIndex& index)
+{
+    Q_UNUSED(index);
+    Platform()->Log("IMTV::s_startprivatechat;");
+    QString sName;
+    if (GetSelectedFriendName(sName) && IsReachable(sName))
+        OpenPrivateChat(sName, QString(), true);
+}
+
+void MyTreeView::slot_startPrivateChat()
+{
+    const QString sName = FieldText::Read(m_selectedFriend.name);
+    if (!sName.isEmpty())
+        OpenPrivateChat(sName, QString(), true);
+}

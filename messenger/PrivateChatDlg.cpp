@@ -1,0 +1,226 @@
+#include "PrivateChatDlg.h"
+#include "ApplySkinLabelColors.h"
+#include "CChatWindow.h"
+#include "CClock.h"
+#include "CGUI.h"
+#include "FieldText.h"
+#include "IFactory.h"
+#include "IPlatform.h"
+#include "MyInstantMessenger.h"
+#include "MyTreeView.h"
+#include "PickSmiley.h"
+#include "ServiceCodes.h"
+#include <QApplication>
+#include <QDateTime>
+#include <QIcon>
+#include <QScrollBar>
+#include <cstring>
+
+namespace {
+
+IPlatform* Platform()
+{
+    return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+QString ChatColor(const char* pKey)
+{
+    return CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QLatin1String(pKey));
+}
+
+MyTreeView* MessengerTree()
+{
+    MyInstantMessenger* pWindow = CGUI::Instance()->GetMessenger();
+    return pWindow ? pWindow->GetTreeView() : nullptr;
+}
+
+// The friend menu is the tree's; until the tree offers it a click shows nothing.
+template <class Tree> void ShowMenu(Tree* pTree, const CIMPlayerInfo& info, QWidget* pParent)
+{
+    if constexpr (requires { pTree->ShowFriendMenu(info, pParent); })
+        pTree->ShowFriendMenu(info, pParent);
+    else
+        Platform()->Log("friend menu for %s", FieldText::Read(info.name).toLocal8Bit().constData());
+}
+
+const char16_t* Utf16(const QString& sText)
+{
+    return reinterpret_cast<const char16_t*>(sText.utf16());
+}
+
+} // namespace
+
+PrivateChatDlg::PrivateChatDlg(const QString& sPartner) : QDialog(nullptr, Qt::WindowFlags())
+{
+    setupUi(this);
+    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    send_pushButton->setEnabled(false);
+    m_sPartner = sPartner;
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_bClosing = false;
+    m_pTree = MessengerTree();
+    setWindowTitle(GetDisplayName(m_sPartner) + QStringLiteral(" - ") + tr("Conversation"));
+    const QString sTheme = CGUI::Instance()->GetThemeFolder();
+    setWindowIcon(QIcon(sTheme + QStringLiteral("Icons/online.png")));
+    pushButton->setIcon(QIcon(sTheme + QStringLiteral("Icons/SmileyTest.png")));
+    connect(pushButton, &QPushButton::clicked, this, &PrivateChatDlg::SmileyPopup);
+    SetupChatView(conversation_textBrowser, nullptr, this);
+    connect(conversation_textBrowser, &CChatWindow::privateNameClicked, this, &PrivateChatDlg::NameLinkClicked);
+    message_lineEdit->setFocus(Qt::OtherFocusReason);
+    message_lineEdit->setMaxLength(IM_MessageUnits);
+    IPlatform* pPlatform = Platform();
+    resize(pPlatform->GetInt("PVTDLG", "size.x", width()), pPlatform->GetInt("PVTDLG", "size.y", height()));
+    ApplySkinLabelColors(this);
+}
+
+PrivateChatDlg::~PrivateChatDlg()
+{
+    IPlatform* pPlatform = Platform();
+    pPlatform->Log("~PrivateChatDlg");
+    pPlatform->SetInt("PVTDLG", "size.x", width());
+    pPlatform->SetInt("PVTDLG", "size.y", height());
+    // A tree that is gone has no map to leave.
+    if (!m_bClosing && m_pTree)
+        m_pTree->UnregisterChatDlg(this);
+}
+
+QString PrivateChatDlg::GetDisplayName(const QString& sName) const
+{
+    if (m_pTree && m_pTree->HasFriend(sName))
+        return m_pTree->FindFriend(sName).GetDisplayName();
+    return sName;
+}
+
+bool PrivateChatDlg::SendText(const QString& sText)
+{
+    QString sMessage = sText;
+    if (sMessage.startsWith(QLatin1Char('*')))
+        sMessage.remove(0, 1);
+    if (sMessage.startsWith(QLatin1Char('!')))
+        sMessage.remove(0, 1);
+    // What goes out is what the echo shows: bounded, whole characters, terminated.
+    char16_t aBuffer[IM_MessageUnits];
+    FieldText::Write(aBuffer, sMessage);
+    MyTreeView* pTree = MessengerTree();
+    IIMNetwork* pNetwork = pTree ? pTree->GetNetwork() : nullptr;
+    if (!pNetwork) {
+        Platform()->Log("PrivateChatDlg: no messenger connection, nothing sent");
+        AppendChat(conversation_textBrowser,
+                   QStringLiteral("<span style=\"color: %1;\">&lt;%2&gt;</span>")
+                       .arg(ChatColor("sys-text-color"),
+                            tr("Not connected to Kavo Friends: your message was not sent").toHtmlEscaped()));
+        return false;
+    }
+    pNetwork->SendMessage(m_sPartner.toLocal8Bit().constData(), aBuffer);
+    // The tree may have gone inside the call (a log-off from a nested loop).
+    pTree = MessengerTree();
+    QScrollBar* pBar = conversation_textBrowser->verticalScrollBar();
+    pBar->setValue(pBar->maximum());
+    const QString sUser = pTree ? pTree->GetUsername() : CGUI::Instance()->GetUsername();
+    // Until the user's own record has arrived the echo shows the bare name.
+    const bool bMyInfo = pTree && pTree->HasFriend(sUser);
+    const CIMPlayerInfo myInfo = bMyInfo ? pTree->GetMyInfo() : CIMPlayerInfo{};
+    AppendMessage(sUser.toLocal8Bit().constData(), aBuffer, bMyInfo ? &myInfo : nullptr);
+    pTree = MessengerTree();
+    if (pTree && pTree->HasFriend(sUser) && pTree->GetMyInfo().presence == IMP_DoNotDisturb)
+        AppendChat(conversation_textBrowser,
+                   QStringLiteral("<span style=\"color: %1;\">&lt;The recipient will be unable to respond while your "
+                                  "status is set to do-not-disturb&gt;</span>")
+                       .arg(ChatColor("sys-text-color")));
+    return true;
+}
+
+void PrivateChatDlg::AppendMessage(const char* pSender, const char16_t* pText, const CIMPlayerInfo* pRecord)
+{
+    const QString sSender = pSender ? FieldText::Read(pSender, sizeof(CIMPlayerInfo::name)) : QString();
+    QString sText = pText ? FieldText::Read(pText, IM_MessageUnits) : QString();
+    // A text cut at the bound ends on whole characters.
+    if (!sText.isEmpty() && sText.back().isHighSurrogate())
+        sText.chop(1);
+    const QString sUser = m_pTree ? m_pTree->GetUsername() : CGUI::Instance()->GetUsername();
+    if (pRecord && sSender != sUser) {
+        m_partnerInfo = *pRecord;
+        m_bPartnerInfo = true;
+    }
+    AppendChat(conversation_textBrowser, FormatLine(sSender, sText, pRecord));
+    if (!m_pTree)
+        return;
+    // A copy: a plug-in's call back into the messenger must not move the list under us.
+    const QVector<IIMPlugin*> aPlugins = m_pTree->GetPlugins();
+    for (IIMPlugin* pPlugin : aPlugins)
+        pPlugin->ChatMessage(Utf16(sSender), Utf16(sText));
+}
+
+QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText, const CIMPlayerInfo* pRecord)
+{
+    QString sBody = CGUI::Instance()->FormatMessage(sText);
+    sBody.replace(QLatin1String("\n"), QLatin1String("<br>"));
+    if (pRecord && pRecord->IsAdmin())
+        sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>").arg(sBody, ChatColor("admin-text-color"));
+    else if (pRecord && pRecord->IsModerator())
+        sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>").arg(sBody, ChatColor("mod-text-color"));
+    QString sStamp;
+    if (Platform()->GetBool("User", "TimeStampsIM", false))
+        sStamp = QStringLiteral("[%1]").arg(
+            QDateTime::fromMSecsSinceEpoch(CClock::TickMs()).toLocalTime().toString(QStringLiteral("hh:mm")));
+    const QString sDisplay = pRecord ? pRecord->GetDisplayName() : sSender;
+    // Names are network text: escaped for the line, percent-encoded for the link. One
+    // pass of arg(), so a percent sign in a value is never taken for a placeholder.
+    return QStringLiteral("<a href=\"%5\"><span style=\"color: %4;text-decoration: none\"><b>%2&lt;%1&gt;</b></span></a> "
+                          "<span style=\"color: %4;\">%3</span>")
+        .arg(sDisplay.toHtmlEscaped(), sStamp, sBody, ChatColor("normal-text-color"),
+             PlayerLinkTarget(sSender).toHtmlEscaped());
+}
+
+void PrivateChatDlg::IMClose()
+{
+    Platform()->Log("IMClose");
+    m_bClosing = true;
+    if (m_pTree)
+        m_pTree->UnregisterChatDlg(this);
+    close();
+}
+
+void PrivateChatDlg::NameLinkClicked(const QString& sName)
+{
+    if (!m_pTree)
+        return;
+    const QString sUser = m_pTree->GetUsername();
+    CIMPlayerInfo info{};
+    if (sName != sUser && m_bPartnerInfo) {
+        info = m_partnerInfo;
+    } else if (m_pTree->HasFriend(sName == sUser ? sUser : m_sPartner)) {
+        // No message from the partner yet, or the user's own record.
+        info = m_pTree->FindFriend(sName == sUser ? sUser : m_sPartner);
+    } else {
+        FieldText::Write(info.name, sName == sUser ? sUser : m_sPartner);
+        info.presence = IMP_Online;
+    }
+    ShowMenu(m_pTree.data(), info, this);
+}
+
+void PrivateChatDlg::Flash()
+{
+    ++m_iFlashCount;
+    // Until the window comes to the front.
+    QApplication::alert(this, 0);
+}
+
+void PrivateChatDlg::SmileyPopup()
+{
+    PickSmiley(message_lineEdit, pushButton);
+}
+
+void PrivateChatDlg::on_message_lineEdit_textChanged(const QString& sText)
+{
+    send_pushButton->setEnabled(!sText.isEmpty());
+}
+
+void PrivateChatDlg::on_send_pushButton_clicked()
+{
+    if (message_lineEdit->text().isEmpty())
+        return;
+    // A line that could not go out stays for another try.
+    if (SendText(message_lineEdit->text()))
+        message_lineEdit->clear();
+}

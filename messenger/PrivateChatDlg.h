@@ -1,0 +1,51 @@
+#pragma once
+#include "CIMPlayerInfo.h"
+#include "ui_PrivateChatDlg.h"
+#include <QDialog>
+#include <QPointer>
+
+class MyTreeView;
+
+// The window of one private conversation. The friends tree makes it, keeps it under
+// the partner's name and feeds it the partner's messages; the window deletes itself
+// when it closes and leaves the tree's map exactly once, whichever way it closes.
+class PrivateChatDlg : public QDialog, private Ui_PrivateChatDlg {
+    Q_OBJECT
+public:
+    explicit PrivateChatDlg(const QString& sPartner);
+    ~PrivateChatDlg() override;
+
+    // Sends one message to the partner and echoes it: the road of typed lines, of texts
+    // handed over with an opened window and of macros. A leading "*" and then a leading
+    // "!" are dropped, and at most 799 units go out, never half a character. False when
+    // nothing could go out (no connection yet); the window then says so.
+    bool SendText(const QString& sText);
+    // One line of the conversation, own or partner's. The text is read up to the
+    // message bound whether or not it ends within it.
+    void AppendMessage(const char* pSender, const char16_t* pText, const CIMPlayerInfo* pRecord);
+    // The HTML of one line: the stamp and name in bold as a link to the sender, then the
+    // text through the chat text road, coloured by the sender's access level.
+    static QString FormatLine(const QString& sSender, const QString& sText, const CIMPlayerInfo* pRecord);
+    // Closes the window on behalf of the friends tree.
+    void IMClose();
+    // A name link of the conversation: the friend menu for that person.
+    void NameLinkClicked(const QString& sName);
+    void Flash();
+    QString GetDisplayName(const QString& sName) const;
+
+    QString GetPartner() const { return m_sPartner; }
+    int GetFlashCount() const { return m_iFlashCount; }
+
+public slots:
+    void SmileyPopup();
+    void on_message_lineEdit_textChanged(const QString& sText);
+    void on_send_pushButton_clicked();
+
+private:
+    QString m_sPartner;
+    bool m_bClosing = false;
+    QPointer<MyTreeView> m_pTree;
+    CIMPlayerInfo m_partnerInfo{};
+    bool m_bPartnerInfo = false;
+    int m_iFlashCount = 0;
+};

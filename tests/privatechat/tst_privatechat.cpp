@@ -1,0 +1,603 @@
+// Private chat windows against the embedded service on its manual clock: what a line
+// sends (prefixes, the 799-unit bound, whole characters), the received line's HTML with
+// names shown as text, the do-not-disturb notice, when an incoming message opens,
+// flashes and sounds, undeliverable messages and friends who answer, the messenger
+// plug-in's view of every line, one window per name and its single unregistration.
+#include "CChatWindow.h"
+#include "CTestEnvironment.h"
+#include "FieldText.h"
+#include "FriendsTestWorld.h"
+#include "IPlatform.h"
+#include "PrivateChatDlg.h"
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTreeWidgetItem>
+
+using namespace FriendsTest;
+
+namespace {
+
+const QString CHAT_WORLD = QStringLiteral(
+    "logindelay 100\n"
+    "simulate 1\n"
+    "pace 3600000\n"
+    "messenger im.test 5222\n"
+    "account name=bob access=0\n"
+    "user Nobody\n"
+    "friend name=Ann group=Pals presence=0 access=1 clan=AB\n"
+    "friend name=Cid group=Main presence=1 access=2\n"
+    "friend name=Zoë group=Ünïcode presence=0 access=3\n"
+    "friend name=Dot group=Main presence=2\n"
+    "friend name=Off group=Main presence=3\n"
+    "friend name=Mum group=Main presence=0 answers=0\n"
+    "friend name=\"<img src=x>&\\\"%1\" group=Main presence=3\n");
+
+// The journal's quoting of a text.
+QString Quoted(QString sText)
+{
+    sText.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\"")).replace(u'\n', QLatin1String("\\n"));
+    return u'"' + sText + u'"';
+}
+
+QString Style(const char* pKey)
+{
+    return CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QLatin1String(pKey));
+}
+
+PrivateChatDlg* Chat(const QString& sName)
+{
+    return Tree() ? Tree()->GetChatWindow(sName) : nullptr;
+}
+
+CChatWindow* View(PrivateChatDlg* pChat)
+{
+    return pChat->findChild<CChatWindow*>(QStringLiteral("conversation_textBrowser"));
+}
+
+QLineEdit* Line(PrivateChatDlg* pChat)
+{
+    return pChat->findChild<QLineEdit*>(QStringLiteral("message_lineEdit"));
+}
+
+QPushButton* SendButton(PrivateChatDlg* pChat)
+{
+    return pChat->findChild<QPushButton*>(QStringLiteral("send_pushButton"));
+}
+
+// What the view shows, line breaks as "\n".
+QString Shown(PrivateChatDlg* pChat)
+{
+    return View(pChat)->toPlainText().replace(QChar(0x2028), u'\n');
+}
+
+QStringList SentMessages()
+{
+    return JournalWith(QStringLiteral("IM.SendMessage"));
+}
+
+QString SentLine(const QString& sTo, const QString& sText)
+{
+    return QStringLiteral("IM.SendMessage to=%1 text=%2").arg(Quoted(sTo), Quoted(sText));
+}
+
+QList<PrivateChatDlg*> ChatWindows()
+{
+    QList<PrivateChatDlg*> aWindows;
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+        if (PrivateChatDlg* pChat = qobject_cast<PrivateChatDlg*>(pWidget))
+            aWindows << pChat;
+    return aWindows;
+}
+
+void Say(const QString& sSender, const QString& sText)
+{
+    QString sError;
+    QVERIFY2(NaviroControl::Inject(QStringLiteral("im message %1 %2").arg(sSender, sText), &sError), qPrintable(sError));
+    Tick();
+}
+
+CIMPlayerInfo Record(const QString& sName, int iAccess, const QString& sClan = QString())
+{
+    CIMPlayerInfo info{};
+    FieldText::Write(info.name, sName);
+    info.access = iAccess;
+    FieldText::Write(info.clanTag, sClan);
+    info.showClanTag = !sClan.isEmpty();
+    return info;
+}
+
+} // namespace
+
+class tst_privatechat : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+    qsizetype m_iLogStart = 0;
+    IPlatform* Platform() { return m_env.GetPlatform(); }
+    // The log written by this test function.
+    QString Log() const { return m_env.ReadLog().mid(m_iLogStart); }
+
+    PrivateChatDlg* OpenChat(const QString& sName)
+    {
+        Tree()->OpenPrivateChat(sName, QString(), true);
+        return Chat(sName);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
+        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
+        CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
+        CGUI::Instance()->SetImPort(5222);
+        CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
+        CGUI::Instance()->LoadPlugins();
+        CClock::SetSource(&ManualClock);
+    }
+    void cleanupTestCase() { CClock::SetSource(nullptr); }
+    void init()
+    {
+        m_env.ClearSettings();
+        NaviroControl::Reset();
+        NaviroControl::UseManualClock();
+        QString sError;
+        QVERIFY2(NaviroControl::LoadScenario(CHAT_WORLD, &sError), qPrintable(sError));
+        CTrayIcon::SetAvailable(1);
+        m_iLogStart = m_env.ReadLog().size();
+        OpenOnline();
+        QVERIFY(Window() && Window()->IsConnected());
+        NaviroControl::ClearJournal();
+    }
+    void cleanup()
+    {
+        CloseFriends();
+        QVERIFY(!Window());
+        // Every window closed with the tree, and is gone.
+        QVERIFY(ChatWindows().isEmpty());
+        QVERIFY(VisibleBoxes().isEmpty());
+    }
+
+    void sendFollowsTheLine()
+    {
+        PrivateChatDlg* pChat = OpenChat(QStringLiteral("Ann"));
+        QVERIFY(pChat);
+        QCOMPARE(pChat->windowTitle(), QStringLiteral("#[AB]Ann - Conversation"));
+        QVERIFY(!SendButton(pChat)->isEnabled());
+        QTest::keyClick(Line(pChat), Qt::Key_A);
+        QVERIFY(SendButton(pChat)->isEnabled());
+        QTest::keyClick(Line(pChat), Qt::Key_Backspace);
+        QVERIFY(!SendButton(pChat)->isEnabled());
+        pChat->on_send_pushButton_clicked();
+        QVERIFY(SentMessages().isEmpty());
+        QVERIFY(Shown(pChat).isEmpty());
+    }
+
+    // What goes out, and what the echo shows, after the prefixes and the bound.
+    void sentText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("handedOver");   // by the tree, past the line's own limit
+        QTest::addColumn<QString>("sent");
+        const QString sSmile = QString::fromUtf8("\xF0\x9F\x98\x80"); // two units
+        QTest::newRow("plain") << "hello" << false << "hello";
+        QTest::newRow("star") << "*hi" << false << "hi";
+        QTest::newRow("bang") << "!hi" << false << "hi";
+        QTest::newRow("star bang") << "*!hi" << false << "hi";
+        QTest::newRow("bang star") << "!*hi" << false << "*hi";
+        QTest::newRow("two stars") << "**hi" << false << "*hi";
+        QTest::newRow("star only") << "*" << false << "";
+        QTest::newRow("bang only") << "!" << false << "";
+        QTest::newRow("star bang only") << "*!" << false << "";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße, Zoë ✓") << false << QString::fromUtf8("Grüße, Zoë ✓");
+        QTest::newRow("markup") << "<b>&amp; \"x\" %1 %s</b>" << false << "<b>&amp; \"x\" %1 %s</b>";
+        QTest::newRow("line breaks") << "a\nb" << true << "a\nb";
+        QTest::newRow("800 typed") << QString(800, u'x') << false << QString(799, u'x');
+        QTest::newRow("1000 handed over") << QString(1000, u'y') << true << QString(799, u'y');
+        QTest::newRow("prefix then 800") << u'*' + QString(800, u'z') << true << QString(799, u'z');
+        QTest::newRow("pair fits") << QString(797, u'a') + sSmile << false << QString(797, u'a') + sSmile;
+        QTest::newRow("pair at the bound") << QString(798, u'a') + sSmile << false << QString(798, u'a');
+    }
+    void sentText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, handedOver);
+        QFETCH(QString, sent);
+        PrivateChatDlg* pChat = OpenChat(QStringLiteral("Ann"));
+        if (handedOver) {
+            QVERIFY(pChat->SendText(typed));
+        } else {
+            Line(pChat)->setText(typed);
+            QCOMPARE(Line(pChat)->text(), typed);
+            QTest::mouseClick(SendButton(pChat), Qt::LeftButton);
+            QVERIFY(Line(pChat)->text().isEmpty());
+        }
+        QCOMPARE(SentMessages(), QStringList{SentLine(QStringLiteral("Ann"), sent)});
+        QVERIFY(sent.size() <= 799);
+        // The echo is what went out, under the user's own name.
+        QCOMPARE(Shown(pChat), QStringLiteral("<bob> ") + sent);
+    }
+
+    // A text handed over by the tree goes out at once through the new window.
+    void openWithText()
+    {
+        Window()->OpenPrivateChat(QString::fromUtf8("Zoë"), QStringLiteral("*hello"));
+        PrivateChatDlg* pChat = Chat(QString::fromUtf8("Zoë"));
+        QVERIFY(pChat);
+        QCOMPARE(SentMessages(), QStringList{SentLine(QString::fromUtf8("Zoë"), QStringLiteral("hello"))});
+        QCOMPARE(Shown(pChat), QStringLiteral("<bob> hello"));
+    }
+
+    void receivedLine_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<int>("access");
+        QTest::addColumn<QString>("clan");
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("level");    // the text's own colour key, or none
+        QTest::addColumn<QString>("body");
+        QTest::newRow("plain") << "Cid" << 0 << "" << true << "hi" << "?Cid" << "Cid" << "" << "hi";
+        QTest::newRow("admin") << "Ann" << 1 << "AB" << true << "hi" << "?Ann" << "#[AB]Ann" << "admin-text-color" << "hi";
+        QTest::newRow("moderator") << "Mo" << 2 << "" << true << "hi" << "?Mo" << "%Mo" << "mod-text-color" << "hi";
+        QTest::newRow("plus") << "Pl" << 3 << "" << true << "hi" << "?Pl" << "+Pl" << "mod-text-color" << "hi";
+        QTest::newRow("no record") << "Cid" << 1 << "" << false << "hi" << "?Cid" << "Cid" << "" << "hi";
+        QTest::newRow("hostile name") << "<img src=x>&\"%1" << 0 << "" << true << "hi"
+                                      << "?%3Cimg%20src%3Dx%3E%26%22%251" << "&lt;img src=x&gt;&amp;&quot;%1" << ""
+                                      << "hi";
+        QTest::newRow("hostile clan") << "Ed" << 0 << "<u>" << true << "hi" << "?Ed" << "[&lt;u&gt;]Ed" << "" << "hi";
+        QTest::newRow("hostile text") << "Cid" << 0 << "" << true << "<b>%2</b> & \"q\"" << "?Cid" << "Cid" << ""
+                                      << "&lt;b&gt;%2&lt;/b&gt; &amp; &quot;q&quot;";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Zoë") << 0 << "" << true << QString::fromUtf8("grüße ✓")
+                                   << "?Zo%C3%AB" << QString::fromUtf8("Zoë") << "" << QString::fromUtf8("grüße ✓");
+        QTest::newRow("line breaks") << "Cid" << 0 << "" << true << "a\nb\nc" << "?Cid" << "Cid" << "" << "a<br>b<br>c";
+    }
+    void receivedLine()
+    {
+        QFETCH(QString, sender);
+        QFETCH(int, access);
+        QFETCH(QString, clan);
+        QFETCH(bool, record);
+        QFETCH(QString, text);
+        QFETCH(QString, link);
+        QFETCH(QString, name);
+        QFETCH(QString, level);
+        QFETCH(QString, body);
+        const CIMPlayerInfo info = Record(sender, access, clan);
+        const QString sNormal = Style("normal-text-color");
+        if (!level.isEmpty())
+            body = QStringLiteral("<span style=\"color: %1;\">%2</span>").arg(Style(level.toLatin1().constData()), body);
+        const QString sExpected = QStringLiteral("<a href=\"") + link + QStringLiteral("\"><span style=\"color: ")
+                                  + sNormal + QStringLiteral(";text-decoration: none\"><b>&lt;") + name
+                                  + QStringLiteral("&gt;</b></span></a> <span style=\"color: ") + sNormal
+                                  + QStringLiteral(";\">") + body + QStringLiteral("</span>");
+        QCOMPARE(PrivateChatDlg::FormatLine(sender, text, record ? &info : nullptr), sExpected);
+    }
+
+    // A stamp of the local time stands directly before the name.
+    void timeStamp()
+    {
+        Platform()->SetBool("User", "TimeStampsIM", true);
+        NaviroControl::Advance(3600000 + 7 * 60000);
+        const QString sStamp = QStringLiteral("[%1]").arg(
+            QDateTime::fromMSecsSinceEpoch(ManualClock()).toLocalTime().toString(QStringLiteral("hh:mm")));
+        const CIMPlayerInfo info = Record(QStringLiteral("Cid"), 0);
+        QVERIFY(PrivateChatDlg::FormatLine(QStringLiteral("Cid"), QStringLiteral("hi"), &info)
+                    .contains(QStringLiteral("<b>") + sStamp + QStringLiteral("&lt;Cid&gt;</b>")));
+    }
+
+    // A message from a sender whose name is markup opens his window and shows the name as text.
+    void hostileSenderShownAsText()
+    {
+        const QString sName = QStringLiteral("<img src=x>&\"%1");
+        Say(QStringLiteral("\"<img src=x>&\\\"%1\""), QStringLiteral("<i>hi</i> %s"));
+        PrivateChatDlg* pChat = Chat(sName);
+        QVERIFY(pChat);
+        QCOMPARE(pChat->windowTitle(), sName + QStringLiteral(" - Conversation"));
+        QCOMPARE(Shown(pChat), QStringLiteral("<") + sName + QStringLiteral("> <i>hi</i> %s"));
+    }
+
+    void doNotDisturbNotice_data()
+    {
+        QTest::addColumn<int>("presence");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("online") << 0 << false;
+        QTest::newRow("away") << 1 << false;
+        QTest::newRow("do not disturb") << 2 << true;
+    }
+    void doNotDisturbNotice()
+    {
+        QFETCH(int, presence);
+        QFETCH(bool, notice);
+        Tree()->GetNetwork()->SetStatus(presence);
+        Tick();
+        QCOMPARE(Tree()->GetMyInfo().presence, presence);
+        PrivateChatDlg* pChat = OpenChat(QStringLiteral("Ann"));
+        Line(pChat)->setText(QStringLiteral("one"));
+        pChat->on_send_pushButton_clicked();
+        pChat->SendText(QStringLiteral("two"));
+        const QString sNotice =
+            QStringLiteral("\n<The recipient will be unable to respond while your status is set to do-not-disturb>");
+        const QString sExpected = notice ? QStringLiteral("<bob> one") + sNotice + QStringLiteral("\n<bob> two") + sNotice
+                                         : QStringLiteral("<bob> one\n<bob> two");
+        QCOMPARE(Shown(pChat), sExpected);
+        QCOMPARE(View(pChat)->toHtml().contains(Style("sys-text-color")), notice);
+        // The notice is the window's own: plug-ins never see it.
+        QVERIFY(!Log().contains(QStringLiteral("unable to respond")));
+    }
+
+    // An incoming message: a new window opens quietly behind and sounds; an open window
+    // flashes and sounds only while it is not in front.
+    void incoming_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("front");
+        QTest::addColumn<bool>("flashIM");
+        QTest::addColumn<bool>("soundIM");
+        QTest::addColumn<bool>("flashes");
+        QTest::addColumn<bool>("sounds");
+        QTest::newRow("new, both set") << false << false << true << true << false << true;
+        QTest::newRow("new, sound only") << false << false << false << true << false << true;
+        QTest::newRow("new, neither") << false << false << false << false << false << false;
+        QTest::newRow("in front, both set") << true << true << true << true << false << false;
+        QTest::newRow("behind, both set") << true << false << true << true << true << true;
+        QTest::newRow("behind, flash only") << true << false << true << false << true << false;
+        QTest::newRow("behind, sound only") << true << false << false << true << false << true;
+        QTest::newRow("behind, neither") << true << false << false << false << false << false;
+    }
+    void incoming()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, front);
+        QFETCH(bool, flashIM);
+        QFETCH(bool, soundIM);
+        QFETCH(bool, flashes);
+        QFETCH(bool, sounds);
+        Platform()->SetBool("User", "FlashIM", flashIM);
+        Platform()->SetBool("User", "SoundIM", soundIM);
+        if (open) {
+            PrivateChatDlg* pChat = OpenChat(QStringLiteral("Ann"));
+            QVERIFY(QTest::qWaitForWindowExposed(pChat));
+            QWidget* pFront = front ? static_cast<QWidget*>(pChat) : Window();
+            pFront->show();
+            pFront->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(pFront));
+        }
+        Tree()->GetTrayIcon()->ClearRecord();
+        const int iOpenLogs = int(Log().count(QStringLiteral("Private Msg Window Open - new")));
+        Say(QStringLiteral("Ann"), QStringLiteral("knock knock"));
+        PrivateChatDlg* pChat = Chat(QStringLiteral("Ann"));
+        QVERIFY(pChat);
+        QVERIFY(pChat->isVisible());
+        QCOMPARE(Tree()->GetChatWindowCount(), 1);
+        QCOMPARE(int(Log().count(QStringLiteral("Private Msg Window Open - new"))), open ? iOpenLogs : iOpenLogs + 1);
+        QCOMPARE(Shown(pChat), QStringLiteral("<#[AB]Ann> knock knock"));
+        QCOMPARE(pChat->GetFlashCount() > 0, flashes);
+        QCOMPARE(Tree()->GetTrayIcon()->GetSounds(), sounds ? QStringList{"soundim.wav"} : QStringList());
+        // A message never takes the focus.
+        if (!open)
+            QVERIFY(!pChat->isActiveWindow());
+    }
+
+    // The messenger's answer for a message that cannot be delivered: one box, the name as text.
+    void undeliverable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("offline friend") << "Off";
+        QTest::newRow("nobody") << "Nobody";
+        QTest::newRow("markup name, offline") << "<img src=x>&\"%1";
+    }
+    void undeliverable()
+    {
+        QFETCH(QString, name);
+        PrivateChatDlg* pChat = OpenChat(name);
+        QVERIFY(pChat->SendText(QStringLiteral("are you there?")));
+        QCOMPARE(SentMessages(), QStringList{SentLine(name, QStringLiteral("are you there?"))});
+        QVERIFY(VisibleBoxes().isEmpty());
+        Tick();
+        const QList<QMessageBox*> aBoxes = VisibleBoxes();
+        QCOMPARE(aBoxes.size(), 1);
+        QCOMPARE(aBoxes.first()->windowTitle(), QStringLiteral("Kavo Friends Error"));
+        QCOMPARE(aBoxes.first()->text(), QStringLiteral("Unable to deliver message to '%1'.").arg(name));
+        QCOMPARE(aBoxes.first()->textFormat(), Qt::PlainText);
+        CloseBoxes();
+        // Nobody answers.
+        Tick(5000);
+        QCOMPARE(Shown(pChat), QStringLiteral("<bob> are you there?"));
+    }
+
+    // Simulated friends answer after two seconds, with their record; a friend in Do Not
+    // Disturb or one who never answers does not.
+    void friendAnswers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("online admin") << "Ann" << "#[AB]Ann" << true;
+        QTest::newRow("away moderator") << "Cid" << "%Cid" << true;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Zoë") << QString::fromUtf8("+Zoë") << true;
+        QTest::newRow("do not disturb") << "Dot" << "Dot" << false;
+        QTest::newRow("never answers") << "Mum" << "Mum" << false;
+    }
+    void friendAnswers()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(bool, answers);
+        PrivateChatDlg* pChat = OpenChat(name);
+        QVERIFY(pChat->SendText(QStringLiteral("hi there")));
+        Tick(1900);
+        QCOMPARE(Shown(pChat), QStringLiteral("<bob> hi there"));
+        Tick(200);
+        QVERIFY(VisibleBoxes().isEmpty());
+        const QStringList aLines = Shown(pChat).split(u'\n');
+        QCOMPARE(aLines.first(), QStringLiteral("<bob> hi there"));
+        QCOMPARE(aLines.size(), answers ? 2 : 1);
+        if (answers) {
+            QVERIFY2(aLines.last().startsWith(QLatin1Char('<') + shown + QStringLiteral("> ")), qPrintable(aLines.last()));
+            QCOMPARE(Tree()->GetChatWindowCount(), 1);
+        }
+    }
+
+    // The test plug-in logs every shown line, own and partner's, as it came.
+    void pluginLogsEveryLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "hello";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓");
+        QTest::newRow("formats") << "%s%n%1 <b>&amp;</b>";
+    }
+    void pluginLogsEveryLine()
+    {
+        QFETCH(QString, text);
+        PrivateChatDlg* pChat = OpenChat(QStringLiteral("Cid"));
+        pChat->SendText(text);
+        Say(QStringLiteral("Cid"), text);
+        Say(QStringLiteral("Cid"), QStringLiteral("*second*"));
+        const QString sLog = Log();
+        QCOMPARE(int(sLog.count(QStringLiteral("TestIMPlugin: bob: ") + text + u'\n')), 1);
+        QCOMPARE(int(sLog.count(QStringLiteral("TestIMPlugin: Cid: ") + text + u'\n')), 1);
+        QCOMPARE(int(sLog.count(QStringLiteral("TestIMPlugin: Cid: *second*\n"))), 1);
+        QCOMPARE(int(sLog.count(QStringLiteral("TestIMPlugin: "))), 3 + int(sLog.count(QStringLiteral("TestIMPlugin: created"))));
+    }
+
+    // "!plugin" from a partner: the plug-in answers through the messenger interface.
+    void pluginWritesBack()
+    {
+        Say(QStringLiteral("Ann"), QStringLiteral("!plugin"));
+        PrivateChatDlg* pChat = Chat(QStringLiteral("Ann"));
+        QVERIFY(pChat);
+        QCOMPARE(SentMessages(), QStringList{SentLine(QStringLiteral("Ann"), QStringLiteral("The test plug-in is listening."))});
+        QCOMPARE(Shown(pChat), QStringLiteral("<#[AB]Ann> !plugin\n<bob> The test plug-in is listening."));
+    }
+
+    // A plug-in's request restores a minimised window and sends its text.
+    void pluginOpensChat()
+    {
+        PrivateChatDlg* pChat = OpenChat(QStringLiteral("Ann"));
+        pChat->showMinimized();
+        QVERIFY(pChat->isMinimized());
+        IPlInstantMessenger* pMessenger = Tree();
+        pMessenger->OpenPrivateChat(u"Ann", u"from the plug-in");
+        QCOMPARE(Chat(QStringLiteral("Ann")), pChat);
+        QVERIFY(!pChat->isMinimized());
+        QCOMPARE(SentMessages(), QStringList{SentLine(QStringLiteral("Ann"), QStringLiteral("from the plug-in"))});
+        pMessenger->OpenPrivateChat(u"Ann", u"");
+        QCOMPARE(SentMessages().size(), 1);
+        pMessenger->Log("plug-in says %s %n 100%");
+        QVERIFY(Log().contains(QStringLiteral("plug-in says %s %n 100%\n")));
+    }
+
+    void oneWindowPerName()
+    {
+        PrivateChatDlg* pAnn = OpenChat(QStringLiteral("Ann"));
+        QCOMPARE(OpenChat(QStringLiteral("Ann")), pAnn);
+        QVERIFY(Log().contains(QStringLiteral("Private Msg Window Open - old")));
+        PrivateChatDlg* pLower = OpenChat(QStringLiteral("ann"));
+        QVERIFY(pLower && pLower != pAnn);
+        QCOMPARE(Tree()->GetChatWindowCount(), 2);
+        QCOMPARE(ChatWindows().size(), 2);
+    }
+
+    // The user's close and the tree's close each leave the map once; both store the size,
+    // and the next window of any partner takes it.
+    void closingUnregistersOnce()
+    {
+        PrivateChatDlg* pAnn = OpenChat(QStringLiteral("Ann"));
+        pAnn->resize(432, 321);
+        QPointer<PrivateChatDlg> pGuard = pAnn;
+        pAnn->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!pGuard);
+        QVERIFY(!Chat(QStringLiteral("Ann")));
+        QCOMPARE(int(Log().count(QStringLiteral("UnregisterChatDlg"))), 1);
+        QCOMPARE(Platform()->GetInt("PVTDLG", "size.x", 0), 432);
+        QCOMPARE(Platform()->GetInt("PVTDLG", "size.y", 0), 321);
+
+        // A later message from the same partner opens a fresh, empty window of the stored size.
+        Say(QStringLiteral("Ann"), QStringLiteral("again"));
+        PrivateChatDlg* pAgain = Chat(QStringLiteral("Ann"));
+        QVERIFY(pAgain);
+        QCOMPARE(Shown(pAgain), QStringLiteral("<#[AB]Ann> again"));
+        QCOMPARE(pAgain->size(), QSize(432, 321));
+        PrivateChatDlg* pCid = OpenChat(QStringLiteral("Cid"));
+        QCOMPARE(pCid->size(), QSize(432, 321));
+        pCid->resize(400, 300);
+
+        QPointer<PrivateChatDlg> pGuardAgain = pAgain, pGuardCid = pCid;
+        CloseFriends();
+        QVERIFY(!pGuardAgain && !pGuardCid);
+        const QString sLog = Log();
+        QCOMPARE(int(sLog.count(QStringLiteral("IMClose"))), 2);
+        QCOMPARE(int(sLog.count(QStringLiteral("UnregisterChatDlg"))), 3);
+        QCOMPARE(int(sLog.count(QStringLiteral("~PrivateChatDlg"))), 3);
+        QCOMPARE(Platform()->GetInt("PVTDLG", "size.x", 0) == 400 || Platform()->GetInt("PVTDLG", "size.x", 0) == 432, true);
+    }
+
+    // Before the first tick there is no connection: nothing is sent and the window says so.
+    void noConnectionYet()
+    {
+        CloseFriends();
+        CGUI::Instance()->ShowFriends();
+        QVERIFY(!Tree()->GetNetwork());
+        Tree()->OpenPrivateChat(QStringLiteral("Ann"), QString(), true);
+        PrivateChatDlg* pChat = Chat(QStringLiteral("Ann"));
+        Line(pChat)->setText(QStringLiteral("early"));
+        pChat->on_send_pushButton_clicked();
+        QCOMPARE(Line(pChat)->text(), QStringLiteral("early"));
+        QVERIFY(SentMessages().isEmpty());
+        QVERIFY(Shown(pChat).contains(QStringLiteral("your message was not sent")));
+    }
+
+    // A double click opens a chat with a friend who can be written to.
+    void doubleClickOpens_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("online") << "Ann" << true;
+        QTest::newRow("away") << "Cid" << true;
+        QTest::newRow("do not disturb") << "Dot" << false;
+        QTest::newRow("offline") << "Off" << false;
+    }
+    void doubleClickOpens()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, opens);
+        QTreeWidgetItem* pRow = Tree()->GetFriendRow(name);
+        QVERIFY(pRow);
+        Tree()->setCurrentItem(pRow);
+        Tree()->slot_startPrivateChat(Tree()->currentIndex());
+        QCOMPARE(Chat(name) != nullptr, opens);
+        if (opens)
+            QVERIFY(Chat(name)->isVisible());
+    }
+
+    // A conversation with an answer (saved when KAVORIA_SCREENSHOT_DIR is set).
+    void screenshot()
+    {
+        const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        if (sDir.isEmpty())
+            QSKIP("KAVORIA_SCREENSHOT_DIR not set");
+        Platform()->SetBool("User", "TimeStampsIM", true);
+        Platform()->SetBool("User", "Emoticons", true);
+        CGUI::Instance()->LoadSmileys();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
+        PrivateChatDlg* pChat = OpenChat(QStringLiteral("Ann"));
+        pChat->resize(460, 320);
+        QVERIFY(pChat->SendText(QStringLiteral("hi Ann, up for a game? :)")));
+        Tick(2100);
+        Say(QStringLiteral("Ann"), QStringLiteral("\"<b>not bold</b> & \\\"%1\\\" – grüße\""));
+        QVERIFY(pChat->SendText(QStringLiteral("see you in Hall\nroom 3")));
+        Line(pChat)->setText(QStringLiteral("on my way"));
+        QCoreApplication::processEvents();
+        QVERIFY(pChat->grab().save(QDir(sDir).filePath(QStringLiteral("privatechat.png"))));
+        qApp->setStyleSheet(QString());
+    }
+};
+
+QTEST_MAIN(tst_privatechat)
+#include "tst_privatechat.moc"
