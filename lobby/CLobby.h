@@ -121,6 +121,12 @@ public:
     CGameRoom* GetGameRoom() const { return m_pGameRoom; }
     void ClearGameRoom() { m_pGameRoom = nullptr; }
     void ClearGameInfo() { m_pGameInfo = nullptr; }
+    // The game-information popup (CLobbyGameInfo.cpp): opened by a room's Info button,
+    // told when its game or one of its players changes; none while no popup is open.
+    CGameInfo* GetGameInfo() const { return m_pGameInfo; }
+    void OpenGameInfo(int iGame);
+    void UpdateGameInfo(int iGame);
+    void UpdateGameInfoPlayer(int iPlayer);
     bool GetIMStatus() const { return m_bIMReady; }
     bool IsIMConnected() const { return m_bIMReady; }
     bool IsConnected() const { return m_bConnected; }

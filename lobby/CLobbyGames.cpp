@@ -123,6 +123,8 @@ void CLobby::GameState(int iGame, const QVector<int>& aList, bool bPlayersChange
         m_games.remove(iGame);
     }
     UpdateGameList(iGame);
+    // An open popup of this game follows its players, and closes when the game has gone.
+    UpdateGameInfo(iGame);
 }
 
 void CLobby::UpdateGameList(int iGame)
@@ -200,4 +202,5 @@ void CLobby::glLaunchGame(int iGame)
 void CLobby::glInfoGame(int iGame)
 {
     Platform()->Log("glInfoGame(%d)", iGame);
+    OpenGameInfo(iGame);
 }

@@ -9,15 +9,36 @@
 #include "INetwork.h"
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QToolBar>
+#include <QUrl>
 
 namespace {
 
 IPlatform* Platform()
 {
     return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+// The service's own pages, which the help and about boxes link to.
+const char* const WEB_SITE = "http://www.kavoria.net/";
+
+// A box's links go to the browser through the platform, like every other web page;
+// only web pages, never files or programs.
+void RouteBoxLinks(QMessageBox* pBox)
+{
+    QLabel* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!pLabel)
+        return;
+    pLabel->setOpenExternalLinks(false);
+    QObject::connect(pLabel, &QLabel::linkActivated, pBox, [](const QString& sLink) {
+        const QUrl url(sLink);
+        const QString sScheme = url.scheme().toLower();
+        if (sScheme == QLatin1String("http") || sScheme == QLatin1String("https"))
+            Platform()->Open(url.toString(QUrl::FullyEncoded).toLatin1().constData());
+    });
 }
 
 } // namespace
@@ -87,7 +108,7 @@ void CLobby::SetupWindow()
     m_pPasswordDialog->setWindowFlags(m_pPasswordDialog->windowFlags() | Qt::Tool);
     connect(m_passwordForm.pbEnter, &QAbstractButton::clicked, this, &CLobby::procPassword);
 
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const QString sTheme = CGUI::Instance()->GetThemeFolder();
     const QPair<QAction*, const char*> aIcons[] = {
         {actionLog_Out, "Icons/logout.png"}, {actionExit, "Icons/exit.png"},
@@ -189,18 +210,25 @@ void CLobby::mListView()
 
 void CLobby::mAbout()
 {
-    const QString sVersion = QStringLiteral("%1 v%2.%3").arg(QLatin1String(KAVORIA_CLIENT_ID)).arg(0).arg(KAVORIA_VERSION);
+    const QString sVersion =
+        QStringLiteral("%1 v%2.%3").arg(QLatin1String(KAVORIA_CLIENT_ID)).arg(0).arg(int(KAVORIA_VERSION));
+    const QString sSite = QLatin1String(WEB_SITE);
     QMessageBox box(QMessageBox::NoIcon, tr("About the Kavorium"),
                     tr("<p>Version: ") + sVersion
                         + tr(".</p><p>Kavoria is the desktop client of the Kavorium game lobbies: chat, find "
-                             "players and meet them in game rooms.</p><p>See http://www.kavoria.net/ for news "
-                             "and help.</p>"),
+                             "players and meet them in game rooms.</p><p>News, guides and support: "
+                             "<a href=\"%1\">%1</a></p>").arg(sSite),
                     QMessageBox::Ok, this);
+    box.setTextFormat(Qt::RichText);
+    if (!windowIcon().isNull())
+        box.setIconPixmap(windowIcon().pixmap(64, 64));
+    RouteBoxLinks(&box);
     ExecModal(&box);
 }
 
 void CLobby::mTechSupport()
 {
+    // Every known lobby of that name; none known opens nothing.
     CGUI::Instance()->FindLobby(QStringLiteral("Tech Support"), -1);
 }
 
@@ -210,11 +238,13 @@ void CLobby::mHelp()
                                               {"Clans Guide", "clans-guide"},
                                               {"Forums & Community", "forum"},
                                               {"Support", "taxonomy_menu/2"}};
-    QString sText = QStringLiteral("<b>List of Helpful Guides:</b><br>");
+    QString sText = tr("<b>List of Helpful Guides:</b><br>");
     for (const auto& guide : aGuides)
-        sText += QStringLiteral("<a href=\"http://www.kavoria.net/%1\">%2</a><br>")
-                     .arg(QLatin1String(guide[1]), tr(guide[0]).toHtmlEscaped());
+        sText += QStringLiteral("<a href=\"%1%2\">%3</a><br>")
+                     .arg(QLatin1String(WEB_SITE), QLatin1String(guide[1]), tr(guide[0]).toHtmlEscaped());
+    // No parent: the box stays up whatever becomes of this window meanwhile.
     QMessageBox box(QMessageBox::NoIcon, tr("Help"), sText, QMessageBox::Ok);
     box.setTextFormat(Qt::RichText);
+    RouteBoxLinks(&box);
     ExecModal(&box);
 }

@@ -122,8 +122,11 @@ void CLobby::RemovePlayer(int iPlayer)
 {
     UserList->RemovePlayer(iPlayer);
     ClearPlayerCache();
+    CPlayerInfo* pRecord = m_players.take(iPlayer);
+    // The game-information popup's row of him goes before his record does.
+    UpdateGameInfoPlayer(iPlayer);
     // A row may still show the record until the list's next flush: the list frees it.
-    UserList->ReleaseRecord(m_players.take(iPlayer));
+    UserList->ReleaseRecord(pRecord);
     // After the local player's own removal later events find the server player, not a freed record.
     if (iPlayer == m_iLocalPlayerId)
         m_iLocalPlayerId = -1;
@@ -179,4 +182,5 @@ void CLobby::UpdatePlayerList(int iPlayer)
         sGroup = QString::fromLatin1(aStates[pInfo->GetState()]);
     }
     UserList->UpdatePlayer(iPlayer, sGroup);
+    UpdateGameInfoPlayer(iPlayer);
 }

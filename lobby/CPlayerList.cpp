@@ -2,6 +2,7 @@
 #include "Assert.h"
 #include "CClock.h"
 #include "CGUI.h"
+#include "CGameInfo.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CPlayerInfo.h"
@@ -64,13 +65,16 @@ CLobby* CPlayerList::GetLobby() const
             return pLobby;
         if (CGameRoom* pRoom = qobject_cast<CGameRoom*>(pWidget))
             return pRoom->GetLobby();
+        if (CGameInfo* pInfo = qobject_cast<CGameInfo*>(pWidget))
+            return pInfo->GetLobby();
     }
     return nullptr;
 }
 
 bool CPlayerList::IsFlat() const
 {
-    return false;
+    // A plug-in game's popup shows its players in one flat list, the host marked.
+    return m_pLobby && m_pLobby->GetGameFactory() && qobject_cast<const CGameInfo*>(window());
 }
 
 void CPlayerList::setColumnCount(bool bShowCounts, bool bHideEmptyGroups, bool bBuffered)

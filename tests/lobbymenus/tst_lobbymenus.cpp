@@ -1,0 +1,534 @@
+// The lobby window's menus and tool bar by lobby mode, the entries' slots (views and
+// their setting, quick join and host, go to game, tech support, log out), and the
+// about and help boxes with where their links go.
+#include "CClock.h"
+#include "CGUI.h"
+#include "CGameRoom.h"
+#include "CLobby.h"
+#include "CTestEnvironment.h"
+#include "FieldText.h"
+#include "IPlatform.h"
+#include "LobbyTestWorld.h"
+#include "TestBoxes.h"
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyleFactory>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+
+using namespace LobbyTest;
+
+namespace {
+
+const QString MENU_WORLD = QStringLiteral(
+    "logindelay 100\n"
+    "simulate 0\n"
+    "lobby name=\"Room 1\" group=\"Cards\" host=h port=99 rooms=4 perroom=4 gid=lobbygame mode=1\n"
+    "player name=Ann quiet=1\n"
+    "player name=Ben quiet=1\n"
+    "player name=Cid quiet=1\n"
+    "player name=Dee quiet=1\n"
+    "lobby name=\"Fortress Front\" group=\"Strategy\" host=h port=97 rooms=4 gid=demogame\n"
+    "lobby name=\"Kavo Lounge\" group=\"Community\" host=h port=96 rooms=4 gid=lounge mode=2\n"
+    "lobby name=\"Web Arcade\" group=\"Web Games\" host=h port=95 rooms=4 gid=webarc mode=3 "
+    "url=\"http://www.kavoria.example/arcade\"\n");
+
+LobbyDescriptor CardsOf(int iRooms)
+{
+    return Record(QStringLiteral("Room 1"), QStringLiteral("Cards"), QStringLiteral("h"), 99,
+                  QStringLiteral("lobbygame"), 1, iRooms);
+}
+
+LobbyDescriptor ByMode(int iMode)
+{
+    switch (iMode) {
+    case 0:
+        return Record(QStringLiteral("Fortress Front"), QStringLiteral("Strategy"), QStringLiteral("h"), 97,
+                      QStringLiteral("demogame"), 0, 4);
+    case 1:
+        return CardsOf(4);
+    case 2:
+        return Record(QStringLiteral("Kavo Lounge"), QStringLiteral("Community"), QStringLiteral("h"), 96,
+                      QStringLiteral("lounge"), 2, 4);
+    default:
+        return Record(QStringLiteral("Web Arcade"), QStringLiteral("Web Games"), QStringLiteral("h"), 95,
+                      QStringLiteral("webarc"), 3, 4);
+    }
+}
+
+// A menu as "text|shortcut" entries, "-" for a separator.
+QStringList Entries(QMenu* pMenu)
+{
+    QStringList aEntries;
+    for (QAction* pAction : pMenu->actions())
+        aEntries << (pAction->isSeparator() ? QStringLiteral("-")
+                                            : pAction->text() + QLatin1Char('|') + pAction->shortcut().toString());
+    return aEntries;
+}
+
+QAction* Entry(QMenu* pMenu, const QString& sText)
+{
+    for (QAction* pAction : pMenu->actions()) {
+        if (pAction->text() == sText)
+            return pAction;
+    }
+    return nullptr;
+}
+
+QStringList ToolBar(CLobby* pLobby)
+{
+    QStringList aItems;
+    for (QAction* pAction : pLobby->toolBar->actions())
+        aItems << (pAction->isSeparator() ? QStringLiteral("|") : pAction->objectName());
+    return aItems;
+}
+
+// What a modal box showed while it was up; it is closed at once.
+struct SBox {
+    QString sTitle;
+    QString sText;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool bParent = false;
+    bool bModal = false;
+};
+
+SBox RunBox(const std::function<void()>& trigger, const std::function<void(QMessageBox*)>& inside = {})
+{
+    SBox box;
+    QTimer::singleShot(0, [&] {
+        const QList<QMessageBox*> aBoxes = VisibleBoxes();
+        if (aBoxes.size() != 1)
+            return;
+        QMessageBox* pBox = aBoxes.first();
+        box.sTitle = pBox->windowTitle();
+        box.sText = pBox->text();
+        box.format = pBox->textFormat();
+        box.icon = pBox->icon();
+        box.bParent = pBox->parentWidget() != nullptr;
+        box.bModal = pBox->isModal();
+        if (inside)
+            inside(pBox);
+        pBox->accept();
+    });
+    trigger();
+    return box;
+}
+
+// Records which links reach the desktop.
+class CUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QStringList m_aOpened;
+public slots:
+    void open(const QUrl& url) { m_aOpened << url.toString(QUrl::FullyEncoded); }
+};
+
+const char* const SCHEMES[] = {"http", "https", "file", "ftp"};
+
+} // namespace
+
+class tst_lobbymenus : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+    CUrlRecorder m_urls;
+
+    IPlatform* Platform() { return m_env.GetPlatform(); }
+    CLobby* OpenConnected(const LobbyDescriptor& record)
+    {
+        CLobby* pLobby = Join(record);
+        Tick(200);
+        CloseBoxes();
+        return pLobby;
+    }
+    static void Inject(const QString& sCommand)
+    {
+        QString sError;
+        QVERIFY2(NaviroControl::Inject(sCommand, &sError), qPrintable(sError));
+        Tick(100);
+    }
+    static int OpenRoom(CLobby* pLobby)
+    {
+        return pLobby->GetGameRoom() ? pLobby->GetGameRoom()->GetGameId() : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        StartSuite();
+        // Nothing leaves for a real browser.
+        for (const char* pScheme : SCHEMES)
+            QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &m_urls, "open");
+    }
+    void cleanupTestCase()
+    {
+        for (const char* pScheme : SCHEMES)
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(pScheme));
+        CClock::SetSource(nullptr);
+    }
+    void init()
+    {
+        m_env.ClearSettings();
+        m_urls.m_aOpened.clear();
+        CGUI::Instance()->SetKnownLobbies({});
+        QString sError;
+        QVERIFY2(StartWorld(MENU_WORLD, &sError), qPrintable(sError));
+    }
+    void cleanup()
+    {
+        CloseBoxes();
+        CloseLobbies();
+        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
+    }
+
+    void menusAndToolBarByMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("gameEntries");
+        QTest::newRow("launcher") << 0 << true;
+        QTest::newRow("game plug-in") << 1 << true;
+        QTest::newRow("no local game") << 2 << false;
+        QTest::newRow("web game") << 3 << false;
+    }
+    void menusAndToolBarByMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, gameEntries);
+        CLobby* pLobby = Join(ByMode(mode));
+        QVERIFY(pLobby);
+        QList<QAction*> aMenus = pLobby->menuBar()->actions();
+        QCOMPARE(aMenus.size(), 3);
+        QCOMPARE(aMenus[0]->menu(), pLobby->menuFile);
+        QCOMPARE(aMenus[1]->menu(), pLobby->menuOptions);
+        QCOMPARE(aMenus[2]->menu(), pLobby->menuHelp);
+        QCOMPARE(pLobby->menuFile->title() + pLobby->menuOptions->title() + pLobby->menuHelp->title(),
+                 QStringLiteral("FileOptionsHelp"));
+
+        QCOMPARE(Entries(pLobby->menuFile), QStringList({"Log &Out|Ctrl+O", "-", "Exit|Ctrl+Q"}));
+        QStringList aOptions({"&Settings|Ctrl+S", "-", "&Lobby Launcher|Ctrl+L", "&Friends|Ctrl+F"});
+        if (gameEntries)
+            aOptions << "-" << "List &View|Ctrl+V" << "&Table View|Ctrl+T";
+        QCOMPARE(Entries(pLobby->menuOptions), aOptions);
+        QCOMPARE(Entries(pLobby->menuHelp),
+                 QStringList({"&Help Contents|Ctrl+H", "&Tech Support|", "-", "&About Kavo|Ctrl+N"}));
+
+        QStringList aBar({"actionLobby_Launcher", "|", "actionFriends", "|", "actionSettings"});
+        if (gameEntries)
+            aBar << "|" << "actionQuick_Host" << "actionQuick_Join" << "|" << "actionGo_To_Game" << "actionList_View"
+                 << "actionTable_View";
+        QCOMPARE(ToolBar(pLobby), aBar);
+        QCOMPARE(pLobby->toolBar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        // Every button shows its icon from the skin.
+        for (QAction* pAction : pLobby->toolBar->actions()) {
+            if (!pAction->isSeparator())
+                QVERIFY2(!pAction->icon().availableSizes().isEmpty(), qPrintable(pAction->objectName()));
+        }
+        QCOMPARE(pLobby->actionList_View->text(), QStringLiteral("List View"));
+        QCOMPARE(pLobby->actionTable_View->text(), QStringLiteral("Table View"));
+    }
+
+    // The tool bar's game buttons reach their slots.
+    void toolBarButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("room");
+        QTest::newRow("quick join") << "actionQuick_Join" << 0;
+        QTest::newRow("quick host") << "actionQuick_Host" << 1;
+    }
+    void toolBarButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, room);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        Inject(QStringLiteral("lobby host Ann 0 title=First"));
+        pLobby->findChild<QAction*>(button)->trigger();
+        QCOMPARE(OpenRoom(pLobby), room);
+    }
+
+    void quickJoin_data()
+    {
+        QTest::addColumn<QStringList>("hosts");
+        QTest::addColumn<int>("room");
+        QTest::newRow("first open game") << QStringList({"Ann 0 password=pw", "Ben 2", "Cid 3"}) << 2;
+        QTest::newRow("only passwords") << QStringList({"Ann 0 password=pw", "Ben 1 password=x"}) << -1;
+        QTest::newRow("no game") << QStringList() << -1;
+    }
+    void quickJoin()
+    {
+        QFETCH(QStringList, hosts);
+        QFETCH(int, room);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        for (const QString& sHost : hosts)
+            Inject(QStringLiteral("lobby host ") + sHost);
+        pLobby->mQuickJoin();
+        QCOMPARE(OpenRoom(pLobby), room);
+        // No prompt for a password came up.
+        QVERIFY(!pLobby->findChild<QDialog*>(QStringLiteral("Password"))
+                || !pLobby->findChild<QDialog*>(QStringLiteral("Password"))->isVisible());
+    }
+
+    void quickHost_data()
+    {
+        QTest::addColumn<QStringList>("hosts");
+        QTest::addColumn<int>("room");
+        QTest::newRow("empty lobby") << QStringList() << 0;
+        QTest::newRow("first free") << QStringList({"Ann 0", "Ben 1 password=pw", "Cid 3"}) << 2;
+        QTest::newRow("every room taken") << QStringList({"Ann 0", "Ben 1", "Cid 2", "Dee 3"}) << -1;
+    }
+    void quickHost()
+    {
+        QFETCH(QStringList, hosts);
+        QFETCH(int, room);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        for (const QString& sHost : hosts)
+            Inject(QStringLiteral("lobby host ") + sHost);
+        pLobby->mQuickHost();
+        QCOMPARE(OpenRoom(pLobby), room);
+    }
+
+    void goToGame_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("room");
+        QTest::newRow("first") << 1 << 0;
+        QTest::newRow("last room") << 4 << 3;
+    }
+    void goToGame()
+    {
+        QFETCH(int, number);
+        QFETCH(int, room);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        pLobby->actionGo_To_Game->trigger();
+        QDialog* pDialog = pLobby->findChild<QDialog*>(QStringLiteral("GoToGame"));
+        QVERIFY(pDialog && pDialog->isVisible());
+        QCOMPARE(pDialog->windowTitle(), QStringLiteral("Go To Game"));
+        QVERIFY(pDialog->windowFlags() & Qt::Tool);
+        pDialog->findChild<QSpinBox*>(QStringLiteral("GameNum"))->setValue(number);
+        pDialog->findChild<QPushButton*>(QStringLiteral("qpbJoin"))->click();
+        QVERIFY(!pDialog->isVisible());
+        QCOMPARE(OpenRoom(pLobby), room);
+        // Hidden, not gone: the next jump uses the same dialog.
+        pLobby->mGoToGame();
+        QCOMPARE(pLobby->findChild<QDialog*>(QStringLiteral("GoToGame")), pDialog);
+    }
+
+    void viewChoice_data()
+    {
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<int>("stored");    // -1: no setting before
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("after");     // -1: still no setting
+        QTest::newRow("never chosen, table") << false << -1 << "&Table View" << 1;
+        QTest::newRow("never chosen, list") << false << -1 << "List &View" << 0;
+        QTest::newRow("table to list") << false << 1 << "List &View" << 2;
+        QTest::newRow("list again") << false << 2 << "List &View" << 2;
+        QTest::newRow("list to table") << false << 2 << "&Table View" << 1;
+        QTest::newRow("table again") << false << 1 << "&Table View" << 1;
+        QTest::newRow("disabled, never chosen") << true << -1 << "&Table View" << -1;
+        QTest::newRow("disabled, list kept") << true << 2 << "&Table View" << 2;
+    }
+    void viewChoice()
+    {
+        QFETCH(bool, disabled);
+        QFETCH(int, stored);
+        QFETCH(QString, entry);
+        QFETCH(int, after);
+        if (disabled)
+            Platform()->SetBool("User", "DisableTV", true);
+        if (stored >= 0)
+            Platform()->SetInt("User", "View", stored);
+        CLobby* pLobby = Join(CardsOf(4));
+        QAction* pEntry = Entry(pLobby->menuOptions, entry);
+        QVERIFY(pEntry);
+        pEntry->trigger();
+        QCOMPARE(Platform()->GetInt("User", "View", -1), after);
+    }
+
+    // The view chosen in one window is the view of the next, also after a restart.
+    void viewChoiceSurvivesARestart()
+    {
+        CLobby* pLobby = Join(CardsOf(4));
+        Entry(pLobby->menuOptions, QStringLiteral("&Table View"))->trigger();
+        CloseLobbies();
+        QCOMPARE(Platform()->GetInt("User", "View", -1), 1);
+        // The new window starts in the table view: "List View" turns it to the list.
+        pLobby = Join(CardsOf(4));
+        Entry(pLobby->menuOptions, QStringLiteral("List &View"))->trigger();
+        QCOMPARE(Platform()->GetInt("User", "View", -1), 2);
+        CloseLobbies();
+        pLobby = Join(CardsOf(4));
+        Entry(pLobby->menuOptions, QStringLiteral("List &View"))->trigger();
+        QCOMPARE(Platform()->GetInt("User", "View", -1), 2);
+    }
+
+    void techSupport_data()
+    {
+        QTest::addColumn<QStringList>("known");
+        QTest::addColumn<int>("joined");
+        QTest::newRow("one") << QStringList({"Cards", "Tech Support"}) << 1;
+        QTest::newRow("two of that name") << QStringList({"Tech Support", "Cards", "Tech Support"}) << 2;
+        QTest::newRow("none") << QStringList({"Cards"}) << 0;
+        QTest::newRow("nearly") << QStringList({"tech support", "Tech Support ", "Tech  Support"}) << 0;
+        QTest::newRow("nothing known") << QStringList() << 0;
+    }
+    void techSupport()
+    {
+        QFETCH(QStringList, known);
+        QFETCH(int, joined);
+        QVector<LobbyDescriptor> aKnown;
+        for (int i = 0; i < known.size(); ++i)
+            aKnown << Record(known.at(i), QStringLiteral("Help"), QStringLiteral("support"), 500 + i, QString(), 2);
+        CGUI::Instance()->SetKnownLobbies(aKnown);
+        CLobby* pLobby = Join(CardsOf(4));
+        CGUI::Instance()->ClearJoinRequests();
+        Entry(pLobby->menuHelp, QStringLiteral("&Tech Support"))->trigger();
+        const auto aJoins = CGUI::Instance()->GetJoinRequests();
+        QCOMPARE(int(aJoins.size()), joined);
+        for (const auto& join : aJoins) {
+            QCOMPARE(FieldText::Read(join.first.name), QStringLiteral("Tech Support"));
+            QCOMPARE(join.second, -1);
+        }
+    }
+
+    void aboutBox()
+    {
+        CLobby* pLobby = Join(CardsOf(4));
+        const SBox box = RunBox([&] { Entry(pLobby->menuHelp, QStringLiteral("&About Kavo"))->trigger(); });
+        QCOMPARE(box.sTitle, QStringLiteral("About the Kavorium"));
+        QVERIFY2(box.sText.startsWith(QLatin1String("<p>Version: Kavoria-GUI v0.106.</p><p>")), qPrintable(box.sText));
+        QCOMPARE(box.format, Qt::RichText);
+        QVERIFY(box.bParent);
+        QVERIFY(box.bModal);
+        QVERIFY(pLobby->isVisible());
+    }
+
+    void helpBox()
+    {
+        CLobby* pLobby = Join(CardsOf(4));
+        const SBox box = RunBox([&] { Entry(pLobby->menuHelp, QStringLiteral("&Help Contents"))->trigger(); });
+        QCOMPARE(box.sTitle, QStringLiteral("Help"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QVERIFY(!box.bParent);
+        QVERIFY(box.bModal);
+        QCOMPARE(box.format, Qt::RichText);
+        QCOMPARE(box.sText,
+                 QStringLiteral("<b>List of Helpful Guides:</b><br>"
+                                "<a href=\"http://www.kavoria.net/faq\">Frequently Asked Questions</a><br>"
+                                "<a href=\"http://www.kavoria.net/clans-guide\">Clans Guide</a><br>"
+                                "<a href=\"http://www.kavoria.net/forum\">Forums &amp; Community</a><br>"
+                                "<a href=\"http://www.kavoria.net/taxonomy_menu/2\">Support</a><br>"));
+    }
+
+    void helpLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("guide") << "http://www.kavoria.net/faq" << QStringList({"http://www.kavoria.net/faq"});
+        QTest::newRow("file") << "file:///etc/passwd" << QStringList();
+        QTest::newRow("other scheme") << "ftp://example.org/" << QStringList();
+    }
+    void helpLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(QStringList, opened);
+        CLobby* pLobby = Join(CardsOf(4));
+        bool bRouted = false;
+        RunBox([&] { pLobby->mHelp(); },
+               [&](QMessageBox* pBox) {
+                   QLabel* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                   bRouted = pLabel && !pLabel->openExternalLinks();
+                   if (pLabel)
+                       emit pLabel->linkActivated(link);
+               });
+        QVERIFY(bRouted);
+        QCOMPARE(m_urls.m_aOpened, opened);
+    }
+
+    // A window closed while its about box is up goes once the box is done.
+    void closedUnderItsAboutBox()
+    {
+        CLobby* pLobby = Join(CardsOf(4));
+        QPointer<CLobby> pWindow = pLobby;
+        bool bAliveUnderTheBox = false;
+        RunBox([&] { pLobby->mAbout(); },
+               [&](QMessageBox*) {
+                   pWindow->close();
+                   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                   bAliveUnderTheBox = !pWindow.isNull();
+               });
+        QVERIFY(bAliveUnderTheBox);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!pWindow);
+    }
+
+    void logOut()
+    {
+        CLobby* pLobby = Join(CardsOf(4));
+        QPointer<CLobby> pWindow = pLobby;
+        Entry(pLobby->menuFile, QStringLiteral("Log &Out"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!pWindow);
+        QVERIFY(CGUI::Instance()->IsRestartRequested());
+        // Back at the log-in dialog nobody is logged in automatically.
+        QVERIFY(!CGUI::Instance()->IsAutoLoginAllowed());
+        CGUI::Instance()->Logout(true);
+    }
+
+    void settingsOpenOnce()
+    {
+        CLobby* pLobby = Join(CardsOf(4));
+        QAction* pSettings = Entry(pLobby->menuOptions, QStringLiteral("&Settings"));
+        pSettings->trigger();
+        pLobby->actionSettings->trigger();
+        int iOpen = 0;
+        QWidget* pOptions = nullptr;
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (QByteArray(pWidget->metaObject()->className()) == "COptions" && pWidget->isVisible()) {
+                ++iOpen;
+                pOptions = pWidget;
+            }
+        }
+        QCOMPARE(iOpen, 1);
+        pOptions->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Pictures of the open menus and the tool bar, for a look by eye:
+    // set KAVORIA_SCREENSHOT_DIR (under a real display or Xvfb).
+    void screenshot()
+    {
+        const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        if (sDir.isEmpty())
+            QSKIP("KAVORIA_SCREENSHOT_DIR not set");
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
+        CLobby* pLobby = Join(CardsOf(4));
+        pLobby->resize(900, 600);
+        pLobby->show();
+        QCoreApplication::processEvents();
+        QVERIFY(pLobby->grab().save(QDir(sDir).filePath(QStringLiteral("lobbymenus-window.png"))));
+        for (QMenu* pMenu : {pLobby->menuFile, pLobby->menuOptions, pLobby->menuHelp}) {
+            pMenu->popup(pLobby->mapToGlobal(QPoint(10, 30)));
+            QCoreApplication::processEvents();
+            QVERIFY(pMenu->grab().save(QDir(sDir).filePath(QStringLiteral("lobbymenus-%1.png").arg(pMenu->objectName()))));
+            pMenu->hide();
+        }
+        qApp->setStyleSheet(QString());
+    }
+};
+
+QTEST_MAIN(tst_lobbymenus)
+#include "tst_lobbymenus.moc"
