@@ -6,7 +6,7 @@
 namespace {
 
 enum { ERR_REFUSED = ERR_BadPassword, ERR_CONNECT = ERR_ConnectionRefused };
-enum { FIELD_PRESENCE = IMF_Presence, PRESENCE_OFFLINE = IMP_Offline, MESSAGE_UNITS = 800 };
+enum { FIELD_PRESENCE = IMF_Presence, PRESENCE_OFFLINE = IMP_Offline };
 
 const char* const s_answers[] = {"hey :)", "in a game right now, back soon", "sure, which lobby?", "lol XD",
                                  "gg earlier!", "one sec..."};
@@ -154,14 +154,17 @@ void CIMConnection::SendMessageFrom(qint64 iAt, const SFriend& sender, const QSt
 {
     const CIMPlayerInfo info = Info(sender);
     const QByteArray aSender = sender.sName.toLocal8Bit();
-    std::u16string text = sText.left(MESSAGE_UNITS - 1).toStdU16String();
+    // As the client sends them: bounded, whole characters, terminated.
+    char16_t aText[IM_MessageUnits];
+    FieldText::Write(aText, sText);
+    std::u16string text(aText);
     PostAt(iAt, [this, info, aSender, text] { m_pGUI->ReceiveMessage(aSender.constData(), text.c_str(), info); });
 }
 
 void CIMConnection::SendMessage(const char* pRecipient, const char16_t* pText)
 {
     const QString sTo = FieldText::FromLocal(pRecipient);
-    const QString sText = Bounded(pText, MESSAGE_UNITS);
+    const QString sText = Bounded(pText, IM_MessageUnits);
     Service().Journal(QStringLiteral("IM.SendMessage to=%1 text=%2").arg(Quoted(sTo), Quoted(sText)));
     Service().Pump();
     const qint64 iNow = Service().Now();

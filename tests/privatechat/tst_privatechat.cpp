@@ -289,6 +289,28 @@ private slots:
                     .contains(QStringLiteral("<b>") + sStamp + QStringLiteral("&lt;Cid&gt;</b>")));
     }
 
+    // An incoming text is read no further than the message buffer, ending on whole characters.
+    void incomingReadWithBound_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString sSmile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("no end within the buffer") << QString(1000, u'q') << QString(800, u'q');
+        QTest::newRow("pair across the bound") << QString(799, u'q') + sSmile << QString(799, u'q');
+        QTest::newRow("pair inside") << QString(798, u'q') + sSmile << QString(798, u'q') + sSmile;
+    }
+    void incomingReadWithBound()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        const std::u16string aBuffer = text.toStdU16String();
+        Tree()->ReceiveMessage("Ann", aBuffer.c_str(), Tree()->FindFriend(QStringLiteral("Ann")));
+        PrivateChatDlg* pChat = Chat(QStringLiteral("Ann"));
+        QVERIFY(pChat);
+        QCOMPARE(Shown(pChat), QStringLiteral("<#[AB]Ann> ") + shown);
+        QVERIFY(Log().contains(QStringLiteral("TestIMPlugin: Ann: ") + shown + u'\n'));
+    }
+
     // A message from a sender whose name is markup opens his window and shows the name as text.
     void hostileSenderShownAsText()
     {
