@@ -108,7 +108,8 @@ void CLobby::SetupWindow()
     m_pPasswordDialog->setWindowFlags(m_pPasswordDialog->windowFlags() | Qt::Tool);
     connect(m_passwordForm.pbEnter, &QAbstractButton::clicked, this, &CLobby::procPassword);
 
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Text under the icons: the whole bar fits the window's default width.
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const QString sTheme = CGUI::Instance()->GetThemeFolder();
     const QPair<QAction*, const char*> aIcons[] = {
         {actionLog_Out, "Icons/logout.png"}, {actionExit, "Icons/exit.png"},

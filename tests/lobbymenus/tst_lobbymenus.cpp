@@ -229,7 +229,7 @@ private slots:
             aBar << "|" << "actionQuick_Host" << "actionQuick_Join" << "|" << "actionGo_To_Game" << "actionList_View"
                  << "actionTable_View";
         QCOMPARE(ToolBar(pLobby), aBar);
-        QCOMPARE(pLobby->toolBar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QCOMPARE(pLobby->toolBar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         // Every button shows its icon from the skin.
         for (QAction* pAction : pLobby->toolBar->actions()) {
             if (!pAction->isSeparator())
