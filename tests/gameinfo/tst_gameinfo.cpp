@@ -222,6 +222,19 @@ private slots:
             QVERIFY2(m_env.ReadLog().mid(iMark).contains(logged), qPrintable(m_env.ReadLog().mid(iMark)));
     }
 
+    // A popup whose game went before it could be shown goes too, instead of staying
+    // hidden and holding off every later Info press.
+    void gameGoneBeforeItShows()
+    {
+        CLobby* pLobby = OpenConnected();
+        QPointer<CGameInfo> pInfo = new CGameInfo(pLobby, 5);
+        pInfo->ShowAt(QPoint(10, 10));
+        QVERIFY(!pInfo->isVisible());
+        DeferredDeletes();
+        QVERIFY(!pInfo);
+        QVERIFY(OpenInfo(pLobby, 0));
+    }
+
     void description_data()
     {
         QTest::addColumn<QString>("description");
