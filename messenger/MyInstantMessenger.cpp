@@ -35,6 +35,7 @@ void MyInstantMessenger::init()
 {
     setupUi(this);
     userlist_treeView->init();
+    connect(addFriend_pushButton, &QPushButton::clicked, userlist_treeView, &MyTreeView::slot_addNewFriend);
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     m_bBalloonPending = true;

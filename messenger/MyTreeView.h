@@ -98,9 +98,14 @@ public:
 public slots:
     void slot_exit();
     void slot_exitall();
+    void slot_moveFriend();
     void slot_expandAll();
     void slot_collapseAll();
     void slot_expandGroup();
+    void slot_renameGroup();
+    void slot_newGroup();
+    void slot_addNewFriend();
+    void slot_addNewFriendToSelectedGroup();
     void slot_showOfflineUsers();
     void slot_AlwaysOnTop();
     void slot_Settings();

@@ -1,0 +1,20 @@
+#include "AddFriendToGroupDlg.h"
+#include "ApplySkinLabelColors.h"
+
+AddFriendToGroupDlg::AddFriendToGroupDlg(QWidget* pParent) : QDialog(pParent)
+{
+    setupUi(this);
+    ok_pushButton->setEnabled(false);
+    ApplySkinLabelColors(this);
+}
+
+void AddFriendToGroupDlg::on_username_lineEdit_textChanged(const QString& sText)
+{
+    ok_pushButton->setEnabled(!sText.isEmpty());
+}
+
+void AddFriendToGroupDlg::on_ok_pushButton_clicked()
+{
+    m_sUsername = username_lineEdit->text();
+    accept();
+}

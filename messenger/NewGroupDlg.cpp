@@ -1,0 +1,14 @@
+#include "NewGroupDlg.h"
+#include "ApplySkinLabelColors.h"
+
+NewGroupDlg::NewGroupDlg(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags)
+{
+    setupUi(this);
+    ok_pushButton->setEnabled(false);
+    ApplySkinLabelColors(this);
+}
+
+void NewGroupDlg::on_newGroupName_lineEdit_textChanged(const QString& sText)
+{
+    ok_pushButton->setEnabled(!sText.isEmpty());
+}
