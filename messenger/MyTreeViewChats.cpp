@@ -58,6 +58,9 @@ void MyTreeView::OpenPrivateChat(const QString& sName, const QString& sText, boo
         pPlatform->Log("Private Msg Window Open - new");
         pWindow = new PrivateChatDlg(sName);
         m_chatWindows.insert(sName, pWindow);
+        // A message opens its window behind whatever the user is doing.
+        if (!bActivate)
+            pWindow->setAttribute(Qt::WA_ShowWithoutActivating);
         pWindow->show();
         if (!sText.isEmpty())
             pWindow->SendText(sText);
