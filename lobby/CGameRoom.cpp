@@ -1,156 +1,248 @@
+// The room window's life cycle: construction with its form and board, the accessors,
+// and the ways out (the user, an error, the lobby going).
 #include "CGameRoom.h"
+#include "ApplySkinLabelColors.h"
 #include "CGUI.h"
 #include "CLobby.h"
+#include "FieldText.h"
 #include "IFactory.h"
+#include "IGame.h"
+#include "IGameFactory.h"
 #include "IPlatform.h"
-#include "ServiceCodes.h"
+#include "Trace.h"
+#include <QAction>
+#include <QDesktopServices>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+IPlatform* Platform()
+{
+    return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+} // namespace
 
 CGameRoom::CGameRoom(CLobby* pLobby, int iGame, const QString& sPassword, QWidget* pParent, Qt::WindowFlags flags)
-    : QDialog(pParent, flags), m_pLobby(pLobby), m_iGame(iGame)
+    : QDialog(pParent, flags | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)
 {
+    TRACE_FUNC("CGameRoom::CGameRoom");
+    m_pLobby = pLobby;
+    m_nGame = iGame;
+    m_Password = sPassword;
+    IPlatform* pPlatform = Platform();
+    pPlatform->Log("s1");
+
+    IGameFactory* pFactory = pLobby->GetGameFactory();
+    QVBoxLayout* pBoardBox = nullptr;
+    if (pFactory && pFactory->HasBoard()) {
+        pBoardBox = new QVBoxLayout(this);
+        pBoardBox->setSpacing(6);
+        pBoardBox->setObjectName(QStringLiteral("vbox"));
+    }
+
+    pPlatform->Log("s2");
+    InitForm();
+
+    pPlatform->Log("Before title");
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("GameRoom"));
-    // The password is never noted: only that there was one.
-    Note(QStringLiteral("Open game=%1 password=%2").arg(iGame).arg(sPassword.isEmpty() ? 0 : 1));
-    if (ILobbyNetwork* pNetwork = m_pLobby->GetLobbyNetwork())
-        m_pNetwork = pNetwork->CreateIGRNetwork(iGame, sPassword.toLocal8Bit().constData(), this);
+    const LobbyDescriptor& record = pLobby->GetLobbyRecord();
+    m_pInviteAction = new QAction(QStringLiteral("%1: %2 - Game %3")
+                                      .arg(FieldText::Read(record.group), FieldText::Read(record.name))
+                                      .arg(m_nGame + 1),
+                                  this);
+
+    lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    lblSettings->setObjectName(QStringLiteral("lblSettings"));
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+
+    m_pLaunchDlg = nullptr;
+    m_pLaunchTimer = new QTimer(this);
+    m_bJoined = false;
+    m_bLobbyClosed = false;
+    m_bCountdown = false;
+
+    // The password itself stays out of the log.
+    ILobbyNetwork* pNetwork = pLobby->GetLobbyNetwork();
+    pPlatform->Log("Before m_pGRNetwork pword=%s network=%p", qPrintable(QString(sPassword.size(), u'*')),
+                   static_cast<void*>(pNetwork));
+    if (pNetwork)
+        m_pGRNetwork = pNetwork->CreateIGRNetwork(m_nGame, sPassword.toLocal8Bit().constData(), this);
+
+    connect(m_pLaunchTimer, &QTimer::timeout, this, &CGameRoom::procLaunchTimer);
+    connect(tbSmiley, &QAbstractButton::clicked, this, &CGameRoom::Smiley);
+    tbSmiley->setIcon(QIcon(CGUI::Instance()->GetThemeFolder() + QStringLiteral("Icons/SmileyTest.png")));
+
+    m_pGame = nullptr;
+    if (pFactory) {
+        m_pGame = pFactory->CreateGame(this);
+        QWidget* pBoard = m_pGame ? m_pGame->GetWidget() : nullptr;
+        if (pBoard && pBoardBox)
+            LayoutBoard(pBoard);
+        else if (pBoard)
+            // A board the factory did not announce has no place in the room.
+            pBoard->deleteLater();
+        else if (pBoardBox)
+            // A board announced but not given: the room's content takes the place.
+            pBoardBox->addLayout(hboxLayout);
+    }
+
+    ApplySkinLabelColors(this);
+    resize(pPlatform->GetInt("GRDLG", "size.x", width()), pPlatform->GetInt("GRDLG", "size.y", height()));
+}
+
+void CGameRoom::InitForm()
+{
+    setupUi(this);
+    PlayerList->setColumnCount(false, false, false);
+    QShortcut* pReturn = new QShortcut(QKeySequence(Qt::Key_Return), ChatSend, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(pReturn, &QShortcut::activated, qpbSend, &QAbstractButton::click);
+    connect(qpbSend, &QAbstractButton::clicked, this, &CGameRoom::SendChat);
+    connect(this, &QDialog::finished, this, &CGameRoom::procFinish);
+    connect(qpbExit, &QAbstractButton::clicked, this, &CGameRoom::procExit);
+    connect(qpbSettings, &QAbstractButton::clicked, this, &CGameRoom::grSettings);
+    connect(qpbLaunch, &QAbstractButton::clicked, this, &CGameRoom::grLaunch);
+    // However the window is closed, the room lets go of its lobby and connection then.
+    connect(this, &QDialog::finished, this, &CGameRoom::Leave);
+    PlayerList->AddGroup(QStringLiteral("Host"));
+    PlayerList->AddGroup(QStringLiteral("Players"));
+    PlayerList->expandAll();
+    SetupChatView(Chat, PlayerList, nullptr);
+    // The description is the host's text: only web pages open from it.
+    lblDescription->setOpenExternalLinks(false);
+    lblDescription->setOpenLinks(false);
+    connect(lblDescription, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+        const QString sScheme = url.scheme().toLower();
+        if (sScheme == QLatin1String("http") || sScheme == QLatin1String("https"))
+            Platform()->Open(url.toString(QUrl::FullyEncoded).toLocal8Bit().constData());
+        else
+            Platform()->Log("Room description link of scheme \"%s\" not opened", qPrintable(sScheme.left(16)));
+    });
+    ChatSend->setFocus();
+}
+
+void CGameRoom::LayoutBoard(QWidget* pBoard)
+{
+    QVBoxLayout* pBoardBox = qobject_cast<QVBoxLayout*>(layout());
+    vboxLayout1->removeWidget(groupBox);
+    vboxLayout2->removeWidget(lblDescription);
+    lblDescription->hide();
+    groupBox->hide();
+    Chat->setMinimumSize(0, 10);
+    lblTitle->setMinimumSize(90, 10);
+    groupBox->setMinimumSize(220, 10);
+    lblSettings->hide();
+    Chat->SetHeightHint(60);
+    PlayerList->SetHeightHint(60);
+
+    QScrollArea* pArea = new QScrollArea(this);
+    pArea->setObjectName(QStringLiteral("BoardGameArea"));
+    pArea->setSizePolicy(pBoard->sizePolicy());
+    pArea->setMinimumSize(pBoard->size() + QSize(2, 2));
+    pArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pArea->setWidget(pBoard);
+    pArea->setAlignment(Qt::AlignHCenter);
+
+    pBoardBox->addWidget(pArea, 0, Qt::AlignHCenter);
+    pBoardBox->addLayout(hboxLayout, 0);
+    pBoardBox->setAlignment(Qt::AlignHCenter);
 }
 
 CGameRoom::~CGameRoom()
 {
-    ReleaseConnection();
+    TRACE_FUNC("CGameRoom::~CGameRoom");
+    IPlatform* pPlatform = Platform();
+    pPlatform->SetInt("GRDLG", "size.x", width());
+    pPlatform->SetInt("GRDLG", "size.y", height());
+    Leave();
+    if (m_pGame)
+        m_pGame->Release();
+    m_pGame = nullptr;
+}
+
+void CGameRoom::Leave()
+{
+    if (m_bLeft)
+        return;
+    m_bLeft = true;
+    m_pLaunchTimer->stop();
+    // A lobby that has opened another room since keeps that one.
     if (m_pLobby && m_pLobby->GetGameRoom() == this)
         m_pLobby->ClearGameRoom();
-}
-
-CLobby* CGameRoom::GetLobby() const
-{
-    return m_pLobby;
-}
-
-bool CGameRoom::IsHost() const
-{
-    if (!m_pLobby || !m_pLobby->HasGame(m_iGame))
-        return false;
-    const QVector<int>& aPlayers = m_pLobby->GetGamePlayers(m_iGame);
-    return !aPlayers.isEmpty() && aPlayers.first() == m_pLobby->GetLocalPlayerId();
-}
-
-void CGameRoom::Note(const QString& sCall)
-{
-    m_aCalls.append(sCall);
-    CGUI::Instance()->GetFactory()->GetPlatform()->Log("CGameRoom::%s", sCall.toLocal8Bit().constData());
-}
-
-void CGameRoom::ReleaseConnection()
-{
-    if (!m_pNetwork)
-        return;
-    m_pNetwork->Release();
-    m_pNetwork = nullptr;
-}
-
-void CGameRoom::GameDescription(const GameDesc& desc)
-{
-    Q_UNUSED(desc);
-    Note(QStringLiteral("GameDescription"));
-}
-
-void CGameRoom::PlayerConnect(int iPlayer)
-{
-    Note(QStringLiteral("PlayerConnect %1").arg(iPlayer));
-}
-
-void CGameRoom::PlayerDisconnect(int iPlayer, bool bWasHost)
-{
-    Note(QStringLiteral("PlayerDisconnect %1 host=%2").arg(iPlayer).arg(bWasHost ? 1 : 0));
-}
-
-void CGameRoom::PlayerField(int iPlayer)
-{
-    Note(QStringLiteral("PlayerField %1").arg(iPlayer));
-}
-
-void CGameRoom::LobbyNetworkEvent(int iCode, int iValue)
-{
-    Q_UNUSED(iValue);
-    CGUI::Instance()->GetFactory()->GetPlatform()->Log("CGameRoom::LobbyNetworkEvent(%x)", unsigned(iCode));
-    m_aCalls.append(QStringLiteral("LobbyNetworkEvent %1").arg(iCode));
-}
-
-void CGameRoom::LauncherEvent(int iCode)
-{
-    Note(QStringLiteral("LauncherEvent %1").arg(iCode));
-}
-
-void CGameRoom::Reset()
-{
-    Note(QStringLiteral("Reset"));
+    if (!m_bLobbyClosed && m_pGRNetwork)
+        m_pGRNetwork->Release();
+    m_pGRNetwork = nullptr;
 }
 
 void CGameRoom::LobbyClose()
 {
-    Note(QStringLiteral("LobbyClose"));
+    TRACE_FUNC("CGameRoom::LobbyClose");
+    Platform()->Log("CGameRoom::LobbyClose");
+    AbandonLaunch();
     if (m_pLobby && m_pLobby->GetGameRoom() == this)
         m_pLobby->ClearGameRoom();
-    // The lobby is going: nothing of it is reached from here on.
+    if (m_pGRNetwork && !m_bLeft)
+        m_pGRNetwork->Release();
+    m_pGRNetwork = nullptr;
+    m_bLobbyClosed = true;
+    m_bLeft = true;
+    // Nothing of the lobby is reached from here on: it is being destroyed.
     m_pLobby = nullptr;
-    ReleaseConnection();
-    m_bClosing = true;
     close();
 }
 
-void CGameRoom::KickPlayer(int iPlayer)
+void CGameRoom::Reset()
 {
-    Note(QStringLiteral("KickPlayer %1").arg(iPlayer));
+    TRACE_FUNC("CGameRoom::Reset");
+    Chat->clear();
 }
 
-void CGameRoom::SendChatMessage(int iChannel, const QString& sText)
+QVector<int> CGameRoom::GamePlayers() const
 {
-    Q_UNUSED(sText);
-    Note(QStringLiteral("SendChatMessage %1").arg(iChannel));
+    // The lobby keeps a game only while it has players; a room whose game is gone
+    // (or not there yet) has none.
+    if (!m_pLobby || !m_pLobby->HasGame(m_nGame))
+        return QVector<int>();
+    return m_pLobby->GetGamePlayers(m_nGame);
 }
 
-void CGameRoom::NetworkError(unsigned int uCode)
+int CGameRoom::GetHostId() const
 {
-    Note(QStringLiteral("NetworkError %1").arg(uCode));
-    if (m_bClosing)
-        return;
-    // A refused or ended room goes; the lobby forgets it now, the object goes later.
-    m_bClosing = true;
-    if (m_pLobby && m_pLobby->GetGameRoom() == this)
-        m_pLobby->ClearGameRoom();
-    ReleaseConnection();
-    close();
+    const QVector<int> aPlayers = GamePlayers();
+    return aPlayers.isEmpty() ? -1 : aPlayers.first();
 }
 
-void CGameRoom::NetworkEvent(unsigned int uCode)
+bool CGameRoom::IsHostPlayer(int iPlayer) const
 {
-    Note(QStringLiteral("NetworkEvent %1").arg(uCode));
-    if (uCode == unsigned(GRNE_Joined))
-        m_bJoined = true;
+    const int iHost = GetHostId();
+    return iHost != -1 && iPlayer == iHost;
 }
 
-void CGameRoom::ChatMessage(int iPlayer, const ChatRecord* pRecord)
+bool CGameRoom::IsHost() const
 {
-    Q_UNUSED(pRecord);
-    Note(QStringLiteral("ChatMessage %1").arg(iPlayer));
+    return m_pLobby && IsHostPlayer(m_pLobby->GetLocalPlayerId());
 }
 
-void CGameRoom::Launch(const LaunchInfo* pInfo)
+void CGameRoom::procExit()
 {
-    Q_UNUSED(pInfo);
-    Note(QStringLiteral("Launch"));
+    TRACE_FUNC("CGameRoom::procExit");
+    done(0);
 }
 
-void* CGameRoom::AntiCheatQuery(void* pQuery)
+void CGameRoom::procFinish(int iResult)
 {
-    Note(QStringLiteral("AntiCheatQuery"));
-    return pQuery;
+    Q_UNUSED(iResult);
 }
 
-void CGameRoom::GameDataIn(int iType, CPayload* pPayload)
+void CGameRoom::grProfile()
 {
-    Q_UNUSED(pPayload);
-    Note(QStringLiteral("GameDataIn %1").arg(iType));
+}
+
+void CGameRoom::grIgnore()
+{
 }

@@ -1,59 +1,130 @@
 #pragma once
 #include "GameDesc.h"
 #include "IGRNetwork.h"
+#include "IGameHost.h"
+#include "ui_GameRoom.h"
 #include <QDialog>
 #include <QPointer>
-#include <QStringList>
+#include <QVector>
 
+class CLaunchDlg;
 class CLobby;
+class IGame;
+class QAction;
+class QTimer;
+struct HostLaunchRequest;
+struct PlayerTable;
 
-// The game room of one game of a lobby, as far as the lobby window needs it: it opens
-// the room connection and notes every call the lobby window makes on it. The room's
-// own window, chat and members come with the room's own work.
-class CGameRoom : public QDialog, public IGameRoomGUI {
+// The window of one game room of a lobby: its connection to the room service, the
+// game's record, members and chat, the launch of the game and, for lobbies with a
+// game plug-in, the game's board.
+//
+// Its work is spread by theme: life cycle and form (CGameRoom.cpp), the game record
+// and its texts (CGameRoomDesc.cpp), events and errors (CGameRoomEvents.cpp), chat and
+// members (CGameRoomChat.cpp), launch and result (CGameRoomLaunch.cpp), the game host
+// interface, invitations and the settings dialog (CGameRoomHost.cpp).
+class CGameRoom : public QDialog, public IGameRoomGUI, public Ui::GameRoom, public IGameHost {
     Q_OBJECT
 public:
     CGameRoom(CLobby* pLobby, int iGame, const QString& sPassword, QWidget* pParent = nullptr,
               Qt::WindowFlags flags = Qt::WindowFlags());
     ~CGameRoom() override;
 
-    int GetGameId() const { return m_iGame; }
-    CLobby* GetLobby() const;
-    bool IsHost() const;
-    bool IsJoined() const { return m_bJoined; }
-
-    // What the lobby window tells its open room.
-    void GameDescription(const GameDesc& desc);
-    void PlayerConnect(int iPlayer);
-    void PlayerDisconnect(int iPlayer, bool bWasHost);
-    void PlayerField(int iPlayer);
-    void LobbyNetworkEvent(int iCode, int iValue);
-    void LauncherEvent(int iCode);
-    void Reset();
-    void LobbyClose();
-    void KickPlayer(int iPlayer);
-    void SendChatMessage(int iChannel, const QString& sText);
-
-    // IGameRoomGUI
+    // IGameRoomGUI (CGameRoomEvents.cpp, CGameRoomChat.cpp, CGameRoomLaunch.cpp, CGameRoomHost.cpp)
     void NetworkError(unsigned int uCode) override;
     void NetworkEvent(unsigned int uCode) override;
     void ChatMessage(int iPlayer, const ChatRecord* pRecord) override;
     void Launch(const LaunchInfo* pInfo) override;
+    // Called by the lobby with its launcher's events (CGameRoomLaunch.cpp).
+    virtual void LauncherEvent(int iCode);
     void* AntiCheatQuery(void* pQuery) override;
     void GameDataIn(int iType, CPayload* pPayload) override;
+    // IGameHost (CGameRoomHost.cpp)
+    void Log(const char* pszText) override;
+    void ShowMessage(const char* pszText) override;
+    void SendData(int32_t iType, CPayload* pPayload) override;
 
-    // Every call above, oldest first, e.g. "PlayerConnect 4".
-    QStringList GetCalls() const { return m_aCalls; }
+    // What the lobby window tells its open room.
+    void LobbyClose();
+    void Reset();
+    void LobbyNetworkEvent(int iCode, int iValue);
+    void GameDescription(const GameDesc* pDesc);
+    void GameDescription(const GameDesc& desc) { GameDescription(&desc); }
+    void PlayerConnect(int iPlayer);
+    void PlayerDisconnect(int iPlayer, bool bWasHost);
+    void PlayerField(int iPlayer);
+
+    // Accessors for the lobby, the player lists and the messenger.
+    int GetGameId() const { return m_nGame; }
+    bool IsJoined() const { return m_bJoined; }
+    void SetPassword(const QString& sPassword) { m_Password = sPassword; }
+    QAction* GetInviteAction() const { return m_pInviteAction; }
+    CLobby* GetLobby() const { return m_pLobby; }
+    IGame* GetGame() const { return m_pGame; }
+    // The game's first player; -1 while the lobby holds no player for the game.
+    int GetHostId() const;
+    bool IsHostPlayer(int iPlayer) const;
+    bool IsHost() const;
+    // The room's copy of its game record.
+    const GameDesc& GetGameDesc() const { return m_GameDesc; }
+
+    // Chat and members (CGameRoomChat.cpp)
+    void KickPlayer(int iPlayer);
+    void SendChatMessage(int iChannel, const QString& sText);
+    void AddChatLine(const QString& sHtml);
+    void UpdatePlayerList(int iPlayer);
+
+    // The game record's texts (CGameRoomDesc.cpp)
+    void UpdateTitle();
+    void UpdateSettingsText();
+    static QString GameStateText(const GameDesc& desc);
+
+    // Launch (CGameRoomLaunch.cpp)
+    void UpdateHostButtons();
+    // Invitations (CGameRoomHost.cpp)
+    QString GetInviteText() const;
+
+public slots:
+    void SendChat();
+    void grLaunch();
+    void grSettings();
+    void grProfile();
+    void grIgnore();
+    void procExit();
+    void procFinish(int iResult);
+    void procLaunchTimer();
+    void Smiley();
+    // The launch status dialog is going: the player is back in the room (CGameRoomLaunch.cpp).
+    void procResume();
 
 private:
-    void Note(const QString& sCall);
-    void ReleaseConnection();
+    void InitForm();
+    void LayoutBoard(QWidget* pBoard);
+    // Lets go of the lobby and the room connection, once, whichever way the room goes.
+    void Leave();
+    void SendStoredDefaults();
+    void FillPlayerTable(PlayerTable* pTable);
+    // The lobby is going while a launch is under way: the launch status dialog goes
+    // without handing a result back (CGameRoomLaunch.cpp).
+    void AbandonLaunch();
+    // The game's players as the lobby lists them, the host first; none while the
+    // lobby holds no such game.
+    QVector<int> GamePlayers() const;
+    QString SystemColor() const;
 
     // The room may outlive its lobby window by a deferred deletion.
     QPointer<CLobby> m_pLobby;
-    int m_iGame;
-    IGRNetwork* m_pNetwork = nullptr;
+    QAction* m_pInviteAction = nullptr;
+    IGame* m_pGame = nullptr;
+    int m_nGame = 0;
+    IGRNetwork* m_pGRNetwork = nullptr;
+    GameDesc m_GameDesc{};
     bool m_bJoined = false;
-    bool m_bClosing = false;
-    QStringList m_aCalls;
+    bool m_bLobbyClosed = false;
+    bool m_bLeft = false;
+    QString m_Password;
+    QTimer* m_pLaunchTimer = nullptr;
+    int m_nCountdown = 0;
+    bool m_bCountdown = false;
+    CLaunchDlg* m_pLaunchDlg = nullptr;
 };

@@ -440,17 +440,18 @@ private slots:
         QPointer<CGameRoom> pRoom = pLobby->GetGameRoom();
         QVERIFY(pRoom);
         QVERIFY(pLobby->IsPlayerInGame(3, pLobby->GetLocalPlayerId()));
-        // A refresh that keeps the player in the game keeps the room.
+        // A refresh that keeps the player in the game keeps the room, its chat emptied.
+        pRoom->AddChatLine(QStringLiteral("before the refresh"));
         QVERIFY(NaviroControl::Inject(QStringLiteral("lobby refresh")));
         Tick();
         QCOMPARE(pLobby->GetGameRoom(), pRoom.data());
-        QVERIFY(pRoom->GetCalls().contains(QStringLiteral("Reset")));
+        QVERIFY(pRoom->Chat->toPlainText().isEmpty());
         // One that does not: the room hears it was kicked and the window forgets it.
         const PlayerIdList noPlayers = {0, {0}};
         pLobby->GamePlayers(3, &noPlayers);
         pLobby->NetworkEvent(LNE_RefreshLobbyStateEnd, 0);
         QVERIFY(!pLobby->GetGameRoom());
-        QVERIFY(m_env.ReadLog().contains(QStringLiteral("CGameRoom::NetworkError 3")));
+        QVERIFY(m_env.ReadLog().contains(QStringLiteral("Network error 3")));
     }
 
     void resetEmptiesTheLobby()
@@ -886,9 +887,10 @@ private slots:
         Tick(200);
         pLobby->LauncherEvent(LE_GameRunning);     // no room: nothing
         pLobby->glLaunchGame(0);
+        const int iMark = LogMark();
         pLobby->LauncherEvent(LE_GameTerminated);
-        QCOMPARE(pLobby->GetGameRoom()->GetCalls().filter(QStringLiteral("LauncherEvent")),
-                 QStringList({QStringLiteral("LauncherEvent 1")}));
+        QCOMPARE(CountIn(LogSince(iMark), QStringLiteral("LE_GameTerminated")), 1);
+        QCOMPARE(CountIn(LogSince(iMark), QStringLiteral("LE_GameRunning")), 0);
     }
 
     // A picture of a lobby window over the built-in world, for a look by eye:

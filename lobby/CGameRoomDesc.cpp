@@ -1,0 +1,101 @@
+// The room's copy of its game record and the texts made from it; the host's stored
+// room defaults sent once the room is joined.
+#include "CGUI.h"
+#include "CGameRoom.h"
+#include "CLobby.h"
+#include "FieldText.h"
+#include "IFactory.h"
+#include "IPlatform.h"
+#include "Trace.h"
+
+namespace {
+
+IPlatform* Platform()
+{
+    return CGUI::Instance()->GetFactory()->GetPlatform();
+}
+
+QString YesNo(bool bOn)
+{
+    return bOn ? QObject::tr("Yes") : QObject::tr("No");
+}
+
+} // namespace
+
+QString CGameRoom::GameStateText(const GameDesc& desc)
+{
+    return desc.state != 0 ? tr("Playing") : tr("Waiting");
+}
+
+void CGameRoom::GameDescription(const GameDesc* pDesc)
+{
+    TRACE_FUNC("CGameRoom::GameDescription");
+    IPlatform* pPlatform = Platform();
+    pPlatform->Log("CGameRoom::GameDescription IN");
+    if (!pDesc) {
+        pPlatform->Log("CGameRoom::GameDescription without a record; ignored");
+        return;
+    }
+    const GameDesc received = *pDesc;
+    m_GameDesc = received;
+    // The room shows and sends the password it knows, not the one in the record.
+    FieldText::Write(m_GameDesc.password, m_Password);
+    UpdateTitle();
+    UpdateSettingsText();
+    UpdateHostButtons();
+    // Passwords stay out of the log: only whether there is one and its length.
+    pPlatform->Log("(GR) Game %d: Title: %s Desc: %s userBuffer: %s password: %d(%s) maxPlayers: %d clanOnly: %d "
+                   "state: %d",
+                   m_nGame, qPrintable(FieldText::Read(received.title)), qPrintable(FieldText::Read(received.description)),
+                   qPrintable(FieldText::Read(received.userBuffer)), int(received.hasPassword),
+                   qPrintable(QString(FieldText::Read(received.password).size(), u'*')), int(received.maxPlayers),
+                   int(received.clanOnly), int(received.state));
+    pPlatform->Log("CGameRoom::GameDescription OUT");
+}
+
+void CGameRoom::UpdateTitle()
+{
+    TRACE_FUNC("CGameRoom::UpdateTitle");
+    const QString sTitle = FieldText::Read(m_GameDesc.title);
+    setWindowTitle(tr("Game %1: %2").arg(QString::number(m_nGame + 1), sTitle));
+    lblTitle->setText(QStringLiteral("<b>%1<br>%4<br>%5 %2/%3</b>")
+                          .arg(sTitle.toHtmlEscaped(), QString::number(GamePlayers().size()),
+                               QString::number(m_GameDesc.maxPlayers), GameStateText(m_GameDesc), tr("Players")));
+}
+
+void CGameRoom::UpdateSettingsText()
+{
+    QString sDescription = CGUI::Instance()->FormatMessage(FieldText::Read(m_GameDesc.description));
+    sDescription.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    lblDescription->setHtml(QStringLiteral("<qt>%1</qt>").arg(sDescription));
+    lblSettings->setText(QStringLiteral("<br><br><u><b><big>%1</big></b></u><br>").arg(tr("Settings"))
+                         + tr("<b>Rated: %1</b><br>").arg(YesNo(m_GameDesc.rated))
+                         + tr("<b>Locked: %1</b><br>").arg(YesNo(m_GameDesc.hasPassword))
+                         + tr("<b>Clan Only: %1</b><br>").arg(YesNo(m_GameDesc.clanOnly))
+                         + tr("<b>Anti-Cheat: %1</b><br>").arg(YesNo(m_GameDesc.antiCheat)));
+}
+
+void CGameRoom::SendStoredDefaults()
+{
+    if (!m_pLobby)
+        return;
+    CLobby* pLobby = m_pLobby;
+    IPlatform* pPlatform = Platform();
+    auto key = [pLobby](const char* pField) { return pLobby->RoomSettingKey(QLatin1String(pField)).toLocal8Bit(); };
+    if (!pPlatform->GetBool("Room", key("GameSettings").constData(), false))
+        return;
+    CGUI* pGUI = CGUI::Instance();
+    GameDesc desc = m_GameDesc;
+    FieldText::Write(desc.title, pGUI->GetSetting("Room", key("GameTitle").constData()));
+    FieldText::Write(desc.description, pGUI->GetSetting("Room", key("GameDescription").constData()));
+    desc.maxPlayers = pPlatform->GetInt("Room", key("GamePop").constData(), 0);
+    FieldText::Write(desc.password, pGUI->GetSetting("Room", key("GamePassword").constData()));
+    const QString sPassword = FieldText::Read(desc.password);
+    desc.hasPassword = sPassword.isEmpty() ? 0 : 1;
+    desc.rated = pPlatform->GetBool("Room", key("GameRated").constData(), false) ? 1 : 0;
+    desc.clanOnly = pPlatform->GetBool("Room", key("GameClanOnly").constData(), false) ? 1 : 0;
+    desc.antiCheat = pPlatform->GetBool("Room", key("GameAntiCheat").constData(), false) ? 1 : 0;
+    m_Password = sPassword;
+    if (ILobbyNetwork* pNetwork = pLobby->GetLobbyNetwork())
+        pNetwork->UpdateGame(m_nGame, &desc);
+}
