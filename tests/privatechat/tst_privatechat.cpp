@@ -4,6 +4,7 @@
 // flashes and sounds, undeliverable messages and friends who answer, the messenger
 // plug-in's view of every line, one window per name and its single unregistration.
 #include "CChatWindow.h"
+#include "CSmileyBrowser.h"
 #include "CTestEnvironment.h"
 #include "FieldText.h"
 #include "FriendsTestWorld.h"
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 using namespace FriendsTest;
@@ -595,6 +598,33 @@ private slots:
         QCOMPARE(Chat(name) != nullptr, opens);
         if (opens)
             QVERIFY(Chat(name)->isVisible());
+    }
+
+    // The smiley button appends the chosen code at the end of the line, wherever the cursor is.
+    void smileyButtonAppends()
+    {
+        CGUI::Instance()->LoadSmileys();
+        const QStringList aCodes = CGUI::Instance()->GetSmileyCodes();
+        QVERIFY(!aCodes.isEmpty());
+        PrivateChatDlg* pChat = OpenChat(QStringLiteral("Ann"));
+        Line(pChat)->setText(QStringLiteral("see you"));
+        Line(pChat)->setCursorPosition(0);
+        for (bool bChoose : {true, false}) {
+            QTimer::singleShot(0, this, [bChoose] {
+                for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                    CSmileyBrowser* pPicker = qobject_cast<CSmileyBrowser*>(pWidget);
+                    if (pPicker && pPicker->isVisible()) {
+                        if (bChoose)
+                            pPicker->itemClicked(pPicker->Table()->item(0, 0));
+                        else
+                            pPicker->reject();
+                    }
+                }
+            });
+            pChat->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+            QCOMPARE(Line(pChat)->text(), QStringLiteral("see you") + aCodes.first());
+        }
+        QVERIFY(SendButton(pChat)->isEnabled());
     }
 
     // A conversation with an answer (saved when KAVORIA_SCREENSHOT_DIR is set).
