@@ -105,13 +105,22 @@ void MyTreeView::slot_renameGroup()
     const bool bAccepted = RunDialog(this, new RenameGroupDlg(sGroup, parentWidget(), Qt::Tool),
                                      [this, sGroup](const RenameGroupDlg& dialog) {
         // Looked up again: the group goes with its last friend, also while the dialog runs.
-        if (!GetGroupRow(sGroup)) {
+        QTreeWidgetItem* pRow = GetGroupRow(sGroup);
+        if (!pRow) {
             Platform()->Log("IMTV::s_renameGroup; the group is gone");
             return;
         }
-        // Re-filing every member: a remove and an add under the new name each.
         const QString sNew = dialog.GetNewGroupName();
-        if (m_aGroupNames.contains(sNew) || !m_pNetwork)
+        if (m_aGroupNames.contains(sNew))
+            return;
+        // A group without friends lives only here: no answer of the service would move it.
+        if (pRow->childCount() == 0) {
+            deleteGroup(pRow);
+            addGroup(sNew);
+            return;
+        }
+        // Re-filing every member: a remove and an add under the new name each.
+        if (!m_pNetwork)
             return;
         const QByteArray aNew = Local(sNew);
         for (const QString& sName : m_friendGroup.keys(sGroup)) {

@@ -467,6 +467,24 @@ private slots:
         QVERIFY(m_env.ReadLog().contains(QStringLiteral("IMTV::s_renameGroup; cancelled")));
     }
 
+    // A group made here has no friends for the service to re-file: it is renamed here.
+    void renameAGroupWithoutFriends()
+    {
+        QVERIFY(WithDialog([] { Tree()->slot_newGroup(); }, [](QDialog* pDialog) {
+            Type(pDialog, "newGroupName_lineEdit", QStringLiteral("Mates"));
+            Press(pDialog, "ok_pushButton");
+        }));
+        Tree()->setCurrentItem(Tree()->GetGroupRow(QStringLiteral("Mates")));
+        QVERIFY(WithDialog([] { Tree()->slot_renameGroup(); }, [](QDialog* pDialog) {
+            Type(pDialog, "newGroupName_lineEdit", QStringLiteral("Grüße <b>&%1</b>"));
+            Press(pDialog, "ok_pushButton");
+        }));
+        QVERIFY(Requests().isEmpty());
+        QCOMPARE(Tree()->GetGroupNames(), (QStringList{"Main", "Pals", "Ünïcode", "Grüße <b>&%1</b>"}));
+        QVERIFY(!Tree()->GetGroupRow(QStringLiteral("Mates")));
+        QCOMPARE(Tree()->topLevelItemCount(), 4);
+    }
+
     // The group loses its last friend and its row is freed while the dialog runs.
     void renamedGroupGoneWhileTheDialogRuns()
     {
