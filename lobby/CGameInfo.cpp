@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QUrl>
 
 namespace {
@@ -201,6 +202,21 @@ void CGameInfo::OpenLink(const QString& sLink)
         return;
     }
     Platform()->Log("Link ignored: %s", aLink.constData());
+}
+
+bool CGameInfo::event(QEvent* pEvent)
+{
+    // The list's player menu runs its own event loop, and its entries may open more
+    // (a password prompt): the popup closed meanwhile goes once that menu has gone,
+    // never underneath it.
+    if (pEvent->type() == QEvent::DeferredDelete) {
+        const QList<QMenu*> aMenus = UserList->findChildren<QMenu*>();
+        if (!aMenus.isEmpty()) {
+            connect(aMenus.first(), &QObject::destroyed, this, &QObject::deleteLater, Qt::UniqueConnection);
+            return true;
+        }
+    }
+    return QDialog::event(pEvent);
 }
 
 void CGameInfo::resizeEvent(QResizeEvent* pEvent)

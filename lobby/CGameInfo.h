@@ -41,6 +41,7 @@ public:
     static void OpenLink(const QString& sLink);
 
 protected:
+    bool event(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void focusOutEvent(QFocusEvent* pEvent) override;
 

@@ -17,10 +17,12 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 using namespace LobbyTest;
 
@@ -460,6 +462,33 @@ private slots:
         DeferredDeletes();
         QCOMPARE(!pInfo, closes);
         QCOMPARE(!pLobby->GetGameInfo(), closes);
+    }
+
+    // The player menu of its list runs its own event loop: the popup closed meanwhile
+    // (under ASan) stays until the menu has gone.
+    void closedUnderItsPlayerMenu()
+    {
+        CLobby* pLobby = OpenConnected();
+        QPointer<CGameInfo> pInfo = OpenInfo(pLobby, 0);
+        QVERIFY(pInfo);
+        bool bMenuUp = false;
+        bool bAliveUnderTheMenu = false;
+        QTimer::singleShot(0, [&] {
+            QMenu* pMenu = pInfo->UserList->findChild<QMenu*>();
+            bMenuUp = pMenu && pMenu->isVisible();
+            pInfo->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            bAliveUnderTheMenu = !pInfo.isNull();
+            if (pInfo && pMenu)
+                pMenu->close();
+        });
+        pInfo->UserList->ContextMenu(pLobby->FindPlayerId(QStringLiteral("Ben")));
+        QVERIFY(bMenuUp);
+        QVERIFY(bAliveUnderTheMenu);
+        DeferredDeletes();
+        DeferredDeletes();
+        QVERIFY(!pInfo);
+        QVERIFY(!pLobby->GetGameInfo());
     }
 
     void resizeKeepsPlaceAndBorder()
