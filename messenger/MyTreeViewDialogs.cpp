@@ -25,12 +25,12 @@ QByteArray Local(const QString& sText)
     return sText.toLocal8Bit();
 }
 
-// Runs a dialog of the tree modally, hands its answer to pAccepted when it was accepted,
+// Runs a dialog of the tree modally, hands its answer to fnAccepted when it was accepted,
 // and frees it. The connection keeps being polled meanwhile, so rows may go, and the
 // whole window may end (the messenger was left): then the tree is gone and nothing is
 // read. Callers therefore keep names, never rows, across the call.
 template <class TDialog, class TAccepted>
-bool RunDialog(MyTreeView* pTree, TDialog* pDialog, TAccepted pAccepted)
+bool RunDialog(MyTreeView* pTree, TDialog* pDialog, TAccepted fnAccepted)
 {
     QPointer<MyTreeView> pAliveTree(pTree);
     QPointer<TDialog> pAliveDialog(pDialog);
@@ -38,7 +38,7 @@ bool RunDialog(MyTreeView* pTree, TDialog* pDialog, TAccepted pAccepted)
     if (!pAliveDialog)
         return false;
     if (bAccepted && pAliveTree)
-        pAccepted(*pAliveDialog);
+        fnAccepted(*pAliveDialog);
     delete pAliveDialog.data();
     return bAccepted && pAliveTree;
 }

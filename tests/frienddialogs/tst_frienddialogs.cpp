@@ -3,6 +3,7 @@
 // shown and returned as text).
 #include "AddFriendDlg.h"
 #include "AddFriendToGroupDlg.h"
+#include "CGUI.h"
 #include "CTestEnvironment.h"
 #include "MoveFriendDlg.h"
 #include "NewGroupDlg.h"
@@ -337,6 +338,22 @@ private slots:
         QCOMPARE(rename.result(), int(QDialog::Accepted));
         QCOMPARE(newGroup.GetNewGroupName(), name);
         QCOMPARE(rename.GetNewGroupName(), name);
+    }
+
+    void labelsTakeTheSkinColour()
+    {
+        const QColor skin = CGUI::Instance()->GetStyleColor(QStringLiteral("QLabel"), QStringLiteral("color"));
+        QVERIFY(skin.isValid());
+        AddFriendDlg add({}, nullptr, Qt::Tool);
+        AddFriendToGroupDlg toGroup(nullptr);
+        NewGroupDlg newGroup(nullptr, Qt::Tool);
+        RenameGroupDlg rename(QStringLiteral("Pals"), nullptr, Qt::Tool);
+        for (QDialog* pDialog : std::initializer_list<QDialog*>{&add, &toGroup, &newGroup, &rename}) {
+            const QList<QLabel*> aLabels = pDialog->findChildren<QLabel*>();
+            QVERIFY(!aLabels.isEmpty());
+            for (QLabel* pLabel : aLabels)
+                QCOMPARE(pLabel->palette().color(QPalette::WindowText), skin);
+        }
     }
 
     void renameShowsTheOldNameReadOnly_data()
