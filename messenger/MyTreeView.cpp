@@ -290,13 +290,3 @@ void MyTreeView::ShowFriendToolTip(const QString& sName, const QPoint& globalPos
 {
     QToolTip2::showText(globalPos, FindFriend(sName).GetToolTip(), this, QRect());
 }
-
-void MyTreeView::mouseMoveEvent(QMouseEvent* pEvent)
-{
-    const QString sName = m_rowFriends.value(itemAt(pEvent->position().toPoint()));
-    if (!sName.isEmpty() && m_records.contains(sName))
-        ShowFriendToolTip(sName, pEvent->globalPosition().toPoint());
-    else
-        QToolTip2::showText(pEvent->globalPosition().toPoint(), QString(), this);
-    QTreeWidget::mouseMoveEvent(pEvent);
-}

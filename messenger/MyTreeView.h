@@ -15,6 +15,7 @@ class PrivateChatDlg;
 class QAction;
 class QActionGroup;
 class QMenu;
+class QMimeData;
 class QTimer;
 
 // The friends tree: groups and friends of the friends window, the messenger
@@ -94,6 +95,20 @@ public:
     // Menus (MyTreeViewMenus.cpp).
     void CreateActions();
     void InitSysTray();
+    // The context menu and the friend menu, built but not run (contextMenuEvent and
+    // ShowFriendMenu run them); the caller owns the menu.
+    QMenu* BuildContextMenu(const QPoint& pos);
+    QMenu* BuildFriendMenu(const CIMPlayerInfo& info, QWidget* pParent);
+    void ShowFriendMenu(const CIMPlayerInfo& info, QWidget* pParent);
+
+    // Drag and drop (MyTreeViewDrag.cpp): the two payloads, checked on reading.
+    static QByteArray MoveFriendPayload(const QString& sName, const QString& sGroup);
+    static QByteArray AddFriendPayload(const QString& sName);
+    static bool ReadMoveFriend(const QByteArray& aBytes, QString& sName, QString& sGroup);
+    static bool ReadAddFriend(const QByteArray& aBytes, QString& sName);
+    QString TargetGroup(const QPoint& pos) const;
+    // Whether a friend dragged from pSource may be filed under the group at pos.
+    bool AcceptsMove(const QMimeData* pData, const QPoint& pos, const QObject* pSource) const;
 
 public slots:
     void slot_exit();
@@ -117,9 +132,23 @@ public slots:
     void slot_startPrivateChat();
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
     void Timer();
+    // Friend and group operations (MyTreeViewSlots.cpp) and macros (MyTreeViewDrag.cpp).
+    void slot_deleteGroup();
+    void slot_joinFriendLobby();
+    void slot_joinFriendGame();
+    void slot_deleteSelectedFriend();
+    void slot_Invite(QAction* pAction);
+    void slot_Profile();
+    void slot_addFriend();
+    void slot_Macro(QAction* pAction);
 
 protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
 
 private:
     struct SQueuedRow {
@@ -156,6 +185,8 @@ private:
     CTrayIcon* m_pTrayIcon = nullptr;
     bool m_bShowOffline = true;
     QVector<IIMPlugin*> m_aPlugins;
+    // The friend menu's macro entries and their files below the macro folder.
+    QMap<QAction*, QString> m_macros;
     // Not owned: each window deletes itself when it closes and leaves the map then.
     QMap<QString, PrivateChatDlg*> m_chatWindows;
 

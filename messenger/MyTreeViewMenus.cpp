@@ -1,6 +1,12 @@
-// The friends tree's actions, the status group, the tray icon and the File menu.
+// The friends tree's actions and menus: the context menus of groups, friends and empty
+// space, the friend menu with its invitation and macro submenus, the status group, the
+// tray icon and the File menu.
+#include "Assert.h"
 #include "CGUI.h"
+#include "CGameRoom.h"
+#include "CLobby.h"
 #include "CTrayIcon.h"
+#include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
@@ -8,11 +14,16 @@
 #include "ServiceCodes.h"
 #include <QAction>
 #include <QActionGroup>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QWidgetAction>
 
 namespace {
+
+const char* const SOURCE = "messenger/MyTreeViewMenus";
 
 IPlatform* Platform()
 {
@@ -32,6 +43,8 @@ void AddHeader(QMenu* pMenu, const QString& sName)
 void MyTreeView::CreateActions()
 {
     addGroup(QStringLiteral("Main"));
+    connect(this, &QTreeWidget::doubleClicked, this,
+            qOverload<const QModelIndex&>(&MyTreeView::slot_startPrivateChat));
     connect(this, &QTreeWidget::clicked, this, &MyTreeView::slot_clicked);
 
     auto make = [this](const QString& sText) { return new QAction(sText, this); };
@@ -71,11 +84,21 @@ void MyTreeView::CreateActions()
     }
     m_pActOnline->setChecked(true);
 
+    connect(m_pActAddNewFriend, &QAction::triggered, this, &MyTreeView::slot_addNewFriend);
+    connect(m_pActAddToGroup, &QAction::triggered, this, &MyTreeView::slot_addNewFriendToSelectedGroup);
+    connect(m_pActDeleteGroup, &QAction::triggered, this, &MyTreeView::slot_deleteGroup);
+    connect(m_pActRenameGroup, &QAction::triggered, this, &MyTreeView::slot_renameGroup);
+    connect(m_pActNewGroup, &QAction::triggered, this, &MyTreeView::slot_newGroup);
+    connect(m_pActSendMessage, &QAction::triggered, this, qOverload<>(&MyTreeView::slot_startPrivateChat));
+    connect(m_pActMoveFriend, &QAction::triggered, this, &MyTreeView::slot_moveFriend);
+    connect(m_pActDeleteFriend, &QAction::triggered, this, &MyTreeView::slot_deleteSelectedFriend);
+    connect(m_pActAddFriend, &QAction::triggered, this, &MyTreeView::slot_addFriend);
     connect(m_pActShowOffline, &QAction::triggered, this, &MyTreeView::slot_showOfflineUsers);
     connect(m_pActAlwaysOnTop, &QAction::triggered, this, &MyTreeView::slot_AlwaysOnTop);
     connect(m_pActExpandAll, &QAction::triggered, this, &MyTreeView::slot_expandAll);
     connect(m_pActCollapseAll, &QAction::triggered, this, &MyTreeView::slot_collapseAll);
     connect(m_pActExpandGroup, &QAction::triggered, this, &MyTreeView::slot_expandGroup);
+    connect(m_pActProfile, &QAction::triggered, this, &MyTreeView::slot_Profile);
     connect(m_pActSettings, &QAction::triggered, this, &MyTreeView::slot_Settings);
     connect(m_pActLauncher, &QAction::triggered, this, &MyTreeView::slot_Launcher);
     connect(m_pActLogOff, &QAction::triggered, this, &MyTreeView::slot_LogOff);
@@ -142,4 +165,99 @@ void MyTreeView::slot_Status(QAction* pAction)
     if (iPresence >= 0 && m_pNetwork)
         m_pNetwork->SetStatus(iPresence);
     m_bStatusSaved = false;
+}
+
+QMenu* MyTreeView::BuildContextMenu(const QPoint& pos)
+{
+    const QModelIndex index = indexAt(pos);
+    QTreeWidgetItem* pRow = currentItem();
+    QMenu* pMenu = new QMenu(this);
+    if (index.isValid() && pRow) {
+        if (m_aGroupNames.contains(pRow->text(0))) {
+            m_pActExpandGroup->setText(isExpanded(currentIndex()) ? tr("Collapse") : tr("Expand"));
+            if (pRow->childCount() > 0) {
+                pMenu->addAction(m_pActExpandGroup);
+                pMenu->addSeparator();
+                pMenu->setDefaultAction(m_pActExpandGroup);
+                pMenu->addAction(m_pActRenameGroup);
+            }
+            pMenu->addAction(m_pActNewGroup);
+            pMenu->addAction(m_pActDeleteGroup);
+            pMenu->addSeparator();
+            pMenu->addAction(m_pActAddToGroup);
+            return pMenu;
+        }
+        // A friend row: his own menu stands in for this one.
+        delete pMenu;
+        QString sName;
+        const bool bNamed = GetSelectedFriendName(sName);
+        KAVO_ASSERT(bNamed, SOURCE);
+        return BuildFriendMenu(FindFriend(sName), this);
+    }
+    pMenu->addAction(m_pActExpandAll);
+    pMenu->addAction(m_pActCollapseAll);
+    pMenu->addSeparator();
+    pMenu->addAction(m_pActShowOffline);
+    pMenu->addAction(m_pActAddNewFriend);
+    pMenu->addAction(m_pActNewGroup);
+    return pMenu;
+}
+
+void MyTreeView::contextMenuEvent(QContextMenuEvent* pEvent)
+{
+    const bool bFriend = indexAt(pEvent->pos()).isValid() && currentItem() && m_rowFriends.contains(currentItem());
+    QPointer<QMenu> pMenu = BuildContextMenu(pEvent->pos());
+    // The friend menu opens where the mouse is, the others where the event says.
+    pMenu->exec(bFriend ? QCursor::pos() : pEvent->globalPos());
+    delete pMenu.data();
+}
+
+QMenu* MyTreeView::BuildFriendMenu(const CIMPlayerInfo& info, QWidget* pParent)
+{
+    m_selectedFriend = info;
+    const QString sName = FieldText::Read(info.name);
+    const bool bListed = HasFriend(sName);
+    const bool bOwnRecord = HasFriend(m_sUsername);
+    const CIMPlayerInfo me = bOwnRecord ? GetMyInfo() : CIMPlayerInfo{};
+    const bool bSelf = bOwnRecord && sName == FieldText::Read(me.name);
+
+    QMenu* pMenu = new QMenu(pParent);
+    AddHeader(pMenu, info.GetDisplayName());
+    const bool bWritable = !bListed || IsReachable(sName);
+    pMenu->addAction(m_pActSendMessage);
+    m_pActSendMessage->setEnabled(bWritable);
+    QMenu* pInvite = pMenu->addMenu(tr("Send an invitation"));
+    pInvite->menuAction()->setEnabled(bWritable);
+    pMenu->addSeparator();
+    pMenu->addAction(m_pActProfile);
+    pMenu->addSeparator();
+    if (bListed) {
+        pMenu->addAction(m_pActMoveFriend);
+        pMenu->addAction(m_pActDeleteFriend);
+        m_pActMoveFriend->setEnabled(!bSelf);
+        m_pActDeleteFriend->setEnabled(!bSelf);
+    } else {
+        pMenu->addAction(m_pActAddFriend);
+    }
+    if (me.access != 0 || me.goldMember != 0) {
+        pMenu->addSeparator();
+        QMenu* pMacros = pMenu->addMenu(tr("Macros"));
+        m_macros.clear();
+        CGUI::Instance()->BuildMacroMenu(pMacros, QString(), &m_macros);
+        connect(pMacros, &QMenu::triggered, this, &MyTreeView::slot_Macro);
+    }
+    pMenu->setDefaultAction(m_pActSendMessage);
+    connect(pInvite, &QMenu::triggered, this, &MyTreeView::slot_Invite);
+    for (CLobby* pLobby : CGUI::Instance()->GetLobbies()) {
+        if (CGameRoom* pRoom = pLobby->GetGameRoom())
+            pInvite->addAction(pRoom->GetInviteAction());
+    }
+    return pMenu;
+}
+
+void MyTreeView::ShowFriendMenu(const CIMPlayerInfo& info, QWidget* pParent)
+{
+    QPointer<QMenu> pMenu = BuildFriendMenu(info, pParent);
+    pMenu->exec(QCursor::pos());
+    delete pMenu.data();
 }

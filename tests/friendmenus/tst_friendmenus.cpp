@@ -1,0 +1,509 @@
+// The friends tree's menus and the commands behind them against the embedded service:
+// what the context menus of groups, friends and empty space hold, and what each
+// command asks of the service (its journal), confirmations and dialogs answered.
+#include "CTestEnvironment.h"
+#include "FieldText.h"
+#include "FriendsTestWorld.h"
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextDocument>
+#include <QTimer>
+#include <QWidgetAction>
+
+using namespace FriendsTest;
+
+namespace {
+
+// The user's own account is filled in per test: his rank decides the macros.
+QString World(const QString& sAccount)
+{
+    return QStringLiteral("logindelay 100\n"
+                          "simulate 0\n"
+                          "messenger im.test 5222\n"
+                          "account name=bob ") + sAccount + QStringLiteral("\n"
+                          "user Jürgen Dee \"Tom&Jerry\"\n"
+                          "friend name=Ann group=Pals presence=0 access=1 clan=AB\n"
+                          "friend name=Anna group=Pals presence=3\n"
+                          "friend name=Cid group=Main presence=1\n"
+                          "friend name=Zoë group=Ünïcode presence=2\n"
+                          "friend name=Mo group=\"R&D <b>%1</b>\" presence=0 access=3\n"
+                          "friend name=\"Tom&Jerry\" group=\"R&D <b>%1</b>\" presence=0\n");
+}
+
+const QString HOSTILE_GROUP = QStringLiteral("R&D <b>%1</b>");
+
+QStringList Journal(const QString& sPrefix = QStringLiteral("IM."))
+{
+    QStringList aLines;
+    for (const QString& sLine : NaviroControl::Journal())
+        if (sLine.startsWith(sPrefix) && !sLine.startsWith(QLatin1String("IM.Poll")))
+            aLines << sLine;
+    return aLines;
+}
+
+// A text as the journal quotes it.
+QString Quoted(QString sText)
+{
+    sText.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
+    return u'"' + sText + u'"';
+}
+
+QString Add(const QString& sName, const QString& sGroup)
+{
+    return QStringLiteral("IM.AddFriend player=%1 group=%2").arg(Quoted(sName), Quoted(sGroup));
+}
+
+QString Remove(const QString& sName)
+{
+    return QStringLiteral("IM.RemoveFriend player=%1").arg(Quoted(sName));
+}
+
+// The header's text as the menu shows it.
+QString HeaderText(const QMenu* pMenu)
+{
+    for (QAction* pAction : pMenu->actions())
+        if (QWidgetAction* pHeader = qobject_cast<QWidgetAction*>(pAction))
+            if (QLabel* pLabel = qobject_cast<QLabel*>(pHeader->defaultWidget())) {
+                QTextDocument document;
+                document.setHtml(pLabel->text());
+                return document.toPlainText();
+            }
+    return QString();
+}
+
+QStringList Disabled(const QMenu* pMenu)
+{
+    QStringList aTexts;
+    for (QAction* pAction : pMenu->actions())
+        if (!pAction->isSeparator() && !pAction->isEnabled())
+            aTexts << (pAction->menu() ? pAction->menu()->title() : pAction->text());
+    return aTexts;
+}
+
+QPoint RowCentre(QTreeWidgetItem* pRow)
+{
+    return Tree()->visualItemRect(pRow).center();
+}
+
+// Below the last row: empty space.
+QPoint EmptySpace()
+{
+    return QPoint(5, Tree()->viewport()->height() - 3);
+}
+
+// Answers the next modal dialog once it runs.
+template <class F> void WhenModal(F answer)
+{
+    QTimer::singleShot(0, qApp, [answer] {
+        QWidget* pDialog = QApplication::activeModalWidget();
+        QVERIFY(pDialog);
+        answer(pDialog);
+    });
+}
+
+void AnswerBox(QMessageBox::StandardButton button)
+{
+    const QList<QMessageBox*> aBoxes = VisibleBoxes();
+    QCOMPARE(aBoxes.size(), 1);
+    QCOMPARE(aBoxes.first()->windowTitle(), QStringLiteral("Confirm deletion"));
+    QCOMPARE(aBoxes.first()->defaultButton(), aBoxes.first()->button(QMessageBox::No));
+    aBoxes.first()->button(button)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class tst_friendmenus : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+
+    static void Load(const QString& sAccount = QStringLiteral("access=0"))
+    {
+        NaviroControl::Reset();
+        NaviroControl::UseManualClock();
+        QString sError;
+        QVERIFY2(NaviroControl::LoadScenario(World(sAccount), &sError), qPrintable(sError));
+    }
+    static QMenu* FriendMenu(const QString& sName)
+    {
+        Tree()->setCurrentItem(Tree()->GetFriendRow(sName));
+        return Tree()->BuildContextMenu(RowCentre(Tree()->GetFriendRow(sName)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
+        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
+        CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
+        CGUI::Instance()->SetImPort(5222);
+        CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
+        CClock::SetSource(&ManualClock);
+        CTrayIcon::SetAvailable(1);
+    }
+    void cleanupTestCase() { CClock::SetSource(nullptr); }
+    void init()
+    {
+        m_env.ClearSettings();
+        Load();
+    }
+    void cleanup()
+    {
+        CloseFriends();
+        QVERIFY(!Window());
+        QVERIFY(VisibleBoxes().isEmpty());
+    }
+
+    void emptySpaceMenu_data()
+    {
+        QTest::addColumn<bool>("noCurrentRow");
+        QTest::newRow("below the rows") << false;
+        QTest::newRow("on a row, nothing current") << true;
+    }
+    void emptySpaceMenu()
+    {
+        QFETCH(bool, noCurrentRow);
+        OpenOnline();
+        QPoint pos = EmptySpace();
+        if (noCurrentRow) {
+            Tree()->setCurrentItem(nullptr);
+            pos = RowCentre(Tree()->GetGroupRow(QStringLiteral("Pals")));
+        } else {
+            Tree()->setCurrentItem(Tree()->GetFriendRow(QStringLiteral("Cid")));
+        }
+        QScopedPointer<QMenu> pMenu(Tree()->BuildContextMenu(pos));
+        QCOMPARE(Entries(pMenu.data()), (QStringList{"Expand all", "Collapse all", "-", "&Show offline users",
+                                                     "&Add new friend", "&New group"}));
+        // The tree starts open: only closing is offered.
+        QCOMPARE(Disabled(pMenu.data()), QStringList{"Expand all"});
+    }
+
+    void groupMenu_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("collapse");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList aTail{"&New group", "&Delete group", "-", "&Add a new friend to this group"};
+        QTest::newRow("open group") << "Pals" << false << QStringList{"Collapse", "-", "&Rename group"} + aTail;
+        QTest::newRow("closed group") << "Pals" << true << QStringList{"Expand", "-", "&Rename group"} + aTail;
+        QTest::newRow("non-ASCII") << "Ünïcode" << false << QStringList{"Collapse", "-", "&Rename group"} + aTail;
+        QTest::newRow("hostile name") << HOSTILE_GROUP << false << QStringList{"Collapse", "-", "&Rename group"} + aTail;
+        QTest::newRow("empty group") << "Empty" << false << aTail;
+    }
+    void groupMenu()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, collapse);
+        QFETCH(QStringList, entries);
+        OpenOnline();
+        Tree()->addGroup(QStringLiteral("Empty"));
+        QTreeWidgetItem* pRow = Tree()->GetGroupRow(group);
+        QVERIFY(pRow);
+        if (collapse)
+            pRow->setExpanded(false);
+        Tree()->setCurrentItem(pRow);
+        QScopedPointer<QMenu> pMenu(Tree()->BuildContextMenu(RowCentre(pRow)));
+        QCOMPARE(Entries(pMenu.data()), entries);
+        if (pRow->childCount() > 0)
+            QCOMPARE(pMenu->defaultAction()->text(), entries.first());
+        else
+            QVERIFY(!pMenu->defaultAction());
+    }
+
+    void friendMenu_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("disabled");
+        const QStringList aHead{"[header]", "&Send an instant message", "<Send an invitation>", "-", "Profile", "-"};
+        const QStringList aListed = aHead + QStringList{"&Move friend", "&Delete friend"};
+        const QStringList aMacros{"-", "<Macros>"};
+        const QStringList aUnreachable{"&Send an instant message", "Send an invitation"};
+        QTest::newRow("online admin") << "access=0" << "Ann" << "#[AB]Ann" << aListed << QStringList();
+        QTest::newRow("away") << "access=0" << "Cid" << "Cid" << aListed << QStringList();
+        QTest::newRow("do not disturb") << "access=0" << "Zoë" << "Zoë" << aListed << aUnreachable;
+        QTest::newRow("offline") << "access=0" << "Anna" << "Anna" << aListed << aUnreachable;
+        QTest::newRow("& in a name") << "access=0" << "Tom&Jerry" << "Tom&Jerry" << aListed << QStringList();
+        QTest::newRow("+ rank") << "access=0" << "Mo" << "+Mo" << aListed << QStringList();
+        QTest::newRow("user is admin") << "access=1" << "Cid" << "Cid" << aListed + aMacros << QStringList();
+        QTest::newRow("user is moderator") << "access=2" << "Anna" << "Anna" << aListed + aMacros << aUnreachable;
+        QTest::newRow("user is gold") << "access=0 gold=1" << "Ann" << "#[AB]Ann" << aListed + aMacros << QStringList();
+    }
+    void friendMenu()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, name);
+        QFETCH(QString, header);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, disabled);
+        Load(account);
+        OpenOnline();
+        QScopedPointer<QMenu> pMenu(FriendMenu(name));
+        QCOMPARE(Entries(pMenu.data()), entries);
+        QCOMPARE(HeaderText(pMenu.data()), header);
+        QCOMPARE(Disabled(pMenu.data()), disabled);
+        QCOMPARE(pMenu->defaultAction()->text(), QStringLiteral("&Send an instant message"));
+        QCOMPARE(FieldText::Read(Tree()->GetSelectedFriend().name), name);
+    }
+
+    // The private chat window opens the friend menu on any name: the user's own and strangers'.
+    void friendMenuOnOtherNames()
+    {
+        OpenOnline();
+        QScopedPointer<QMenu> pSelf(Tree()->BuildFriendMenu(Tree()->GetMyInfo(), Tree()));
+        QCOMPARE(Entries(pSelf.data()), (QStringList{"[header]", "&Send an instant message", "<Send an invitation>", "-",
+                                                     "Profile", "-", "&Move friend", "&Delete friend"}));
+        QCOMPARE(Disabled(pSelf.data()), (QStringList{"&Move friend", "&Delete friend"}));
+
+        CIMPlayerInfo stranger{};
+        FieldText::Write(stranger.name, QStringLiteral("<i>Dee&%1</i>"));
+        stranger.presence = 3;
+        QScopedPointer<QMenu> pStranger(Tree()->BuildFriendMenu(stranger, Tree()));
+        QCOMPARE(Entries(pStranger.data()), (QStringList{"[header]", "&Send an instant message", "<Send an invitation>",
+                                                         "-", "Profile", "-", "&Add friend"}));
+        QCOMPARE(HeaderText(pStranger.data()), QStringLiteral("<i>Dee&%1</i>"));
+        QVERIFY(Disabled(pStranger.data()).isEmpty());
+    }
+
+    // The real handler: a right click on a friend's row runs his menu.
+    void contextMenuEventRunsFriendMenu()
+    {
+        OpenOnline();
+        QTreeWidgetItem* pRow = Tree()->GetFriendRow(QStringLiteral("Cid"));
+        Tree()->setCurrentItem(pRow);
+        QStringList aSeen;
+        QTimer::singleShot(0, qApp, [&aSeen] {
+            QMenu* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(pMenu);
+            aSeen = Entries(pMenu);
+            pMenu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, RowCentre(pRow), Tree()->viewport()->mapToGlobal(RowCentre(pRow)));
+        QCoreApplication::sendEvent(Tree()->viewport(), &event);
+        QCOMPARE(aSeen.value(1), QStringLiteral("&Send an instant message"));
+        QVERIFY(aSeen.contains(QStringLiteral("&Move friend")));
+    }
+
+    void addFriendEntry_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Dee";
+        QTest::newRow("non-ASCII") << "Jürgen";
+        QTest::newRow("hostile") << "Tom&Jerry";
+    }
+    void addFriendEntry()
+    {
+        QFETCH(QString, name);
+        OpenOnline();
+        QVERIFY(NaviroControl::Inject(QStringLiteral("im remove \"Tom&Jerry\"")));
+        Tick();
+        NaviroControl::ClearJournal();
+        CIMPlayerInfo stranger{};
+        FieldText::Write(stranger.name, name);
+        QScopedPointer<QMenu> pMenu(Tree()->BuildFriendMenu(stranger, Tree()));
+        Entry(pMenu.data(), QStringLiteral("&Add friend"))->trigger();
+        QCOMPARE(Journal(), QStringList{Add(name, QStringLiteral("Main"))});
+        Tick();
+        QVERIFY(Tree()->GetFriendRow(name));
+    }
+
+    void deleteFriend_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("journal");
+        QTest::newRow("yes") << "Cid" << int(QMessageBox::Yes) << QStringList{Remove("Cid")};
+        QTest::newRow("no") << "Cid" << int(QMessageBox::No) << QStringList();
+        QTest::newRow("non-ASCII") << "Zoë" << int(QMessageBox::Yes) << QStringList{Remove("Zoë")};
+        QTest::newRow("hostile") << "Tom&Jerry" << int(QMessageBox::Yes) << QStringList{Remove("Tom&Jerry")};
+    }
+    void deleteFriend()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, answer);
+        QFETCH(QStringList, journal);
+        OpenOnline();
+        NaviroControl::ClearJournal();
+        QScopedPointer<QMenu> pMenu(FriendMenu(name));
+        Entry(pMenu.data(), QStringLiteral("&Delete friend"))->trigger();
+        QCOMPARE(VisibleBoxes().first()->text(),
+                 QStringLiteral("This will permanently delete the user from your friend list\nAre you sure?"));
+        // Nothing is asked of the service before the answer.
+        QVERIFY(Journal().isEmpty());
+        AnswerBox(QMessageBox::StandardButton(answer));
+        QCOMPARE(Journal(), journal);
+        Tick();
+        QCOMPARE(!Tree()->GetFriendRow(name), !journal.isEmpty());
+    }
+
+    // A box still open when its friend or group has gone does nothing when answered.
+    void confirmationOutlivesItsTarget_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("removals");
+        QTest::newRow("friend") << "&Delete friend" << QStringList{"Cid"};
+        QTest::newRow("group") << "&Delete group" << QStringList{"Ann", "Anna"};
+    }
+    void confirmationOutlivesItsTarget()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, removals);
+        OpenOnline();
+        QScopedPointer<QMenu> pMenu;
+        if (entry == QLatin1String("&Delete friend")) {
+            pMenu.reset(FriendMenu(QStringLiteral("Cid")));
+        } else {
+            Tree()->setCurrentItem(Tree()->GetGroupRow(QStringLiteral("Pals")));
+            pMenu.reset(Tree()->BuildContextMenu(RowCentre(Tree()->GetGroupRow(QStringLiteral("Pals")))));
+        }
+        Entry(pMenu.data(), entry)->trigger();
+        QCOMPARE(VisibleBoxes().size(), 1);
+        // Meanwhile the service takes them off the list, and one comes back to the group.
+        for (const QString& sName : removals)
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im remove ") + sName));
+        Tick();
+        QVERIFY(!Tree()->GetFriendRow(removals.first()));
+        if (removals.size() > 1) {
+            QVERIFY(!Tree()->GetGroupRow(QStringLiteral("Pals")));
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im add name=Ann group=Pals presence=0")));
+            Tick();
+            QVERIFY(Tree()->GetGroupRow(QStringLiteral("Pals")));
+        }
+        NaviroControl::ClearJournal();
+        AnswerBox(QMessageBox::Yes);
+        QVERIFY(Journal().isEmpty());
+        Tick();
+        QVERIFY(VisibleBoxes().isEmpty());
+    }
+
+    void deleteGroup_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("journal");
+        QTest::newRow("yes") << "Pals" << int(QMessageBox::Yes) << QStringList{Remove("Ann"), Remove("Anna")};
+        QTest::newRow("no") << "Pals" << int(QMessageBox::No) << QStringList();
+        QTest::newRow("non-ASCII") << "Ünïcode" << int(QMessageBox::Yes) << QStringList{Remove("Zoë")};
+        QTest::newRow("hostile") << HOSTILE_GROUP << int(QMessageBox::Yes) << QStringList{Remove("Mo"), Remove("Tom&Jerry")};
+        QTest::newRow("never given a friend") << "Empty" << int(QMessageBox::Yes) << QStringList();
+    }
+    void deleteGroup()
+    {
+        QFETCH(QString, group);
+        QFETCH(int, answer);
+        QFETCH(QStringList, journal);
+        OpenOnline();
+        Tree()->addGroup(QStringLiteral("Empty"));
+        NaviroControl::ClearJournal();
+        QTreeWidgetItem* pRow = Tree()->GetGroupRow(group);
+        Tree()->setCurrentItem(pRow);
+        QScopedPointer<QMenu> pMenu(Tree()->BuildContextMenu(RowCentre(pRow)));
+        Entry(pMenu.data(), QStringLiteral("&Delete group"))->trigger();
+        QCOMPARE(VisibleBoxes().first()->text(),
+                 QStringLiteral("Are you sure you want to delete this group?\n All your friends from this group will be "
+                                "permanently deleted."));
+        QVERIFY(Journal().isEmpty());
+        AnswerBox(QMessageBox::StandardButton(answer));
+        QCOMPARE(Journal(), journal);
+        Tick();
+        // The group goes with its last friend; one that never had any goes at once.
+        const bool bGone = answer == QMessageBox::Yes;
+        QCOMPARE(!Tree()->GetGroupRow(group), bGone);
+        QCOMPARE(Tree()->GetGroupNames().contains(group), !bGone);
+    }
+
+    void moveFriend_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("group");
+        QTest::newRow("to an existing group") << "Cid" << "Pals";
+        QTest::newRow("to a new group") << "Cid" << "Ränge";
+        QTest::newRow("hostile names") << "Tom&Jerry" << "<i>%1&amp;</i>";
+        QTest::newRow("to its own group") << "Cid" << "Main";
+    }
+    void moveFriend()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, group);
+        OpenOnline();
+        NaviroControl::ClearJournal();
+        QScopedPointer<QMenu> pMenu(FriendMenu(name));
+        WhenModal([group](QWidget* pDialog) {
+            pDialog->findChild<QRadioButton*>(QStringLiteral("newgroup_radioButton"))->click();
+            pDialog->findChild<QLineEdit*>(QStringLiteral("newgroup_lineEdit"))->setText(group);
+            pDialog->findChild<QPushButton*>(QStringLiteral("ok_pushButton"))->click();
+        });
+        Entry(pMenu.data(), QStringLiteral("&Move friend"))->trigger();
+        // A move is a remove, then an add under the new group; also to the group he is in.
+        QCOMPARE(Journal(), (QStringList{Remove(name), Add(name, group)}));
+        Tick();
+        QCOMPARE(Tree()->GetFriendGroup(name), group);
+    }
+
+    void renameGroup_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QStringList>("members");
+        QTest::newRow("plain") << "Pals" << "Mates" << QStringList{"Ann", "Anna"};
+        QTest::newRow("only the case differs") << "Pals" << "pals" << QStringList{"Ann", "Anna"};
+        QTest::newRow("non-ASCII") << "Pals" << "Kümpel" << QStringList{"Ann", "Anna"};
+        QTest::newRow("hostile") << HOSTILE_GROUP << "\"%2\" & <u>" << QStringList{"Mo", "Tom&Jerry"};
+        QTest::newRow("to a group that exists") << "Pals" << "Main" << QStringList();
+    }
+    void renameGroup()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, newName);
+        QFETCH(QStringList, members);
+        OpenOnline();
+        NaviroControl::ClearJournal();
+        QTreeWidgetItem* pRow = Tree()->GetGroupRow(group);
+        Tree()->setCurrentItem(pRow);
+        QScopedPointer<QMenu> pMenu(Tree()->BuildContextMenu(RowCentre(pRow)));
+        WhenModal([newName](QWidget* pDialog) {
+            pDialog->findChild<QLineEdit*>(QStringLiteral("newGroupName_lineEdit"))->setText(newName);
+            qobject_cast<QDialog*>(pDialog)->accept();
+        });
+        Entry(pMenu.data(), QStringLiteral("&Rename group"))->trigger();
+        QStringList aExpected;
+        for (const QString& sName : members)
+            aExpected << Remove(sName) << Add(sName, newName);
+        QCOMPARE(Journal(), aExpected);
+        Tick();
+        for (const QString& sName : members)
+            QCOMPARE(Tree()->GetFriendGroup(sName), newName);
+    }
+
+    void notYetAvailable_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::newRow("lobby") << "slot_joinFriendLobby";
+        QTest::newRow("game") << "slot_joinFriendGame";
+    }
+    void notYetAvailable()
+    {
+        QFETCH(QString, slot);
+        OpenOnline();
+        QString sText, sTitle;
+        WhenModal([&sText, &sTitle](QWidget* pDialog) {
+            QMessageBox* pBox = qobject_cast<QMessageBox*>(pDialog);
+            QVERIFY(pBox);
+            sText = pBox->text();
+            sTitle = pBox->windowTitle();
+            pBox->button(QMessageBox::Ok)->click();
+        });
+        QVERIFY(QMetaObject::invokeMethod(Tree(), slot.toLatin1().constData()));
+        QCOMPARE(sTitle, QStringLiteral("To be implemented"));
+        QCOMPARE(sText, QStringLiteral("Feature not available yet"));
+    }
+};
+
+QTEST_MAIN(tst_friendmenus)
+#include "tst_friendmenus.moc"
