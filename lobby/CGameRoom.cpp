@@ -167,6 +167,7 @@ CGameRoom::~CGameRoom()
 
 void CGameRoom::Leave()
 {
+    AbandonLaunch();
     if (m_bLeft)
         return;
     m_bLeft = true;

@@ -107,6 +107,13 @@ private:
     // The lobby is going while a launch is under way: the launch status dialog goes
     // without handing a result back (CGameRoomLaunch.cpp).
     void AbandonLaunch();
+    QString LaunchName(int iPlayer);
+    void LaunchNames(QStringList& aNames, int& iLocal);
+    // Starts the host's game (no launch info) or a member's; false when it did not start.
+    bool StartGame(const LaunchInfo* pInfo);
+    bool AntiCheatAllowsLaunch();
+    void ShowLaunchFailed();
+    void SendStatus(int iStatus);
     // The game's players as the lobby lists them, the host first; none while the
     // lobby holds no such game.
     QVector<int> GamePlayers() const;

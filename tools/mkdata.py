@@ -1736,6 +1736,12 @@ QPushButton:default {
     border: 1px solid #ffd166;
 }
 
+/* The launch status dialog's one button has a fixed width of its own. */
+QPushButton#qpbResumeLobby {
+    font-weight: normal;
+    padding: 2px 0px;
+}
+
 QTableWidget QPushButton {
     padding: 0px 4px;
     min-height: 0px;
