@@ -10,6 +10,8 @@
 #include "CLobby.h"
 #include "CTestEnvironment.h"
 #include "LobbyTestWorld.h"
+#include "MyInstantMessenger.h"
+#include "MyTreeView.h"
 #include "TestBoxes.h"
 #include <QApplication>
 #include <QFile>
@@ -36,6 +38,8 @@ const QString LAUNCH_WORLD = QStringLiteral(
     "logindelay 0\n"
     "simulate 0\n"
     "launchdelay 500\n"
+    "messenger im.test 5222\n"
+    "friend name=Ann group=Pals presence=0\n"
     "lobby name=Arena group=Shooters host=h port=97 rooms=8 perroom=8 gid=demogame mode=0\n"
     "player name=Ann ip=10.1.2.3 quiet=1\n"
     "player name=Cid quiet=1\n"
@@ -681,6 +685,48 @@ private slots:
         const QByteArray aData = QByteArray::fromHex(sResult.section(QStringLiteral("data="), 1).toLatin1());
         QVERIFY2(aData.startsWith("player=bob\nresult=won\n"), aData.constData());
         QCOMPARE(m_pLobby->GetLobbyTimerInterval(), 50);
+    }
+
+    // The friends window shows the in-game presence while the game runs, and the user's
+    // own again when he is back, also when the room goes first.
+    void messengerPresence_data()
+    {
+        QTest::addColumn<bool>("kicked");
+        QTest::newRow("back in the room") << false;
+        QTest::newRow("kicked while playing") << true;
+    }
+    void messengerPresence()
+    {
+        QFETCH(bool, kicked);
+        CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
+        CGUI::Instance()->SetImPort(5222);
+        CGUI::Instance()->ShowFriends();
+        MyInstantMessenger* pFriends = CGUI::Instance()->GetMessenger();
+        QVERIFY(pFriends);
+        auto tickFriends = [pFriends] {
+            NaviroControl::Advance(50);
+            pFriends->GetTreeView()->Timer();
+        };
+        tickFriends();
+        tickFriends();
+        CGameRoom* pRoom = MemberLaunched();
+        QVERIFY(pRoom);
+        tickFriends();
+        const QStringList aIn = NaviroControl::Journal().filter(QStringLiteral("IM.SetStatus"));
+        QCOMPARE(aIn, QStringList{QStringLiteral("IM.SetStatus presence=2")});
+        if (kicked) {
+            QVERIFY(Inject(QStringLiteral("room kick")));
+            Tick(100);
+        } else {
+            LaunchDialog(pRoom)->close();
+        }
+        DeferredDeletes();
+        tickFriends();
+        QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("IM.SetStatus")),
+                 (QStringList{QStringLiteral("IM.SetStatus presence=2"), QStringLiteral("IM.SetStatus presence=0")}));
+        pFriends->Exit();
+        DeferredDeletes();
+        CGUI::Instance()->SetImPort(0);
     }
 
     // A whole hosted game on a display, with pictures of the countdown and of the paused
