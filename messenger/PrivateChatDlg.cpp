@@ -34,15 +34,6 @@ MyTreeView* MessengerTree()
     return pWindow ? pWindow->GetTreeView() : nullptr;
 }
 
-// The friend menu is the tree's; until the tree offers it a click shows nothing.
-template <class Tree> void ShowMenu(Tree* pTree, const CIMPlayerInfo& info, QWidget* pParent)
-{
-    if constexpr (requires { pTree->ShowFriendMenu(info, pParent); })
-        pTree->ShowFriendMenu(info, pParent);
-    else
-        Platform()->Log("friend menu for %s", FieldText::Read(info.name).toLocal8Bit().constData());
-}
-
 const char16_t* Utf16(const QString& sText)
 {
     return reinterpret_cast<const char16_t*>(sText.utf16());
@@ -196,7 +187,7 @@ void PrivateChatDlg::NameLinkClicked(const QString& sName)
         FieldText::Write(info.name, sName == sUser ? sUser : m_sPartner);
         info.presence = IMP_Online;
     }
-    ShowMenu(m_pTree.data(), info, this);
+    m_pTree->ShowFriendMenu(info, this);
 }
 
 void PrivateChatDlg::Flash()

@@ -11,10 +11,12 @@
 #include "IPlatform.h"
 #include "PrivateChatDlg.h"
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTableWidget>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -598,6 +600,61 @@ private slots:
         QCOMPARE(Chat(name) != nullptr, opens);
         if (opens)
             QVERIFY(Chat(name)->isVisible());
+    }
+
+    // A name in a line opens the friend menu: the partner's with the record of his latest
+    // message, the user's own with his current record. Names reach it whole.
+    void nameLinks_data()
+    {
+        QTest::addColumn<QString>("partner");    // as the scenario names him
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("entry");      // the listed-or-not entry
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("friend") << "Ann" << "Ann" << false << "#[AB]Ann" << "&Move friend" << true;
+        QTest::newRow("not a friend") << "Stranger" << "Stranger" << false << "Stranger" << "&Add friend" << true;
+        QTest::newRow("markup name") << "\"<b>x</b>&%1\"" << "<b>x</b>&%1" << false << "<b>x</b>&%1" << "&Add friend"
+                                     << true;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Zoë") << QString::fromUtf8("Zoë") << false
+                                   << QString::fromUtf8("+Zoë") << "&Move friend" << true;
+        QTest::newRow("own name") << "Ann" << "bob" << true << "bob" << "&Move friend" << false;
+    }
+    void nameLinks()
+    {
+        QFETCH(QString, partner);
+        QFETCH(QString, name);
+        QFETCH(bool, own);
+        QFETCH(QString, header);
+        QFETCH(QString, entry);
+        QFETCH(bool, enabled);
+        Say(partner, QStringLiteral("hello"));
+        const QString sPartner = own ? partner : name;
+        PrivateChatDlg* pChat = Chat(sPartner);
+        QVERIFY(pChat);
+        pChat->SendText(QStringLiteral("hi"));
+        QStringList aEntries;
+        QString sHeader;
+        bool bEnabled = false;
+        QMenu* pShown = nullptr;
+        QTimer::singleShot(0, this, [&] {
+            pShown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!pShown)
+                return;
+            aEntries = Entries(pShown);
+            if (QLabel* pLabel = pShown->findChild<QLabel*>(QStringLiteral("PlayerContextMenuLabel")))
+                sHeader = QTextDocumentFragment::fromHtml(pLabel->text()).toPlainText();
+            if (QAction* pEntry = Entry(pShown, entry))
+                bEnabled = pEntry->isEnabled();
+            pShown->close();
+        });
+        View(pChat)->RouteLink(PlayerLinkTarget(name));
+        QVERIFY(pShown);
+        QCOMPARE(sHeader, header);
+        QVERIFY2(aEntries.contains(entry), qPrintable(aEntries.join(u',')));
+        QCOMPARE(bEnabled, enabled);
+        QCOMPARE(FieldText::Read(Tree()->GetSelectedFriend().name), name);
+        QCOMPARE(Tree()->GetSelectedFriend().isLocal != 0, own);
     }
 
     // The smiley button appends the chosen code at the end of the line, wherever the cursor is.
