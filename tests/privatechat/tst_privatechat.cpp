@@ -579,7 +579,7 @@ private slots:
         QVERIFY(Shown(pChat).contains(QStringLiteral("your message was not sent")));
     }
 
-    // A double click opens a chat with a friend who can be written to.
+    // A double click opens a chat with a friend who can be written to; the menu entry with any friend.
     void doubleClickOpens_data()
     {
         QTest::addColumn<QString>("name");
@@ -596,10 +596,15 @@ private slots:
         QTreeWidgetItem* pRow = Tree()->GetFriendRow(name);
         QVERIFY(pRow);
         Tree()->setCurrentItem(pRow);
-        Tree()->slot_startPrivateChat(Tree()->currentIndex());
+        emit Tree()->doubleClicked(Tree()->currentIndex());
         QCOMPARE(Chat(name) != nullptr, opens);
         if (opens)
             QVERIFY(Chat(name)->isVisible());
+        // "Send an instant message" for the selected friend asks nothing of his presence.
+        delete Tree()->BuildFriendMenu(Tree()->FindFriend(name), Tree());
+        Tree()->slot_startPrivateChat();
+        QVERIFY(Chat(name));
+        QCOMPARE(Tree()->GetChatWindowCount(), 1);
     }
 
     // A name in a line opens the friend menu: the partner's with the record of his latest
