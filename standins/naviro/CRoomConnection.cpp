@@ -301,6 +301,18 @@ bool CRoomConnection::Inject(const CScenario::SLine& line, QString& sFault)
         SendChatLine(iNow, iPlayer, int(i), line.tokens.mid(2).join(u' '));
         return true;
     }
+    if (line.sVerb == QLatin1String("rawchat")) {
+        // room rawchat <id> <channel> <text...>: a line under any id, one nobody has too.
+        qint64 iId = 0;
+        if (line.tokens.size() < 3 || !CScenario::ParseInt(line.tokens.at(0), iId)
+            || !CScenario::ParseInt(line.tokens.at(1), i)) {
+            sFault = QStringLiteral("rawchat takes an id, a channel and a text");
+            return false;
+        }
+        if (Current())
+            SendChatLine(iNow, int(iId), int(i), line.tokens.mid(2).join(u' '));
+        return true;
+    }
     if (line.sVerb == QLatin1String("launch")) {
         // room launch <state> [address]
         if (line.words.isEmpty() || !CScenario::ParseInt(line.words.first(), i)) {

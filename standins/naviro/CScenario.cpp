@@ -24,7 +24,7 @@ const QHash<QString, QSet<QString>>& Keys()
         {QStringLiteral("account"), {"name", "access", "clan", "clanname", "showclan", "rating", "wins", "losses",
                                      "incs", "streak", "flag", "nation", "note", "gold", "hidden", "norank", "muted", "zone"}},
         {QStringLiteral("room"), {"lobby", "number", "title", "description", "password", "max", "clanonly", "state",
-                                  "anticheat", "rated", "members", "hostfails"}},
+                                  "anticheat", "rated", "members", "hostfails", "kicked"}},
         {QStringLiteral("news"), {"first", "headline", "body", "later"}},
         {QStringLiteral("friend"), {"name", "group", "presence", "access", "clan", "clanname", "flag", "nation", "note",
                                     "gold", "userid", "answers"}},
@@ -404,6 +404,7 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         room.bAntiCheat = Flag(v, "anticheat", pLobby->bAntiCheat);
         room.bRated = Flag(v, "rated", pLobby->bRated);
         room.bHostFails = Flag(v, "hostfails", false);
+        room.kicked = v.value(QStringLiteral("kicked")).split(u',', Qt::SkipEmptyParts);
         const QStringList names = v.value(QStringLiteral("members")).split(u',', Qt::SkipEmptyParts);
         if (names.isEmpty()) {
             sFault = QStringLiteral("a room needs members (host first)");
