@@ -561,6 +561,26 @@ private slots:
         QCOMPARE(m_pLobby->GetLobbyTimerInterval(), refuse ? 50 : 3000);
     }
 
+    // A new launch while the last dialog is on its way out: the old one resumes the room
+    // first, once, and the new one stays.
+    void launchWhileTheDialogCloses()
+    {
+        CGameRoom* pRoom = MemberLaunched();
+        QVERIFY(pRoom);
+        CLaunchDlg* pOld = LaunchDialog(pRoom);
+        pOld->close();
+        QVERIFY(Inject(QStringLiteral("room launch 0")));
+        Tick(100);
+        QCOMPARE(pRoom->findChildren<CLaunchDlg*>().size(), 1);
+        QVERIFY(LaunchDialog(pRoom) != pOld);
+        QVERIFY(LaunchDialog(pRoom)->isVisible());
+        QCOMPARE(DialogStatus(pRoom), HOST_LAUNCHING);
+        DeferredDeletes();
+        QVERIFY(LaunchDialog(pRoom));
+        QCOMPARE(RoomCalls().filter(QStringLiteral("SetStatus status=2")).size(), 1);
+        QCOMPARE(RoomCalls().filter(QStringLiteral("SendResult")).size(), 1);
+    }
+
     // Every way of closing the dialog resumes the room once.
     void dialogClosings_data()
     {
