@@ -383,8 +383,11 @@ private slots:
         QFETCH(bool, soundIM);
         QFETCH(bool, flashes);
         QFETCH(bool, sounds);
-        Platform()->SetBool("User", "FlashIM", flashIM);
-        Platform()->SetBool("User", "SoundIM", soundIM);
+        // A setting not set is missing: both default to off here.
+        if (flashIM)
+            Platform()->SetBool("User", "FlashIM", true);
+        if (soundIM)
+            Platform()->SetBool("User", "SoundIM", true);
         if (open) {
             PrivateChatDlg* pChat = OpenChat(QStringLiteral("Ann"));
             QVERIFY(QTest::qWaitForWindowExposed(pChat));
