@@ -1,6 +1,8 @@
 // The friends tree's menus and the commands behind them against the embedded service:
 // what the context menus of groups, friends and empty space hold, and what each
 // command asks of the service (its journal), confirmations and dialogs answered.
+#include "CGameRoom.h"
+#include "CLobby.h"
 #include "CTestEnvironment.h"
 #include "FieldText.h"
 #include "FriendsTestWorld.h"
@@ -30,7 +32,9 @@ QString World(const QString& sAccount)
                           "friend name=Cid group=Main presence=1\n"
                           "friend name=Zoë group=Ünïcode presence=2\n"
                           "friend name=Mo group=\"R&D <b>%1</b>\" presence=0 access=3\n"
-                          "friend name=\"Tom&Jerry\" group=\"R&D <b>%1</b>\" presence=0\n");
+                          "friend name=\"Tom&Jerry\" group=\"R&D <b>%1</b>\" presence=0\n"
+                          "lobby name=\"Hall & Co\" group=Cards host=h port=99 rooms=4 perroom=4 gid=lobbygame mode=1\n"
+                          "lobby name=Zürich group=\"<b>Dice</b>\" host=z port=98 rooms=4 perroom=4 gid=lobbygame mode=1\n");
 }
 
 const QString HOSTILE_GROUP = QStringLiteral("R&D <b>%1</b>");
@@ -128,6 +132,32 @@ private:
         QString sError;
         QVERIFY2(NaviroControl::LoadScenario(World(sAccount), &sError), qPrintable(sError));
     }
+    static void TickAll(int iMilliseconds = 50)
+    {
+        NaviroControl::Advance(iMilliseconds);
+        for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
+            pLobby->procLobbyTimer();
+        if (MyTreeView* pTree = Tree())
+            pTree->Timer();
+    }
+    // A lobby window with the user in its room of that game number.
+    static CLobby* OpenRoom(const QString& sLobby, const QString& sGroup, const QString& sHost, int iPort, int iGame)
+    {
+        LobbyDescriptor record = {};
+        FieldText::Write(record.name, sLobby);
+        FieldText::Write(record.group, sGroup);
+        FieldText::Write(record.host, sHost);
+        record.port = iPort;
+        FieldText::Write(record.GID, QStringLiteral("lobbygame"));
+        record.mode = 1;
+        record.gameRooms = 4;
+        record.playersPerRoom = 4;
+        CGUI::Instance()->JoinLobby(&record, iGame);
+        CLobby* pLobby = CGUI::Instance()->GetLobbies().last();
+        for (int i = 0; i < 10 && !pLobby->GetGameRoom(); ++i)
+            TickAll(200);
+        return pLobby;
+    }
     static QMenu* FriendMenu(const QString& sName)
     {
         Tree()->setCurrentItem(Tree()->GetFriendRow(sName));
@@ -154,6 +184,10 @@ private slots:
     void cleanup()
     {
         CloseFriends();
+        for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
+            pLobby->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseBoxes();
         QVERIFY(!Window());
         QVERIFY(VisibleBoxes().isEmpty());
     }
@@ -288,6 +322,29 @@ private slots:
         QCoreApplication::sendEvent(Tree()->viewport(), &event);
         QCOMPARE(aSeen.value(1), QStringLiteral("&Send an instant message"));
         QVERIFY(aSeen.contains(QStringLiteral("&Move friend")));
+    }
+
+    // Every open room is offered, in the order of the lobby windows, its names shown as typed.
+    void invitationSubmenuListsOpenRooms()
+    {
+        OpenOnline();
+        QScopedPointer<QMenu> pNone(FriendMenu(QStringLiteral("Ann")));
+        QVERIFY(Entries(Entry(pNone.data(), QStringLiteral("Send an invitation"))->menu()).isEmpty());
+        CLobby* pHall = OpenRoom(QStringLiteral("Hall & Co"), QStringLiteral("Cards"), QStringLiteral("h"), 99, 1);
+        QVERIFY(pHall->GetGameRoom());
+        CLobby* pZurich = OpenRoom(QStringLiteral("Zürich"), QStringLiteral("<b>Dice</b>"), QStringLiteral("z"), 98, 2);
+        QVERIFY(pZurich->GetGameRoom());
+        QScopedPointer<QMenu> pMenu(FriendMenu(QStringLiteral("Ann")));
+        QMenu* pInvite = Entry(pMenu.data(), QStringLiteral("Send an invitation"))->menu();
+        QCOMPARE(Entries(pInvite), (QStringList{"Cards: Hall && Co - Game 2", "<b>Dice</b>: Zürich - Game 3"}));
+        // A room that closes while the menu is open is no longer invited to.
+        pHall->GetGameRoom()->LobbyClose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!pHall->GetGameRoom());
+        NaviroControl::ClearJournal();
+        pInvite->actions().first()->trigger();
+        QVERIFY(Journal().isEmpty());
+        QVERIFY(!Tree()->GetChatWindow(QStringLiteral("Ann")));
     }
 
     void addFriendEntry_data()
