@@ -369,8 +369,10 @@ private slots:
         LaunchDialog(pRoom)->close();
         DeferredDeletes();
         NaviroControl::ClearJournal();
+        // Enabled while the game is being played, as it is now.
         QCOMPARE(LaunchButton(pRoom)->text(), QStringLiteral("Launch Again"));
-        pRoom->grLaunch();
+        QVERIFY(LaunchButton(pRoom)->isEnabled());
+        LaunchButton(pRoom)->click();
         QCOMPARE(RoomCalls(), QStringList{QStringLiteral("SetStatus status=3")});
         Tick(100);
         QCOMPARE(DialogStatus(pRoom), HOST_LAUNCHING);
@@ -401,6 +403,9 @@ private slots:
         QCOMPARE(DialogStatus(pRoom), HOST_FAILED);
         QCOMPARE(RoomCalls(), QStringList());
         QVERIFY(Launcher()->m_aJoined.isEmpty());
+        // Nobody plays in this room yet: nothing to launch again.
+        QCOMPARE(LaunchButton(pRoom)->text(), QStringLiteral("Launch Again"));
+        QVERIFY(!LaunchButton(pRoom)->isEnabled());
     }
 
     // The launcher does not start the game: the box, the dialog stays, nothing is reported
