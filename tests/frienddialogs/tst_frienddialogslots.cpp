@@ -135,6 +135,11 @@ private:
         if (pAlive && pAlive->isVisible())
             pAlive->reject();
     }
+    // The friend menu is what names the friend a move is for.
+    static void SelectFriend(const QString& sName)
+    {
+        delete Tree()->BuildFriendMenu(Tree()->FindFriend(sName), Tree());
+    }
     void ClickAddFriend()
     {
         QTest::mouseClick(Window()->findChild<QPushButton*>(QStringLiteral("addFriend_pushButton")), Qt::LeftButton);
@@ -189,6 +194,20 @@ private slots:
         QVERIFY(bOpened);
         QVERIFY(Requests().isEmpty());
         QVERIFY(m_env.ReadLog().contains(QStringLiteral("IMTV::s_addNewFriend;")));
+    }
+
+    // Before the first tick there is nobody to send a request to: no dialog asks for one.
+    void addFriendBeforeTheConnection()
+    {
+        CloseFriends();
+        CGUI::Instance()->ShowFriends();
+        QVERIFY(!Tree()->GetNetwork());
+        QVERIFY(!WithDialog([this] { ClickAddFriend(); }, [](QDialog*) {}));
+        QVERIFY(m_env.ReadLog().contains(QStringLiteral("IMTV: no messenger connection yet")));
+        Tick(0);
+        QVERIFY(WithDialog([this] { ClickAddFriend(); }, [](QDialog* pDialog) {
+            Press(pDialog, "cancel_pushButton");
+        }));
     }
 
     void addFriendIntoANewGroup_data()
@@ -360,6 +379,69 @@ private slots:
         QCOMPARE(FriendNames(QStringLiteral("Ünïcode")), QStringList{"Zed"});
     }
 
+    void moveFriend_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<QString>("group");
+        QTest::newRow("to another group") << "Ann" << 0 << "Main";
+        // Still a remove and an add, though nothing changes.
+        QTest::newRow("to his own group") << "Cid" << 0 << "Main";
+        QTest::newRow("to a new group") << "Cid" << -1 << "Fresh";
+        QTest::newRow("non-ASCII") << "Zoë" << -1 << "Grüße ✓";
+        QTest::newRow("hostile") << "Anna" << -1 << "<b>\"&amp;%1'</b>";
+    }
+    void moveFriend()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, existing);
+        QFETCH(QString, group);
+        SelectFriend(name);
+        QVERIFY(WithDialog([] { Tree()->slot_moveFriend(); }, [&](QDialog* pDialog) {
+            QVERIFY(qobject_cast<MoveFriendDlg*>(pDialog));
+            QVERIFY(pDialog->windowFlags().testFlag(Qt::Tool));
+            QCOMPARE(pDialog->parentWidget(), Tree()->parentWidget());
+            QCOMPARE(Child<QComboBox>(pDialog, "group_comboBox")->count(), Tree()->GetGroupNames().size());
+            if (existing >= 0) {
+                Child<QComboBox>(pDialog, "group_comboBox")->setCurrentIndex(existing);
+            } else {
+                Press(pDialog, "newgroup_radioButton");
+                Type(pDialog, "newgroup_lineEdit", group);
+            }
+            Press(pDialog, "ok_pushButton");
+        }));
+        QCOMPARE(Requests(), (QStringList{RemoveRequest(name), AddRequest(name, group)}));
+        Tick();
+        QCOMPARE(Tree()->GetFriendGroup(name), group);
+        QVERIFY(Tree()->GetGroupRow(group)->indexOfChild(Tree()->GetFriendRow(name)) >= 0);
+        QVERIFY(Window()->IsFriend(name));
+    }
+
+    void moveCancelled()
+    {
+        SelectFriend(QStringLiteral("Ann"));
+        QVERIFY(WithDialog([] { Tree()->slot_moveFriend(); }, [](QDialog* pDialog) {
+            Press(pDialog, "cancel_pushButton");
+        }));
+        QVERIFY(Requests().isEmpty());
+    }
+
+    // A friend taken off the list while the dialog runs is not put back by the move.
+    void movedFriendGoneWhileTheDialogRuns()
+    {
+        SelectFriend(QStringLiteral("Zoë"));
+        QVERIFY(WithDialog([] { Tree()->slot_moveFriend(); }, [](QDialog* pDialog) {
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im remove Zoë")));
+            Tick();
+            Tick(47000);
+            QCOMPARE(Tree()->GetDeleteQueueSize(), 0);
+            Press(pDialog, "ok_pushButton");
+        }));
+        QVERIFY(Requests().isEmpty());
+        Tick();
+        QVERIFY(!Window()->IsFriend(QStringLiteral("Zoë")));
+    }
+
     void newGroupIsMadeHere_data()
     {
         QTest::addColumn<QString>("group");
@@ -510,19 +592,22 @@ private slots:
         QTest::newRow("add to group") << 1;
         QTest::newRow("new group") << 2;
         QTest::newRow("rename group") << 3;
+        QTest::newRow("move friend") << 4;
     }
     void windowEndsWhileADialogRuns()
     {
         QFETCH(int, dialog);
         QPointer<MyTreeView> pTree = Tree();
         pTree->setCurrentItem(pTree->GetGroupRow(QStringLiteral("Pals")));
+        SelectFriend(QStringLiteral("Ann"));
         QPointer<QDialog> pOpened;
         QVERIFY(WithDialog([pTree, dialog] {
             switch (dialog) {
             case 0: pTree->slot_addNewFriend(); break;
             case 1: pTree->slot_addNewFriendToSelectedGroup(); break;
             case 2: pTree->slot_newGroup(); break;
-            default: pTree->slot_renameGroup(); break;
+            case 3: pTree->slot_renameGroup(); break;
+            default: pTree->slot_moveFriend(); break;
             }
         }, [&](QDialog* pDialog) {
             pOpened = pDialog;
