@@ -16,6 +16,11 @@
 
 class CGameInfo;
 class CGameRoom;
+class CListViewItem;
+class CTableViewItem;
+class FlowLayout;
+class QButtonGroup;
+class QScrollArea;
 class IAntiCheat;
 class IGameFactory;
 class QAbstractButton;
@@ -24,6 +29,8 @@ class QLineEdit;
 class QSoundEffect;
 class QTimer;
 class QTreeWidgetItem;
+
+typedef QMap<QString, QMap<QString, QString>> StyleMap;
 
 // Moves a dialog to the centre of its parent's window (frame geometry); a dialog
 // without a parent stays where it is.
@@ -58,6 +65,8 @@ public:
 
     // The most rooms a lobby may have here; a larger count from the service is cut to it.
     static constexpr int MAX_GAME_ROOMS = 256;
+    // The longest game password the prompt passes on (the record's field holds 20).
+    static constexpr int MAX_GAME_PASSWORD = 20;
     // Seconds a player row waits in the delete queue before it is freed: more than this.
     static constexpr int DELETE_DELAY_SECONDS = 45;
 
@@ -148,6 +157,24 @@ public:
                    bool bDescriptionChanged);
     void UpdateGameList(int iGame);
     bool IsValidGame(int iGame) const { return iGame >= 0 && iGame < m_lobbyRecord.gameRooms; }
+    // The list view's row and the table view's box of a room (none outside the rooms,
+    // and no boxes while the table view is disabled).
+    CListViewItem* GetGameRow(int iGame) const { return m_aGameRows.value(iGame); }
+    CTableViewItem* GetTableBox(int iGame) const { return m_aTableBoxes.value(iGame); }
+    bool IsTableViewEnabled() const { return m_bTableViewEnabled; }
+    // The table view's three button sheets, loaded and parsed again on request.
+    void LoadTableViewStyles();
+    const QString& GetHostStyleSheet() const { return m_sHostStyleSheet; }
+    const QString& GetJoinStyleSheet() const { return m_sJoinStyleSheet; }
+    const QString& GetPlayingStyleSheet() const { return m_sPlayingStyleSheet; }
+    const StyleMap& GetHostStyle() const { return m_hostStyle; }
+    const StyleMap& GetJoinStyle() const { return m_joinStyle; }
+    const StyleMap& GetPlayingStyle() const { return m_playingStyle; }
+
+    // The table view, above the list in the splitter; none while disabled.
+    QScrollArea* TableView = nullptr;
+    Widget* TestTableView = nullptr;
+    FlowLayout* TestTableView2 = nullptr;
 
     // Chat (CLobbyChat.cpp)
     void SendChat(int iChannel, const QString& sText);
@@ -265,6 +292,18 @@ private:
     bool m_bPlayerRefreshTest = false;
     bool m_bConnectionTest = false;
     QString m_sGamePassword;
+    QVector<CListViewItem*> m_aGameRows;
+    QButtonGroup* m_pHostGroup = nullptr;
+    QButtonGroup* m_pInfoGroup = nullptr;
+    QVector<CTableViewItem*> m_aTableBoxes;
+    QButtonGroup* m_pTableHostGroup = nullptr;
+    QButtonGroup* m_pTableInfoGroup = nullptr;
+    QString m_sHostStyleSheet;
+    QString m_sJoinStyleSheet;
+    QString m_sPlayingStyleSheet;
+    StyleMap m_hostStyle;
+    StyleMap m_joinStyle;
+    StyleMap m_playingStyle;
     // Set while the connection is being polled: a box or dialog opened from one of its
     // events runs its own event loop, and the timer must not poll again underneath it.
     bool m_bPolling = false;

@@ -54,6 +54,7 @@ bool CLobby::ChatCommand(const QString& sCommand)
         CGUI::Instance()->Logout(true);
     } else if (sFirst == QLatin1String("__skinhack")) {
         qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
+        LoadTableViewStyles();
     } else if (sFirst == QLatin1String("sort")) {
         GameList->setSortingEnabled(true);
         GameList->sortByColumn(3, Qt::AscendingOrder);

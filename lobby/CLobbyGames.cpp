@@ -1,13 +1,20 @@
-// The lobby's games: the game events merged into the window's two maps, the views
-// of the game list and joining a game. The rows, the table view's boxes and the
-// game-information popup are not here yet: the list only has its rows.
+// The lobby's games: the game events merged into the window's two maps, the list
+// view's rows and the table view's boxes, switching between the two, and joining or
+// hosting a game.
+#include "Assert.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
+#include "CListViewItem.h"
+#include "CTableViewItem.h"
+#include "FlowLayout.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include <QButtonGroup>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QSpinBox>
 
 namespace {
 
@@ -129,39 +136,150 @@ void CLobby::GameState(int iGame, const QVector<int>& aList, bool bPlayersChange
 
 void CLobby::UpdateGameList(int iGame)
 {
-    Q_UNUSED(iGame);
+    // Rows and boxes exist for the lobby's rooms only; a game outside them stays in
+    // the maps and shows nowhere.
+    if (!IsValidGame(iGame))
+        return;
+    if (CListViewItem* pRow = m_aGameRows.value(iGame))
+        pRow->Update();
+    if (m_bTableViewEnabled) {
+        if (CTableViewItem* pBox = m_aTableBoxes.value(iGame))
+            pBox->Update();
+    }
 }
 
 void CLobby::SetupGameList()
 {
+    const int nRooms = GetGameRooms();
     GameList->setSortingEnabled(false);
-    GameList->setRowCount(GetGameRooms());
+    GameList->setRowCount(nRooms);
     GameList->setAlternatingRowColors(true);
     GameList->verticalHeader()->hide();
+
+    m_pHostGroup = new QButtonGroup(this);
+    m_pInfoGroup = new QButtonGroup(this);
+    GameList->setUpdatesEnabled(false);
+    m_aGameRows.reserve(nRooms);
+    for (int iGame = 0; iGame < nRooms; ++iGame)
+        m_aGameRows.append(new CListViewItem(iGame, this, GameList, m_pHostGroup, m_pInfoGroup));
+    GameList->setUpdatesEnabled(true);
+    connect(m_pHostGroup, &QButtonGroup::idClicked, this, &CLobby::glLaunchGame);
+    connect(m_pInfoGroup, &QButtonGroup::idClicked, this, &CLobby::glInfoGame);
+
+    const char* const aTips[] = {"Password Protected", "Rated Game", "Clan Members Only", "Anti-Cheat Protected"};
+    for (int i = 0; i < 4; ++i) {
+        if (QTableWidgetItem* pHeader = GameList->horizontalHeaderItem(5 + i))
+            pHeader->setToolTip(tr(aTips[i]));
+    }
+    QTableWidgetItem* pDummy = GameList->horizontalHeaderItem(9);
+    KAVO_ASSERT(pDummy, "lobby/CLobbyGames");
+    pDummy->setText(QString());
+
+    GameList->setSortingEnabled(true);
+    GameList->sortByColumn(3, Qt::AscendingOrder);
     GameList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    // Go To Game reaches the lobby's rooms only.
+    m_goToGameForm.GameNum->setMaximum(qBound(1, nRooms, m_goToGameForm.GameNum->maximum()));
 }
 
+// "Shown" is what the window will show, also while the window itself is not up yet.
 void CLobby::HideGameList()
 {
-    if (GameList->isVisible())
+    if (!GameList->isHidden())
         GameList->hide();
+}
+
+void CLobby::LoadTableViewStyles()
+{
+    CGUI* pGui = CGUI::Instance();
+    m_sHostStyleSheet = pGui->LoadStyleSheet(QStringLiteral("host.xsx"));
+    m_sJoinStyleSheet = pGui->LoadStyleSheet(QStringLiteral("join.xsx"));
+    m_sPlayingStyleSheet = pGui->LoadStyleSheet(QStringLiteral("playing.xsx"));
+    CGUI::ParseStyleSheet(m_sHostStyleSheet, m_hostStyle);
+    CGUI::ParseStyleSheet(m_sJoinStyleSheet, m_joinStyle);
+    CGUI::ParseStyleSheet(m_sPlayingStyleSheet, m_playingStyle);
+    for (int iGame = 0; iGame < m_aTableBoxes.size(); ++iGame) {
+        m_aTableBoxes.at(iGame)->ForgetStyle();
+        m_aTableBoxes.at(iGame)->Update();
+    }
 }
 
 void CLobby::SetupTableView()
 {
+    if (!m_bTableViewEnabled)
+        return;
+    LoadTableViewStyles();
+
+    TableView = new QScrollArea(this);
+    TableView->setObjectName(QStringLiteral("TableView"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    policy.setHorizontalStretch(3);
+    // As the list's: the table view takes the list's share of the splitter.
+    policy.setVerticalStretch(3);
+    TableView->setSizePolicy(policy);
+    TableView->setMinimumSize(581, 55);
+    TableView->setBaseSize(0, 305);
+
+    TestTableView = new Widget;
+    TestTableView->setObjectName(QStringLiteral("TestTableView"));
+    TestTableView2 = new FlowLayout(TestTableView, 0, -1);
+    TestTableView2->setObjectName(QStringLiteral("TestTableView2"));
+
+    m_pTableHostGroup = new QButtonGroup(this);
+    m_pTableInfoGroup = new QButtonGroup(this);
+    const int nRooms = GetGameRooms();
+    m_aTableBoxes.reserve(nRooms);
+    for (int iGame = 0; iGame < nRooms; ++iGame) {
+        CTableViewItem* pBox = new CTableViewItem(iGame, this, m_pTableHostGroup, m_pTableInfoGroup);
+        m_aTableBoxes.append(pBox);
+        TestTableView2->addWidget(pBox);
+    }
+    connect(m_pTableHostGroup, &QButtonGroup::idClicked, this, &CLobby::glLaunchGame);
+    connect(m_pTableInfoGroup, &QButtonGroup::idClicked, this, &CLobby::glInfoGame);
+
+    TableView->setWidget(TestTableView);
+    TableView->installEventFilter(TestTableView);
+    TableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    splitter->insertWidget(0, TableView);
 }
 
 void CLobby::HideTableView()
 {
+    if (TableView && !TableView->isHidden())
+        TableView->hide();
 }
 
 void CLobby::ApplyGameView()
 {
     if (m_iLobbyMode == 2 || m_iLobbyMode == 3) {
         GameList->hide();
+        if (TableView)
+            TableView->hide();
         return;
     }
-    GameList->show();
+    if (!m_bTableViewEnabled || !TableView) {
+        GameList->show();
+        return;
+    }
+    QList<int> aSizes = splitter->sizes();
+    while (aSizes.size() < 3)
+        aSizes.append(0);
+    Platform()->Log("splitter size=%d..tv=%d %d %d", int(splitter->sizes().size()), aSizes.at(0), aSizes.at(1),
+                    aSizes.at(2));
+    if (m_iView == 1) {
+        aSizes[0] = aSizes.at(1);
+        aSizes[1] = 0;
+        HideGameList();
+        TableView->show();
+    } else {
+        aSizes[1] = aSizes.at(0);
+        aSizes[0] = 0;
+        HideTableView();
+        GameList->show();
+    }
+    if (aSizes.at(0) != 0 || aSizes.at(1) != 0)
+        splitter->setSizes(aSizes);
 }
 
 void CLobby::glLaunchGame(int iGame)
@@ -183,24 +301,31 @@ void CLobby::glLaunchGame(int iGame)
         return;
     }
     if (m_pGameRoom) {
+        m_pGameRoom->raise();
         m_pGameRoom->activateWindow();
         return;
     }
     m_sGamePassword.clear();
     if (HasGame(iGame) && GetGame(iGame).hasPassword) {
         m_passwordForm.lePassword->clear();
+        m_passwordForm.lePassword->setMaxLength(MAX_GAME_PASSWORD);
+        m_passwordForm.lePassword->setFocus();
         CenterOnParent(m_pPasswordDialog);
         if (ExecModal(m_pPasswordDialog) != QDialog::Accepted)
             return;
         // The world went on while the prompt was up.
         if (!m_bConnected || m_pGameRoom)
             return;
+        m_sGamePassword.truncate(MAX_GAME_PASSWORD);
     }
     m_pGameRoom = new CGameRoom(this, iGame, m_sGamePassword);
 }
 
 void CLobby::glInfoGame(int iGame)
 {
-    Platform()->Log("glInfoGame(%d)", iGame);
+    if (!IsValidGame(iGame)) {
+        Platform()->Log("glInfoGame(%d): no such room in a lobby of %d; refused", iGame, GetGameRooms());
+        return;
+    }
     OpenGameInfo(iGame);
 }

@@ -2088,7 +2088,9 @@ QLabel#qlTVIcons {
 
 def button_sheet(kind):
     """The table view's host/join/playing sheet: applied to both buttons of a
-    box, and parsed for the "text" group."""
+    box, and parsed for the "text" group. No minimum height: the window's
+    QPushButton rule would otherwise make a button taller than the skin's
+    rectangle for it (its 14 pixels and these borders)."""
     host = {'host': 'host', 'join': 'join', 'playing': 'busy'}[kind]
     rules = []
     for cls, img in (('XHost', host), ('XInfo', 'info')):
@@ -2098,6 +2100,7 @@ def button_sheet(kind):
     border-image: url($Template/tvbtn-%(img)s.png) 5 5 5 5 stretch stretch;
     border-width: 5px;
     padding: 0px;
+    min-height: 0px;
 }
 
 %(cls)s:hover {

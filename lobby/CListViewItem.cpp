@@ -1,0 +1,132 @@
+#include "CListViewItem.h"
+#include "CGUI.h"
+#include "CJoinState.h"
+#include "CLobby.h"
+#include "GameTitle.h"
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+const char* const ICON_FILES[] = {"Icons/lock.png", "Icons/rated.png", "Icons/clanOnly.png", "Icons/antiCheat.png"};
+
+QTableWidgetItem* NewItem()
+{
+    QTableWidgetItem* pItem = new QTableWidgetItem;
+    pItem->setFlags(pItem->flags() & ~Qt::ItemIsEditable);
+    return pItem;
+}
+
+} // namespace
+
+CListViewItem::CListViewItem(int iGame, CLobby* pLobby, QTableWidget* pTable, QButtonGroup* pHostGroup,
+                             QButtonGroup* pInfoGroup)
+    : QObject(pLobby), m_iGame(iGame), m_pLobby(pLobby)
+{
+    const int iNumber = iGame + 1;
+    m_sNumber = QStringLiteral("%1").arg(iNumber, 3);
+    m_pNumberItem = NewItem();
+    m_pNumberItem->setText(iNumber < 10 ? QStringLiteral("0%1").arg(iNumber) : QString::number(iNumber));
+    m_pTitleItem = NewItem();
+    m_pPlayersItem = NewItem();
+    m_pSortItem = NewItem();
+    m_pSortItem->setForeground(QBrush(QColor(240, 240, 240)));
+    for (QTableWidgetItem*& pIcon : m_apIconItems)
+        pIcon = NewItem();
+
+    m_pHostButton = new QPushButton(tr("Host"));
+    m_pHostButton->setFixedHeight(20);
+    pHostGroup->addButton(m_pHostButton, iGame);
+    m_pInfoButton = new QPushButton(tr("Info"));
+    m_pInfoButton->setFixedHeight(20);
+    m_pInfoButton->setEnabled(false);
+    pInfoGroup->addButton(m_pInfoButton, iGame);
+
+    // The table may be sorted already: the row is wherever the number item landed.
+    pTable->setItem(iGame, 0, m_pNumberItem);
+    const int iRow = m_pNumberItem->row();
+    pTable->setItem(iRow, 1, m_pTitleItem);
+    pTable->setItem(iRow, 2, m_pPlayersItem);
+    pTable->setCellWidget(iRow, 3, m_pHostButton);
+    pTable->setCellWidget(iRow, 4, m_pInfoButton);
+    for (int i = 0; i < ICON_COUNT; ++i)
+        pTable->setItem(iRow, 5 + i, m_apIconItems[i]);
+    pTable->setItem(iRow, 3, m_pSortItem);
+    pTable->setRowHeight(iRow, 21);
+    Update();
+}
+
+QString CListViewItem::GetSortKey() const
+{
+    return m_pSortItem->text();
+}
+
+int CListViewItem::GetRow() const
+{
+    return m_pNumberItem->row();
+}
+
+void CListViewItem::Update()
+{
+    const CJoinState join(*m_pLobby, m_iGame);
+    if (join.m_eKind == CJoinState::Free) {
+        m_pTitleItem->setText(QString());
+        m_pPlayersItem->setText(QStringLiteral("0/%1").arg(join.m_iMaxPlayers));
+        m_pSortItem->setText(QStringLiteral("EHost") + m_sNumber);
+        m_pHostButton->setText(tr("Host"));
+        m_pHostButton->setEnabled(true);
+        m_pInfoButton->setEnabled(false);
+        const bool abNone[ICON_COUNT] = {};
+        SetIcons(abNone);
+        return;
+    }
+
+    const GameDesc& desc = m_pLobby->GetGame(m_iGame);
+    m_pTitleItem->setText(GameTitle(desc));
+    m_pPlayersItem->setText(QStringLiteral("%1/%2").arg(join.m_iPlayers).arg(join.m_iMaxPlayers));
+
+    QString sText;
+    QString sKey;
+    switch (join.m_eKind) {
+    case CJoinState::Closed:
+        sText = tr("Playing");
+        break;
+    case CJoinState::Full:
+        sText = join.m_bPlaying ? tr("Playing") : tr("Full");
+        sKey = QStringLiteral("CFull");
+        break;
+    case CJoinState::ClanOnly:
+        sText = tr("Clan Only");
+        sKey = QStringLiteral("BClan");
+        break;
+    default:
+        sText = join.m_bPlaying ? tr("Playing") : tr("Join");
+        sKey = QStringLiteral("AJoin");
+        break;
+    }
+    if (join.m_bPlaying)
+        sKey = QStringLiteral("DPlaying");
+    sKey += m_sNumber;
+    if (join.m_bInside) {
+        sKey = QStringLiteral("AAAAA");
+        sText = join.m_bOwnGame ? tr("Your Game") : tr("In Game");
+    }
+    m_pSortItem->setText(sKey);
+    m_pHostButton->setText(sText);
+    m_pHostButton->setEnabled(join.m_bEnabled);
+    m_pInfoButton->setEnabled(true);
+    const bool abShown[ICON_COUNT] = {desc.hasPassword != 0, desc.rated != 0, desc.clanOnly != 0, desc.antiCheat != 0};
+    SetIcons(abShown);
+}
+
+void CListViewItem::SetIcons(const bool (&abShown)[ICON_COUNT])
+{
+    for (int i = 0; i < ICON_COUNT; ++i) {
+        if (abShown[i] == m_abIconShown[i])
+            continue;
+        m_abIconShown[i] = abShown[i];
+        m_apIconItems[i]->setIcon(abShown[i] ? QIcon(CGUI::Instance()->GetThemeFolder() + QLatin1String(ICON_FILES[i]))
+                                             : QIcon());
+    }
+}

@@ -1,0 +1,171 @@
+#include "CTableViewItem.h"
+#include "CGUI.h"
+#include "CJoinState.h"
+#include "CLobby.h"
+#include "GameTitle.h"
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+const int BOX_WIDTH = 157;
+
+void FixToRect(QPushButton* pButton, const QRect& rect)
+{
+    pButton->setGeometry(rect);
+    pButton->setMinimumSize(rect.size());
+    pButton->setMaximumSize(rect.size());
+}
+
+QHBoxLayout* NewRow(QWidget* pRow, const char* pName)
+{
+    QHBoxLayout* pLayout = new QHBoxLayout(pRow);
+    pLayout->setObjectName(QLatin1String(pName));
+    pLayout->setSpacing(6);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    return pLayout;
+}
+
+QLabel* NewLabel(QWidget* pParent, const char* pName)
+{
+    QLabel* pLabel = new QLabel(pParent);
+    pLabel->setObjectName(QLatin1String(pName));
+    return pLabel;
+}
+
+} // namespace
+
+CTableViewItem::CTableViewItem(int iGame, CLobby* pLobby, QButtonGroup* pHostGroup, QButtonGroup* pInfoGroup)
+    : QWidget(pLobby), m_iGame(iGame), m_pLobby(pLobby)
+{
+    setObjectName(QStringLiteral("gameTable"));
+
+    m_pRow1 = new QWidget(this);
+    m_pRow1->setObjectName(QStringLiteral("layoutWidget"));
+    m_pRow1->setGeometry(9, 5, 137, 18);
+    QHBoxLayout* pRow1 = NewRow(m_pRow1, "hboxLayout");
+    m_pNumberLabel = NewLabel(m_pRow1, "qlTVGameNum");
+    m_pNumberLabel->setMaximumWidth(45);
+    m_pIconsLabel = NewLabel(m_pRow1, "qlTVIcons");
+    m_pIconsLabel->setMinimumWidth(75);
+    m_pIconsLabel->setMaximumWidth(75);
+    m_pIconsLabel->setTextFormat(Qt::RichText);
+    m_pPlayersLabel = NewLabel(m_pRow1, "qlTVPlayerNum");
+    m_pPlayersLabel->setMaximumWidth(24);
+    m_pPlayersLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    pRow1->addWidget(m_pNumberLabel);
+    pRow1->addWidget(m_pIconsLabel);
+    pRow1->addWidget(m_pPlayersLabel);
+
+    m_pRow2 = new QWidget(this);
+    m_pRow2->setObjectName(QStringLiteral("layoutWidget1"));
+    m_pRow2->setGeometry(10, 20, 137, 16);
+    QHBoxLayout* pRow2 = NewRow(m_pRow2, "hboxLayout1");
+    m_pTitleLabel = NewLabel(m_pRow2, "qlTVGameTitle");
+    m_pTitleLabel->setMinimumWidth(75);
+    m_pTitleLabel->setMaximumWidth(165);
+    m_pTitleLabel->setTextFormat(Qt::PlainText);
+    pRow2->addWidget(m_pTitleLabel);
+
+    CGUI* pGui = CGUI::Instance();
+    m_infoRect = pGui->GetStyleRect(QStringLiteral("TableView2"), QStringLiteral("info-button-geometry"));
+    m_pInfoButton = new XInfo(QStringLiteral("Info"), this);
+    m_pInfoButton->setObjectName(QStringLiteral("Info"));
+    FixToRect(m_pInfoButton, m_infoRect);
+    m_pInfoButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    m_hostRect = pGui->GetStyleRect(QStringLiteral("TableView2"), QStringLiteral("host-button-geometry"));
+    m_pHostButton = new XHost(QStringLiteral("Host"), this);
+    m_pHostButton->setObjectName(QStringLiteral("Host"));
+    FixToRect(m_pHostButton, m_hostRect);
+    m_pHostButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Maximum);
+
+    setFixedSize(BOX_WIDTH, pGui->GetStyle(QStringLiteral("TableView2"), QStringLiteral("box-height")).toInt());
+    m_pNumberLabel->setText(QCoreApplication::translate("Form", "Game %1").arg(iGame + 1));
+
+    m_pHostButton->setCursor(Qt::PointingHandCursor);
+    m_pInfoButton->setCursor(Qt::PointingHandCursor);
+    pHostGroup->addButton(m_pHostButton, iGame);
+    pInfoGroup->addButton(m_pInfoButton, iGame);
+    Update();
+}
+
+QString CTableViewItem::GetStyleClass() const
+{
+    switch (m_eStyle) {
+    case STYLE_HOST: return QStringLiteral("host");
+    case STYLE_JOIN: return QStringLiteral("join");
+    case STYLE_PLAYING: return QStringLiteral("playing");
+    default: return QString();
+    }
+}
+
+void CTableViewItem::SetStyle(EStyle eStyle)
+{
+    if (eStyle == m_eStyle)
+        return;
+    m_eStyle = eStyle;
+    const QString sSheet = eStyle == STYLE_HOST ? m_pLobby->GetHostStyleSheet()
+        : eStyle == STYLE_PLAYING                ? m_pLobby->GetPlayingStyleSheet()
+                                                 : m_pLobby->GetJoinStyleSheet();
+    m_pHostButton->setStyleSheet(sSheet);
+    m_pInfoButton->setStyleSheet(sSheet);
+    // A sheet's borders may ask for a larger minimum: the skin's rectangles hold.
+    FixToRect(m_pHostButton, m_hostRect);
+    FixToRect(m_pInfoButton, m_infoRect);
+}
+
+void CTableViewItem::Update()
+{
+    const CJoinState join(*m_pLobby, m_iGame);
+    if (join.m_eKind == CJoinState::Free) {
+        SetStyle(STYLE_HOST);
+        m_pHostButton->setText(QStringLiteral("Host"));
+        m_pHostButton->setEnabled(true);
+        m_pInfoButton->setEnabled(false);
+        m_pTitleLabel->clear();
+        m_pIconsLabel->clear();
+        m_pPlayersLabel->setText(QStringLiteral("0/%1").arg(join.m_iMaxPlayers));
+    } else {
+        QString sText;
+        switch (join.m_eKind) {
+        case CJoinState::Closed: sText = QStringLiteral("Busy"); break;
+        case CJoinState::Full: sText = join.m_bPlaying ? QStringLiteral("Busy") : QStringLiteral("Full"); break;
+        case CJoinState::ClanOnly: sText = QStringLiteral("Clan"); break;
+        default: sText = join.m_bPlaying ? QStringLiteral("Busy") : QStringLiteral("Join"); break;
+        }
+        if (join.m_bInside)
+            sText = QStringLiteral("Inside");
+        m_pHostButton->setText(sText);
+        m_pHostButton->setEnabled(join.m_bEnabled);
+        m_pInfoButton->setEnabled(true);
+
+        const GameDesc& desc = m_pLobby->GetGame(m_iGame);
+        m_pTitleLabel->setText(GameTitle(desc));
+        m_pPlayersLabel->setText(QStringLiteral("%1/%2").arg(join.m_iPlayers).arg(join.m_iMaxPlayers));
+        const QString sTheme = CGUI::Instance()->GetThemeFolder().toHtmlEscaped();
+        QString sIcons;
+        const QPair<bool, const char*> aIcons[] = {{desc.hasPassword != 0, "Icons/locktv.png"},
+                                                   {desc.rated != 0, "Icons/ratedtv.png"},
+                                                   {desc.clanOnly != 0, "Icons/clanOnlytv.png"},
+                                                   {desc.antiCheat != 0, "Icons/antiCheattv.png"}};
+        for (const auto& icon : aIcons) {
+            if (icon.first)
+                sIcons += QStringLiteral("<img src=\"%1%2\">").arg(sTheme, QLatin1String(icon.second));
+        }
+        m_pIconsLabel->setText(sIcons);
+        SetStyle(join.m_bPlaying ? STYLE_PLAYING : STYLE_JOIN);
+    }
+
+    const StyleMap& map = m_eStyle == STYLE_HOST ? m_pLobby->GetHostStyle()
+        : m_eStyle == STYLE_PLAYING               ? m_pLobby->GetPlayingStyle()
+                                                  : m_pLobby->GetJoinStyle();
+    CGUI* pGui = CGUI::Instance();
+    if (pGui->GetStyle(QStringLiteral("text"), QStringLiteral("hide-host-text"), false, &map) == QLatin1String("1"))
+        m_pHostButton->setText(QString());
+    const bool bHideInfo =
+        pGui->GetStyle(QStringLiteral("text"), QStringLiteral("hide-info-text"), false, &map) == QLatin1String("1");
+    m_pInfoButton->setText(bHideInfo ? QString() : QStringLiteral("Info"));
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include "FieldText.h"
+#include "GameDesc.h"
+#include <QString>
+
+// A game's title as the rows and boxes show it: at most 31 units of the field, and
+// one line (a line break or other control character from the network is a blank).
+inline QString GameTitle(const GameDesc& desc)
+{
+    QString sTitle = FieldText::Read(desc.title, sizeof desc.title / sizeof desc.title[0] - 1);
+    for (QChar& c : sTitle) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7f || u == 0x2028 || u == 0x2029)
+            c = QLatin1Char(' ');
+    }
+    return sTitle;
+}

@@ -1,0 +1,538 @@
+// The game list: the game events merged into the lobby's maps and players, the list
+// view's rows with the join state of each room, and the checks of joining or hosting,
+// driven through the embedded service on its manual clock.
+#include "CGUI.h"
+#include "CGameRoom.h"
+#include "CLobby.h"
+#include "CListViewItem.h"
+#include "CPlayerList.h"
+#include "CTestEnvironment.h"
+#include "GameListWorld.h"
+#include "IPlatform.h"
+#include "TestBoxes.h"
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace LobbyTest;
+using namespace GameListTest;
+
+class tst_gamelist : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+
+    static void Inject(const QStringList& aCommands)
+    {
+        for (const QString& sCommand : aCommands) {
+            QString sError;
+            QVERIFY2(NaviroControl::Inject(sCommand, &sError), qPrintable(sCommand + QStringLiteral(": ") + sError));
+        }
+        Tick();
+    }
+    // Looking, Waiting or Playing: what puts the player's row under its group.
+    static int StateOf(CLobby* pLobby, const QString& sName)
+    {
+        return pLobby->FindPlayerInfo(pLobby->FindPlayerId(sName))->GetState();
+    }
+    static QStringList NamesOf(CLobby* pLobby, int iGame)
+    {
+        QStringList aNames;
+        if (pLobby->HasGame(iGame)) {
+            for (int iPlayer : pLobby->GetGamePlayers(iGame))
+                aNames << pLobby->FindPlayerInfo(iPlayer)->GetName();
+        }
+        return aNames;
+    }
+    QString LogSince(int iMark) { return m_env.ReadLog().mid(iMark); }
+    // The password prompt, answered from inside its own event loop.
+    void AnswerPrompt(CLobby* pLobby, const QString& sTyped, bool bEnter)
+    {
+        QTimer::singleShot(0, this, [pLobby, sTyped, bEnter] {
+            QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password"));
+            if (!pPrompt || !pPrompt->isVisible())
+                return;
+            QLineEdit* pEdit = pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"));
+            // Typed where the keyboard can, pasted where it cannot: both stop at the limit.
+            bool bAscii = true;
+            for (QChar c : sTyped)
+                bAscii &= c.unicode() < 0x80;
+            if (bAscii)
+                QTest::keyClicks(pEdit, sTyped);
+            else
+                pEdit->insert(sTyped);
+            if (bEnter)
+                pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
+            else
+                pPrompt->reject();
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        StartSuite();
+    }
+    void cleanupTestCase()
+    {
+        CClock::SetSource(nullptr);
+    }
+    void init()
+    {
+        m_env.ClearSettings();
+        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
+        QString sError;
+        QVERIFY2(StartWorld(GameListTest::WORLD, &sError), qPrintable(sError));
+    }
+    void cleanup()
+    {
+        CloseBoxes();
+        CloseLobbies();
+        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
+        QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("room")), 0);
+    }
+
+    // Each row: commands that set a game up, then the events under test, and what the
+    // maps, the players and the game's row show afterwards.
+    void gameEvents_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("players");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("key");
+        const QStringList hosted = {QStringLiteral("lobby host Mia 6 title=Six max=3")};
+        QTest::newRow("host") << QStringList() << hosted << QStringList({"Mia"}) << QStringList() << 0 << "Join"
+                              << "1/3" << "AJoin  7";
+        QTest::newRow("join") << hosted << QStringList({"lobby enter Ned 6"}) << QStringList({"Mia", "Ned"})
+                              << QStringList() << 0 << "Join" << "2/3" << "AJoin  7";
+        QTest::newRow("leave") << hosted + QStringList({"lobby enter Ned 6"}) << QStringList({"lobby exit Ned"})
+                               << QStringList({"Mia"}) << QStringList({"Ned"}) << 0 << "Join" << "1/3" << "AJoin  7";
+        QTest::newRow("host leaves") << hosted + QStringList({"lobby enter Ned 6"}) << QStringList({"lobby exit Mia"})
+                                     << QStringList({"Ned"}) << QStringList({"Mia"}) << 0 << "Join" << "1/3"
+                                     << "AJoin  7";
+        QTest::newRow("last leaves") << hosted << QStringList({"lobby exit Mia"}) << QStringList()
+                                     << QStringList({"Mia"}) << -1 << "Host" << "0/4" << "EHost  7";
+        QTest::newRow("full") << hosted + QStringList({"lobby enter Ned 6"}) << QStringList({"lobby enter Lou 6"})
+                              << QStringList({"Mia", "Ned", "Lou"}) << QStringList() << 0 << "Full" << "3/3"
+                              << "CFull  7";
+        QTest::newRow("state playing") << hosted << QStringList({"lobby gamefield 6 0 1"}) << QStringList({"Mia"})
+                                       << QStringList() << 1 << "Playing" << "1/3" << "DPlaying  7";
+        QTest::newRow("state waiting again") << hosted + QStringList({"lobby gamefield 6 0 1"})
+                                             << QStringList({"lobby gamefield 6 0 0"}) << QStringList({"Mia"})
+                                             << QStringList() << 0 << "Join" << "1/3" << "AJoin  7";
+        QTest::newRow("unknown field") << hosted << QStringList({"lobby gamefield 6 5 1"}) << QStringList({"Mia"})
+                                       << QStringList() << 0 << "Join" << "1/3" << "AJoin  7";
+    }
+    void gameEvents()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, players);
+        QFETCH(QStringList, left);
+        QFETCH(int, state);
+        QFETCH(QString, button);
+        QFETCH(QString, count);
+        QFETCH(QString, key);
+        CLobby* pLobby = OpenConnected(RoomOne());
+        Inject(setup);
+        const int iMark = int(m_env.ReadLog().size());
+        Inject(events);
+
+        QCOMPARE(NamesOf(pLobby, 6), players);
+        QCOMPARE(pLobby->HasGame(6), !players.isEmpty());
+        if (state >= 0)
+            QCOMPARE(int(pLobby->GetGame(6).state), state);
+        for (const QString& sName : players) {
+            QCOMPARE(pLobby->FindPlayerInfo(pLobby->FindPlayerId(sName))->game, 6);
+            QCOMPARE(StateOf(pLobby, sName), 1);
+        }
+        for (const QString& sName : left) {
+            QCOMPARE(pLobby->FindPlayerInfo(pLobby->FindPlayerId(sName))->game, -1);
+            QCOMPARE(StateOf(pLobby, sName), 0);
+        }
+        const CListViewItem* pRow = pLobby->GetGameRow(6);
+        QCOMPARE(pRow->GetHostButton()->text(), button);
+        QCOMPARE(RowText(pLobby, 6, 2), count);
+        QCOMPARE(pRow->GetSortKey(), key);
+        QCOMPARE(RowText(pLobby, 6, 1), players.isEmpty() ? QString() : QStringLiteral("Six"));
+        QCOMPARE(pRow->GetInfoButton()->isEnabled(), !players.isEmpty());
+        QCOMPARE(LogSince(iMark).contains(QStringLiteral("Warning unknown game field!")),
+                 QByteArray(QTest::currentDataTag()) == "unknown field");
+    }
+
+    void resetLeavesEveryRoomFree()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        QVERIFY(pLobby->HasGame(0));
+        QVERIFY(NaviroControl::Inject(QStringLiteral("lobby event %1").arg(LNE_RefreshLobbyStateStart)));
+        Tick();
+        for (int iGame = 0; iGame < pLobby->GetGameRooms(); ++iGame) {
+            QVERIFY(!pLobby->HasGame(iGame));
+            QCOMPARE(pLobby->GetGameRow(iGame)->GetHostButton()->text(), QStringLiteral("Host"));
+            QCOMPARE(pLobby->GetGameRow(iGame)->GetSortKey(), QStringLiteral("EHost%1").arg(iGame + 1, 3));
+        }
+    }
+
+    // The same decision for every row: free, full, busy, clan only, inside, own game.
+    void joinStateOfRows_data()
+    {
+        QTest::addColumn<bool>("ladder");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("enter");
+        QTest::addColumn<int>("game");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("key");
+        const QString bob = QStringLiteral("bob");
+        QTest::newRow("free") << false << bob << -1 << 6 << "Host" << true << "EHost  7";
+        QTest::newRow("open") << false << bob << -1 << 0 << "Join" << true << "AJoin  1";
+        QTest::newRow("full") << false << bob << -1 << 1 << "Full" << false << "CFull  2";
+        QTest::newRow("busy") << false << bob << -1 << 2 << "Playing" << false << "DPlaying  3";
+        QTest::newRow("busy, joinable while playing") << true << bob << -1 << 2 << "Playing" << true << "DPlaying  3";
+        QTest::newRow("busy and full, joinable while playing") << true << bob << -1 << 5 << "Playing" << false
+                                                               << "DPlaying  6";
+        QTest::newRow("clan only, own clan") << false << bob << -1 << 3 << "Clan Only" << true << "BClan  4";
+        QTest::newRow("clan only, other clan") << false << bob << -1 << 4 << "Clan Only" << false << "BClan  5";
+        QTest::newRow("clan only, host without clan") << false << bob << -1 << 9 << "Clan Only" << false
+                                                       << "BClan 10";
+        QTest::newRow("clan only, neither has a clan") << false << "nan" << -1 << 9 << "Clan Only" << false
+                                                       << "BClan 10";
+        QTest::newRow("inside") << false << bob << 0 << 0 << "In Game" << true << "AAAAA";
+        QTest::newRow("inside, full now") << false << bob << 8 << 8 << "In Game" << false << "AAAAA";
+        QTest::newRow("own game") << false << bob << 7 << 7 << "Your Game" << true << "AAAAA";
+    }
+    void joinStateOfRows()
+    {
+        QFETCH(bool, ladder);
+        QFETCH(QString, user);
+        QFETCH(int, enter);
+        QFETCH(int, game);
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        QFETCH(QString, key);
+        CGUI::Instance()->SetUsername(user, false);
+        CLobby* pLobby = OpenConnected(ladder ? Ladder() : RoomOne());
+        if (enter >= 0) {
+            pLobby->glLaunchGame(enter);
+            Tick();
+            QVERIFY(pLobby->IsPlayerInGame(enter, pLobby->GetLocalPlayerId()));
+        }
+        const CListViewItem* pRow = pLobby->GetGameRow(game);
+        QCOMPARE(pRow->GetHostButton()->text(), text);
+        QCOMPARE(pRow->GetHostButton()->isEnabled(), enabled);
+        QCOMPARE(pRow->GetSortKey(), key);
+        if (CGameRoom* pRoom = pLobby->GetGameRoom())
+            pRoom->LobbyClose();
+    }
+
+    void rowsSortOwnGameFirstThenByClass()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        pLobby->glLaunchGame(7);
+        Tick();
+        QStringList aOrder;
+        for (int iRow = 0; iRow < pLobby->GameList->rowCount(); ++iRow)
+            aOrder << pLobby->GameList->item(iRow, 0)->text();
+        // Own game, joinable, clan only, full, playing, free; each class by number.
+        QCOMPARE(aOrder, QStringList({"08", "01", "09", "11", "04", "05", "10", "02", "03", "06", "07", "12"}));
+        // The buttons moved with their rows.
+        for (int iGame = 0; iGame < pLobby->GetGameRooms(); ++iGame) {
+            const int iRow = pLobby->GetGameRow(iGame)->GetRow();
+            QCOMPARE(pLobby->GameList->cellWidget(iRow, 3), pLobby->GetGameRow(iGame)->GetHostButton());
+            QCOMPARE(pLobby->GameList->cellWidget(iRow, 4), pLobby->GetGameRow(iGame)->GetInfoButton());
+        }
+        pLobby->GetGameRoom()->LobbyClose();
+    }
+
+    void rowNumbersAndHeaders()
+    {
+        LobbyDescriptor record = RoomOne();
+        CLobby* pLobby = OpenConnected(record);
+        QCOMPARE(RowText(pLobby, 8, 0), QStringLiteral("09"));
+        QCOMPARE(RowText(pLobby, 9, 0), QStringLiteral("10"));
+        QCOMPARE(RowText(pLobby, 0, 0), QStringLiteral("01"));
+        QCOMPARE(pLobby->GetGameRow(6)->GetSortKey(), QStringLiteral("EHost  7"));
+        QCOMPARE(pLobby->GameList->rowCount(), 12);
+        QVERIFY(pLobby->GameList->verticalHeader()->isHidden());
+        QVERIFY(pLobby->GameList->isSortingEnabled());
+        const QStringList aTips = {"Password Protected", "Rated Game", "Clan Members Only", "Anti-Cheat Protected"};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(pLobby->GameList->horizontalHeaderItem(5 + i)->toolTip(), aTips.at(i));
+        QCOMPARE(pLobby->GameList->horizontalHeaderItem(9)->text(), QString());
+        QCOMPARE(pLobby->GameList->rowHeight(0), 21);
+    }
+
+    void rowIconsFollowTheGame()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        const int iRow = pLobby->GetGameRow(10)->GetRow();
+        QVERIFY(!pLobby->GameList->item(iRow, 5)->icon().isNull());      // locked
+        for (int iColumn : {6, 7, 8})
+            QVERIFY(pLobby->GameList->item(iRow, iColumn)->icon().isNull());
+        QVERIFY(!pLobby->GameList->item(pLobby->GetGameRow(3)->GetRow(), 7)->icon().isNull());   // clan only
+        Inject({QStringLiteral("lobby exit Lou")});
+        QVERIFY(pLobby->GameList->item(pLobby->GetGameRow(10)->GetRow(), 5)->icon().isNull());
+    }
+
+    // Titles from the network are one line of at most 31 units, shown as they are.
+    void rowTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "Quick game" << "Quick game";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓ 😀") << QString::fromUtf8("Grüße ✓ 😀");
+        QTest::newRow("hostile") << "<b>%1 & \"q\"</b>" << "<b>%1 & \"q\"</b>";
+        QTest::newRow("line breaks") << "one\ntwo\rthree" << "one two three";
+        QTest::newRow("no terminator") << QString(32, QLatin1Char('t')) << QString(31, QLatin1Char('t'));
+    }
+    void rowTitles()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        CLobby* pLobby = OpenConnected(RoomOne());
+        GameDesc desc = {};
+        desc.maxPlayers = 4;
+        for (int i = 0; i < title.size() && i < 32; ++i)
+            desc.title[i] = title.at(i).unicode();
+        const int32_t aList[] = {1, pLobby->FindPlayerId(QStringLiteral("Mia"))};
+        pLobby->GameState(11, reinterpret_cast<const PlayerIdList*>(aList), &desc);
+        QCOMPARE(RowText(pLobby, 11, 1), shown);
+    }
+
+    void outsideTheRoomsShowsNowhere()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        QVERIFY(!pLobby->GetGameRow(12));
+        QVERIFY(!pLobby->GetGameRow(-1));
+        pLobby->UpdateGameList(12);
+        pLobby->UpdateGameList(-1);
+        pLobby->glInfoGame(12);
+        QVERIFY(m_env.ReadLog().contains(QStringLiteral("glInfoGame(12): no such room in a lobby of 12; refused")));
+    }
+
+    // Each row fails two checks at once: the earlier one in the order decides.
+    void joinChecksInOrder_data()
+    {
+        QTest::addColumn<QString>("lobbyLine");
+        QTest::addColumn<QString>("gameId");
+        QTest::addColumn<bool>("antiCheat");
+        QTest::addColumn<bool>("connect");
+        QTest::addColumn<int>("roomFirst");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("prompt");
+        QTest::newRow("not connected before not installed")
+            << "lobby name=Bare group=G host=b port=5 rooms=4 gid=none mode=1" << "none" << false << false << -1
+            << QString() << -1 << false;
+        QTest::newRow("not installed before anti-cheat")
+            << "lobby name=Bare group=G host=b port=5 rooms=4 gid=none mode=1 anticheat=1" << "none" << true << true
+            << -1 << "You need to install the game to be able to join rooms." << -1 << false;
+        QTest::newRow("anti-cheat before an open room")
+            << "lobby name=Bare group=G host=b port=5 rooms=4 gid=lobbygame mode=1 anticheat=1" << "lobbygame" << true
+            << true << -1 << "Anti-Cheat must be initialized to join rooms." << -1 << false;
+        QTest::newRow("open room before the password")
+            << "lobby name=Bare group=G host=b port=5 rooms=4 gid=lobbygame mode=1\n"
+               "player lobby=Bare name=Zoe quiet=1\n"
+               "room lobby=Bare number=1 password=pw members=Zoe"
+            << "lobbygame" << false << true << 2 << QString() << 2 << false;
+        QTest::newRow("password prompt")
+            << "lobby name=Bare group=G host=b port=5 rooms=4 gid=lobbygame mode=1\n"
+               "player lobby=Bare name=Zoe quiet=1\n"
+               "room lobby=Bare number=1 password=pw members=Zoe"
+            << "lobbygame" << false << true << -1 << QString() << 1 << true;
+    }
+    void joinChecksInOrder()
+    {
+        QFETCH(QString, lobbyLine);
+        QFETCH(QString, gameId);
+        QFETCH(bool, antiCheat);
+        QFETCH(bool, connect);
+        QFETCH(int, roomFirst);
+        QFETCH(QString, box);
+        QFETCH(int, room);
+        QFETCH(bool, prompt);
+        QString sError;
+        QVERIFY2(NaviroControl::ExtendScenario(lobbyLine, &sError), qPrintable(sError));
+        LobbyDescriptor record = Record(QStringLiteral("Bare"), QStringLiteral("G"), QStringLiteral("b"), 5, gameId, 1, 4);
+        record.antiCheat = antiCheat ? 1 : 0;
+        CLobby* pLobby = Join(record);
+        if (connect)
+            Tick(200);
+        CloseBoxes();
+        if (roomFirst >= 0) {
+            pLobby->glLaunchGame(roomFirst);
+            Tick();
+        }
+        bool bPrompted = false;
+        QTimer::singleShot(0, this, [&] {
+            QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password"));
+            bPrompted = pPrompt && pPrompt->isVisible();
+            if (bPrompted) {
+                pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->setText(QStringLiteral("pw"));
+                pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
+            }
+        });
+        pLobby->glLaunchGame(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(bPrompted, prompt);
+        const QList<QMessageBox*> aBoxes = VisibleBoxes();
+        QCOMPARE(aBoxes.size(), box.isEmpty() ? 0 : 1);
+        if (!box.isEmpty()) {
+            QCOMPARE(aBoxes.first()->text(), box);
+            QCOMPARE(aBoxes.first()->windowTitle(), QStringLiteral("Lobby Message"));
+        }
+        QCOMPARE(pLobby->GetGameRoom() ? pLobby->GetGameRoom()->GetGameId() : -1, room);
+        if (CGameRoom* pRoom = pLobby->GetGameRoom())
+            pRoom->LobbyClose();
+    }
+
+    // What the prompt passes on: the first 20 characters, as typed.
+    void passwordPrompt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<QString>("passed");
+        QTest::newRow("plain") << "pw" << true << "pw";
+        QTest::newRow("25 characters") << "abcdefghijklmnopqrstuvwxy" << true << "abcdefghijklmnopqrst";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("pässwörd✓") << true << QString::fromUtf8("pässwörd✓");
+        QTest::newRow("non-ASCII, 24 characters") << QString::fromUtf8("äöüßäöüßäöüßäöüßäöüßäöüß") << true
+                                                  << QString::fromUtf8("äöüßäöüßäöüßäöüßäöüß");
+        QTest::newRow("hostile") << "<b>%1 & \"q\"" << true << "<b>%1 & \"q\"";
+        QTest::newRow("cancelled") << "pw" << false << QString();
+    }
+    void passwordPrompt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(QString, passed);
+        CLobby* pLobby = OpenConnected(RoomOne());
+        NaviroControl::ClearJournal();
+        AnswerPrompt(pLobby, typed, enter);
+        pLobby->glLaunchGame(10);
+        QCOMPARE(pLobby->GetGameRoom() != nullptr, enter);
+        const QStringList aMade = NaviroControl::Journal().filter(QStringLiteral("Lobby.CreateIGRNetwork"));
+        QCOMPARE(aMade.size(), enter ? 1 : 0);
+        if (enter) {
+            QVERIFY2(aMade.first().startsWith(QStringLiteral("Lobby.CreateIGRNetwork game=10 password=")), qPrintable(aMade.first()));
+            QCOMPARE(passed.size() <= CLobby::MAX_GAME_PASSWORD, true);
+            QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password"));
+            QCOMPARE(pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->text(), passed);
+            QVERIFY(pPrompt->windowFlags().testFlag(Qt::Tool));
+            pLobby->GetGameRoom()->LobbyClose();
+        }
+        // A second attempt starts from an empty line.
+        if (!enter) {
+            AnswerPrompt(pLobby, QStringLiteral("x"), false);
+            pLobby->glLaunchGame(10);
+            QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password"));
+            QCOMPARE(pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->text(), QStringLiteral("x"));
+        }
+    }
+
+    void anOpenRoomIsActivatedWhateverTheRow()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        pLobby->glLaunchGame(0);
+        Tick();
+        CGameRoom* pRoom = pLobby->GetGameRoom();
+        QVERIFY(pRoom);
+        NaviroControl::ClearJournal();
+        pLobby->GetGameRow(6)->GetHostButton()->click();
+        pLobby->glLaunchGame(10);     // locked: still no prompt
+        QCOMPARE(pLobby->GetGameRoom(), pRoom);
+        QCOMPARE(pRoom->GetGameId(), 0);
+        QVERIFY(NaviroControl::Journal().filter(QStringLiteral("Lobby.CreateIGRNetwork")).isEmpty());
+        pRoom->LobbyClose();
+    }
+
+    void hostButtonOfARowOpensItsRoom()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        pLobby->GetGameRow(6)->GetHostButton()->click();
+        QVERIFY(pLobby->GetGameRoom());
+        QCOMPARE(pLobby->GetGameRoom()->GetGameId(), 6);
+        pLobby->GetGameRoom()->LobbyClose();
+    }
+
+    // Go To Game reaches the lobby's rooms only; a number at or past the room count
+    // opens nothing, from wherever it comes.
+    void roomNumbersAreBounded()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        QSpinBox* pNumber = pLobby->findChild<QDialog*>(QStringLiteral("GoToGame"))->findChild<QSpinBox*>(QStringLiteral("GameNum"));
+        QCOMPARE(pNumber->minimum(), 1);
+        QCOMPARE(pNumber->maximum(), 12);
+        pNumber->setValue(13);
+        QCOMPARE(pNumber->value(), 12);
+        const int iMark = int(m_env.ReadLog().size());
+        for (int iGame : {12, 13, 75, -1, -2})
+            pLobby->glLaunchGame(iGame);
+        QVERIFY(!pLobby->GetGameRoom());
+        QVERIFY(NaviroControl::Journal().filter(QStringLiteral("Lobby.CreateIGRNetwork")).isEmpty());
+        QVERIFY(LogSince(iMark).contains(QStringLiteral("glLaunchGame(12): no such room in a lobby of 12; refused")));
+        pLobby->mGoToGame();
+        pNumber->setValue(12);
+        pLobby->findChild<QDialog*>(QStringLiteral("GoToGame"))->findChild<QPushButton*>(QStringLiteral("qpbJoin"))->click();
+        QCOMPARE(pLobby->GetGameRoom()->GetGameId(), 11);
+        pLobby->GetGameRoom()->LobbyClose();
+    }
+
+    void goToGameInALargeLobbyStopsAt75()
+    {
+        QString sError;
+        QVERIFY2(NaviroControl::ExtendScenario(QStringLiteral("lobby name=Big group=G host=b port=6 rooms=100 gid=lobbygame mode=1"), &sError),
+                 qPrintable(sError));
+        CLobby* pLobby = OpenConnected(Record(QStringLiteral("Big"), QStringLiteral("G"), QStringLiteral("b"), 6,
+                                              QStringLiteral("lobbygame"), 1, 100));
+        QCOMPARE(pLobby->findChild<QSpinBox*>(QStringLiteral("GameNum"))->maximum(), 75);
+        QCOMPARE(pLobby->GameList->rowCount(), 100);
+        QCOMPARE(RowText(pLobby, 99, 0), QStringLiteral("100"));
+        QCOMPARE(pLobby->GetGameRow(99)->GetSortKey(), QStringLiteral("EHost100"));
+    }
+
+    void quickJoinAndQuickHost_data()
+    {
+        QTest::addColumn<QString>("rooms");
+        QTest::addColumn<bool>("host");
+        QTest::addColumn<int>("room");
+        QTest::newRow("join skips locked") << "room lobby=Q number=0 password=pw members=Zoe\n"
+                                              "room lobby=Q number=1 members=Yan" << false << 1;
+        QTest::newRow("join with only locked games") << "room lobby=Q number=1 password=pw members=Zoe" << false << -1;
+        QTest::newRow("join with no games") << QString() << false << -1;
+        QTest::newRow("host takes the first free") << "room lobby=Q number=0 members=Zoe" << true << 1;
+        QTest::newRow("host with every room taken") << "room lobby=Q number=0 members=Zoe\n"
+                                                       "room lobby=Q number=1 members=Yan" << true << -1;
+    }
+    void quickJoinAndQuickHost()
+    {
+        QFETCH(QString, rooms);
+        QFETCH(bool, host);
+        QFETCH(int, room);
+        QString sError;
+        QVERIFY2(NaviroControl::ExtendScenario(QStringLiteral("lobby name=Q group=G host=b port=7 rooms=2 gid=lobbygame mode=1\n"
+                                                              "player lobby=Q name=Zoe quiet=1\n"
+                                                              "player lobby=Q name=Yan quiet=1\n") + rooms,
+                                               &sError),
+                 qPrintable(sError));
+        CLobby* pLobby = OpenConnected(Record(QStringLiteral("Q"), QStringLiteral("G"), QStringLiteral("b"), 7,
+                                              QStringLiteral("lobbygame"), 1, 2));
+        if (host)
+            pLobby->mQuickHost();
+        else
+            pLobby->mQuickJoin();
+        QCOMPARE(pLobby->GetGameRoom() ? pLobby->GetGameRoom()->GetGameId() : -1, room);
+        if (CGameRoom* pRoom = pLobby->GetGameRoom())
+            pRoom->LobbyClose();
+    }
+};
+
+QTEST_MAIN(tst_gamelist)
+#include "tst_gamelist.moc"

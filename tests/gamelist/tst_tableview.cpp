@@ -1,0 +1,429 @@
+// The table view of the game list: one box per room with the join state of its game,
+// its skin values and button sheets, and the choice between the list and the table,
+// kept in the settings; driven through the embedded service on its manual clock.
+#include "CGUI.h"
+#include "CGameRoom.h"
+#include "CLobby.h"
+#include "CTableViewItem.h"
+#include "CTestEnvironment.h"
+#include "FlowLayout.h"
+#include "GameListWorld.h"
+#include "IPlatform.h"
+#include "TestBoxes.h"
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStyleFactory>
+#include <QTest>
+
+using namespace LobbyTest;
+using namespace GameListTest;
+
+// Reaches the button maps the boxes read, as a skin with other values would fill them.
+class CLobbyTestAccess {
+public:
+    static StyleMap& PlayingStyle(CLobby* pLobby) { return pLobby->m_playingStyle; }
+};
+
+namespace {
+
+// Counts the style changes a widget goes through (one per style sheet set on it).
+class CStyleCounter : public QObject {
+public:
+    int m_nChanges = 0;
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::StyleChange)
+            ++m_nChanges;
+        return false;
+    }
+};
+
+} // namespace
+
+class tst_tableview : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+    IPlatform* Platform() { return m_env.GetPlatform(); }
+
+    static void Inject(const QStringList& aCommands)
+    {
+        for (const QString& sCommand : aCommands) {
+            QString sError;
+            QVERIFY2(NaviroControl::Inject(sCommand, &sError), qPrintable(sCommand + QStringLiteral(": ") + sError));
+        }
+        Tick();
+    }
+    // The views as the window will show them.
+    static QString ShownViews(CLobby* pLobby)
+    {
+        QStringList aShown;
+        if (pLobby->TableView && !pLobby->TableView->isHidden())
+            aShown << QStringLiteral("table");
+        if (!pLobby->GameList->isHidden())
+            aShown << QStringLiteral("list");
+        return aShown.join(QLatin1Char(','));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        StartSuite();
+    }
+    void cleanupTestCase()
+    {
+        CClock::SetSource(nullptr);
+    }
+    void init()
+    {
+        m_env.ClearSettings();
+        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
+        QString sError;
+        QVERIFY2(StartWorld(GameListTest::WORLD, &sError), qPrintable(sError));
+    }
+    void cleanup()
+    {
+        CloseBoxes();
+        CloseLobbies();
+        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
+        QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("room")), 0);
+    }
+
+    // The rows' decision in the boxes' words: free, full, busy, clan only, inside, own game.
+    void joinStateOfBoxes_data()
+    {
+        QTest::addColumn<bool>("ladder");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("enter");
+        QTest::addColumn<int>("game");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("style");
+        const QString bob = QStringLiteral("bob");
+        QTest::newRow("free") << false << bob << -1 << 6 << "Host" << true << "host";
+        QTest::newRow("open") << false << bob << -1 << 0 << "Join" << true << "join";
+        QTest::newRow("full") << false << bob << -1 << 1 << "Full" << false << "join";
+        QTest::newRow("busy") << false << bob << -1 << 2 << "Busy" << false << "playing";
+        QTest::newRow("busy, joinable while playing") << true << bob << -1 << 2 << "Busy" << true << "playing";
+        QTest::newRow("busy and full, joinable while playing") << true << bob << -1 << 5 << "Busy" << false << "playing";
+        QTest::newRow("clan only, own clan") << false << bob << -1 << 3 << "Clan" << true << "join";
+        QTest::newRow("clan only, other clan") << false << bob << -1 << 4 << "Clan" << false << "join";
+        QTest::newRow("clan only, neither has a clan") << false << "nan" << -1 << 9 << "Clan" << false << "join";
+        QTest::newRow("inside") << false << bob << 0 << 0 << "Inside" << true << "join";
+        QTest::newRow("inside, full now") << false << bob << 8 << 8 << "Inside" << false << "join";
+        QTest::newRow("own game") << false << bob << 7 << 7 << "Inside" << true << "join";
+    }
+    void joinStateOfBoxes()
+    {
+        QFETCH(bool, ladder);
+        QFETCH(QString, user);
+        QFETCH(int, enter);
+        QFETCH(int, game);
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        QFETCH(QString, style);
+        CGUI::Instance()->SetUsername(user, false);
+        CLobby* pLobby = OpenConnected(ladder ? Ladder() : RoomOne());
+        if (enter >= 0) {
+            pLobby->glLaunchGame(enter);
+            Tick();
+            QVERIFY(pLobby->IsPlayerInGame(enter, pLobby->GetLocalPlayerId()));
+        }
+        const CTableViewItem* pBox = pLobby->GetTableBox(game);
+        QCOMPARE(pBox->GetHostButton()->text(), text);
+        QCOMPARE(pBox->GetHostButton()->isEnabled(), enabled);
+        QCOMPARE(pBox->GetStyleClass(), style);
+        const QString sSheet = style == QLatin1String("host")  ? pLobby->GetHostStyleSheet()
+                               : style == QLatin1String("join") ? pLobby->GetJoinStyleSheet()
+                                                                : pLobby->GetPlayingStyleSheet();
+        QCOMPARE(pBox->GetHostButton()->styleSheet(), sSheet);
+        QCOMPARE(pBox->GetInfoButton()->styleSheet(), sSheet);
+        QCOMPARE(pBox->GetInfoButton()->isEnabled(), style != QLatin1String("host"));
+        if (CGameRoom* pRoom = pLobby->GetGameRoom())
+            pRoom->LobbyClose();
+    }
+
+    void aFreeBoxAsTheSkinBuildsIt()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        const CTableViewItem* pBox = pLobby->GetTableBox(6);
+        QCOMPARE(pBox->objectName(), QStringLiteral("gameTable"));
+        QCOMPARE(pBox->size(), QSize(157, 70));           // Vivid: box-height 70
+        QCOMPARE(pBox->GetHostButton()->geometry(), QRect(8, 41, 86, 23));
+        QCOMPARE(pBox->GetInfoButton()->geometry(), QRect(99, 41, 50, 23));
+        QCOMPARE(pBox->GetHostButton()->metaObject()->className(), "XHost");
+        QCOMPARE(pBox->GetInfoButton()->metaObject()->className(), "XInfo");
+        QCOMPARE(pBox->GetHostButton()->objectName(), QStringLiteral("Host"));
+        QCOMPARE(pBox->GetInfoButton()->objectName(), QStringLiteral("Info"));
+        QCOMPARE(pBox->GetNumberLabel()->text(), QStringLiteral("Game 7"));
+        QCOMPARE(pBox->GetHostButton()->text(), QStringLiteral("Host"));
+        QCOMPARE(pBox->GetInfoButton()->text(), QStringLiteral("Info"));
+        QVERIFY(!pBox->GetInfoButton()->isEnabled());
+        QVERIFY(pBox->GetTitleLabel()->text().isEmpty());
+        QVERIFY(pBox->GetIconsLabel()->text().isEmpty());
+        QCOMPARE(pBox->GetPlayersLabel()->text(), QStringLiteral("0/4"));
+        QCOMPARE(pBox->GetHostButton()->cursor().shape(), Qt::PointingHandCursor);
+        // Every room has its box, in order, in the flow layout.
+        QCOMPARE(pLobby->TestTableView2->count(), 12);
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(pLobby->TestTableView2->itemAt(i)->widget(), pLobby->GetTableBox(i));
+        QCOMPARE(pLobby->splitter->widget(0), pLobby->TableView);
+        QCOMPARE(pLobby->TableView->widget(), pLobby->TestTableView);
+        QCOMPARE(pLobby->TableView->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    void iconsInTheirOrder_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QStringList>("icons");
+        QTest::newRow("none") << 0 << QStringList();
+        QTest::newRow("all four") << 15 << QStringList({"locktv", "ratedtv", "clanOnlytv", "antiCheattv"});
+        QTest::newRow("rated and anti-cheat") << 10 << QStringList({"ratedtv", "antiCheattv"});
+        QTest::newRow("password") << 1 << QStringList({"locktv"});
+    }
+    void iconsInTheirOrder()
+    {
+        QFETCH(int, flags);
+        QFETCH(QStringList, icons);
+        CLobby* pLobby = OpenConnected(RoomOne());
+        GameDesc desc = {};
+        desc.maxPlayers = 4;
+        desc.hasPassword = flags & 1;
+        desc.rated = (flags >> 1) & 1;
+        desc.clanOnly = (flags >> 2) & 1;
+        desc.antiCheat = (flags >> 3) & 1;
+        const int32_t aList[] = {1, pLobby->FindPlayerId(QStringLiteral("Mia"))};
+        pLobby->GameState(11, reinterpret_cast<const PlayerIdList*>(aList), &desc);
+        QString sExpected;
+        for (const QString& sIcon : icons)
+            sExpected += QStringLiteral("<img src=\"%1Icons/%2.png\">").arg(CGUI::Instance()->GetThemeFolder(), sIcon);
+        QCOMPARE(pLobby->GetTableBox(11)->GetIconsLabel()->text(), sExpected);
+    }
+
+    void titlesAreText_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓ 😀") << QString::fromUtf8("Grüße ✓ 😀");
+        QTest::newRow("hostile") << "<b>%1 & \"q\"</b><img src=x>" << "<b>%1 & \"q\"</b><img src=x>";
+        QTest::newRow("line break") << "a\nb" << "a b";
+        QTest::newRow("no terminator") << QString(32, QLatin1Char('t')) << QString(31, QLatin1Char('t'));
+    }
+    void titlesAreText()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        CLobby* pLobby = OpenConnected(RoomOne());
+        GameDesc desc = {};
+        desc.maxPlayers = 4;
+        for (int i = 0; i < title.size() && i < 32; ++i)
+            desc.title[i] = title.at(i).unicode();
+        const int32_t aList[] = {1, pLobby->FindPlayerId(QStringLiteral("Mia"))};
+        pLobby->GameState(11, reinterpret_cast<const PlayerIdList*>(aList), &desc);
+        const QLabel* pTitle = pLobby->GetTableBox(11)->GetTitleLabel();
+        QCOMPARE(pTitle->textFormat(), Qt::PlainText);
+        QCOMPARE(pTitle->text(), shown);
+    }
+
+    // A box's sheet is set when its class changes (host, join, playing), not at every update.
+    void sheetsOnlyWhenTheClassChanges()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        CTableViewItem* pBox = pLobby->GetTableBox(6);
+        CStyleCounter counter;
+        pBox->GetHostButton()->installEventFilter(&counter);
+        const auto Changes = [&](const QStringList& aCommands) {
+            const int iBefore = counter.m_nChanges;
+            Inject(aCommands);
+            return counter.m_nChanges - iBefore;
+        };
+        QCOMPARE(Changes({QStringLiteral("lobby host Mia 6")}), 1);                 // host -> join
+        QCOMPARE(pBox->GetStyleClass(), QStringLiteral("join"));
+        QCOMPARE(Changes({QStringLiteral("lobby enter Ned 6"), QStringLiteral("lobby enter Lou 6")}), 0);
+        QCOMPARE(pBox->GetPlayersLabel()->text(), QStringLiteral("3/4"));
+        QCOMPARE(Changes({QStringLiteral("lobby gamefield 6 0 1")}), 1);            // join -> playing
+        QCOMPARE(Changes({QStringLiteral("lobby gamefield 6 0 1")}), 0);
+        QCOMPARE(Changes({QStringLiteral("lobby exit Mia"), QStringLiteral("lobby exit Ned"),
+                          QStringLiteral("lobby exit Lou")}), 1);                   // playing -> host
+        QCOMPARE(pBox->GetStyleClass(), QStringLiteral("host"));
+    }
+
+    // "hide-host-text" of the current state's map hides the text in that state only.
+    void hiddenHostTextFollowsTheState()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        CLobbyTestAccess::PlayingStyle(pLobby)[QStringLiteral("text")][QStringLiteral("hide-host-text")] = QStringLiteral("1");
+        CLobbyTestAccess::PlayingStyle(pLobby)[QStringLiteral("text")][QStringLiteral("hide-info-text")] = QStringLiteral("1");
+        CTableViewItem* pPlaying = pLobby->GetTableBox(2);
+        pPlaying->Update();
+        QCOMPARE(pPlaying->GetHostButton()->text(), QString());
+        QCOMPARE(pPlaying->GetInfoButton()->text(), QString());
+        CTableViewItem* pWaiting = pLobby->GetTableBox(0);
+        pWaiting->Update();
+        QCOMPARE(pWaiting->GetHostButton()->text(), QStringLiteral("Join"));
+        QCOMPARE(pWaiting->GetInfoButton()->text(), QStringLiteral("Info"));
+        // The game stops: the join map shows the text again.
+        Inject({QStringLiteral("lobby gamefield 2 0 0")});
+        QCOMPARE(pPlaying->GetHostButton()->text(), QStringLiteral("Join"));
+        QCOMPARE(pPlaying->GetInfoButton()->text(), QStringLiteral("Info"));
+    }
+
+    void skinReloadKeepsTheBoxesStyled()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        QVERIFY(pLobby->ChatCommand(QStringLiteral("__skinhack")));
+        QCOMPARE(pLobby->GetTableBox(2)->GetHostButton()->styleSheet(), pLobby->GetPlayingStyleSheet());
+        QVERIFY(!pLobby->GetPlayingStyleSheet().isEmpty());
+        QCOMPARE(pLobby->GetHostStyle().value(QStringLiteral("text")).value(QStringLiteral("hide-host-text")),
+                 QStringLiteral("0"));
+        qApp->setStyleSheet(QString());
+    }
+
+    void boxButtonsReachTheLobby()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        pLobby->GetTableBox(6)->GetHostButton()->click();
+        QVERIFY(pLobby->GetGameRoom());
+        QCOMPARE(pLobby->GetGameRoom()->GetGameId(), 6);
+        pLobby->GetGameRoom()->LobbyClose();
+    }
+
+    // Which view a new window shows, by the stored choice, the table view switch and the mode.
+    void viewOfANewWindow_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<bool>("front");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("never chosen") << 0 << false << false << "list";
+        QTest::newRow("table") << 1 << false << false << "table";
+        QTest::newRow("list") << 2 << false << false << "list";
+        QTest::newRow("table, but disabled") << 1 << true << false << "list";
+        QTest::newRow("no local game") << 1 << false << true << "";
+        QTest::newRow("no local game, list") << 2 << true << true << "";
+    }
+    void viewOfANewWindow()
+    {
+        QFETCH(int, view);
+        QFETCH(bool, disabled);
+        QFETCH(bool, front);
+        QFETCH(QString, shown);
+        Platform()->SetInt("User", "View", view);
+        Platform()->SetBool("User", "DisableTV", disabled);
+        CLobby* pLobby = OpenConnected(front ? NoGameLobby() : RoomOne());
+        QCOMPARE(ShownViews(pLobby), shown);
+        QCOMPARE(pLobby->TableView == nullptr, disabled);
+        QCOMPARE(pLobby->GetTableBox(0) == nullptr, disabled);
+        if (!front) {
+            // The rows follow the game either way; the boxes only while they exist.
+            Inject({QStringLiteral("lobby host Mia 6")});
+            QCOMPARE(pLobby->GetGameRow(6)->GetHostButton()->text(), QStringLiteral("Join"));
+        }
+    }
+
+    // The choice from the menu is stored and a new window (as after a restart) shows it.
+    void viewChoiceSurvivesARestart()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        QCOMPARE(ShownViews(pLobby), QStringLiteral("list"));
+        pLobby->mTableView();
+        QCOMPARE(ShownViews(pLobby), QStringLiteral("table"));
+        QCOMPARE(Platform()->GetInt("User", "View", 0), 1);
+        CloseLobbies();
+        pLobby = OpenConnected(RoomOne());
+        QCOMPARE(ShownViews(pLobby), QStringLiteral("table"));
+        pLobby->mListView();
+        QCOMPARE(ShownViews(pLobby), QStringLiteral("list"));
+        QCOMPARE(Platform()->GetInt("User", "View", 0), 2);
+        CloseLobbies();
+        pLobby = OpenConnected(RoomOne());
+        QCOMPARE(ShownViews(pLobby), QStringLiteral("list"));
+    }
+
+    void disabledTableViewIsNeitherShownNorStored()
+    {
+        Platform()->SetInt("User", "View", 2);
+        Platform()->SetBool("User", "DisableTV", true);
+        CLobby* pLobby = OpenConnected(RoomOne());
+        pLobby->mTableView();
+        QCOMPARE(ShownViews(pLobby), QStringLiteral("list"));
+        QCOMPARE(Platform()->GetInt("User", "View", 0), 2);
+        QVERIFY(!pLobby->findChild<QScrollArea*>(QStringLiteral("TableView")));
+    }
+
+    // Switching hands the list's share of the splitter to the table view and back.
+    void switchingKeepsTheSplitterShare()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        pLobby->resize(900, 700);
+        QCoreApplication::processEvents();
+        QSplitter* pSplitter = pLobby->splitter;
+        const QList<int> aList = pSplitter->sizes();
+        QCOMPARE(aList.size(), 3);
+        QCOMPARE(aList.at(0), 0);
+        QVERIFY(aList.at(1) > 0);
+        pLobby->mTableView();
+        QCoreApplication::processEvents();
+        const QList<int> aTable = pSplitter->sizes();
+        // Within the width of a handle, which the splitter gives to a visible neighbour.
+        const int iSlack = pSplitter->handleWidth() + 1;
+        QVERIFY(qAbs(aTable.at(0) - aList.at(1)) <= iSlack);
+        QCOMPARE(aTable.at(1), 0);
+        QVERIFY(qAbs(aTable.at(2) - aList.at(2)) <= iSlack);
+        pLobby->mListView();
+        QCoreApplication::processEvents();
+        const QList<int> aBack = pSplitter->sizes();
+        QCOMPARE(aBack.at(0), 0);
+        QVERIFY(qAbs(aBack.at(1) - aList.at(1)) <= iSlack);
+    }
+
+    // The table view wraps its boxes to the width of its scroll area.
+    void boxesWrapToTheWidth()
+    {
+        Platform()->SetInt("User", "View", 1);
+        CLobby* pLobby = OpenConnected(RoomOne());
+        pLobby->resize(900, 700);
+        QCoreApplication::processEvents();
+        const int iWidth = pLobby->TestTableView->width();
+        QVERIFY(iWidth > 157);
+        for (int i = 0; i < 12; ++i) {
+            const QRect box = pLobby->GetTableBox(i)->geometry();
+            QVERIFY2(box.right() < iWidth, qPrintable(QStringLiteral("box %1 at %2").arg(i).arg(box.right())));
+        }
+        QVERIFY(pLobby->GetTableBox(11)->y() > pLobby->GetTableBox(0)->y());
+    }
+
+    // Pictures of both views over the built-in world, for a look by eye: set
+    // KAVORIA_SCREENSHOT_DIR (under Xvfb or a real display).
+    void screenshots()
+    {
+        const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        if (sDir.isEmpty())
+            QSKIP("KAVORIA_SCREENSHOT_DIR not set");
+        NaviroControl::Reset();
+        NaviroControl::UseManualClock();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
+        for (int iView : {2, 1}) {
+            Platform()->SetInt("User", "View", iView);
+            LobbyDescriptor record = Record(QStringLiteral("Fortress Ladder"), QStringLiteral("Strategy"), QString(), 0,
+                                            QStringLiteral("lobbygame"), 1, 30);
+            record.joinWhilePlaying = 1;
+            CLobby* pLobby = Join(record);
+            pLobby->resize(1100, 760);
+            for (int i = 0; i < 300; ++i)
+                Tick(100);
+            QCoreApplication::processEvents();
+            const QString sFile = iView == 1 ? QStringLiteral("tableview.png") : QStringLiteral("listview.png");
+            QVERIFY(pLobby->grab().save(QDir(sDir).filePath(sFile)));
+            CloseLobbies();
+        }
+        qApp->setStyleSheet(QString());
+    }
+};
+
+QTEST_MAIN(tst_tableview)
+#include "tst_tableview.moc"
