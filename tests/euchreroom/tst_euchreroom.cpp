@@ -1,0 +1,241 @@
+// The euchre plug-in in a room of the euchre lobby, on the embedded service and its
+// manual clock: the user hosts a room, takes a seat, the dealer fills the others with
+// simulated players and deals a seeded game, and the user plays it to 10 points by
+// clicking legal cards on the table, as he sees them.
+#include "CClock.h"
+#include "CEuchreDealer.h"
+#include "CGUI.h"
+#include "CGameRoom.h"
+#include "CLobby.h"
+#include "CTestEnvironment.h"
+#include "CardGameMessages.h"
+#include "IGame.h"
+#include "LobbyTestWorld.h"
+#include "TestBoxes.h"
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace LobbyTest;
+
+namespace {
+
+const QString EUCHRE_WORLD = QStringLiteral(
+    "logindelay 100\n"
+    "simulate 0\n"
+    "seed 7\n"
+    "lobby name=\"Euchre Parlor\" group=\"Card Games\" host=h port=99 rooms=8 perroom=4 gid=euchre mode=1\n"
+    "player name=Ann quiet=1\n");
+
+LobbyDescriptor Parlor()
+{
+    return Record(QStringLiteral("Euchre Parlor"), QStringLiteral("Card Games"), QStringLiteral("h"), 99,
+                  QStringLiteral("euchre"), 1);
+}
+
+int SuitOfName(const QString& s)
+{
+    return s == QLatin1String("hearts") ? CARD_HEARTS : s == QLatin1String("diamonds") ? CARD_DIAMONDS
+           : s == QLatin1String("spades") ? CARD_SPADES : CARD_CLUBS;
+}
+
+// The card a button shows, read from its picture: "Resources/Cards/hearts-j-75.png".
+int CodeOfButton(const QPushButton* pButton)
+{
+    static const QRegularExpression picture(QStringLiteral("Cards/(hearts|diamonds|spades|clubs)-(\\w+)-75\\.png"));
+    const auto m = picture.match(pButton->styleSheet());
+    if (!m.hasMatch())
+        return 0;
+    const QString sFace = m.captured(2);
+    const int iFace = sFace == QLatin1String("a") ? CARD_ACE : sFace == QLatin1String("j") ? CARD_JACK
+                      : sFace == QLatin1String("q") ? CARD_QUEEN : sFace == QLatin1String("k") ? CARD_KING
+                      : sFace.toInt();
+    return CardCode(SuitOfName(m.captured(1)), iFace);
+}
+
+// The table as the user sees it.
+class CTableView {
+public:
+    explicit CTableView(QWidget* pBoard) : m_pBoard(pBoard) {}
+    QPushButton* Button(const char* pName) const { return m_pBoard->findChild<QPushButton*>(QLatin1String(pName)); }
+    QLabel* Label(const char* pName) const { return m_pBoard->findChild<QLabel*>(QLatin1String(pName)); }
+    // The cards in the user's hand: the full-size card buttons on show.
+    QList<QPushButton*> Hand() const
+    {
+        QList<QPushButton*> hand;
+        for (QPushButton* p : m_pBoard->findChildren<QPushButton*>(QStringLiteral("cardButton")))
+            if (p->isVisibleTo(m_pBoard) && p->width() == 75)
+                hand << p;
+        return hand;
+    }
+    // The cards played in the middle of the table.
+    QList<QPushButton*> Played() const
+    {
+        QList<QPushButton*> played;
+        for (QPushButton* p : m_pBoard->findChildren<QPushButton*>(QStringLiteral("cardButton")))
+            if (p->isVisibleTo(m_pBoard) && p->width() == 57)
+                played << p;
+        return played;
+    }
+    bool MyTurn() const { return Label("playerNameS")->isVisibleTo(m_pBoard) && Label("playerNameS")->text().endsWith(QLatin1String("TURN!")); }
+
+private:
+    QWidget* m_pBoard;
+};
+
+} // namespace
+
+class tst_euchreroom : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+
+    CGameRoom* Host(CLobby* pLobby, int iGame)
+    {
+        Tick(200);
+        pLobby->glLaunchGame(iGame);
+        Tick();
+        CGameRoom* pRoom = pLobby->GetGameRoom();
+        return pRoom && pRoom->IsJoined() ? pRoom : nullptr;
+    }
+    static QStringList ChatLines(CGameRoom* pRoom) { return pRoom->Chat->toPlainText().split(u'\n'); }
+    static void Shot(QWidget* pWidget, const char* pName)
+    {
+        const QString sShots = qEnvironmentVariable("KAVORIA_EUCHRE_SHOTS");
+        if (!sShots.isEmpty())
+            pWidget->grab().save(sShots + u'/' + QLatin1String(pName));
+    }
+
+private slots:
+    void initTestCase() { StartSuite(); }
+    void cleanupTestCase() { CClock::SetSource(nullptr); }
+    void init()
+    {
+        m_env.ClearSettings();
+        QString sError;
+        QVERIFY2(StartWorld(EUCHRE_WORLD, &sError), qPrintable(sError));
+    }
+    void cleanup()
+    {
+        CloseBoxes();
+        CloseLobbies();
+        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
+    }
+
+    // The whole game: seats, the deal, every trick with a legal card of the user's, the
+    // points, and the result in the room chat; then the table waits again, and Esc on
+    // it leaves the room and its table where they are.
+    void wholeGameInTheRoom()
+    {
+        CLobby* pLobby = Join(Parlor());
+        QVERIFY(pLobby);
+        QPointer<CGameRoom> pRoom = Host(pLobby, 0);
+        QVERIFY(pRoom);
+        QVERIFY(pRoom->GetGame());
+        QWidget* pBoard = pRoom->GetGame()->GetWidget();
+        QVERIFY(pBoard);
+        CTableView table(pBoard);
+        QCOMPARE(table.Button("seatButtonS")->text(), QStringLiteral("Take Seat"));
+
+        QTest::mouseClick(table.Button("seatButtonS"), Qt::LeftButton);
+        Tick();
+        QCOMPARE(table.Button("seatButtonS")->text(), QStringLiteral("bob"));
+        for (int i = 0; i < 3; ++i)
+            Tick(700);
+        QCOMPARE(table.Button("seatButtonN")->text(), QStringLiteral("Robo_Rita"));
+        QCOMPARE(table.Button("seatButtonE")->text(), QStringLiteral("Robo_Rex"));
+        QCOMPARE(table.Button("seatButtonW")->text(), QStringLiteral("Robo_Rosa"));
+        QVERIFY(ChatLines(pRoom).filter(QStringLiteral("Game is starting in 10 seconds")).size() == 1);
+        Tick(10000);
+        QCOMPARE(table.Hand().size(), 5);
+        QVERIFY(!table.Button("seatButtonS")->isVisibleTo(pBoard));
+
+        const QRegularExpression trump(QStringLiteral("Trump: (\\w+),"));
+        const QRegularExpression won(QStringLiteral("win the game, (\\d+) to (\\d+)!$"));
+        int iTrump = 0;
+        int iLed = 0;
+        int iPlays = 0;
+        bool bShotMidTrick = false;
+        QString sWon;
+        QList<QPointer<QPushButton>> trick;
+        for (int iSteps = 0; sWon.isEmpty() && iSteps < 30000; ++iSteps) {
+            const QStringList lines = ChatLines(pRoom);
+            for (const QString& sLine : lines) {
+                if (const auto m = trump.match(sLine); m.hasMatch())
+                    iTrump = SuitOfName(m.captured(1));
+                if (won.match(sLine).hasMatch())
+                    sWon = sLine;
+            }
+            // The led card is the first to show in the middle since the table was cleared.
+            const QList<QPushButton*> played = table.Played();
+            trick.removeIf([&](const QPointer<QPushButton>& p) { return !p || !played.contains(p.data()); });
+            if (trick.isEmpty())
+                iLed = 0;
+            for (QPushButton* p : played) {
+                if (!trick.contains(p)) {
+                    if (trick.isEmpty())
+                        iLed = CEuchreDealer::EffectiveSuit(CodeOfButton(p), iTrump);
+                    trick << p;
+                }
+            }
+            // The turn stays marked while a full trick is on show; the next one is the dealer's to open.
+            if (table.MyTurn() && played.size() < kCardSeats) {
+                QVERIFY(iTrump);
+                QList<int> hand;
+                const QList<QPushButton*> buttons = table.Hand();
+                for (QPushButton* p : buttons)
+                    hand << CodeOfButton(p);
+                QVERIFY(!hand.contains(0));
+                QPushButton* pChoice = nullptr;
+                for (QPushButton* p : buttons)
+                    if (!pChoice && CEuchreDealer::MayPlay(hand, CodeOfButton(p), iLed, iTrump))
+                        pChoice = p;
+                QVERIFY(pChoice);
+                const int iRefusals = int(ChatLines(pRoom).filter(QStringLiteral("You must follow")).size());
+                QTest::mouseClick(pChoice, Qt::LeftButton);
+                Tick();
+                QVERIFY2(!pChoice->isVisibleTo(pBoard), qPrintable(ChatLines(pRoom).join(u'\n')));
+                QCOMPARE(ChatLines(pRoom).filter(QStringLiteral("You must follow")).size(), iRefusals);
+                ++iPlays;
+                if (!bShotMidTrick && table.Played().size() >= 2 && table.Played().size() < 4) {
+                    Shot(pRoom, "room-midtrick.png");
+                    bShotMidTrick = true;
+                }
+            } else {
+                Tick(100);
+            }
+        }
+        QVERIFY2(!sWon.isEmpty(), "the game did not end");
+        QVERIFY(iPlays >= 10);
+        const auto m = won.match(sWon);
+        QVERIFY(m.captured(1).toInt() >= 10);
+        QVERIFY(m.captured(2).toInt() < 10);
+        // The labels show the same score for partners, the winners' as the chat says.
+        const QRegularExpression score(QStringLiteral("Score: (\\d+)"));
+        QList<int> scores;
+        for (const char* pName : {"playerNameN", "playerNameE", "playerNameS", "playerNameW"})
+            scores << score.match(table.Label(pName)->text()).captured(1).toInt();
+        QCOMPARE(scores.at(0), scores.at(2));
+        QCOMPARE(scores.at(1), scores.at(3));
+        QCOMPARE(qMax(scores.at(0), scores.at(1)), m.captured(1).toInt());
+        Shot(pRoom, "room-end.png");
+
+        // The dealer sets up the table again: seats free, the hand gone.
+        Tick(4000);
+        QCOMPARE(table.Button("seatButtonS")->text(), QStringLiteral("Take Seat"));
+        QVERIFY(table.Hand().isEmpty());
+
+        // Esc on the table is the room's to handle: the table itself stays on show in it.
+        QPointer<QWidget> pTable = pBoard;
+        QTest::keyClick(pBoard, Qt::Key_Escape);
+        QVERIFY(pTable);
+        QVERIFY(!pTable->isHidden());
+        QCOMPARE(pTable->parentWidget() ? pTable->window() : nullptr, static_cast<QWidget*>(pRoom.data()));
+    }
+};
+
+QTEST_MAIN(tst_euchreroom)
+#include "tst_euchreroom.moc"
