@@ -50,11 +50,7 @@ CGameRoom::CGameRoom(CLobby* pLobby, int iGame, const QString& sPassword, QWidge
 
     pPlatform->Log("Before title");
     setAttribute(Qt::WA_DeleteOnClose);
-    const LobbyDescriptor& record = pLobby->GetLobbyRecord();
-    m_pInviteAction = new QAction(QStringLiteral("%1: %2 - Game %3")
-                                      .arg(FieldText::Read(record.group), FieldText::Read(record.name))
-                                      .arg(m_nGame + 1),
-                                  this);
+    m_pInviteAction = new QAction(InviteActionText(), this);
 
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblSettings->setObjectName(QStringLiteral("lblSettings"));

@@ -83,6 +83,8 @@ public:
     void UpdateHostButtons();
     // Invitations (CGameRoomHost.cpp)
     QString GetInviteText() const;
+    // The invitation entry's text: the lobby's names, shown as typed in a menu.
+    QString InviteActionText() const;
 
 public slots:
     void SendChat();

@@ -4,6 +4,7 @@
 #include "Assert.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
+#include "CGameSettings.h"
 #include "CLobby.h"
 #include "CListViewItem.h"
 #include "CTableViewItem.h"
@@ -325,6 +326,14 @@ void CLobby::glInfoGame(int iGame)
 {
     if (!IsValidGame(iGame)) {
         Platform()->Log("glInfoGame(%d): no such room in a lobby of %d; refused", iGame, GetGameRooms());
+        return;
+    }
+    if (GetLocalPlayer()->access != 0 && CGUI::Instance()->IsControlHeld()) {
+        // Staff edit any game's settings; a room nobody hosts starts from an empty record.
+        GameDesc desc = {};
+        if (HasGame(iGame))
+            desc = GetGame(iGame);
+        ExecModal(new CGameSettings(this, iGame, &desc, nullptr, this));
         return;
     }
     OpenGameInfo(iGame);

@@ -1,0 +1,364 @@
+// The room as its game plug-in's host: the plug-in's board in the room, its log and chat
+// lines, game data both ways between the plug-in and the room connection (with a second
+// member of the room on the service's relay), rooms whose plug-in makes no game, and the
+// invitation action and text.
+#include "CClock.h"
+#include "CGUI.h"
+#include "CGameRoom.h"
+#include "CLobby.h"
+#include "CPayload.h"
+#include "CTestEnvironment.h"
+#include "IGame.h"
+#include "INetwork.h"
+#include "LobbyTestWorld.h"
+#include "TestBoxes.h"
+#include <QAction>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTest>
+#include <cstring>
+
+using namespace LobbyTest;
+
+namespace {
+
+constexpr int32_t ECHO = 0x7E57;   // the test game answers it with ECHO + 1
+
+const QString HOST_WORLD = QStringLiteral(
+    "logindelay 100\n"
+    "simulate 0\n"
+    "lobby name=\"Board\" group=\"Cards\" host=h port=99 rooms=8 perroom=4 gid=testgame mode=1\n"
+    "player name=Ann quiet=1\n"
+    "lobby name=\"Hall\" group=\"Cards\" host=h port=98 rooms=8 perroom=4 gid=lobbygame mode=1\n"
+    "player name=Dee quiet=1\n"
+    "lobby name=\"Tom & Jerry\" group=\"Cards\" host=h port=99 rooms=8 perroom=4 gid=testgame mode=1\n");
+
+LobbyDescriptor Board(const QString& sGroup = QStringLiteral("Cards"), const QString& sName = QStringLiteral("Board"))
+{
+    return Record(sName, sGroup, QStringLiteral("h"), 99, QStringLiteral("testgame"), 1);
+}
+
+LobbyDescriptor Hall()
+{
+    return Record(QStringLiteral("Hall"), QStringLiteral("Cards"), QStringLiteral("h"), 98, QStringLiteral("lobbygame"), 1);
+}
+
+// The lobby side of a member straight on the service: nothing of it matters here.
+class CQuietLobby final : public ILobbyGUI {
+public:
+    void NetworkEvent(int, int) override {}
+    void NetworkError(unsigned) override {}
+    void PlayerConnect(int, const PlayerRecord*) override {}
+    void PlayerDisconnect(int, const LeaveRecord*) override {}
+    void PlayerField(int, unsigned, int) override {}
+    void ChatMessage(int, const ChatRecord*) override {}
+    void Muted(bool, const char*, int, int) override {}
+    void GameState(int, const PlayerIdList*, const GameDesc*) override {}
+    void GameDescription(int, const GameDesc*) override {}
+    void GamePlayers(int, const PlayerIdList*) override {}
+    void GameField(int, int, int) override {}
+    void LobbyState(bool) override {}
+    void LobbyField(int, int) override {}
+};
+
+// A second member of a room, straight on the service: what its room is given.
+class CMember final : public IGameRoomGUI {
+public:
+    struct SIn {
+        int iType;
+        QByteArray body;
+    };
+    explicit CMember(const char* pLobby)
+    {
+        LobbyDescriptor d = {};
+        FieldText::Write(d.name, QString::fromLatin1(pLobby));
+        m_pLobby = GetINetwork()->CreateILobbyNetwork("ann2", "pw", KAVORIA_CLIENT_ID, KAVORIA_VERSION, 1, &d, &m_lobby);
+    }
+    ~CMember()
+    {
+        if (m_pRoom)
+            m_pRoom->Release();
+        m_pLobby->Release();
+    }
+    void Enter(int iGame) { m_pRoom = m_pLobby->CreateIGRNetwork(iGame, "", this); }
+    void Poll() { m_pLobby->Poll(); }
+    IGRNetwork* Room() const { return m_pRoom; }
+
+    void NetworkError(unsigned int uCode) override { m_aErrors << uCode; }
+    void NetworkEvent(unsigned int) override {}
+    void ChatMessage(int, const ChatRecord*) override {}
+    void Launch(const LaunchInfo*) override {}
+    void* AntiCheatQuery(void*) override { return nullptr; }
+    void GameDataIn(int iType, CPayload* pPayload) override
+    {
+        m_aIn << SIn{iType, pPayload ? QByteArray(pPayload->Data(), pPayload->Length()) : QByteArray()};
+    }
+    QList<SIn> m_aIn;
+    QList<unsigned> m_aErrors;
+
+private:
+    CQuietLobby m_lobby;
+    ILobbyNetwork* m_pLobby = nullptr;
+    IGRNetwork* m_pRoom = nullptr;
+};
+
+// An echo request for the test game: a nested payload (markup and non-ASCII bytes in it)
+// of which the game reads the first integer before it answers.
+void FillEcho(CPayload& payload, const QByteArray& aText)
+{
+    CPayload nested;
+    nested.WriteInt(42);
+    nested.WriteBytes(aText.constData(), int32_t(aText.size()));
+    payload.WritePayload(nested);
+}
+
+} // namespace
+
+class tst_gameroomhost : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+
+    // The user hosts a room of the lobby and is in it.
+    CGameRoom* Host(CLobby* pLobby, int iGame)
+    {
+        Tick(200);
+        pLobby->glLaunchGame(iGame);
+        Tick();
+        CGameRoom* pRoom = pLobby->GetGameRoom();
+        return pRoom && pRoom->IsJoined() ? pRoom : nullptr;
+    }
+    QStringList SentData() const
+    {
+        return NaviroControl::Journal().filter(QRegularExpression(QStringLiteral("^Room\\.SendData")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        StartSuite();
+    }
+    void cleanupTestCase()
+    {
+        CClock::SetSource(nullptr);
+    }
+    void init()
+    {
+        m_env.ClearSettings();
+        QString sError;
+        QVERIFY2(StartWorld(HOST_WORLD, &sError), qPrintable(sError));
+    }
+    void cleanup()
+    {
+        CloseBoxes();
+        CloseLobbies();
+        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
+    }
+
+    // The plug-in's game is in the room, its board at the top, and its first line in
+    // the room chat.
+    void boardInTheRoom()
+    {
+        CLobby* pLobby = Join(Board());
+        CGameRoom* pRoom = Host(pLobby, 0);
+        QVERIFY(pRoom);
+        QVERIFY(pRoom->GetGame());
+        QScrollArea* pArea = pRoom->findChild<QScrollArea*>(QStringLiteral("BoardGameArea"));
+        QVERIFY(pArea);
+        QCOMPARE(pArea->widget(), pRoom->GetGame()->GetWidget());
+        QVERIFY(pRoom->Chat->toHtml().contains(QStringLiteral("&lt;Library 'euchre.so' version 1.0 loaded&gt;")));
+        QVERIFY(m_env.ReadLog().contains(QStringLiteral("IGame: Library 'euchre.so' version 1.0 loaded\n")));
+    }
+
+    // A second member sends the game an echo request through the service; the game
+    // answers through its room, and the answer comes back to the member as it was sent.
+    void gameDataBothWays_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("plain") << QByteArray("hello");
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓ 😀").toUtf8();
+        QTest::newRow("hostile") << QByteArray("<b>%1 & \"%s%n\"</b>");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void gameDataBothWays()
+    {
+        QFETCH(QByteArray, text);
+        CLobby* pLobby = Join(Board());
+        CGameRoom* pRoom = Host(pLobby, 0);
+        QVERIFY(pRoom);
+        CMember member("Board");
+        // The member is in the lobby before he enters the room.
+        Tick();
+        member.Poll();
+        member.Enter(0);
+        Tick();
+        QVERIFY(member.m_aErrors.isEmpty());
+        QCOMPARE(pLobby->GetGamePlayers(0).size(), 2);
+
+        CPayload request;
+        FillEcho(request, text);
+        NaviroControl::ClearJournal();
+        member.Room()->SendData(ECHO, &request);
+        Tick();
+        member.Poll();
+
+        // The game read the nested payload whole from the start: its answer holds it,
+        // with nothing of it unread.
+        CPayload nested;
+        nested.WriteInt(42);
+        nested.WriteBytes(text.constData(), int32_t(text.size()));
+        CPayload expected;
+        expected.WritePayload(nested);
+        expected.WriteInt(nested.Length());
+        QCOMPARE(member.m_aIn.size(), 1);
+        QCOMPARE(member.m_aIn.first().iType, ECHO + 1);
+        QCOMPARE(member.m_aIn.first().body, QByteArray(expected.Data(), expected.Length()));
+        QCOMPARE(SentData(), QStringList({"Room.SendData game=0 type=32343 payload=yes",
+                                          "Room.SendData game=0 type=32344 payload=yes"}));
+    }
+
+    // What the plug-in hands its host reaches the room connection as it was given.
+    void sendDataPassesThePayload()
+    {
+        CLobby* pLobby = Join(Board());
+        CGameRoom* pRoom = Host(pLobby, 0);
+        QVERIFY(pRoom);
+        CMember member("Board");
+        // The member is in the lobby before he enters the room.
+        Tick();
+        member.Poll();
+        member.Enter(0);
+        Tick();
+        CPayload payload;
+        payload.WriteInt(1);
+        payload.WriteInt(2);
+        payload.ReadInt();
+        IGameHost* pHost = pRoom;
+        pHost->SendData(-7, &payload);
+        QCOMPARE(payload.ReadOffset(), 4);
+        QCOMPARE(payload.Length(), 8);
+        Tick();
+        member.Poll();
+        QCOMPARE(member.m_aIn.size(), 1);
+        QCOMPARE(member.m_aIn.first().iType, -7);
+        QCOMPARE(member.m_aIn.first().body, QByteArray(payload.Data(), payload.Length()));
+    }
+
+    // A lobby whose plug-in makes no game: the room works without one, and game data for
+    // it is logged and dropped.
+    void roomWithoutGame()
+    {
+        CLobby* pLobby = Join(Hall());
+        QVERIFY(pLobby->GetGameFactory());
+        CGameRoom* pRoom = Host(pLobby, 1);
+        QVERIFY(pRoom);
+        QVERIFY(!pRoom->GetGame());
+        QVERIFY(pRoom->isVisible());
+        QVERIFY(!pRoom->findChild<QScrollArea*>(QStringLiteral("BoardGameArea")));
+
+        CMember member("Hall");
+        // The member is in the lobby before he enters the room.
+        Tick();
+        member.Poll();
+        member.Enter(1);
+        Tick();
+        CPayload payload;
+        payload.WriteInt(5);
+        member.Room()->SendData(ECHO, &payload);
+        Tick();
+        QVERIFY(m_env.ReadLog().contains(QStringLiteral("CGameRoom::GameDataIn type 32343 for a room without a game; dropped")));
+        // The room goes on: its chat still works.
+        NaviroControl::ClearJournal();
+        pRoom->ChatSend->setText(QStringLiteral("still here"));
+        pRoom->qpbSend->click();
+        QVERIFY(NaviroControl::Journal().contains(QStringLiteral("Room.SendChat game=1 channel=0 text=\"still here\"")));
+    }
+
+    // The plug-in's chat line is its own markup in the skin's system colour; its log line
+    // is text, never a format.
+    void messagesAndLogLines()
+    {
+        CLobby* pLobby = Join(Board());
+        CGameRoom* pRoom = Host(pLobby, 0);
+        QVERIFY(pRoom);
+        IGameHost* pHost = pRoom;
+        const QString sColor = CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("sys-text-color"));
+        pHost->ShowMessage("<i>Round</i> started");
+        const QString sHtml = pRoom->Chat->toHtml();
+        QVERIFY2(sHtml.contains(QStringLiteral("<span style=\" font-style:italic;")), qPrintable(sHtml.right(600)));
+        QVERIFY(pRoom->Chat->toPlainText().contains(QStringLiteral("<Round started>")));
+        QVERIFY(sHtml.contains(QColor(sColor).name()));
+        pHost->ShowMessage(nullptr);
+        pHost->Log("100%s %n %d done");
+        pHost->Log(QString::fromUtf8("Grüße").toLocal8Bit().constData());
+        pHost->Log(nullptr);
+        const QString sLog = m_env.ReadLog();
+        QVERIFY(sLog.contains(QStringLiteral("IGame: 100%s %n %d done\n")));
+        QVERIFY(sLog.contains(QString::fromUtf8("IGame: Grüße\n")));
+    }
+
+    // Game number n is invited to as game n + 1 of the lobby's address; the title goes in
+    // as it stands.
+    void inviteText_data()
+    {
+        QTest::addColumn<int>("game");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("room 0") << 0 << "Ann's table" << "Cards" << "Board";
+        QTest::newRow("room 7") << 7 << "x" << "Cards" << "Board";
+        QTest::newRow("non-ASCII") << 2 << QString::fromUtf8("Tisch für vier ✓") << QString::fromUtf8("Kärten")
+                                   << "Board";
+        QTest::newRow("hostile") << 1 << "<b>%1 & \"%2\"</b>" << "R&D %3" << "Board";
+    }
+    void inviteText()
+    {
+        QFETCH(int, game);
+        QFETCH(QString, title);
+        QFETCH(QString, group);
+        QFETCH(QString, name);
+        CLobby* pLobby = Join(Board(group, name));
+        CGameRoom* pRoom = Host(pLobby, game);
+        QVERIFY(pRoom);
+        GameDesc desc = pRoom->GetGameDesc();
+        FieldText::Write(desc.title, title);
+        pRoom->GameDescription(&desc);
+        QCOMPARE(pRoom->GetInviteText(),
+                 QStringLiteral("You have been invited to join game %1: %2 in %3: %4. The game is located at "
+                                "kavo://h:99/?game=%1")
+                     .arg(QString::number(game + 1), title, group, name));
+    }
+
+    // The invitation entry names the lobby and the room as typed, also in a menu; a "%"
+    // in a name is text.
+    void inviteAction_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Cards" << "Board";
+        QTest::newRow("ampersands") << "Cards & Co && R&D" << "Tom & Jerry";
+        QTest::newRow("non-ASCII and markup") << QString::fromUtf8("Kärten <b>%1</b> %3 %2") << "Board";
+    }
+    void inviteAction()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, name);
+        CLobby* pLobby = Join(Board(group, name));
+        CGameRoom* pRoom = Host(pLobby, 0);
+        QVERIFY(pRoom);
+        QAction* pAction = pRoom->GetInviteAction();
+        QVERIFY(pAction);
+        QCOMPARE(pAction->parent(), pRoom);
+        const QString sTyped = group + QStringLiteral(": ") + name + QStringLiteral(" - Game 1");
+        // What a menu shows of the entry, and no shortcut key taken from the names.
+        QCOMPARE(pAction->iconText(), sTyped);
+        QVERIFY(QKeySequence::mnemonic(pAction->text()).isEmpty());
+        QMenu menu;
+        menu.addAction(pAction);
+        QCOMPARE(menu.actions().first()->iconText(), sTyped);
+    }
+};
+
+QTEST_MAIN(tst_gameroomhost)
+#include "tst_gameroomhost.moc"

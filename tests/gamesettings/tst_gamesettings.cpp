@@ -1,0 +1,457 @@
+// The game settings dialog: its ranges and how it fills, the record it sends on Save
+// (as the service's journal shows it), the room defaults it stores, and staff opening it
+// from the lobby's game list.
+#include "CClock.h"
+#include "CGUI.h"
+#include "CGameRoom.h"
+#include "CGameSettings.h"
+#include "CLobby.h"
+#include "CTestEnvironment.h"
+#include "IPlatform.h"
+#include "LobbyTestWorld.h"
+#include "TestBoxes.h"
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStyleFactory>
+#include <QTest>
+#include <QTimer>
+
+using namespace LobbyTest;
+
+namespace {
+
+const QString SETTINGS_WORLD = QStringLiteral(
+    "logindelay 100\n"
+    "simulate 0\n"
+    "lobby name=\"Room 1\" group=\"Cards\" host=h port=99 rooms=8 perroom=8 rated=1 anticheat=0 gid=lobbygame mode=1\n"
+    "player name=Ann quiet=1\n"
+    "player name=Bob quiet=1\n"
+    "room number=0 title=\"Ann's table\" description=\"first\" max=4 members=Ann,Bob\n");
+
+GameDesc Desc(const QString& sTitle, const QString& sDescription, const QString& sPassword, int iMax)
+{
+    GameDesc desc = {};
+    FieldText::Write(desc.title, sTitle);
+    FieldText::Write(desc.description, sDescription);
+    FieldText::Write(desc.password, sPassword);
+    desc.hasPassword = sPassword.isEmpty() ? 0 : 1;
+    desc.maxPlayers = iMax;
+    return desc;
+}
+
+QString Quoted(const QString& sText)
+{
+    QString s = sText;
+    s.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\"")).replace(u'\n', QLatin1String("\\n"));
+    return u'"' + s + u'"';
+}
+
+// The journal line of the record the service received.
+QString UpdateLine(int iGame, const QString& sTitle, const QString& sDescription, const QString& sPassword, int iMax,
+                   int iClanOnly, int iState, int iAntiCheat, int iRated)
+{
+    return QStringLiteral("Lobby.UpdateGame game=%1 title=%2 description=%3 password=%4 max=%5 clanonly=%6 state=%7 "
+                          "anticheat=%8 rated=%9")
+        .arg(QString::number(iGame), Quoted(sTitle), Quoted(sDescription), Quoted(sPassword), QString::number(iMax),
+             QString::number(iClanOnly), QString::number(iState), QString::number(iAntiCheat), QString::number(iRated));
+}
+
+QStringList Updates()
+{
+    return NaviroControl::Journal().filter(QRegularExpression(QStringLiteral("^Lobby\\.UpdateGame")));
+}
+
+} // namespace
+
+class tst_gamesettings : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+
+    static LobbyDescriptor Lobby(int iPerRoom = 8, bool bRated = true, bool bAntiCheat = false)
+    {
+        LobbyDescriptor record = Cards();
+        record.playersPerRoom = iPerRoom;
+        record.rated = bRated;
+        record.antiCheat = bAntiCheat;
+        return record;
+    }
+    CLobby* OpenConnected(const LobbyDescriptor& record = Lobby())
+    {
+        CLobby* pLobby = Join(record);
+        Tick(200);
+        return pLobby;
+    }
+    IPlatform* Platform() { return m_env.GetPlatform(); }
+    // Every "Room" default of this user and lobby that exists, by field.
+    QStringList StoredFields(CLobby* pLobby)
+    {
+        QStringList aFields;
+        for (const char* pField : {"GameSettings", "GameTitle", "GameDescription", "GamePassword", "GamePop",
+                                   "GameClanOnly", "GameRated", "GameAntiCheat"})
+            if (Platform()->Contains("Room", pLobby->RoomSettingKey(QLatin1String(pField)).toLocal8Bit().constData()))
+                aFields << QLatin1String(pField);
+        return aFields;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        StartSuite();
+    }
+    void cleanupTestCase()
+    {
+        CClock::SetSource(nullptr);
+    }
+    void init()
+    {
+        m_env.ClearSettings();
+        QString sError;
+        QVERIFY2(StartWorld(SETTINGS_WORLD, &sError), qPrintable(sError));
+    }
+    void cleanup()
+    {
+        CloseBoxes();
+        CloseLobbies();
+        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
+    }
+
+    // A player chooses up to the lobby's room size, staff up to 100; a larger record
+    // shows the maximum.
+    void populationRange_data()
+    {
+        QTest::addColumn<int>("access");
+        QTest::addColumn<int>("perRoom");
+        QTest::addColumn<int>("recordMax");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("player") << 0 << 8 << 4 << 8 << 4;
+        QTest::newRow("player, record above the room size") << 0 << 8 << 50 << 8 << 8;
+        QTest::newRow("player, record of none") << 0 << 8 << 0 << 8 << 1;
+        QTest::newRow("player, lobby of no room size") << 0 << 0 << 4 << 1 << 1;
+        QTest::newRow("administrator") << 1 << 8 << 50 << 100 << 50;
+        QTest::newRow("moderator") << 2 << 8 << 500 << 100 << 100;
+        QTest::newRow("third staff level") << 3 << 4 << 4 << 100 << 4;
+    }
+    void populationRange()
+    {
+        QFETCH(int, access);
+        QFETCH(int, perRoom);
+        QFETCH(int, recordMax);
+        QFETCH(int, maximum);
+        QFETCH(int, shown);
+        CLobby* pLobby = OpenConnected(Lobby(perRoom));
+        pLobby->GetLocalPlayer()->access = access;
+        const GameDesc desc = Desc(QStringLiteral("t"), QString(), QString(), recordMax);
+        CGameSettings dialog(pLobby, 0, &desc, nullptr, pLobby);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        QCOMPARE(dialog.sbGamePop->minimum(), 1);
+        QCOMPARE(dialog.sbGamePop->maximum(), maximum);
+        QCOMPARE(dialog.sbGamePop->value(), shown);
+
+        // Save sends what the box shows.
+        NaviroControl::ClearJournal();
+        dialog.Save();
+        QCOMPARE(Updates().size(), 1);
+        QVERIFY2(Updates().first().contains(QStringLiteral(" max=%1 ").arg(shown)), qPrintable(Updates().first()));
+    }
+
+    void fill()
+    {
+        CLobby* pLobby = OpenConnected(Lobby(8, true, false));
+        GameDesc desc = Desc(QString::fromUtf8("Tisch für <b>&vier</b>"), QStringLiteral("<b>bold?</b>\nline two"),
+                             QStringLiteral("pw"), 3);
+        desc.rated = 1;
+        desc.clanOnly = 1;
+        desc.antiCheat = 1;
+        CGameSettings dialog(pLobby, 0, &desc, nullptr, pLobby);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Game Settings"));
+        QCOMPARE(dialog.leGameTitle->text(), QString::fromUtf8("Tisch für <b>&vier</b>"));
+        QCOMPARE(dialog.leGameTitle->maxLength(), 32);
+        QCOMPARE(dialog.lePassword->maxLength(), 20);
+        QCOMPARE(dialog.lePassword->echoMode(), QLineEdit::Normal);
+        QCOMPARE(dialog.lePassword->text(), QStringLiteral("pw"));
+        // Markup in a description is its text.
+        QCOMPARE(dialog.teGameDescription->toPlainText(), QStringLiteral("<b>bold?</b>\nline two"));
+        QCOMPARE(dialog.sbGamePop->value(), 3);
+        QVERIFY(dialog.Rated->isChecked());
+        QVERIFY(dialog.Rated->isEnabled());
+        QVERIFY(dialog.ClanOnly->isChecked());
+        // A lobby without anti-cheat: the box is off but keeps the record's state.
+        QVERIFY(dialog.AntiCheat->isChecked());
+        QVERIFY(!dialog.AntiCheat->isEnabled());
+        QCOMPARE(dialog.Rated->toolTip(), QStringLiteral("<b>Results of the game are reported to the Server</b>"));
+    }
+
+    // Opened from the lobby (no room): the record for the game is sent with the field cuts,
+    // and nothing is stored.
+    void saveFromLobby_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("sentTitle");
+        QTest::addColumn<QString>("sentDescription");
+        QTest::addColumn<QString>("sentPassword");
+        QTest::newRow("plain") << "My game" << "come in" << "" << "My game" << "come in" << "";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓ 😀") << QString::fromUtf8("Ünïcødé\nzweite Zeile")
+                                   << QString::fromUtf8("pässwort") << QString::fromUtf8("Grüße ✓ 😀")
+                                   << QString::fromUtf8("Ünïcødé\nzweite Zeile") << QString::fromUtf8("pässwort");
+        QTest::newRow("hostile") << "<b>%1 & \"q\"</b>" << "<b>bold</b> <a href=x>%s</a> &amp;" << "%n&<"
+                                 << "<b>%1 & \"q\"</b>" << "<b>bold</b> <a href=x>%s</a> &amp;" << "%n&<";
+        QTest::newRow("32-character title") << QString(32, u't') << "d" << "" << QString(31, u't') << "d" << "";
+        QTest::newRow("20-character password") << "t" << "d" << QString(20, u'p') << "t" << "d" << QString(19, u'p');
+        QTest::newRow("long description") << "t" << QString(300, u'd') << "" << "t" << QString(255, u'd') << "";
+        // A pair that would end in the last unit is left out whole.
+        QTest::newRow("pair at the title's end") << QString(30, u't') + QString::fromUtf8("😀") << "d" << ""
+                                                 << QString(30, u't') << "d" << "";
+    }
+    void saveFromLobby()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        QFETCH(QString, password);
+        QFETCH(QString, sentTitle);
+        QFETCH(QString, sentDescription);
+        QFETCH(QString, sentPassword);
+        CLobby* pLobby = OpenConnected();
+        pLobby->GetLocalPlayer()->access = 1;
+        QVERIFY(pLobby->HasGame(0));
+        const GameDesc desc = pLobby->GetGame(0);
+        QPointer<CGameSettings> pDialog = new CGameSettings(pLobby, 0, &desc, nullptr, pLobby);
+        pDialog->leGameTitle->setText(title);
+        pDialog->teGameDescription->setPlainText(description);
+        pDialog->lePassword->setText(password);
+        pDialog->sbGamePop->setValue(6);
+        pDialog->ClanOnly->setChecked(true);
+        QCOMPARE(pDialog->leGameTitle->text(), title.left(32));
+        NaviroControl::ClearJournal();
+        QSignalSpy finished(pDialog.data(), &QDialog::finished);
+        pDialog->pbSave->click();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), 0);
+        QCOMPARE(Updates(), QStringList{UpdateLine(0, sentTitle, sentDescription, sentPassword, 6, 1, 0, 0, 1)});
+        QVERIFY(StoredFields(pLobby).isEmpty());
+        // The dialog goes when it closes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pDialog.isNull());
+    }
+
+    // Save writes the record's flags as the boxes hold them, also a disabled box; the
+    // state is the game's.
+    void flagsAndState()
+    {
+        CLobby* pLobby = OpenConnected(Lobby(8, false, false));
+        GameDesc desc = Desc(QStringLiteral("t"), QString(), QString(), 2);
+        desc.rated = 1;
+        desc.antiCheat = 1;
+        desc.state = 1;
+        CGameSettings* pDialog = new CGameSettings(pLobby, 3, &desc, nullptr, pLobby);
+        QVERIFY(!pDialog->Rated->isEnabled());
+        QVERIFY(!pDialog->AntiCheat->isEnabled());
+        NaviroControl::ClearJournal();
+        pDialog->Save();
+        QCOMPARE(Updates(), QStringList{UpdateLine(3, "t", "", "", 2, 0, 1, 1, 1)});
+    }
+
+    void cancelSendsNothing_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("Cancel") << 0;
+        QTest::newRow("close button") << 1;
+        QTest::newRow("Escape") << 2;
+    }
+    void cancelSendsNothing()
+    {
+        QFETCH(int, way);
+        CLobby* pLobby = OpenConnected();
+        const GameDesc desc = Desc(QStringLiteral("t"), QString(), QString(), 2);
+        QPointer<CGameSettings> pDialog = new CGameSettings(pLobby, 0, &desc, nullptr, pLobby);
+        pDialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pDialog));
+        pDialog->leGameTitle->setText(QStringLiteral("changed"));
+        NaviroControl::ClearJournal();
+        if (way == 0)
+            pDialog->pbCancel->click();
+        else if (way == 1)
+            pDialog->close();
+        else
+            QTest::keyClick(pDialog.data(), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pDialog.isNull());
+        QVERIFY(Updates().isEmpty());
+        QVERIFY(StoredFields(pLobby).isEmpty());
+    }
+
+    // Staff with Control held edit any game from the game list; without either, the
+    // details action does not open the dialog.
+    void staffFromGameList_data()
+    {
+        QTest::addColumn<int>("access");
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("staff, Control") << 1 << true << true;
+        QTest::newRow("staff") << 1 << false << false;
+        QTest::newRow("player, Control") << 0 << true << false;
+    }
+    void staffFromGameList()
+    {
+        QFETCH(int, access);
+        QFETCH(bool, control);
+        QFETCH(bool, opens);
+        CLobby* pLobby = OpenConnected();
+        pLobby->GetLocalPlayer()->access = access;
+        pLobby->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pLobby));
+        if (control)
+            QTest::keyPress(pLobby, Qt::Key_Control, Qt::ControlModifier);
+        NaviroControl::ClearJournal();
+        QString sSeenTitle;
+        int iMaximum = 0;
+        bool bSeen = false;
+        QTimer::singleShot(0, this, [&] {
+            CGameSettings* pDialog = pLobby->findChild<CGameSettings*>();
+            if (!pDialog)
+                return;
+            bSeen = true;
+            sSeenTitle = pDialog->leGameTitle->text();
+            iMaximum = pDialog->sbGamePop->maximum();
+            pDialog->leGameTitle->setText(QStringLiteral("Renamed & <b>"));
+            pDialog->pbSave->click();
+        });
+        pLobby->glInfoGame(0);
+        if (control)
+            QTest::keyRelease(pLobby, Qt::Key_Control, Qt::NoModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(bSeen, opens);
+        if (!opens) {
+            QVERIFY(Updates().isEmpty());
+            return;
+        }
+        QCOMPARE(sSeenTitle, QStringLiteral("Ann's table"));
+        QCOMPARE(iMaximum, 100);
+        QCOMPARE(Updates(), QStringList{UpdateLine(0, "Renamed & <b>", "first", "", 4, 0, 0, 0, 1)});
+        QVERIFY(StoredFields(pLobby).isEmpty());
+    }
+
+    // The host's Settings button: the defaults are stored as typed, the record goes out
+    // with the field cuts, the room follows the service's echo, and the next room the
+    // user hosts in the lobby sends the defaults again.
+    void saveFromRoom_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("sentTitle");
+        QTest::addColumn<QString>("sentPassword");
+        QTest::newRow("markup in the description") << "Friday game" << "<b>bold</b> stays as typed\nline two" << "pw"
+                                                   << "Friday game" << "pw";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓") << QString::fromUtf8("Ünïcødé 😀") << QString::fromUtf8("päss")
+                                   << QString::fromUtf8("Grüße ✓") << QString::fromUtf8("päss");
+        QTest::newRow("hostile") << "<i>%1</i> & \"%2\"" << "<a href=\"x\">%s</a> &amp; %n" << "&<%1"
+                                 << "<i>%1</i> & \"%2\"" << "&<%1";
+        QTest::newRow("full fields") << QString(32, u'T') << QString(10, u'd') << QString(20, u'P')
+                                     << QString(31, u'T') << QString(19, u'P');
+        QTest::newRow("no password") << "open" << "" << "" << "open" << "";
+    }
+    void saveFromRoom()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        QFETCH(QString, password);
+        QFETCH(QString, sentTitle);
+        QFETCH(QString, sentPassword);
+        CLobby* pLobby = OpenConnected();
+        pLobby->glLaunchGame(3);
+        Tick();
+        QPointer<CGameRoom> pRoom = pLobby->GetGameRoom();
+        QVERIFY(pRoom && pRoom->IsJoined() && pRoom->IsHost());
+        NaviroControl::ClearJournal();
+        int iMaximum = 0;
+        QTimer::singleShot(0, this, [&] {
+            CGameSettings* pDialog = pRoom->findChild<CGameSettings*>();
+            QVERIFY(pDialog && pDialog->isModal());
+            iMaximum = pDialog->sbGamePop->maximum();
+            pDialog->leGameTitle->setText(title);
+            pDialog->teGameDescription->setPlainText(description);
+            pDialog->lePassword->setText(password);
+            pDialog->sbGamePop->setValue(3);
+            pDialog->ClanOnly->setChecked(true);
+            pDialog->Rated->setChecked(false);
+            pDialog->pbSave->click();
+        });
+        pRoom->qpbSettings->click();
+        QCOMPARE(iMaximum, 8);
+        QCOMPARE(Updates(), QStringList{UpdateLine(3, sentTitle, description, sentPassword, 3, 1, 0, 0, 0)});
+
+        // The defaults keep what was typed, whole.
+        auto key = [pLobby](const char* pField) { return pLobby->RoomSettingKey(QLatin1String(pField)).toLocal8Bit(); };
+        QCOMPARE(key("GameTitle"), QByteArray("uid:777,lobby:Cards-Room 1,field:GameTitle"));
+        QVERIFY(Platform()->GetBool("Room", key("GameSettings").constData(), false));
+        QCOMPARE(CGUI::Instance()->GetSetting("Room", key("GameTitle").constData()), title);
+        QCOMPARE(CGUI::Instance()->GetSetting("Room", key("GameDescription").constData()), description);
+        QCOMPARE(CGUI::Instance()->GetSetting("Room", key("GamePassword").constData()), password);
+        QCOMPARE(Platform()->GetInt("Room", key("GamePop").constData(), 0), 3);
+        QVERIFY(Platform()->GetBool("Room", key("GameClanOnly").constData(), false));
+        QVERIFY(!Platform()->GetBool("Room", key("GameRated").constData(), true));
+        QVERIFY(!Platform()->GetBool("Room", key("GameAntiCheat").constData(), true));
+
+        // The service's echo reaches the room, which keeps the password it was given.
+        Tick();
+        QVERIFY(pRoom);
+        const GameDesc& desc = pRoom->GetGameDesc();
+        QCOMPARE(FieldText::Read(desc.title), sentTitle);
+        QCOMPARE(FieldText::Read(desc.description), description);
+        QCOMPARE(FieldText::Read(desc.password), sentPassword);
+        QCOMPARE(int(desc.hasPassword), sentPassword.isEmpty() ? 0 : 1);
+        QCOMPARE(desc.maxPlayers, 3);
+
+        // Opened again, the dialog shows the description as it was typed.
+        QString sShown;
+        QTimer::singleShot(0, this, [&] {
+            CGameSettings* pDialog = pRoom->findChild<CGameSettings*>();
+            QVERIFY(pDialog);
+            sShown = pDialog->teGameDescription->toPlainText();
+            pDialog->pbCancel->click();
+        });
+        pRoom->qpbSettings->click();
+        QCOMPARE(sShown, description);
+
+        // The next room the user hosts here is set up from the defaults.
+        pRoom->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pRoom.isNull());
+        Tick();
+        NaviroControl::ClearJournal();
+        pLobby->glLaunchGame(5);
+        Tick();
+        QCOMPARE(Updates(), QStringList{UpdateLine(5, sentTitle, description, sentPassword, 3, 1, 0, 0, 0)});
+    }
+
+    // The dialog as the user sees it (saved when KAVORIA_SCREENSHOT_DIR is set).
+    void screenshot()
+    {
+        const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        if (sDir.isEmpty())
+            QSKIP("KAVORIA_SCREENSHOT_DIR not set");
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
+        CLobby* pLobby = OpenConnected(Lobby(8, true, false));
+        GameDesc desc = Desc(QString::fromUtf8("Ann's table – Grüße"),
+                             QStringLiteral("Friendly games, <b>no</b> rush.\nNewcomers welcome & \"%1\" too."),
+                             QStringLiteral("secret"), 4);
+        desc.rated = 1;
+        CGameSettings* pDialog = new CGameSettings(pLobby, 0, &desc, nullptr, pLobby);
+        pDialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pDialog));
+        QVERIFY(pDialog->grab().save(QDir(sDir).filePath(QStringLiteral("gamesettings.png"))));
+        pDialog->close();
+        qApp->setStyleSheet(QString());
+    }
+};
+
+QTEST_MAIN(tst_gamesettings)
+#include "tst_gamesettings.moc"
