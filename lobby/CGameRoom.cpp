@@ -108,6 +108,15 @@ void CGameRoom::InitForm()
     PlayerList->AddGroup(QStringLiteral("Players"));
     PlayerList->expandAll();
     SetupChatView(Chat, PlayerList, nullptr);
+    // Links in the skin's link colour, as in the chat view.
+    const QColor link = QColor::fromString(
+        CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color"), false));
+    if (link.isValid()) {
+        QPalette palette = lblDescription->palette();
+        palette.setColor(QPalette::Link, link);
+        lblDescription->setPalette(palette);
+        lblDescription->document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(link.name()));
+    }
     // The description is the host's text: only web pages open from it.
     lblDescription->setOpenExternalLinks(false);
     lblDescription->setOpenLinks(false);

@@ -1742,6 +1742,16 @@ QPushButton#qpbResumeLobby {
     padding: 2px 0px;
 }
 
+/* The game room's buttons have fixed widths of their own: "Launch Again" in 90 pixels,
+   "Send" and "Exit" in 40. */
+QDialog#GameRoom QPushButton {
+    padding: 2px 1px;
+}
+
+QDialog#GameRoom QPushButton#qpbLaunch {
+    font-weight: normal;
+}
+
 QTableWidget QPushButton {
     padding: 0px 4px;
     min-height: 0px;

@@ -13,6 +13,7 @@
 #include "IPlatform.h"
 #include "LobbyTestWorld.h"
 #include "TestBoxes.h"
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSoundEffect>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -697,6 +699,8 @@ private slots:
         const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
         if (sDir.isEmpty())
             QSKIP("KAVORIA_SCREENSHOT_DIR not set");
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
         CLobby* pLobby = OpenConnected();
         pLobby->show();
         CGameRoom* pRoom = Enter(pLobby, 0);
@@ -713,7 +717,9 @@ private slots:
         pRoom->resize(620, 460);
         pRoom->raise();
         QCoreApplication::processEvents();
-        QVERIFY(pRoom->grab().save(sDir + QStringLiteral("/gameroom.png")));
+        const bool bSaved = pRoom->grab().save(sDir + QStringLiteral("/gameroom.png"));
+        qApp->setStyleSheet(QString());
+        QVERIFY(bSaved);
     }
 };
 
