@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSoundEffect>
 #include <QStyleFactory>
 #include <QTest>
@@ -664,6 +665,36 @@ private slots:
         pRoom->PlayerField(pLobby->GetLocalPlayerId());
         pRoom->PlayerConnect(12345);
         pRoom->PlayerDisconnect(12345, true);
+    }
+
+    void boardTakesTheDescriptionsPlace()
+    {
+        QString sError;
+        QVERIFY2(StartWorld(ROOM_WORLD + QStringLiteral("lobby name=Board group=Cards host=h port=97 rooms=4 perroom=4 "
+                                                        "gid=testgame mode=1\n"), &sError), qPrintable(sError));
+        CLobby* pLobby = Join(Record(QStringLiteral("Board"), QStringLiteral("Cards"), QStringLiteral("h"), 97,
+                                     QStringLiteral("testgame"), 1, 4));
+        Tick(200);
+        CGameRoom* pRoom = Enter(pLobby, 0);
+        QVERIFY(pRoom && pRoom->isVisible());
+        QVERIFY(pRoom->GetGame());
+        QCOMPARE(pRoom->layout()->objectName(), QStringLiteral("vbox"));
+        QScrollArea* pArea = pRoom->findChild<QScrollArea*>(QStringLiteral("BoardGameArea"));
+        QVERIFY(pArea && pArea->widget());
+        QVERIFY(pRoom->groupBox->isHidden());
+        QVERIFY(pRoom->lblSettings->isHidden());
+        QCOMPARE(pRoom->Chat->sizeHint().height(), 60);
+        QCOMPARE(pRoom->PlayerList->sizeHint().height(), 60);
+        // A lobby whose game has no board keeps the description.
+        CloseLobbies();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(StartWorld(ROOM_WORLD, &sError), qPrintable(sError));
+        pRoom = Enter(OpenConnected(), 0);
+        QVERIFY(pRoom);
+        QVERIFY(!pRoom->GetGame());
+        QVERIFY(!pRoom->findChild<QScrollArea*>(QStringLiteral("BoardGameArea")));
+        QCOMPARE(pRoom->layout(), pRoom->hboxLayout);
+        QVERIFY(!pRoom->groupBox->isHidden());
     }
 
     void lobbyResetClearsTheChat()
