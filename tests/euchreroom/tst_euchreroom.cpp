@@ -28,7 +28,8 @@ const QString EUCHRE_WORLD = QStringLiteral(
     "simulate 0\n"
     "seed 7\n"
     "lobby name=\"Euchre Parlor\" group=\"Card Games\" host=h port=99 rooms=8 perroom=4 gid=euchre mode=1\n"
-    "player name=Ann quiet=1\n");
+    "player name=Ann quiet=1\n"
+    "room number=1 title=\"Ann's table\" members=Ann\n");
 
 LobbyDescriptor Parlor()
 {
@@ -123,6 +124,35 @@ private slots:
         CloseBoxes();
         CloseLobbies();
         QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
+    }
+
+    // A user who joins someone's room and sits east sees himself at the bottom once the
+    // dealer has filled the other seats and dealt; the lobby player who hosts the room
+    // does not sit down.
+    void joiningARoom()
+    {
+        CLobby* pLobby = Join(Parlor());
+        QVERIFY(pLobby);
+        Tick(200);
+        pLobby->glLaunchGame(1);
+        Tick();
+        CGameRoom* pRoom = pLobby->GetGameRoom();
+        QVERIFY(pRoom && pRoom->IsJoined());
+        QVERIFY(!pRoom->IsHost());
+        QVERIFY(pRoom->GetGame());
+        QWidget* pBoard = pRoom->GetGame()->GetWidget();
+        CTableView table(pBoard);
+        QTest::mouseClick(table.Button("seatButtonE"), Qt::LeftButton);
+        Tick();
+        QCOMPARE(table.Button("seatButtonE")->text(), QStringLiteral("bob"));
+        for (int i = 0; i < 3; ++i)
+            Tick(700);
+        Tick(10000);
+        QCOMPARE(table.Hand().size(), 5);
+        QVERIFY(table.Label("playerNameS")->text().startsWith(QLatin1String("bob\n")));
+        for (const char* pName : {"playerNameN", "playerNameE", "playerNameW"})
+            QVERIFY2(table.Label(pName)->text().startsWith(QLatin1String("Robo_")), pName);
+        QCOMPARE(ChatLines(pRoom).filter(QRegularExpression(QStringLiteral("deals and turns up the .*\\. Trump: "))).size(), 1);
     }
 
     // The whole game: seats, the deal, every trick with a legal card of the user's, the
