@@ -7,6 +7,7 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CPlayerList.h"
+#include "CSmileyBrowser.h"
 #include "CTestEnvironment.h"
 #include "FieldText.h"
 #include "IFactory.h"
@@ -417,6 +418,35 @@ private slots:
         CGameRoom* pRoom = Enter(pLobby, 0);
         NaviroControl::ClearJournal();
         pRoom->qpbSend->click();
+        QCOMPARE(Count(NaviroControl::Journal(), QStringLiteral("Room.SendChat")), 0);
+    }
+
+    // The smiley button appends the chosen code at the end of the line, wherever the cursor is.
+    void smileyButtonAppends()
+    {
+        CGUI::Instance()->LoadSmileys();
+        const QStringList aCodes = CGUI::Instance()->GetSmileyCodes();
+        QVERIFY(!aCodes.isEmpty());
+        CLobby* pLobby = OpenConnected();
+        CGameRoom* pRoom = Enter(pLobby, 0);
+        pRoom->ChatSend->setText(QStringLiteral("good game"));
+        pRoom->ChatSend->setCursorPosition(0);
+        for (bool bChoose : {true, false}) {
+            QTimer::singleShot(0, pRoom, [bChoose] {
+                for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                    CSmileyBrowser* pPicker = qobject_cast<CSmileyBrowser*>(pWidget);
+                    if (pPicker && pPicker->isVisible()) {
+                        if (bChoose)
+                            pPicker->itemClicked(pPicker->Table()->item(0, 0));
+                        else
+                            pPicker->reject();
+                    }
+                }
+            });
+            pRoom->tbSmiley->click();
+            QCOMPARE(pRoom->ChatSend->text(), QStringLiteral("good game") + aCodes.first());
+        }
+        // Nothing is sent until the user sends it.
         QCOMPARE(Count(NaviroControl::Journal(), QStringLiteral("Room.SendChat")), 0);
     }
 
