@@ -5,6 +5,7 @@
 #include "CGUI.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include <QCoreApplication>
 #include <QPixmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,6 +21,9 @@ namespace {
 // Each chat line starts a block of its own; blocks that a line's HTML opened
 // inside it carry this state, so trimming never splits a line.
 const int CONTINUATION = 1;
+
+// Posted at a view's first line in a pass of the event loop, ahead of any paint.
+const QEvent::Type PASS_END = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 IPlatform* Platform()
 {
@@ -104,8 +108,84 @@ QSize CChatWindow::minimumSizeHint() const
     return size;
 }
 
+bool CChatWindow::IsLayoutSuspended() const
+{
+    // A resize of the view lays the document out anew by itself.
+    return m_bLayoutSuspended && document()->pageSize().isNull();
+}
+
+void CChatWindow::BeforeAppend()
+{
+    if (!m_bPassEndPosted) {
+        m_bPassEndPosted = true;
+        m_iPassChars = 0;
+        QCoreApplication::postEvent(this, new QEvent(PASS_END), Qt::HighEventPriority);
+    }
+    if (!isVisible() || m_iPassChars > CHAT_HISTORY_CHARS)
+        SuspendLayout();
+}
+
+void CChatWindow::AfterAppend(int iChars)
+{
+    m_iPassChars += iChars;
+}
+
+// A document without a page size is not laid out (a view that was never shown has none).
+void CChatWindow::SuspendLayout()
+{
+    if (IsLayoutSuspended())
+        return;
+    QTextDocument* pDoc = document();
+    if (pDoc->pageSize().isNull())
+        return;
+    const QScrollBar* pBar = verticalScrollBar();
+    m_bFollowAtResume = pBar->value() == pBar->maximum();
+    m_iValueAtResume = pBar->value();
+    m_suspendedPageSize = pDoc->pageSize();
+    m_bLayoutSuspended = true;
+    pDoc->setPageSize(QSizeF(0, 0));
+}
+
+void CChatWindow::ResumeLayout()
+{
+    if (!IsLayoutSuspended()) {
+        m_bLayoutSuspended = false;
+        return;
+    }
+    m_bLayoutSuspended = false;
+    QTextDocument* pDoc = document();
+    pDoc->setPageSize(m_suspendedPageSize);
+    pDoc->size(); // the whole layout now, so the scroll range is whole
+    QScrollBar* pBar = verticalScrollBar();
+    if (m_bFollowAtResume) {
+        // As the lines would have left it, one by one.
+        const QTextCursor current = textCursor();
+        if (!current.atEnd() || current.hasSelection()) {
+            QTextCursor end(pDoc);
+            end.movePosition(QTextCursor::End);
+            setTextCursor(end);
+        }
+        pBar->setValue(pBar->maximum());
+    } else {
+        pBar->setValue(m_iValueAtResume);
+    }
+}
+
+bool CChatWindow::event(QEvent* pEvent)
+{
+    if (pEvent->type() == PASS_END) {
+        m_bPassEndPosted = false;
+        m_iPassChars = 0;
+        if (isVisible())
+            ResumeLayout();
+        return true;
+    }
+    return QTextBrowser::event(pEvent);
+}
+
 void CChatWindow::showEvent(QShowEvent* pEvent)
 {
+    ResumeLayout();
     // The first showing scrolls only as far as the cursor's line, short of the bottom
     // margin; the next line would then take the view for one scrolled away.
     QTextBrowser::showEvent(pEvent);
@@ -232,6 +312,12 @@ void SetupChatView(CChatWindow* pView, CPlayerList* pList, PrivateChatDlg* pDial
 
 void AppendChat(QTextEdit* pView, QString sHtml)
 {
+    CChatWindow* pChat = qobject_cast<CChatWindow*>(pView);
+    if (pChat)
+        pChat->BeforeAppend();
+    // Without a layout the scroll bar stands still; the reader's place was taken
+    // when the layout was suspended and is put back when it resumes.
+    const bool bUnlaid = pChat && pChat->IsLayoutSuspended();
     QScrollBar* pBar = pView->verticalScrollBar();
     KAVO_ASSERT(pBar, "CChatWindow.cpp");
     const int iValue = pBar->value();
@@ -249,6 +335,7 @@ void AppendChat(QTextEdit* pView, QString sHtml)
     if (bUpdates)
         pPort->setUpdatesEnabled(false);
     TrimHistory(pDoc);
+    const int iTrimmedCount = pDoc->characterCount();
 
     // The new line in one edit: it is laid out once, after the edit, and no cursor
     // step in between lays out a line to learn its x. (The trim stays a change of its
@@ -279,8 +366,12 @@ void AppendChat(QTextEdit* pView, QString sHtml)
         block.setUserState(CONTINUATION);
     cursor.movePosition(QTextCursor::End);
     cursor.endEditBlock();
+    if (pChat)
+        pChat->AfterAppend(pDoc->characterCount() - iTrimmedCount);
 
-    if (bScrolledAway) {
+    if (bUnlaid) {
+        // Put right when the layout resumes.
+    } else if (bScrolledAway) {
         pView->setTextCursor(saved);
         pBar->setValue(iValue);
     } else {

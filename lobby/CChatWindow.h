@@ -42,7 +42,18 @@ public:
     // owners, web pages to the browser; anything else is only logged.
     void RouteLink(const QString& sLink);
 
+    // AppendChat's hooks: before a line goes in, and the characters it brought.
+    // Lines that nobody can see yet are not laid out one by one: in a hidden view,
+    // and once one pass of the event loop has brought more than a history's worth
+    // (each line would be laid out, soon to be trimmed away unseen), the document
+    // keeps no layout; it is laid out once when the view shows or the pass ends,
+    // before anything is painted.
+    void BeforeAppend();
+    void AfterAppend(int iChars);
+    bool IsLayoutSuspended() const;
+
 protected:
+    bool event(QEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
     void hideEvent(QHideEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
@@ -65,6 +76,19 @@ private:
     // capitals, a player name's percent signs).
     QString m_sPressedAnchor;
     QString m_sActivatedAnchor;
+
+    void SuspendLayout();
+    void ResumeLayout();
+    bool m_bLayoutSuspended = false;
+    QSizeF m_suspendedPageSize;
+    // Where the reader was when the layout was suspended: following the newest line,
+    // or at this scroll value.
+    bool m_bFollowAtResume = true;
+    int m_iValueAtResume = 0;
+    // Characters appended in this pass of the event loop; the pass ends with an event
+    // posted at its first line.
+    int m_iPassChars = 0;
+    bool m_bPassEndPosted = false;
 };
 
 // The target of a link to a player: "?" and the name's UTF-8 percent-encoded, so any

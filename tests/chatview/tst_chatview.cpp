@@ -33,6 +33,8 @@ private slots:
     void readerPlaceIsKept();
     void repaintsAfterAppend();
     void hiddenTabThenShown();
+    void burstLaidOutOnce_data();
+    void burstLaidOutOnce();
     void imagesAsTheImportPlacesThem_data();
     void imagesAsTheImportPlacesThem();
     void oneLineTwoPanes_data();
@@ -248,6 +250,80 @@ void TestChatView::hiddenTabThenShown()
     tabs.setCurrentIndex(1);
     QCoreApplication::processEvents();
     QCOMPARE(pHidden->verticalScrollBar()->value(), 5);
+}
+
+// A pass of the event loop that brings more than a history's worth of lines lays the
+// view out once, when the pass ends: the text, the layout, the reader's place and the
+// cursor then are those of the same lines given one pass each.
+void TestChatView::burstLaidOutOnce_data()
+{
+    QTest::addColumn<bool>("bScrolledAway");
+    QTest::newRow("following") << false;
+    QTest::newRow("scrolled away") << true;
+}
+
+void TestChatView::burstLaidOutOnce()
+{
+    QFETCH(bool, bScrolledAway);
+    QWidget window;
+    window.resize(500, 200);
+    auto* pBurst = new CChatWindow(&window);
+    auto* pSteady = new CChatWindow(&window);
+    for (CChatWindow* pView : {pBurst, pSteady}) {
+        SetupChatView(pView, nullptr, nullptr);
+        pView->resize(240, 160);
+    }
+    pSteady->move(250, 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString sImg = QStringLiteral("<img src=\"Resources/smileys/smile.png\">");
+    auto line = [&](int i) {
+        return i % 9 == 0 ? QStringLiteral("<p>para %1</p><p>more \u00e4\u540d &lt;b&gt;</p>").arg(i)
+                          : QStringLiteral("<a href=\"?p%1\">p%1</a>: hi ").arg(i) + sImg + QString(i % 70, QLatin1Char('q'));
+    };
+    for (int i = 0; i < 60; ++i) {
+        AppendChat(pBurst, line(i));
+        AppendChat(pSteady, line(i));
+        QCoreApplication::processEvents();
+    }
+    QTextCursor selection(pBurst->document());
+    // Well down, where a range still short would cut the place.
+    const int iPlace = pSteady->verticalScrollBar()->maximum() - 20;
+    QVERIFY(iPlace > 100);
+    if (bScrolledAway) {
+        // A reader up in the history, with a selection.
+        for (CChatWindow* pView : {pBurst, pSteady}) {
+            selection = QTextCursor(pView->document());
+            selection.setPosition(2);
+            selection.setPosition(5, QTextCursor::KeepAnchor);
+            pView->setTextCursor(selection);
+            pView->verticalScrollBar()->setValue(iPlace);
+        }
+    }
+    for (int i = 60; i < 260; ++i)
+        AppendChat(pBurst, line(i));
+    // Not laid out line by line: the newest line has no layout until the pass ends.
+    QCOMPARE(pBurst->document()->lastBlock().layout()->lineCount(), 0);
+    for (int i = 60; i < 260; ++i) {
+        AppendChat(pSteady, line(i));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(pBurst->document()->toHtml(), pSteady->document()->toHtml());
+    QCoreApplication::processEvents();
+    QVERIFY(pBurst->document()->lastBlock().layout()->lineCount() > 0);
+    QCOMPARE(pBurst->document()->size(), pSteady->document()->size());
+    QScrollBar* pBar = pBurst->verticalScrollBar();
+    QVERIFY(pBar->maximum() > 0);
+    QCOMPARE(pBar->maximum(), pSteady->verticalScrollBar()->maximum());
+    QCOMPARE(pBar->value(), bScrolledAway ? iPlace : pBar->maximum());
+    QCOMPARE(pBar->value(), pSteady->verticalScrollBar()->value());
+    QCOMPARE(pBurst->textCursor().position(), pSteady->textCursor().position());
+    QCOMPARE(pBurst->textCursor().anchor(), pSteady->textCursor().anchor());
+    QCOMPARE(pBurst->textCursor().atEnd(), !bScrolledAway);
+    // The next line, in a pass of its own, is laid out at once.
+    AppendChat(pBurst, QStringLiteral("single"));
+    QVERIFY(pBurst->document()->lastBlock().layout()->lineCount() > 0);
+    QCOMPARE(pBar->value(), bScrolledAway ? iPlace : pBar->maximum());
 }
 
 void TestChatView::imagesAsTheImportPlacesThem_data()
