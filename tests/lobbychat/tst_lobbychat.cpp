@@ -4,9 +4,12 @@
 #include "CClock.h"
 #include "CPlayerList.h"
 #include "CGUI.h"
+#include "CGameRoom.h"
 #include "CLobby.h"
 #include "CTestEnvironment.h"
 #include "LobbyTestWorld.h"
+#include "MyInstantMessenger.h"
+#include "MyTreeView.h"
 #include "IPlLobby.h"
 #include "IPlatform.h"
 #include "TestBoxes.h"
@@ -17,6 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QPushButton>
@@ -39,6 +43,7 @@ const QString CHAT_WORLD = QStringLiteral(
     "player name=Quiet access=1 norank=1 quiet=1\n"
     "player name=Gold gold=1 quiet=1\n"
     "player name=Cid clan=X clanname=\"X Team\" showclan=1 quiet=1\n"
+    "room number=2 title=Table members=Gold,Mod\n"
     "lobby name=\"Front\" group=\"Strategy\" host=h port=98 rooms=10 mode=2\n");
 
 // The Vivid skin's chat colours.
@@ -507,6 +512,99 @@ private slots:
         QVERIFY(!bMenu);
         QCOMPARE(pLobby->UserList->GetMenuPlayer(), iMenuBefore);
         QCOMPARE(Sent(pLobby), QStringList());
+    }
+
+    // "restart" logs out with the automatic log-in allowed, "exit" closes every window
+    // and leaves the log-in flags as they were; neither sends anything.
+    void restartAndExit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("autoLogin");
+        QTest::newRow("restart") << "/restart" << true << true;
+        QTest::newRow("restart, more words") << "/restart <b>now</b> & \"%1\"" << true << true;
+        QTest::newRow("exit") << "/exit" << true << false;
+        QTest::newRow("exit, more words") << QString::fromUtf8("/exit tschüß") << true << false;
+        QTest::newRow("commands are case-sensitive") << "/Exit" << false << false;
+        QTest::newRow("only the first word counts") << "/ restart" << false << false;
+    }
+    void restartAndExit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, closes);
+        QFETCH(bool, autoLogin);
+        // Nothing open: only the flags change, to a restart without automatic log-in.
+        CGUI::Instance()->Logout(false);
+        QPointer<CLobby> pLobby = OpenConnected();
+        NaviroControl::ClearJournal();
+        pLobby->ChatSend_Lobby->setText(typed);
+        pLobby->Send_Lobby->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(pLobby.isNull(), closes);
+        QCOMPARE(CGUI::Instance()->GetLobbies().isEmpty(), closes);
+        QVERIFY(CGUI::Instance()->IsRestartRequested());
+        QCOMPARE(CGUI::Instance()->IsAutoLoginAllowed(), autoLogin);
+        QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("Lobby.SendChat")), QStringList());
+        CGUI::Instance()->Logout(true);
+    }
+
+    // Control and a click on a name in a pane opens a private chat with that player
+    // (under his record's name, whatever it holds); with Shift as well, the game he
+    // sits in. Neither opens the player menu.
+    void controlClickOpensPrivateChat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Ann";
+        QTest::newRow("markup and quotes") << "<i>\"Ann's\"</i> %1 & %2";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("J\u00f6rg \u540d");
+    }
+    void controlClickOpensPrivateChat()
+    {
+        QFETCH(QString, name);
+        CLobby* pLobby = OpenConnected();
+        const int iAnn = pLobby->FindPlayerId(QStringLiteral("Ann"));
+        FieldText::Write(pLobby->FindPlayerInfo(iAnn)->name, name);
+        // Without the friends window there is nobody to open it.
+        pLobby->ChatNameClicked(name, true, false);
+        CGUI::Instance()->ShowFriends();
+        MyInstantMessenger* pFriends = CGUI::Instance()->GetMessenger();
+        QVERIFY(pFriends);
+        const int iMenuBefore = pLobby->UserList->GetMenuPlayer();
+        const ChatRecord record = Record(0, QStringLiteral("hi"));
+        const QRegularExpressionMatch link =
+            QRegularExpression(QStringLiteral("<a href=\"([^\"]*)\">")).match(pLobby->ChatMessageText(iAnn, &record));
+        QVERIFY(link.hasMatch());
+        pLobby->ChatNameClicked(PlayerNameOf(link.captured(1)), true, false);
+        QVERIFY(pFriends->GetTreeView()->GetChatWindow(name));
+        QCOMPARE(pFriends->GetTreeView()->GetChatWindowCount(), 1);
+        QCOMPARE(pLobby->UserList->GetMenuPlayer(), iMenuBefore);
+        QVERIFY(!pLobby->GetGameRoom());
+        pFriends->Exit();
+        CloseBoxes();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void controlShiftClickJoinsThePlayersGame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("room");
+        QTest::newRow("in a game") << "Gold" << 2;
+        QTest::newRow("display name, in a game") << "%Mod" << 2;
+        QTest::newRow("in no game") << "Ann" << -1;
+    }
+    void controlShiftClickJoinsThePlayersGame()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, room);
+        CLobby* pLobby = OpenConnected();
+        const int iPlayer = pLobby->FindPlayerId(name);
+        QCOMPARE(pLobby->FindPlayerInfo(iPlayer)->game, room);
+        const int iMenuBefore = pLobby->UserList->GetMenuPlayer();
+        pLobby->ChatNameClicked(name, true, true);
+        Tick();
+        QCOMPARE(pLobby->GetGameRoom() ? pLobby->GetGameRoom()->GetGameId() : -1, room);
+        QCOMPARE(pLobby->UserList->GetMenuPlayer(), iMenuBefore);
+        QVERIFY(!CGUI::Instance()->GetMessenger() || !CGUI::Instance()->GetMessenger()->GetTreeView()->GetChatWindowCount());
     }
 
     void screenshot()
