@@ -17,13 +17,18 @@ namespace {
 
 const QString LINK_WORLD = WORLD + QStringLiteral(
     "lobby name=Twin group=G host=t port=5 rooms=4 gid=lobbygame mode=1\n"
-    "lobby name=Twin2 group=H host=t port=5 rooms=4 gid=lobbygame mode=1\n");
+    "lobby name=Twin2 group=H host=t port=5 rooms=4 gid=lobbygame mode=1\n"
+    "lobby name=\"Zw\u00f6lf <b>&</b> \\\"%1\\\"\" group=G host=zw\u00f6lf port=7 rooms=4 gid=lobbygame mode=1\n");
+
+// A lobby whose name and host are not ASCII, the name with markup and quotes.
+const QString ODD_NAME = QStringLiteral("Zw\u00f6lf <b>&</b> \"%1\"");
 
 QVector<LobbyDescriptor> Known()
 {
     return {Cards(), Front(),
             Record(QStringLiteral("Twin"), QStringLiteral("G"), QStringLiteral("t"), 5, QStringLiteral("lobbygame"), 1, 4),
-            Record(QStringLiteral("Twin2"), QStringLiteral("H"), QStringLiteral("t"), 5, QStringLiteral("lobbygame"), 1, 4)};
+            Record(QStringLiteral("Twin2"), QStringLiteral("H"), QStringLiteral("t"), 5, QStringLiteral("lobbygame"), 1, 4),
+            Record(ODD_NAME, QStringLiteral("G"), QStringLiteral("zw\u00f6lf"), 7, QStringLiteral("lobbygame"), 1, 4)};
 }
 
 // Each open window as "<lobby>@<game of its open room>", "-" for none.
@@ -92,6 +97,19 @@ private slots:
         QTest::newRow("game past the rooms, new window") << "kavo://h:99/?game=9" << none
                                                          << QStringList({"Room 1@-"});
         QTest::newRow("unknown lobby") << "kavo://nowhere:99/?game=1" << cards << QStringList({"Room 1@-"});
+        const QString sOdd = ODD_NAME;
+        QTest::newRow("non-ASCII host") << QStringLiteral("kavo://zw\u00f6lf:7/?game=2") << none
+                                        << QStringList({sOdd + QStringLiteral("@1")});
+        QTest::newRow("non-ASCII host, open") << QStringLiteral("kavo://zw\u00f6lf:7") << QStringList({sOdd})
+                                              << QStringList({sOdd + QStringLiteral("@-")});
+        QTest::newRow("host differs in case") << QStringLiteral("kavo://ZW\u00d6LF:7") << none << none;
+        QTest::newRow("non-ASCII digits") << QStringLiteral("kavo://h:99/?game=\uff13") << cards << QStringList({"Room 1@-"});
+        QTest::newRow("markup host") << "kavo://<img src=x>:99/?game=3" << none << none;
+        QTest::newRow("hostile pairs around the game") << "kavo://h:99/?<b>x</b>=\"%1\"&game=3&%s%n=%2&=&&" << cards
+                                                       << QStringList({"Room 1@2"});
+        QTest::newRow("markup after the game") << "kavo://h:99/?game=3\"><script>" << cards << QStringList({"Room 1@-"});
+        QTest::newRow("percent-encoded game") << "kavo://h:99/?game=%33" << cards << QStringList({"Room 1@-"});
+        QTest::newRow("last game counts") << "kavo://h:99/?game=2&game=4" << cards << QStringList({"Room 1@3"});
     }
     void link()
     {
