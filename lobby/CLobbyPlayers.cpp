@@ -123,8 +123,11 @@ void CLobby::RemovePlayer(int iPlayer)
     UserList->RemovePlayer(iPlayer);
     ClearPlayerCache();
     CPlayerInfo* pRecord = m_players.take(iPlayer);
-    // The game-information popup's row of him goes before his record does.
+    // The game-information popup's and the room's rows of him go before his record
+    // does, also when the service has not yet taken him out of his game.
     UpdateGameInfoPlayer(iPlayer);
+    if (m_pGameRoom)
+        m_pGameRoom->PlayerList->RemovePlayer(iPlayer);
     // A row may still show the record until the list's next flush: the list frees it.
     UserList->ReleaseRecord(pRecord);
     // After the local player's own removal later events find the server player, not a freed record.

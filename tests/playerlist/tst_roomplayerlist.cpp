@@ -1,0 +1,141 @@
+// The player list of a game room, driven by the embedded service: rows of players who
+// leave the lobby while the room still lists them.
+#include "CClock.h"
+#include "CGUI.h"
+#include "CGameRoom.h"
+#include "CLobby.h"
+#include "CPlayerList.h"
+#include "CTestEnvironment.h"
+#include "LobbyTestWorld.h"
+#include "QTreeItems.h"
+#include "TestBoxes.h"
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+using namespace LobbyTest;
+
+namespace {
+
+const QString ROOM_LIST_WORLD = QStringLiteral(
+    "logindelay 100\n"
+    "simulate 0\n"
+    "lobby name=\"Fortress Front\" group=\"Strategy\" host=h port=97 rooms=8 perroom=8 gid=demogame\n"
+    "player name=Ann rating=1700 quiet=1\n"
+    "player name=Ben rating=1500 quiet=1\n"
+    "player name=Cid rating=1600 quiet=1\n"
+    "player name=Dee quiet=1\n"
+    "room number=0 title=\"Ann's fort\" members=Ann,Ben,Cid\n"
+    "lobby name=\"Room 1\" group=\"Cards\" host=h port=99 rooms=8 perroom=8 gid=lobbygame mode=1\n"
+    "player name=Eve quiet=1\n"
+    "player name=Fay quiet=1\n"
+    "player name=Gus quiet=1\n"
+    "player name=Hal quiet=1\n"
+    "room number=2 title=\"Cards\" members=Eve,Fay,Gus\n");
+
+LobbyDescriptor Fortress()
+{
+    return Record(QStringLiteral("Fortress Front"), QStringLiteral("Strategy"), QStringLiteral("h"), 97,
+                  QStringLiteral("demogame"), 0, 8);
+}
+
+// Every player row's name column, sorted.
+QStringList Rows(CPlayerList* pList)
+{
+    QStringList aRows;
+    for (QTreeWidgetItemIterator it(pList); *it; ++it) {
+        if (dynamic_cast<QPlayerTreeItem*>(*it))
+            aRows << (*it)->text(1);
+    }
+    aRows.sort();
+    return aRows;
+}
+
+} // namespace
+
+class tst_roomplayerlist : public QObject {
+    Q_OBJECT
+private:
+    CTestEnvironment m_env;
+
+    CGameRoom* Enter(CLobby* pLobby, int iGame)
+    {
+        pLobby->glLaunchGame(iGame);
+        Tick();
+        return pLobby->GetGameRoom();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        StartSuite();
+    }
+    void cleanupTestCase()
+    {
+        CClock::SetSource(nullptr);
+    }
+    void init()
+    {
+        m_env.ClearSettings();
+        QString sError;
+        QVERIFY2(StartWorld(ROOM_LIST_WORLD, &sError), qPrintable(sError));
+    }
+    void cleanup()
+    {
+        CloseBoxes();
+        CloseLobbies();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The service tells of a member's departure from the lobby before his room has
+    // let him go: the room's row goes with his record, so sorting, hovering and rows
+    // added later never reach the freed record.
+    void departedMemberLeavesTheRoomList_data()
+    {
+        QTest::addColumn<bool>("plugin");
+        QTest::newRow("launcher lobby") << false;
+        QTest::newRow("plug-in lobby") << true;
+    }
+    void departedMemberLeavesTheRoomList()
+    {
+        QFETCH(bool, plugin);
+        CLobby* pLobby = Join(plugin ? Cards() : Fortress());
+        Tick(200);
+        QCOMPARE(pLobby->GetGameFactory() != nullptr, plugin);
+        CGameRoom* pRoom = Enter(pLobby, plugin ? 2 : 0);
+        QVERIFY(pRoom && pRoom->IsJoined());
+        CPlayerList* pList = pRoom->PlayerList;
+        const QString sGone = plugin ? QStringLiteral("Fay") : QStringLiteral("Ben");
+        const int iGone = pLobby->FindPlayerId(sGone);
+        QVERIFY(pList->HasRow(iGone));
+        LeaveRecord leave = {};
+        pLobby->PlayerDisconnect(iGone, &leave);
+        QVERIFY(!pList->HasRow(iGone));
+        QVERIFY(!Rows(pList).contains(sGone));
+        // Sorting by each column, a hover over every row, and a new member's row.
+        pRoom->show();
+        for (int iColumn : {0, 1, 2, 1})
+            pList->sortByColumn(iColumn, Qt::AscendingOrder);
+        for (int y = 2; y < pList->viewport()->height(); y += 4) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(40, y), pList->viewport()->mapToGlobal(QPointF(40, y)),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(pList->viewport(), &move);
+        }
+        QVERIFY(NaviroControl::Inject(QStringLiteral("lobby enter %1 %2").arg(plugin ? "Hal" : "Dee").arg(plugin ? 2 : 0)));
+        Tick();
+        QVERIFY(Rows(pList).contains(plugin ? QStringLiteral("Hal") : QStringLiteral("Dee")));
+        // The service's own word of it later changes nothing more.
+        QVERIFY(NaviroControl::Inject(QStringLiteral("lobby exit %1").arg(plugin ? "Gus" : "Cid")));
+        Tick();
+        QVERIFY(!Rows(pList).contains(sGone));
+        QVERIFY(!Rows(pList).contains(plugin ? QStringLiteral("Gus") : QStringLiteral("Cid")));
+        // The lobby's delete queue frees the rows it holds.
+        Tick(47000);
+        Tick();
+        QCOMPARE(pLobby->GetDeleteQueueSize(), 0);
+    }
+};
+
+QTEST_MAIN(tst_roomplayerlist)
+#include "tst_roomplayerlist.moc"
