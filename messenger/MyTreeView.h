@@ -5,7 +5,6 @@
 #include "QTreeItems.h"
 #include <QHash>
 #include <QMap>
-#include <QPointer>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
@@ -188,8 +187,6 @@ private:
     QVector<IIMPlugin*> m_aPlugins;
     // The friend menu's macro entries and their files below the macro folder.
     QMap<QAction*, QString> m_macros;
-    // The invitation submenu's entries and the rooms' invitation actions they stand for.
-    QMap<QAction*, QPointer<QAction>> m_invites;
     // Not owned: each window deletes itself when it closes and leaves the map then.
     QMap<QString, PrivateChatDlg*> m_chatWindows;
 

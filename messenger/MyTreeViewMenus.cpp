@@ -248,16 +248,9 @@ QMenu* MyTreeView::BuildFriendMenu(const CIMPlayerInfo& info, QWidget* pParent)
     }
     pMenu->setDefaultAction(m_pActSendMessage);
     connect(pInvite, &QMenu::triggered, this, &MyTreeView::slot_Invite);
-    // Each open room's invitation, under an entry of the menu's own: the room's text
-    // is made of names, whose "&" the entry shows as typed.
-    m_invites.clear();
     for (CLobby* pLobby : CGUI::Instance()->GetLobbies()) {
-        CGameRoom* pRoom = pLobby->GetGameRoom();
-        QAction* pRoomAction = pRoom ? pRoom->GetInviteAction() : nullptr;
-        if (!pRoomAction)
-            continue;
-        QAction* pEntry = pInvite->addAction(QString(pRoomAction->text()).replace(QLatin1Char('&'), QLatin1String("&&")));
-        m_invites.insert(pEntry, pRoomAction);
+        if (CGameRoom* pRoom = pLobby->GetGameRoom())
+            pInvite->addAction(pRoom->GetInviteAction());
     }
     return pMenu;
 }

@@ -217,13 +217,9 @@ void MyTreeView::slot_Invite(QAction* pAction)
     // The same test as the menu's: a name off the list may be written to.
     if (HasFriend(sName) && !IsReachable(sName))
         return;
-    // An entry of the friend menu stands for its room's action; a room gone since is not found.
-    QAction* pRoomAction = m_invites.contains(pAction) ? m_invites.value(pAction).data() : pAction;
-    if (!pRoomAction)
-        return;
     for (CLobby* pLobby : CGUI::Instance()->GetLobbies()) {
         CGameRoom* pRoom = pLobby->GetGameRoom();
-        if (!pRoom || pRoom->GetInviteAction() != pRoomAction)
+        if (!pRoom || pRoom->GetInviteAction() != pAction)
             continue;
         if (MyInstantMessenger* pWindow = CGUI::Instance()->GetMessenger())
             pWindow->OpenPrivateChat(sName, pRoom->GetInviteText());

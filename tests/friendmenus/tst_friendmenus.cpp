@@ -1,16 +1,20 @@
 // The friends tree's menus and the commands behind them against the embedded service:
 // what the context menus of groups, friends and empty space hold, and what each
 // command asks of the service (its journal), confirmations and dialogs answered.
+#include "CChatWindow.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CTestEnvironment.h"
 #include "FieldText.h"
 #include "FriendsTestWorld.h"
+#include "PrivateChatDlg.h"
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidgetAction>
@@ -29,7 +33,7 @@ QString World(const QString& sAccount)
                           "user Jürgen Dee \"Tom&Jerry\"\n"
                           "friend name=Ann group=Pals presence=0 access=1 clan=AB\n"
                           "friend name=Anna group=Pals presence=3\n"
-                          "friend name=Cid group=Main presence=1\n"
+                          "friend name=Cid group=Main presence=1 userid=77\n"
                           "friend name=Zoë group=Ünïcode presence=2\n"
                           "friend name=Mo group=\"R&D <b>%1</b>\" presence=0 access=3\n"
                           "friend name=\"Tom&Jerry\" group=\"R&D <b>%1</b>\" presence=0\n"
@@ -119,6 +123,15 @@ void AnswerBox(QMessageBox::StandardButton button)
 }
 
 } // namespace
+
+// Web pages the program asks to open, instead of a browser.
+class CPageRecorder : public QObject {
+    Q_OBJECT
+public:
+    QStringList m_aOpened;
+public slots:
+    void open(const QUrl& url) { m_aOpened << url.toString(); }
+};
 
 class tst_friendmenus : public QObject {
     Q_OBJECT
@@ -337,14 +350,68 @@ private slots:
         QScopedPointer<QMenu> pMenu(FriendMenu(QStringLiteral("Ann")));
         QMenu* pInvite = Entry(pMenu.data(), QStringLiteral("Send an invitation"))->menu();
         QCOMPARE(Entries(pInvite), (QStringList{"Cards: Hall && Co - Game 2", "<b>Dice</b>: Zürich - Game 3"}));
-        // A room that closes while the menu is open is no longer invited to.
+        // A room that closes while the menu is open leaves it.
         pHall->GetGameRoom()->LobbyClose();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!pHall->GetGameRoom());
+        QCOMPARE(Entries(pInvite), QStringList{"<b>Dice</b>: Zürich - Game 3"});
+    }
+
+    // The room's invitation goes to the friend as a private message; in the chat window its
+    // kavo:// address is a link that takes the user back into that room.
+    void invitationReachesPrivateChatAsLink_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("online") << "Ann" << true;
+        QTest::newRow("& in the name") << "Tom&Jerry" << true;
+        QTest::newRow("do not disturb") << "Zoë" << false;
+        QTest::newRow("offline") << "Anna" << false;
+    }
+    void invitationReachesPrivateChatAsLink()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, sent);
+        OpenOnline();
+        CLobby* pHall = OpenRoom(QStringLiteral("Hall & Co"), QStringLiteral("Cards"), QStringLiteral("h"), 99, 1);
+        QVERIFY(pHall->GetGameRoom());
+        const QString sInvitation = pHall->GetGameRoom()->GetInviteText();
+        const QString sLink = QStringLiteral("kavo://h:99/?game=2");
+        QVERIFY(sInvitation.endsWith(sLink));
+        QScopedPointer<QMenu> pMenu(FriendMenu(name));
         NaviroControl::ClearJournal();
-        pInvite->actions().first()->trigger();
-        QVERIFY(Journal().isEmpty());
-        QVERIFY(!Tree()->GetChatWindow(QStringLiteral("Ann")));
+        // Picked even where the menu would not offer it, the entry sends only to whom can be written to.
+        Entry(pMenu.data(), QStringLiteral("Send an invitation"))->menu()->actions().first()->trigger();
+        if (!sent) {
+            QVERIFY(Journal().isEmpty());
+            QVERIFY(!Tree()->GetChatWindow(name));
+            return;
+        }
+        QCOMPARE(Journal(), QStringList{QStringLiteral("IM.SendMessage to=%1 text=%2").arg(Quoted(name), Quoted(sInvitation))});
+        CChatWindow* pView = Tree()->GetChatWindow(name)->findChild<CChatWindow*>(QStringLiteral("conversation_textBrowser"));
+        QVERIFY(pView);
+        int iAnchor = -1;
+        for (QTextBlock block = pView->document()->begin(); block.isValid() && iAnchor < 0; block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().anchorHref() == sLink) {
+                    iAnchor = it.fragment().position() + 1;
+                    break;
+                }
+        QVERIFY2(iAnchor >= 0, qPrintable(pView->toHtml()));
+        // Back in the lobby without the room, the user clicks the link.
+        pHall->GetGameRoom()->LobbyClose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!pHall->GetGameRoom());
+        QTextCursor cursor(pView->document());
+        cursor.setPosition(iAnchor);
+        const QPoint at = pView->cursorRect(cursor).center();
+        QCOMPARE(pView->anchorAt(at), sLink);
+        QTest::mouseClick(pView->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        for (int i = 0; i < 10 && !pHall->GetGameRoom(); ++i)
+            TickAll(200);
+        QVERIFY(pHall->GetGameRoom());
+        QCOMPARE(pHall->GetGameRoom()->GetGameId(), 1);
+        QCOMPARE(CGUI::Instance()->GetLobbies().size(), 1);
     }
 
     void addFriendEntry_data()
@@ -536,6 +603,17 @@ private slots:
         Tick();
         for (const QString& sName : members)
             QCOMPARE(Tree()->GetFriendGroup(sName), newName);
+    }
+
+    void profileEntryOpensThePage()
+    {
+        OpenOnline();
+        CPageRecorder pages;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &pages, "open");
+        QScopedPointer<QMenu> pMenu(FriendMenu(QStringLiteral("Cid")));
+        Entry(pMenu.data(), QStringLiteral("Profile"))->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QCOMPARE(pages.m_aOpened, QStringList{"http://www.kavoria.net/user/77"});
     }
 
     void notYetAvailable_data()
