@@ -1,7 +1,9 @@
 // Measures the lobby window's player list under a crowd: one poll that delivers a refresh
 // of N players and 75 rooms until the list is flushed, a flush of field changes, a wave
 // of departures with the delete queue draining later, and hovering over rows; then
-// bursts of long chat lines in one poll, through format and both panes.
+// bursts of long chat lines in one poll, through format and both panes; the game list
+// under a poll full of game events, in the list view and in the table view, and the
+// opening of a lobby window with the table view.
 // Run: build/<folder>/bench/lobbybench   (offscreen; settings in a temporary folder)
 #include "CChatWindow.h"
 #include "CClock.h"
@@ -159,6 +161,86 @@ double ChatBurst(CLobby* pLobby, const QStringList& aLines, int nLines, int nSen
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// A lobby with a local game (mode 1; its library need not exist), so both views of
+// the game list are there.
+LobbyDescriptor GameHall()
+{
+    LobbyDescriptor record = Hall();
+    FieldText::Write(record.GID, QStringLiteral("nolib"));
+    record.mode = 1;
+    return record;
+}
+
+// Opens a game hall in the view given (1 table, 2 list), connected and with every room
+// holding a game of three of its players; ms to make and show the window.
+double OpenGameHall(CLobby*& pLobby, IPlatform* pPlatform, int iView)
+{
+    pPlatform->SetInt("User", "View", iView);
+    const LobbyDescriptor record = GameHall();
+    QElapsedTimer timer;
+    timer.start();
+    CGUI::Instance()->JoinLobby(&record, -1);
+    pLobby = CGUI::Instance()->GetLobbies().last();
+    QApplication::processEvents();
+    const double dOpen = double(timer.nsecsElapsed()) / 1e6;
+    CFakeLobbyConnection* pConnection = FakeNetwork().LastLobby();
+    pConnection->QueueEvent(LNE_Connected);
+    pConnection->QueueEvent(LNE_RefreshLobbyStateStart);
+    pConnection->Queue([](ILobbyGUI* pGUI) {
+        for (int i = 1; i <= 1 + 4 * ROOMS; ++i) {
+            const PlayerRecord player = Player(i, i == 1);
+            pGUI->PlayerConnect(i, &player);
+        }
+        GameDesc desc;
+        std::memset(&desc, 0, sizeof desc);
+        desc.maxPlayers = 4;
+        for (int iGame = 0; iGame < ROOMS; ++iGame) {
+            FieldText::Write(desc.title, QStringLiteral("Game of room %1").arg(iGame + 1));
+            desc.hasPassword = iGame % 5 == 0;
+            desc.clanOnly = iGame % 7 == 0;
+            const int32_t aBlock[] = {3, 2 + iGame * 4, 3 + iGame * 4, 4 + iGame * 4};
+            pGUI->GameState(iGame, reinterpret_cast<const PlayerIdList*>(aBlock), &desc);
+        }
+    });
+    pConnection->QueueEvent(LNE_RefreshLobbyStateEnd);
+    s_iNowMs += 2000;
+    pLobby->procLobbyTimer();
+    QApplication::processEvents();
+    return dOpen;
+}
+
+// One poll with a game-field and a player-list event for every room: each game starts
+// or stops and its fourth player comes or goes. ms for the poll and its repaint.
+double GameEventPoll(CLobby* pLobby, int iPass)
+{
+    FakeNetwork().LastLobby()->Queue([iPass](ILobbyGUI* pGUI) {
+        for (int iGame = 0; iGame < ROOMS; ++iGame) {
+            pGUI->GameField(iGame, 0, (iPass + iGame) % 2);
+            const int32_t aBlock[] = {iPass % 2 ? 4 : 3, 2 + iGame * 4, 3 + iGame * 4, 4 + iGame * 4, 5 + iGame * 4};
+            pGUI->GamePlayers(iGame, reinterpret_cast<const PlayerIdList*>(aBlock));
+        }
+    });
+    s_iNowMs += 1300;
+    QElapsedTimer timer;
+    timer.start();
+    pLobby->procLobbyTimer();
+    QApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Best of several polls of game events in the view given.
+double GameListPolls(IPlatform* pPlatform, int iView)
+{
+    CLobby* pLobby = nullptr;
+    OpenGameHall(pLobby, pPlatform, iView);
+    GameEventPoll(pLobby, 0); // warm-up
+    double dBest = 1e18;
+    for (int iPass = 1; iPass <= 6; ++iPass)
+        dBest = std::min(dBest, GameEventPoll(pLobby, iPass));
+    Close(pLobby);
+    return dBest;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -266,6 +348,32 @@ int main(int argc, char** argv)
                           "within history bound", bBounded);
     }
     Close(pLobby);
+
+    // Game list: 75 rooms, a game-field and a player-list event for each in one poll.
+    env.GetPlatform()->SetBool("User", "TimeStamps", false);
+    const double dListPoll = GameListPolls(env.GetPlatform(), 2);
+    bAllMet &= Report("75 game fields + 75 player lists, list view", dListPoll, "ms", "< 20 ms per poll",
+                      dListPoll < 20);
+    const double dTablePoll = GameListPolls(env.GetPlatform(), 1);
+    bAllMet &= Report("75 game fields + 75 player lists, table view", dTablePoll, "ms", "< 20 ms per poll",
+                      dTablePoll < 20);
+    double dOpenTable = 1e18;
+    double dOpenList = 1e18;
+    double dOpenBare = 1e18;
+    for (int iPass = 0; iPass < 3; ++iPass) {
+        dOpenTable = std::min(dOpenTable, OpenGameHall(pLobby, env.GetPlatform(), 1));
+        Close(pLobby);
+        dOpenList = std::min(dOpenList, OpenGameHall(pLobby, env.GetPlatform(), 2));
+        Close(pLobby);
+        env.GetPlatform()->SetBool("User", "DisableTV", true);
+        dOpenBare = std::min(dOpenBare, OpenGameHall(pLobby, env.GetPlatform(), 2));
+        env.GetPlatform()->SetBool("User", "DisableTV", false);
+        Close(pLobby);
+    }
+    std::printf("%-44s %9.2f ms\n", "open a 75-room lobby window, no table view", dOpenBare);
+    std::printf("%-44s %9.2f ms\n", "open a 75-room lobby window, list view", dOpenList);
+    bAllMet &= Report("open a 75-room lobby window, table view", dOpenTable, "ms", "< 100 ms", dOpenTable < 100);
+
     CClock::SetSource(nullptr);
     std::printf("%s\n", bAllMet ? "all goals met" : "some goals missed");
     std::printf("note: a sanitizer or debug build is several times slower than the program's release build;\n"

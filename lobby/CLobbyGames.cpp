@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
 
@@ -26,6 +27,33 @@ IPlatform* Platform()
 
 // More ids than this in one game's list is not a list the service would send.
 constexpr int MAX_GAME_PLAYERS = 1024;
+
+// A button sheet's rules for the table view's buttons, each bound to one state of a box
+// ("XHost:hover" becomes "XHost[tvstate="join"]:hover"): the three sheets then live
+// on the table view, parsed once, and a box changes its look by naming its state.
+QString StateRules(const QString& sSheet, const QString& sState)
+{
+    static const QRegularExpression reComment(QStringLiteral("/\\*.*?\\*/"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression reButton(QStringLiteral("\\b(XHost|XInfo|XJoin)\\b"));
+    QString sText = sSheet;
+    sText.remove(reComment);
+    QString sRules;
+    qsizetype iPos = 0;
+    while (iPos < sText.size()) {
+        const qsizetype iOpen = sText.indexOf(QLatin1Char('{'), iPos);
+        const qsizetype iClose = iOpen < 0 ? -1 : sText.indexOf(QLatin1Char('}'), iOpen);
+        if (iClose < 0)
+            break;
+        QString sSelectors = sText.mid(iPos, iOpen - iPos).trimmed();
+        if (sSelectors.contains(reButton)) {
+            sSelectors.replace(reButton, QStringLiteral("\\1[tvstate=\"%1\"]").arg(sState));
+            sRules += sSelectors + QLatin1Char(' ') + sText.mid(iOpen, iClose - iOpen + 1) + QLatin1Char('\n');
+        }
+        iPos = iClose + 1;
+    }
+    return sRules;
+}
 
 } // namespace
 
@@ -144,8 +172,14 @@ void CLobby::UpdateGameList(int iGame)
     if (CListViewItem* pRow = m_aGameRows.value(iGame))
         pRow->Update();
     if (m_bTableViewEnabled) {
-        if (CTableViewItem* pBox = m_aTableBoxes.value(iGame))
-            pBox->Update();
+        // A hidden table view catches up when it is shown: nobody waits for boxes
+        // that nobody sees.
+        if (CTableViewItem* pBox = m_aTableBoxes.value(iGame)) {
+            if (TableView->isHidden())
+                pBox->SetStale();
+            else
+                pBox->Update();
+        }
     }
 }
 
@@ -200,6 +234,10 @@ void CLobby::LoadTableViewStyles()
     CGUI::ParseStyleSheet(m_sHostStyleSheet, m_hostStyle);
     CGUI::ParseStyleSheet(m_sJoinStyleSheet, m_joinStyle);
     CGUI::ParseStyleSheet(m_sPlayingStyleSheet, m_playingStyle);
+    if (TestTableView)
+        TestTableView->setStyleSheet(StateRules(m_sHostStyleSheet, QStringLiteral("host"))
+                                     + StateRules(m_sJoinStyleSheet, QStringLiteral("join"))
+                                     + StateRules(m_sPlayingStyleSheet, QStringLiteral("playing")));
     for (int iGame = 0; iGame < m_aTableBoxes.size(); ++iGame) {
         m_aTableBoxes.at(iGame)->ForgetStyle();
         m_aTableBoxes.at(iGame)->Update();
@@ -210,7 +248,6 @@ void CLobby::SetupTableView()
 {
     if (!m_bTableViewEnabled)
         return;
-    LoadTableViewStyles();
 
     TableView = new QScrollArea(this);
     TableView->setObjectName(QStringLiteral("TableView"));
@@ -227,6 +264,10 @@ void CLobby::SetupTableView()
     TestTableView2 = new FlowLayout(TestTableView, 0, -1);
     TestTableView2->setObjectName(QStringLiteral("TestTableView2"));
 
+    // In its scroll area before the boxes come: each box is polished once, where it stays.
+    TableView->setWidget(TestTableView);
+    LoadTableViewStyles();
+
     m_pTableHostGroup = new QButtonGroup(this);
     m_pTableInfoGroup = new QButtonGroup(this);
     const int nRooms = GetGameRooms();
@@ -239,7 +280,6 @@ void CLobby::SetupTableView()
     connect(m_pTableHostGroup, &QButtonGroup::idClicked, this, &CLobby::glLaunchGame);
     connect(m_pTableInfoGroup, &QButtonGroup::idClicked, this, &CLobby::glInfoGame);
 
-    TableView->setWidget(TestTableView);
     TableView->installEventFilter(TestTableView);
     TableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     splitter->insertWidget(0, TableView);
@@ -272,6 +312,10 @@ void CLobby::ApplyGameView()
         aSizes[0] = aSizes.at(1);
         aSizes[1] = 0;
         HideGameList();
+        for (CTableViewItem* pBox : std::as_const(m_aTableBoxes)) {
+            if (pBox->IsStale())
+                pBox->Update();
+        }
         TableView->show();
     } else {
         aSizes[1] = aSizes.at(0);

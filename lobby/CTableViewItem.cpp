@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 
 namespace {
 
@@ -110,8 +111,18 @@ void CTableViewItem::SetStyle(EStyle eStyle)
     const QString sSheet = eStyle == STYLE_HOST ? m_pLobby->GetHostStyleSheet()
         : eStyle == STYLE_PLAYING                ? m_pLobby->GetPlayingStyleSheet()
                                                  : m_pLobby->GetJoinStyleSheet();
-    m_pHostButton->setStyleSheet(sSheet);
-    m_pInfoButton->setStyleSheet(sSheet);
+    // The lobby's table view carries the three sheets, each rule bound to its state
+    // (CLobby::LoadTableViewStyles); a box names its state and is polished again, so
+    // nothing is parsed at a change.
+    Q_UNUSED(sSheet);
+    const QString sState = GetStyleClass();
+    for (QPushButton* pButton : {static_cast<QPushButton*>(m_pHostButton), static_cast<QPushButton*>(m_pInfoButton)}) {
+        pButton->setProperty("tvstate", sState);
+        if (pButton->testAttribute(Qt::WA_WState_Polished)) {
+            pButton->style()->unpolish(pButton);
+            pButton->style()->polish(pButton);
+        }
+    }
     // A sheet's borders may ask for a larger minimum: the skin's rectangles hold.
     FixToRect(m_pHostButton, m_hostRect);
     FixToRect(m_pInfoButton, m_infoRect);
@@ -119,6 +130,7 @@ void CTableViewItem::SetStyle(EStyle eStyle)
 
 void CTableViewItem::Update()
 {
+    m_bStale = false;
     const CJoinState join(*m_pLobby, m_iGame);
     if (join.m_eKind == CJoinState::Free) {
         SetStyle(STYLE_HOST);

@@ -37,6 +37,9 @@ public:
     void Update();
     // The lobby loaded its button sheets again: the next update sets them anew.
     void ForgetStyle() { m_eStyle = STYLE_NONE; }
+    // The game changed while the box was not on screen: an update is due.
+    void SetStale() { m_bStale = true; }
+    bool IsStale() const { return m_bStale; }
 
     int GetGame() const { return m_iGame; }
     XHost* GetHostButton() const { return m_pHostButton; }
@@ -47,6 +50,8 @@ public:
     QLabel* GetNumberLabel() const { return m_pNumberLabel; }
     // "host", "join" or "playing": the button sheet in use.
     QString GetStyleClass() const;
+    // The state the buttons name for the table view's rules.
+    QString GetButtonState() const { return m_pHostButton->property("tvstate").toString(); }
 
 private:
     enum EStyle { STYLE_NONE, STYLE_HOST, STYLE_JOIN, STYLE_PLAYING };
@@ -64,6 +69,8 @@ private:
     QWidget* m_pRow2;
     QRect m_hostRect;
     QRect m_infoRect;
-    // A style sheet is set only when the state class changes: each set re-polishes.
+    // A style sheet is set only when the state class changes: each set parses it and
+    // polishes the box again.
     EStyle m_eStyle = STYLE_NONE;
+    bool m_bStale = false;
 };

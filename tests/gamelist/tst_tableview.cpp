@@ -29,13 +29,13 @@ public:
 
 namespace {
 
-// Counts the style changes a widget goes through (one per style sheet set on it).
+// Counts the state changes a button goes through (each one polishes it again).
 class CStyleCounter : public QObject {
 public:
     int m_nChanges = 0;
     bool eventFilter(QObject*, QEvent* pEvent) override
     {
-        if (pEvent->type() == QEvent::StyleChange)
+        if (pEvent->type() == QEvent::DynamicPropertyChange)
             ++m_nChanges;
         return false;
     }
@@ -80,6 +80,8 @@ private slots:
     void init()
     {
         m_env.ClearSettings();
+        // The boxes on screen: a hidden table view updates its boxes when it shows.
+        Platform()->SetInt("User", "View", 1);
         CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
         QString sError;
         QVERIFY2(StartWorld(GameListTest::WORLD, &sError), qPrintable(sError));
@@ -139,8 +141,10 @@ private slots:
         const QString sSheet = style == QLatin1String("host")  ? pLobby->GetHostStyleSheet()
                                : style == QLatin1String("join") ? pLobby->GetJoinStyleSheet()
                                                                 : pLobby->GetPlayingStyleSheet();
-        QCOMPARE(pBox->GetHostButton()->styleSheet(), sSheet);
-        QCOMPARE(pBox->GetInfoButton()->styleSheet(), sSheet);
+        QCOMPARE(pBox->GetButtonState(), style);
+        // The state's own rules reach the buttons.
+        QVERIFY(pLobby->TestTableView->styleSheet().contains(QStringLiteral("XHost[tvstate=\"%1\"]").arg(style)));
+        QVERIFY(!sSheet.isEmpty());
         QCOMPARE(pBox->GetInfoButton()->isEnabled(), style != QLatin1String("host"));
         if (CGameRoom* pRoom = pLobby->GetGameRoom())
             pRoom->LobbyClose();
@@ -228,7 +232,7 @@ private slots:
         QCOMPARE(pTitle->text(), shown);
     }
 
-    // A box's sheet is set when its class changes (host, join, playing), not at every update.
+    // A box's look changes when its class changes (host, join, playing), not at every update.
     void sheetsOnlyWhenTheClassChanges()
     {
         CLobby* pLobby = OpenConnected(RoomOne());
@@ -275,7 +279,8 @@ private slots:
     {
         CLobby* pLobby = OpenConnected(RoomOne());
         QVERIFY(pLobby->ChatCommand(QStringLiteral("__skinhack")));
-        QCOMPARE(pLobby->GetTableBox(2)->GetHostButton()->styleSheet(), pLobby->GetPlayingStyleSheet());
+        QCOMPARE(pLobby->GetTableBox(2)->GetButtonState(), QStringLiteral("playing"));
+        QVERIFY(pLobby->TestTableView->styleSheet().contains(QStringLiteral("XInfo[tvstate=\"playing\"]:hover")));
         QVERIFY(!pLobby->GetPlayingStyleSheet().isEmpty());
         QCOMPARE(pLobby->GetHostStyle().value(QStringLiteral("text")).value(QStringLiteral("hide-host-text")),
                  QStringLiteral("0"));
@@ -324,9 +329,30 @@ private slots:
         }
     }
 
+    // Boxes of a hidden table view wait for it to show, then show the games as they are.
+    void hiddenBoxesCatchUpWhenShown()
+    {
+        Platform()->SetInt("User", "View", 2);
+        CLobby* pLobby = OpenConnected(RoomOne());
+        CTableViewItem* pBox = pLobby->GetTableBox(6);
+        Inject({QStringLiteral("lobby host Mia 6"), QStringLiteral("lobby gamefield 6 0 1")});
+        QVERIFY(pBox->IsStale());
+        QVERIFY(!pLobby->GetTableBox(7)->IsStale());
+        pLobby->mTableView();
+        QVERIFY(!pBox->IsStale());
+        QCOMPARE(pBox->GetHostButton()->text(), QStringLiteral("Busy"));
+        QCOMPARE(pBox->GetStyleClass(), QStringLiteral("playing"));
+        QCOMPARE(pBox->GetPlayersLabel()->text(), QStringLiteral("1/4"));
+        // Shown, it follows at once.
+        Inject({QStringLiteral("lobby exit Mia")});
+        QCOMPARE(pBox->GetHostButton()->text(), QStringLiteral("Host"));
+        QCOMPARE(pBox->GetStyleClass(), QStringLiteral("host"));
+    }
+
     // The choice from the menu is stored and a new window (as after a restart) shows it.
     void viewChoiceSurvivesARestart()
     {
+        Platform()->SetInt("User", "View", 0);
         CLobby* pLobby = OpenConnected(RoomOne());
         QCOMPARE(ShownViews(pLobby), QStringLiteral("list"));
         pLobby->mTableView();
@@ -357,6 +383,7 @@ private slots:
     // Switching hands the list's share of the splitter to the table view and back.
     void switchingKeepsTheSplitterShare()
     {
+        Platform()->SetInt("User", "View", 2);
         CLobby* pLobby = OpenConnected(RoomOne());
         pLobby->resize(900, 700);
         QCoreApplication::processEvents();
