@@ -340,11 +340,26 @@ private slots:
         QVERIFY2(m_env.ReadLog().contains(QStringLiteral("CPlayerList created! Parent=MainWindow")),
                  qPrintable(m_env.ReadLog()));
     }
+    void ratedColumns_data()
+    {
+        QTest::addColumn<bool>("rated");
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("rated") << true << QStringList({"P", "Player", "Rating"}) << QList<int>({27, 110, 50});
+        QTest::newRow("unrated") << false << QStringList({"P", "Player"}) << QList<int>({27, 110});
+    }
     void ratedColumns()
     {
-        Open(0, false, true);
-        QCOMPARE(m_pLobby->UserList->columnCount(), 3);
-        QCOMPARE(m_pLobby->UserList->headerItem()->text(2), QStringLiteral("Rating"));
+        QFETCH(bool, rated);
+        QFETCH(QStringList, headers);
+        QFETCH(QList<int>, widths);
+        Open(0, false, rated);
+        CPlayerList* pList = m_pLobby->UserList;
+        QCOMPARE(pList->columnCount(), int(headers.size()));
+        for (int i = 0; i < headers.size(); ++i) {
+            QCOMPARE(pList->headerItem()->text(i), headers.at(i));
+            QCOMPARE(pList->columnWidth(i), widths.at(i));
+        }
     }
 
     void contextMenu_data()
