@@ -64,7 +64,11 @@ private slots:
         QTest::newRow("sg1x") << "sg1x" << "Front" << "2" << "Resources/Taunts/sg1/2.wav";
         QTest::newRow("sg2 trial") << "sg2" << "Trial Front" << "1" << "Resources/Taunts/sg2/1.wav";
         QTest::newRow("sg2x") << "sg2x" << "Front" << "2" << "Resources/Taunts/sg2/2.wav";
+        QTest::newRow("leading zeros") << "euchre" << "Front" << "003 gg" << "Resources/Taunts/euchre/3.wav";
         QTest::newRow("no such file") << "euchre" << "Front" << "9" << "";
+        QTest::newRow("markup after the number") << "euchre" << "Front" << "3<b>" << "";
+        QTest::newRow("placeholder") << "euchre" << "Front" << "%1 3" << "";
+        QTest::newRow("sign") << "euchre" << "Front" << "-3" << "";
         QTest::newRow("zero") << "euchre" << "Front" << "0" << "";
         QTest::newRow("too big") << "euchre" << "Front" << "1000" << "";
         QTest::newRow("not a number") << "euchre" << "Front" << "hello 1" << "";
