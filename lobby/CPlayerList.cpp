@@ -101,8 +101,8 @@ void CPlayerList::setColumnCount(bool bShowCounts, bool bHideEmptyGroups, bool b
     setIndentation(1);
     setAnimated(false);
     setAutoExpandDelay(0);
-    // The widths hold as set: the last column does not take up the rest of the width.
-    header()->setStretchLastSection(false);
+    // The last column also takes up the rest of the list's width, so the group rows,
+    // which span the columns, show their titles and counts whole.
     setColumnWidth(0, 27);
     setColumnWidth(1, 110);
     if (bRated)

@@ -623,6 +623,8 @@ private slots:
                                   "lobby chat Cid 0 <b>not bold</b> & \"%1\"", "lobby chat Gold 2 gold broadcast"})
             QVERIFY(NaviroControl::Inject(QLatin1String(pLine)));
         Tick();
+        // The player list's first redraw.
+        Tick(1300);
         pLobby->ChatTab->setCurrentIndex(1);
         QCoreApplication::processEvents();
         QVERIFY(pLobby->grab().save(QDir(sDir).filePath(QStringLiteral("lobbychat.png"))));

@@ -356,10 +356,15 @@ private slots:
         Open(0, false, rated);
         CPlayerList* pList = m_pLobby->UserList;
         QCOMPARE(pList->columnCount(), int(headers.size()));
+        // The last column takes up the rest of the width, and never less than its own.
         for (int i = 0; i < headers.size(); ++i) {
             QCOMPARE(pList->headerItem()->text(i), headers.at(i));
-            QCOMPARE(pList->columnWidth(i), widths.at(i));
+            if (i + 1 < headers.size())
+                QCOMPARE(pList->columnWidth(i), widths.at(i));
+            else
+                QVERIFY(pList->columnWidth(i) >= widths.at(i));
         }
+        QVERIFY(pList->header()->stretchLastSection());
     }
 
     void contextMenu_data()
