@@ -311,6 +311,10 @@ void CLobby::ApplyGameView()
     if (m_iView == 1) {
         aSizes[0] = aSizes.at(1);
         aSizes[1] = 0;
+        // A window not laid out yet has no list height to hand on: the table view
+        // starts at the list's base share, as the list would.
+        if (aSizes.at(0) == 0)
+            aSizes = {TableView->baseSize().height(), 0, qMax(1, ChatTab->baseSize().height())};
         HideGameList();
         for (CTableViewItem* pBox : std::as_const(m_aTableBoxes)) {
             if (pBox->IsStale())

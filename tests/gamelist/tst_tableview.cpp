@@ -414,6 +414,9 @@ private slots:
         CLobby* pLobby = OpenConnected(RoomOne());
         pLobby->resize(900, 700);
         QCoreApplication::processEvents();
+        // A window opened in the table view gives it the list's share, not its minimum.
+        QVERIFY2(pLobby->TableView->height() > pLobby->ChatTab->height(),
+                 qPrintable(QStringLiteral("%1 over %2").arg(pLobby->TableView->height()).arg(pLobby->ChatTab->height())));
         const int iWidth = pLobby->TestTableView->width();
         QVERIFY(iWidth > 157);
         for (int i = 0; i < 12; ++i) {
