@@ -73,8 +73,8 @@ CLobby* CPlayerList::GetLobby() const
 
 bool CPlayerList::IsFlat() const
 {
-    // A plug-in game's popup shows its players in one flat list, the host marked.
-    return m_pLobby && m_pLobby->GetGameFactory() && qobject_cast<const CGameInfo*>(window());
+    // A plug-in game's room and popup show its players in one flat list, the host marked.
+    return m_pLobby && m_pLobby->GetGameFactory() && (m_pRoom || qobject_cast<const CGameInfo*>(window()));
 }
 
 void CPlayerList::setColumnCount(bool bShowCounts, bool bHideEmptyGroups, bool bBuffered)

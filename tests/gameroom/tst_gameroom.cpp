@@ -94,12 +94,23 @@ int Count(const QStringList& aLines, const QString& sPart)
 }
 
 // The names under a group row of a player list, in order.
+// The names under a group; in a flat list (a plug-in lobby's room) the top-level rows,
+// where the host is the row marked " [Host]".
 QStringList Group(CPlayerList* pList, const QString& sGroup)
 {
     QStringList aNames;
-    QTreeWidgetItem* pGroup = pList->GetGroup(sGroup);
-    for (int i = 0; pGroup && i < pGroup->childCount(); ++i)
-        aNames << pGroup->child(i)->text(1);
+    if (QTreeWidgetItem* pGroup = pList->GetGroup(sGroup)) {
+        for (int i = 0; i < pGroup->childCount(); ++i)
+            aNames << pGroup->child(i)->text(1);
+        return aNames;
+    }
+    const QString sMark = QStringLiteral(" [Host]");
+    const bool bHost = sGroup == QLatin1String("Host");
+    for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+        const QString sText = pList->topLevelItem(i)->text(1);
+        if (sText.endsWith(sMark) == bHost)
+            aNames << (bHost ? sText.chopped(sMark.size()) : sText);
+    }
     return aNames;
 }
 
@@ -708,6 +719,10 @@ private slots:
         CGameRoom* pRoom = Enter(pLobby, 0);
         QVERIFY(pRoom && pRoom->isVisible());
         QVERIFY(pRoom->GetGame());
+        // A plug-in game's room lists its players flat, the host marked.
+        QVERIFY(!pRoom->PlayerList->GetGroup(QStringLiteral("Host")));
+        QCOMPARE(pRoom->PlayerList->topLevelItemCount(), 1);
+        QCOMPARE(pRoom->PlayerList->topLevelItem(0)->text(1), QStringLiteral("bob [Host]"));
         QCOMPARE(pRoom->layout()->objectName(), QStringLiteral("vbox"));
         QScrollArea* pArea = pRoom->findChild<QScrollArea*>(QStringLiteral("BoardGameArea"));
         QVERIFY(pArea && pArea->widget());
