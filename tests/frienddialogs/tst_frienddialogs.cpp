@@ -5,6 +5,7 @@
 #include "AddFriendToGroupDlg.h"
 #include "CGUI.h"
 #include "CTestEnvironment.h"
+#include "FriendsTestWorld.h"
 #include "MoveFriendDlg.h"
 #include "NewGroupDlg.h"
 #include "RenameGroupDlg.h"
@@ -15,25 +16,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace FriendsTest;
+
 namespace {
-
-// Key by key, as typed: QTest's own typing takes Latin-1 only.
-void KeyClicks(QWidget* pWidget, const QString& sText)
-{
-    for (const QChar ch : sText) {
-        QTest::sendKeyEvent(QTest::Press, pWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, pWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-template <class T>
-T* Child(QWidget* pDialog, const char* pName)
-{
-    T* pChild = pDialog->findChild<T*>(QLatin1String(pName));
-    if (!pChild)
-        qFatal("no widget %s", pName);
-    return pChild;
-}
 
 QPushButton* Ok(QWidget* pDialog)
 {

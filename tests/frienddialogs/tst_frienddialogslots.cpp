@@ -26,13 +26,6 @@ using namespace FriendsTest;
 
 namespace {
 
-// The journal's way of writing a name.
-QString Quoted(QString sText)
-{
-    sText.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
-    return u'"' + sText + u'"';
-}
-
 QStringList Requests()
 {
     QStringList aLines;
@@ -40,16 +33,6 @@ QStringList Requests()
         if (sLine.startsWith(QLatin1String("IM.AddFriend")) || sLine.startsWith(QLatin1String("IM.RemoveFriend")))
             aLines << sLine;
     return aLines;
-}
-
-QString AddRequest(const QString& sName, const QString& sGroup)
-{
-    return QStringLiteral("IM.AddFriend player=%1 group=%2").arg(Quoted(sName), Quoted(sGroup));
-}
-
-QString RemoveRequest(const QString& sName)
-{
-    return QStringLiteral("IM.RemoveFriend player=%1").arg(Quoted(sName));
 }
 
 QStringList FriendNames(const QString& sGroup)
@@ -69,24 +52,6 @@ QDialog* OpenDialog()
             return pDialog;
     }
     return nullptr;
-}
-
-// Key by key, as typed: QTest's own typing takes Latin-1 only.
-void KeyClicks(QWidget* pWidget, const QString& sText)
-{
-    for (const QChar ch : sText) {
-        QTest::sendKeyEvent(QTest::Press, pWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, pWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-template <class T>
-T* Child(QWidget* pDialog, const char* pName)
-{
-    T* pChild = pDialog->findChild<T*>(QLatin1String(pName));
-    if (!pChild)
-        qFatal("no widget %s", pName);
-    return pChild;
 }
 
 void Type(QWidget* pDialog, const char* pField, const QString& sText)
@@ -148,11 +113,7 @@ private:
 private slots:
     void initTestCase()
     {
-        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
-        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
-        CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
-        CGUI::Instance()->SetImPort(5222);
-        CClock::SetSource(&ManualClock);
+        SignIn();
         m_answer.setInterval(0);
         connect(&m_answer, &QTimer::timeout, this, &tst_frienddialogslots::Answer);
     }
@@ -160,10 +121,7 @@ private slots:
     void init()
     {
         m_env.ClearSettings();
-        NaviroControl::Reset();
-        NaviroControl::UseManualClock();
-        QString sError;
-        QVERIFY2(NaviroControl::LoadScenario(WORLD, &sError), qPrintable(sError));
+        QVERIFY(LoadWorld(WORLD));
         CTrayIcon::SetAvailable(1);
         OpenOnline();
         NaviroControl::ClearJournal();

@@ -36,36 +36,6 @@ const QString WORLD_TEXT = QStringLiteral("logindelay 100\n"
 const char* const MOVE = "application/x-movefriend";
 const char* const ADD = "application/x-addfriend";
 
-QString Quoted(QString sText)
-{
-    sText.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
-    return u'"' + sText + u'"';
-}
-
-QString Add(const QString& sName, const QString& sGroup)
-{
-    return QStringLiteral("IM.AddFriend player=%1 group=%2").arg(Quoted(sName), Quoted(sGroup));
-}
-
-QString Remove(const QString& sName)
-{
-    return QStringLiteral("IM.RemoveFriend player=%1").arg(Quoted(sName));
-}
-
-QString Sent(const QString& sTo, const QString& sText)
-{
-    return QStringLiteral("IM.SendMessage to=%1 text=%2").arg(Quoted(sTo), Quoted(sText));
-}
-
-QStringList Journal()
-{
-    QStringList aLines;
-    for (const QString& sLine : NaviroControl::Journal())
-        if (sLine.startsWith(QLatin1String("IM.")) && !sLine.startsWith(QLatin1String("IM.Poll")))
-            aLines << sLine;
-    return aLines;
-}
-
 QByteArray Stream(const QStringList& aTexts)
 {
     QByteArray aBytes;
@@ -135,24 +105,11 @@ class tst_frienddrag : public QObject {
 private:
     CTestEnvironment m_env;
 
-    static void TickAll(int iMilliseconds = 50)
-    {
-        NaviroControl::Advance(iMilliseconds);
-        for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
-            pLobby->procLobbyTimer();
-        if (MyTreeView* pTree = Tree())
-            pTree->Timer();
-    }
-
 private slots:
     void initTestCase()
     {
-        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
-        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
-        CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
-        CGUI::Instance()->SetImPort(5222);
+        SignIn();
         CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
-        CClock::SetSource(&ManualClock);
         CTrayIcon::SetAvailable(1);
         // Macro files of our own in place of the program's resources.
         QFile::remove(QStringLiteral("Resources"));
@@ -164,18 +121,11 @@ private slots:
     void init()
     {
         m_env.ClearSettings();
-        NaviroControl::Reset();
-        NaviroControl::UseManualClock();
-        QString sError;
-        QVERIFY2(NaviroControl::LoadScenario(WORLD_TEXT, &sError), qPrintable(sError));
+        QVERIFY(LoadWorld(WORLD_TEXT));
     }
     void cleanup()
     {
-        CloseFriends();
-        for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
-            pLobby->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CloseBoxes();
+        CloseAll();
         QVERIFY(!Window());
     }
 
@@ -277,17 +227,17 @@ private slots:
         QTest::addColumn<QString>("on");
         QTest::addColumn<QStringList>("journal");
         const QByteArray cid = Stream({"Cid", "Main"});
-        QTest::newRow("friend across groups") << MOVE << cid << "Ann" << QStringList{Remove("Cid"), Add("Cid", "Pals")};
-        QTest::newRow("friend onto a group") << MOVE << cid << "Ünïcode" << QStringList{Remove("Cid"), Add("Cid", "Ünïcode")};
+        QTest::newRow("friend across groups") << MOVE << cid << "Ann" << QStringList{RemoveRequest("Cid"), AddRequest("Cid", "Pals")};
+        QTest::newRow("friend onto a group") << MOVE << cid << "Ünïcode" << QStringList{RemoveRequest("Cid"), AddRequest("Cid", "Ünïcode")};
         QTest::newRow("friend, hostile name") << MOVE << Stream({"<b>Tom&Jerry</b>", "Main"}) << "Pals"
-                                              << QStringList{Remove("<b>Tom&Jerry</b>"), Add("<b>Tom&Jerry</b>", "Pals")};
+                                              << QStringList{RemoveRequest("<b>Tom&Jerry</b>"), AddRequest("<b>Tom&Jerry</b>", "Pals")};
         QTest::newRow("friend within his group") << MOVE << cid << "<b>Tom&Jerry</b>" << QStringList();
         QTest::newRow("friend onto his group") << MOVE << cid << "Main" << QStringList();
         QTest::newRow("friend onto empty space") << MOVE << cid << "" << QStringList();
-        QTest::newRow("player onto a group") << ADD << Stream({"Dee"}) << "Pals" << QStringList{Add("Dee", "Pals")};
-        QTest::newRow("player onto a friend") << ADD << Stream({"Dee"}) << "Zoë" << QStringList{Add("Dee", "Ünïcode")};
-        QTest::newRow("player, hostile name") << ADD << Stream({"Jü&<i>%1"}) << "Main" << QStringList{Add("Jü&<i>%1", "Main")};
-        QTest::newRow("player already a friend") << ADD << Stream({"Ann"}) << "Main" << QStringList{Add("Ann", "Main")};
+        QTest::newRow("player onto a group") << ADD << Stream({"Dee"}) << "Pals" << QStringList{AddRequest("Dee", "Pals")};
+        QTest::newRow("player onto a friend") << ADD << Stream({"Dee"}) << "Zoë" << QStringList{AddRequest("Dee", "Ünïcode")};
+        QTest::newRow("player, hostile name") << ADD << Stream({"Jü&<i>%1"}) << "Main" << QStringList{AddRequest("Jü&<i>%1", "Main")};
+        QTest::newRow("player already a friend") << ADD << Stream({"Ann"}) << "Main" << QStringList{AddRequest("Ann", "Main")};
         QTest::newRow("player onto empty space") << ADD << Stream({"Dee"}) << "" << QStringList();
         // Payloads that are nobody's.
         const QByteArray dee = Stream({"Dee"});
@@ -371,7 +321,7 @@ private slots:
         QVERIFY(DragMoveAccepted(pData, At(QStringLiteral("Pals"))));
         NaviroControl::ClearJournal();
         Drop(pData, At(QStringLiteral("Pals")));
-        QCOMPARE(Journal(), QStringList{Add(QStringLiteral("Jü&<i>%1"), QStringLiteral("Pals"))});
+        QCOMPARE(Journal(), QStringList{AddRequest(QStringLiteral("Jü&<i>%1"), QStringLiteral("Pals"))});
         TickAll();
         QCOMPARE(Tree()->GetFriendGroup(QStringLiteral("Jü&<i>%1")), QStringLiteral("Pals"));
         QVERIFY(Window()->IsFriend(QStringLiteral("Jü&<i>%1")));
@@ -402,9 +352,9 @@ private slots:
         QCOMPARE(Entries(pMacros), (QStringList{"Empty", "Greet && Meet"}));
         NaviroControl::ClearJournal();
         Entry(pMacros, QStringLiteral("Greet && Meet"))->trigger();
-        QCOMPARE(Journal(), (QStringList{Sent(name, "Hi " + nick + "!"),
-                                         Sent(name, "How are you, %NICK% and " + nick + "?"),
-                                         Sent(name, "<b>%1</b> &amp; bye")}));
+        QCOMPARE(Journal(), (QStringList{SentLine(name, "Hi " + nick + "!"),
+                                         SentLine(name, "How are you, %NICK% and " + nick + "?"),
+                                         SentLine(name, "<b>%1</b> &amp; bye")}));
         QVERIFY(Tree()->GetChatWindow(name));
         QVERIFY(m_env.ReadLog().contains(QStringLiteral("Macro = /Greet & Meet.txt")));
         // A file of blank lines sends nothing.

@@ -43,32 +43,6 @@ QString World(const QString& sAccount)
 
 const QString HOSTILE_GROUP = QStringLiteral("R&D <b>%1</b>");
 
-QStringList Journal(const QString& sPrefix = QStringLiteral("IM."))
-{
-    QStringList aLines;
-    for (const QString& sLine : NaviroControl::Journal())
-        if (sLine.startsWith(sPrefix) && !sLine.startsWith(QLatin1String("IM.Poll")))
-            aLines << sLine;
-    return aLines;
-}
-
-// A text as the journal quotes it.
-QString Quoted(QString sText)
-{
-    sText.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
-    return u'"' + sText + u'"';
-}
-
-QString Add(const QString& sName, const QString& sGroup)
-{
-    return QStringLiteral("IM.AddFriend player=%1 group=%2").arg(Quoted(sName), Quoted(sGroup));
-}
-
-QString Remove(const QString& sName)
-{
-    return QStringLiteral("IM.RemoveFriend player=%1").arg(Quoted(sName));
-}
-
 // The header's text as the menu shows it.
 QString HeaderText(const QMenu* pMenu)
 {
@@ -140,18 +114,7 @@ private:
 
     static void Load(const QString& sAccount = QStringLiteral("access=0"))
     {
-        NaviroControl::Reset();
-        NaviroControl::UseManualClock();
-        QString sError;
-        QVERIFY2(NaviroControl::LoadScenario(World(sAccount), &sError), qPrintable(sError));
-    }
-    static void TickAll(int iMilliseconds = 50)
-    {
-        NaviroControl::Advance(iMilliseconds);
-        for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
-            pLobby->procLobbyTimer();
-        if (MyTreeView* pTree = Tree())
-            pTree->Timer();
+        QVERIFY(LoadWorld(World(sAccount)));
     }
     // A lobby window with the user in its room of that game number.
     static CLobby* OpenRoom(const QString& sLobby, const QString& sGroup, const QString& sHost, int iPort, int iGame)
@@ -180,12 +143,8 @@ private:
 private slots:
     void initTestCase()
     {
-        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
-        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
-        CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
-        CGUI::Instance()->SetImPort(5222);
+        SignIn();
         CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
-        CClock::SetSource(&ManualClock);
         CTrayIcon::SetAvailable(1);
     }
     void cleanupTestCase() { CClock::SetSource(nullptr); }
@@ -196,11 +155,7 @@ private slots:
     }
     void cleanup()
     {
-        CloseFriends();
-        for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
-            pLobby->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CloseBoxes();
+        CloseAll();
         QVERIFY(!Window());
         QVERIFY(VisibleBoxes().isEmpty());
     }
@@ -432,7 +387,7 @@ private slots:
         FieldText::Write(stranger.name, name);
         QScopedPointer<QMenu> pMenu(Tree()->BuildFriendMenu(stranger, Tree()));
         Entry(pMenu.data(), QStringLiteral("&Add friend"))->trigger();
-        QCOMPARE(Journal(), QStringList{Add(name, QStringLiteral("Main"))});
+        QCOMPARE(Journal(), QStringList{AddRequest(name, QStringLiteral("Main"))});
         Tick();
         QVERIFY(Tree()->GetFriendRow(name));
     }
@@ -442,10 +397,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("journal");
-        QTest::newRow("yes") << "Cid" << int(QMessageBox::Yes) << QStringList{Remove("Cid")};
+        QTest::newRow("yes") << "Cid" << int(QMessageBox::Yes) << QStringList{RemoveRequest("Cid")};
         QTest::newRow("no") << "Cid" << int(QMessageBox::No) << QStringList();
-        QTest::newRow("non-ASCII") << "Zoë" << int(QMessageBox::Yes) << QStringList{Remove("Zoë")};
-        QTest::newRow("hostile") << "Tom&Jerry" << int(QMessageBox::Yes) << QStringList{Remove("Tom&Jerry")};
+        QTest::newRow("non-ASCII") << "Zoë" << int(QMessageBox::Yes) << QStringList{RemoveRequest("Zoë")};
+        QTest::newRow("hostile") << "Tom&Jerry" << int(QMessageBox::Yes) << QStringList{RemoveRequest("Tom&Jerry")};
     }
     void deleteFriend()
     {
@@ -511,10 +466,10 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("journal");
-        QTest::newRow("yes") << "Pals" << int(QMessageBox::Yes) << QStringList{Remove("Ann"), Remove("Anna")};
+        QTest::newRow("yes") << "Pals" << int(QMessageBox::Yes) << QStringList{RemoveRequest("Ann"), RemoveRequest("Anna")};
         QTest::newRow("no") << "Pals" << int(QMessageBox::No) << QStringList();
-        QTest::newRow("non-ASCII") << "Ünïcode" << int(QMessageBox::Yes) << QStringList{Remove("Zoë")};
-        QTest::newRow("hostile") << HOSTILE_GROUP << int(QMessageBox::Yes) << QStringList{Remove("Mo"), Remove("Tom&Jerry")};
+        QTest::newRow("non-ASCII") << "Ünïcode" << int(QMessageBox::Yes) << QStringList{RemoveRequest("Zoë")};
+        QTest::newRow("hostile") << HOSTILE_GROUP << int(QMessageBox::Yes) << QStringList{RemoveRequest("Mo"), RemoveRequest("Tom&Jerry")};
         QTest::newRow("never given a friend") << "Empty" << int(QMessageBox::Yes) << QStringList();
     }
     void deleteGroup()
@@ -565,7 +520,7 @@ private slots:
         });
         Entry(pMenu.data(), QStringLiteral("&Move friend"))->trigger();
         // A move is a remove, then an add under the new group; also to the group he is in.
-        QCOMPARE(Journal(), (QStringList{Remove(name), Add(name, group)}));
+        QCOMPARE(Journal(), (QStringList{RemoveRequest(name), AddRequest(name, group)}));
         Tick();
         QCOMPARE(Tree()->GetFriendGroup(name), group);
     }
@@ -598,7 +553,7 @@ private slots:
         Entry(pMenu.data(), QStringLiteral("&Rename group"))->trigger();
         QStringList aExpected;
         for (const QString& sName : members)
-            aExpected << Remove(sName) << Add(sName, newName);
+            aExpected << RemoveRequest(sName) << AddRequest(sName, newName);
         QCOMPARE(Journal(), aExpected);
         Tick();
         for (const QString& sName : members)

@@ -3,6 +3,7 @@
 // credentials the login hands over, and the steps that let the service answer.
 #include "CClock.h"
 #include "CGUI.h"
+#include "CLobby.h"
 #include "CTrayIcon.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
@@ -33,6 +34,29 @@ inline qint64 ManualClock()
     return NaviroControl::Now();
 }
 
+// What the login hands over for the messenger; timers run on the service's clock.
+inline void SignIn()
+{
+    CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
+    CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
+    CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
+    CGUI::Instance()->SetImPort(5222);
+    CClock::SetSource(&ManualClock);
+}
+
+// A fresh service on the manual clock, with the world loaded; a world that does not
+// load says why.
+inline bool LoadWorld(const QString& sWorld)
+{
+    NaviroControl::Reset();
+    NaviroControl::UseManualClock();
+    QString sError;
+    if (NaviroControl::LoadScenario(sWorld, &sError))
+        return true;
+    qWarning("world not loaded: %s", qPrintable(sError));
+    return false;
+}
+
 inline MyInstantMessenger* Window()
 {
     return CGUI::Instance()->GetMessenger();
@@ -60,12 +84,32 @@ inline MyInstantMessenger* OpenOnline()
     return Window();
 }
 
+// Service time passes, then every lobby window and the friends tree take a tick.
+inline void TickAll(int iMilliseconds = 50)
+{
+    NaviroControl::Advance(iMilliseconds);
+    for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
+        pLobby->procLobbyTimer();
+    if (MyTreeView* pTree = Tree())
+        pTree->Timer();
+}
+
 inline void CloseFriends()
 {
     if (MyInstantMessenger* pWindow = Window())
         pWindow->Exit();
     CloseBoxes();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The friends window and every lobby window closed, and gone.
+inline void CloseAll()
+{
+    CloseFriends();
+    for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
+        pLobby->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseBoxes();
 }
 
 inline QStringList JournalWith(const QString& sPrefix)
@@ -75,6 +119,56 @@ inline QStringList JournalWith(const QString& sPrefix)
         if (sLine.startsWith(sPrefix))
             aLines << sLine;
     return aLines;
+}
+
+// The journal's requests, polls left out.
+inline QStringList Journal(const QString& sPrefix = QStringLiteral("IM."))
+{
+    QStringList aLines;
+    for (const QString& sLine : NaviroControl::Journal())
+        if (sLine.startsWith(sPrefix) && !sLine.startsWith(QLatin1String("IM.Poll")))
+            aLines << sLine;
+    return aLines;
+}
+
+// The journal's quoting of a text.
+inline QString Quoted(QString sText)
+{
+    sText.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\"")).replace(u'\n', QLatin1String("\\n"));
+    return u'"' + sText + u'"';
+}
+
+inline QString AddRequest(const QString& sName, const QString& sGroup)
+{
+    return QStringLiteral("IM.AddFriend player=%1 group=%2").arg(Quoted(sName), Quoted(sGroup));
+}
+
+inline QString RemoveRequest(const QString& sName)
+{
+    return QStringLiteral("IM.RemoveFriend player=%1").arg(Quoted(sName));
+}
+
+inline QString SentLine(const QString& sTo, const QString& sText)
+{
+    return QStringLiteral("IM.SendMessage to=%1 text=%2").arg(Quoted(sTo), Quoted(sText));
+}
+
+// Key by key, as typed: QTest's own typing takes Latin-1 only.
+inline void KeyClicks(QWidget* pWidget, const QString& sText)
+{
+    for (const QChar ch : sText) {
+        QTest::sendKeyEvent(QTest::Press, pWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, pWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+template <class T>
+T* Child(QWidget* pDialog, const char* pName)
+{
+    T* pChild = pDialog->findChild<T*>(QLatin1String(pName));
+    if (!pChild)
+        qFatal("no widget %s", pName);
+    return pChild;
 }
 
 // The menu's entries as texts: "-" for a separator, "[header]" for a widget entry,

@@ -42,22 +42,15 @@ private:
 private slots:
     void initTestCase()
     {
-        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
-        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
-        CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
-        CGUI::Instance()->SetImPort(5222);
+        SignIn();
         CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
         CGUI::Instance()->LoadPlugins();
-        CClock::SetSource(&ManualClock);
     }
     void cleanupTestCase() { CClock::SetSource(nullptr); }
     void init()
     {
         m_env.ClearSettings();
-        NaviroControl::Reset();
-        NaviroControl::UseManualClock();
-        QString sError;
-        QVERIFY2(NaviroControl::LoadScenario(WORLD, &sError), qPrintable(sError));
+        QVERIFY(LoadWorld(WORLD));
         CTrayIcon::SetAvailable(1);
     }
     void cleanup()

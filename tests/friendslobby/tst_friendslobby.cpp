@@ -24,15 +24,6 @@ LobbyDescriptor Hall()
     return record;
 }
 
-void TickAll(int iMilliseconds = 50)
-{
-    NaviroControl::Advance(iMilliseconds);
-    for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
-        pLobby->procLobbyTimer();
-    if (MyTreeView* pTree = Tree())
-        pTree->Timer();
-}
-
 bool Marked(CLobby* pLobby, const QString& sName)
 {
     const int iPlayer = pLobby->FindPlayerId(sName);
@@ -49,30 +40,19 @@ private:
 private slots:
     void initTestCase()
     {
-        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
-        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
-        CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
-        CGUI::Instance()->SetImPort(5222);
+        SignIn();
         CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
-        CClock::SetSource(&ManualClock);
         CTrayIcon::SetAvailable(1);
     }
     void cleanupTestCase() { CClock::SetSource(nullptr); }
     void init()
     {
         m_env.ClearSettings();
-        NaviroControl::Reset();
-        NaviroControl::UseManualClock();
-        QString sError;
-        QVERIFY2(NaviroControl::LoadScenario(WORLD, &sError), qPrintable(sError));
+        QVERIFY(LoadWorld(WORLD));
     }
     void cleanup()
     {
-        CloseFriends();
-        for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
-            pLobby->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CloseBoxes();
+        CloseAll();
     }
 
     void marksFollowTheFriendList()

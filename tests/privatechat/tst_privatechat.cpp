@@ -39,13 +39,6 @@ const QString CHAT_WORLD = QStringLiteral(
     "friend name=Mum group=Main presence=0 answers=0\n"
     "friend name=\"<img src=x>&\\\"%1\" group=Main presence=3\n");
 
-// The journal's quoting of a text.
-QString Quoted(QString sText)
-{
-    sText.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\"")).replace(u'\n', QLatin1String("\\n"));
-    return u'"' + sText + u'"';
-}
-
 QString Style(const char* pKey)
 {
     return CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QLatin1String(pKey));
@@ -80,11 +73,6 @@ QString Shown(PrivateChatDlg* pChat)
 QStringList SentMessages()
 {
     return JournalWith(QStringLiteral("IM.SendMessage"));
-}
-
-QString SentLine(const QString& sTo, const QString& sText)
-{
-    return QStringLiteral("IM.SendMessage to=%1 text=%2").arg(Quoted(sTo), Quoted(sText));
 }
 
 QList<PrivateChatDlg*> ChatWindows()
@@ -133,22 +121,15 @@ private:
 private slots:
     void initTestCase()
     {
-        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
-        CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);
-        CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
-        CGUI::Instance()->SetImPort(5222);
+        SignIn();
         CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
         CGUI::Instance()->LoadPlugins();
-        CClock::SetSource(&ManualClock);
     }
     void cleanupTestCase() { CClock::SetSource(nullptr); }
     void init()
     {
         m_env.ClearSettings();
-        NaviroControl::Reset();
-        NaviroControl::UseManualClock();
-        QString sError;
-        QVERIFY2(NaviroControl::LoadScenario(CHAT_WORLD, &sError), qPrintable(sError));
+        QVERIFY(LoadWorld(CHAT_WORLD));
         CTrayIcon::SetAvailable(1);
         m_iLogStart = m_env.ReadLog().size();
         OpenOnline();
