@@ -1,8 +1,8 @@
 #pragma once
 #include "ui_MoveFriendDlg.h"
-#include <QButtonGroup>
 #include <QDialog>
-#include <QStringList>
+
+class CGroupChoice;
 
 // Asks for the group to move a friend to: an existing group or a new name.
 class MoveFriendDlg : public QDialog, private Ui::MoveFriendDlg {
@@ -14,15 +14,10 @@ public:
 
 private slots:
     void on_ok_pushButton_clicked();
-    void on_newgroup_radioButton_toggled(bool bOn);
-    void on_existinggroup_radioButton_toggled(bool bOn);
-    void on_newgroup_lineEdit_textChanged(const QString& sText);
 
 private:
-    QString ChosenGroup() const;
     void UpdateOk();
 
     QString m_sGroup;
-    QStringList m_aGroups;
-    QButtonGroup m_buttons;
+    CGroupChoice* m_pGroupChoice = nullptr;
 };
