@@ -63,6 +63,17 @@ PlayerRecord Player(int i, bool bLocal)
     return record;
 }
 
+// The lobby's next poll after the service's clock moves on, in ms.
+double TimedPoll(CLobby* pLobby, qint64 iAdvanceMs)
+{
+    s_iNowMs += iAdvanceMs;
+    QElapsedTimer timer;
+    timer.start();
+    pLobby->procLobbyTimer();
+    QApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 // Opens a lobby window and times the poll that brings N players and 75 rooms into its list.
 double Refresh(CLobby*& pLobby, int nPlayers)
 {
@@ -91,12 +102,7 @@ double Refresh(CLobby*& pLobby, int nPlayers)
         }
     });
     pConnection->QueueEvent(LNE_RefreshLobbyStateEnd);
-    s_iNowMs += 2000;
-    QElapsedTimer timer;
-    timer.start();
-    pLobby->procLobbyTimer();
-    QApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return TimedPoll(pLobby, 2000);
 }
 
 void Close(CLobby* pLobby)
@@ -153,12 +159,7 @@ double ChatBurst(CLobby* pLobby, const QStringList& aLines, int nLines, int nSen
             pGUI->ChatMessage(2 + i % nSenders, &record);
         }
     });
-    s_iNowMs += 1300;
-    QElapsedTimer timer;
-    timer.start();
-    pLobby->procLobbyTimer();
-    QApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return TimedPoll(pLobby, 1300);
 }
 
 // A lobby with a local game (mode 1; its library need not exist), so both views of
@@ -220,12 +221,7 @@ double GameEventPoll(CLobby* pLobby, int iPass)
             pGUI->GamePlayers(iGame, reinterpret_cast<const PlayerIdList*>(aBlock));
         }
     });
-    s_iNowMs += 1300;
-    QElapsedTimer timer;
-    timer.start();
-    pLobby->procLobbyTimer();
-    QApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return TimedPoll(pLobby, 1300);
 }
 
 // Best of several polls of game events in the view given.
@@ -280,18 +276,14 @@ int main(int argc, char** argv)
         for (int i = 0; i < 300; ++i)
             pGUI->PlayerField(2 + i * 9, PF_Rating, 2000 + i);
     });
-    s_iNowMs += 1300;
-    QElapsedTimer timer;
-    timer.start();
-    pLobby->procLobbyTimer();
-    QApplication::processEvents();
-    const double dChurn = double(timer.nsecsElapsed()) / 1e6;
+    const double dChurn = TimedPoll(pLobby, 1300);
     bAllMet &= Report("flush of 300 field changes among 3000", dChurn, "ms", "< 20 ms", dChurn < 20);
 
     // Hovering: moves over the rows that are on screen.
     CPlayerList* pList = pLobby->UserList;
     const int nMoves = 1000;
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     for (int i = 0; i < nMoves; ++i) {
         const QPoint at(60, 10 + i * 7 % qMax(20, pList->viewport()->height() - 20));
         QMouseEvent move(QEvent::MouseMove, at, pList->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
