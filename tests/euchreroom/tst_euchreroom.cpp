@@ -10,6 +10,7 @@
 #include "CTestEnvironment.h"
 #include "CardGameMessages.h"
 #include "IGame.h"
+#include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "TestBoxes.h"
 #include <QLabel>
@@ -89,11 +90,12 @@ private:
 
 } // namespace
 
-class tst_euchreroom : public QObject {
+class tst_euchreroom : public CLobbySuite {
     Q_OBJECT
-private:
-    CTestEnvironment m_env;
+public:
+    tst_euchreroom() : CLobbySuite(EUCHRE_WORLD) {}
 
+private:
     CGameRoom* Host(CLobby* pLobby, int iGame)
     {
         Tick(200);
@@ -111,20 +113,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { StartSuite(); }
-    void cleanupTestCase() { CClock::SetSource(nullptr); }
-    void init()
-    {
-        m_env.ClearSettings();
-        QString sError;
-        QVERIFY2(StartWorld(EUCHRE_WORLD, &sError), qPrintable(sError));
-    }
-    void cleanup()
-    {
-        CloseBoxes();
-        CloseLobbies();
-        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
-    }
 
     // A user who joins someone's room and sits east sees himself at the bottom once the
     // dealer has filled the other seats and dealt; the lobby player who hosts the room

@@ -4,13 +4,14 @@
 #include "CFakeLaunch.h"
 #include "CFakeNetwork.h"
 #include "CFakePlatform.h"
+#include "CQuietLobbyGUI.h"
 #include "FieldText.h"
 #include <QtTest>
 #include <cstring>
 
 namespace {
 
-class CLobbyLog final : public ILobbyGUI {
+class CLobbyLog final : public CQuietLobbyGUI {
 public:
     QStringList m_aLines;
     std::function<void()> m_onError;
@@ -21,17 +22,6 @@ public:
         if (m_onError)
             m_onError();
     }
-    void PlayerConnect(int, const PlayerRecord*) override {}
-    void PlayerDisconnect(int, const LeaveRecord*) override {}
-    void PlayerField(int, unsigned, int) override {}
-    void ChatMessage(int, const ChatRecord*) override {}
-    void Muted(bool, const char*, int, int) override {}
-    void GameState(int, const PlayerIdList*, const GameDesc*) override {}
-    void GameDescription(int, const GameDesc*) override {}
-    void GamePlayers(int, const PlayerIdList*) override {}
-    void GameField(int, int, int) override {}
-    void LobbyState(bool) override {}
-    void LobbyField(int, int) override {}
 };
 
 class CRoomLog final : public IGameRoomGUI {

@@ -7,7 +7,9 @@
 #include "CLobby.h"
 #include "CPlayerList.h"
 #include "CTestEnvironment.h"
+#include "CUrlRecorder.h"
 #include "FieldText.h"
+#include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "ServiceCodes.h"
 #include "TestBoxes.h"
@@ -45,12 +47,6 @@ const QString INFO_WORLD = QStringLiteral(
     "player name=Fay quiet=1\n"
     "room number=2 title=\"Cards\" members=Eve,Fay\n");
 
-LobbyDescriptor Fortress()
-{
-    return Record(QStringLiteral("Fortress Front"), QStringLiteral("Strategy"), QStringLiteral("h"), 97,
-                  QStringLiteral("demogame"), 0, 8);
-}
-
 QStringList Names(QTreeWidgetItem* pGroup)
 {
     QStringList aNames;
@@ -77,22 +73,14 @@ QString ShownText(CGameInfo* pInfo)
     return document.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
 }
 
-// Records which links reach the desktop.
-class CUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QStringList m_aOpened;
-public slots:
-    void open(const QUrl& url) { m_aOpened << url.toString(QUrl::FullyEncoded); }
-};
-
 } // namespace
 
-class tst_gameinfo : public QObject {
+class tst_gameinfo : public CLobbySuite {
     Q_OBJECT
-private:
-    CTestEnvironment m_env;
+public:
+    tst_gameinfo() : CLobbySuite(INFO_WORLD) {}
 
+private:
     CLobby* OpenConnected(const LobbyDescriptor& record = Fortress())
     {
         CLobby* pLobby = Join(record);
@@ -117,25 +105,14 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        StartSuite();
-    }
-    void cleanupTestCase()
-    {
-        CClock::SetSource(nullptr);
-    }
     void init()
     {
-        m_env.ClearSettings();
         CGUI::Instance()->SetKnownLobbies({});
-        QString sError;
-        QVERIFY2(StartWorld(INFO_WORLD, &sError), qPrintable(sError));
+        StartTest();
     }
     void cleanup()
     {
-        CloseBoxes();
-        CloseLobbies();
+        CloseWindows();
         DeferredDeletes();
         QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
         for (QWidget* pWidget : QApplication::topLevelWidgets())
@@ -553,11 +530,9 @@ private slots:
     // set KAVORIA_SCREENSHOT_DIR (under a real display or Xvfb).
     void screenshot()
     {
-        const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        const QString sDir = ScreenshotDir();
         if (sDir.isEmpty())
             QSKIP("KAVORIA_SCREENSHOT_DIR not set");
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
         CLobby* pLobby = OpenConnected();
         pLobby->show();
         GameDesc desc = pLobby->GetGame(0);

@@ -7,9 +7,11 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CPayload.h"
+#include "CQuietLobbyGUI.h"
 #include "CTestEnvironment.h"
 #include "IGame.h"
 #include "INetwork.h"
+#include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "TestBoxes.h"
 #include <QAction>
@@ -44,24 +46,6 @@ LobbyDescriptor Hall()
     return Record(QStringLiteral("Hall"), QStringLiteral("Cards"), QStringLiteral("h"), 98, QStringLiteral("lobbygame"), 1);
 }
 
-// The lobby side of a member straight on the service: nothing of it matters here.
-class CQuietLobby final : public ILobbyGUI {
-public:
-    void NetworkEvent(int, int) override {}
-    void NetworkError(unsigned) override {}
-    void PlayerConnect(int, const PlayerRecord*) override {}
-    void PlayerDisconnect(int, const LeaveRecord*) override {}
-    void PlayerField(int, unsigned, int) override {}
-    void ChatMessage(int, const ChatRecord*) override {}
-    void Muted(bool, const char*, int, int) override {}
-    void GameState(int, const PlayerIdList*, const GameDesc*) override {}
-    void GameDescription(int, const GameDesc*) override {}
-    void GamePlayers(int, const PlayerIdList*) override {}
-    void GameField(int, int, int) override {}
-    void LobbyState(bool) override {}
-    void LobbyField(int, int) override {}
-};
-
 // A second member of a room, straight on the service: what its room is given.
 class CMember final : public IGameRoomGUI {
 public:
@@ -82,6 +66,14 @@ public:
         m_pLobby->Release();
     }
     void Enter(int iGame) { m_pRoom = m_pLobby->CreateIGRNetwork(iGame, "", this); }
+    // Into the room the user hosts; the member is in the lobby before he enters it.
+    void EnterAfterTheUser(int iGame)
+    {
+        LobbyTest::Tick();
+        Poll();
+        Enter(iGame);
+        LobbyTest::Tick();
+    }
     void Poll() { m_pLobby->Poll(); }
     IGRNetwork* Room() const { return m_pRoom; }
 
@@ -98,7 +90,8 @@ public:
     QList<unsigned> m_aErrors;
 
 private:
-    CQuietLobby m_lobby;
+    // The lobby side of the member: nothing of it matters here.
+    CQuietLobbyGUI m_lobby;
     ILobbyNetwork* m_pLobby = nullptr;
     IGRNetwork* m_pRoom = nullptr;
 };
@@ -115,11 +108,12 @@ void FillEcho(CPayload& payload, const QByteArray& aText)
 
 } // namespace
 
-class tst_gameroomhost : public QObject {
+class tst_gameroomhost : public CLobbySuite {
     Q_OBJECT
-private:
-    CTestEnvironment m_env;
+public:
+    tst_gameroomhost() : CLobbySuite(HOST_WORLD) {}
 
+private:
     // The user hosts a room of the lobby and is in it.
     CGameRoom* Host(CLobby* pLobby, int iGame)
     {
@@ -135,26 +129,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        StartSuite();
-    }
-    void cleanupTestCase()
-    {
-        CClock::SetSource(nullptr);
-    }
-    void init()
-    {
-        m_env.ClearSettings();
-        QString sError;
-        QVERIFY2(StartWorld(HOST_WORLD, &sError), qPrintable(sError));
-    }
-    void cleanup()
-    {
-        CloseBoxes();
-        CloseLobbies();
-        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
-    }
 
     // The plug-in's game is in the room, its board at the top, and its first line in
     // the room chat.
@@ -188,11 +162,7 @@ private slots:
         CGameRoom* pRoom = Host(pLobby, 0);
         QVERIFY(pRoom);
         CMember member("Board");
-        // The member is in the lobby before he enters the room.
-        Tick();
-        member.Poll();
-        member.Enter(0);
-        Tick();
+        member.EnterAfterTheUser(0);
         QVERIFY(member.m_aErrors.isEmpty());
         QCOMPARE(pLobby->GetGamePlayers(0).size(), 2);
 
@@ -225,11 +195,7 @@ private slots:
         CGameRoom* pRoom = Host(pLobby, 0);
         QVERIFY(pRoom);
         CMember member("Board");
-        // The member is in the lobby before he enters the room.
-        Tick();
-        member.Poll();
-        member.Enter(0);
-        Tick();
+        member.EnterAfterTheUser(0);
         CPayload payload;
         payload.WriteInt(1);
         payload.WriteInt(2);
@@ -258,11 +224,7 @@ private slots:
         QVERIFY(!pRoom->findChild<QScrollArea*>(QStringLiteral("BoardGameArea")));
 
         CMember member("Hall");
-        // The member is in the lobby before he enters the room.
-        Tick();
-        member.Poll();
-        member.Enter(1);
-        Tick();
+        member.EnterAfterTheUser(1);
         CPayload payload;
         payload.WriteInt(5);
         member.Room()->SendData(ECHO, &payload);

@@ -8,6 +8,7 @@
 #include "CLobby.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
+#include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "TestBoxes.h"
 #include <QApplication>
@@ -65,11 +66,12 @@ QStringList Updates()
 
 } // namespace
 
-class tst_gamesettings : public QObject {
+class tst_gamesettings : public CLobbySuite {
     Q_OBJECT
-private:
-    CTestEnvironment m_env;
+public:
+    tst_gamesettings() : CLobbySuite(SETTINGS_WORLD) {}
 
+private:
     static LobbyDescriptor Lobby(int iPerRoom = 8, bool bRated = true, bool bAntiCheat = false)
     {
         LobbyDescriptor record = Cards();
@@ -97,26 +99,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        StartSuite();
-    }
-    void cleanupTestCase()
-    {
-        CClock::SetSource(nullptr);
-    }
-    void init()
-    {
-        m_env.ClearSettings();
-        QString sError;
-        QVERIFY2(StartWorld(SETTINGS_WORLD, &sError), qPrintable(sError));
-    }
-    void cleanup()
-    {
-        CloseBoxes();
-        CloseLobbies();
-        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
-    }
 
     // A player chooses up to the lobby's room size, staff up to 100; a larger record
     // shows the maximum.
@@ -434,11 +416,9 @@ private slots:
     // The dialog as the user sees it (saved when KAVORIA_SCREENSHOT_DIR is set).
     void screenshot()
     {
-        const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        const QString sDir = ScreenshotDir();
         if (sDir.isEmpty())
             QSKIP("KAVORIA_SCREENSHOT_DIR not set");
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
         CLobby* pLobby = OpenConnected(Lobby(8, true, false));
         GameDesc desc = Desc(QString::fromUtf8("Ann's table – Grüße"),
                              QStringLiteral("Friendly games, <b>no</b> rush.\nNewcomers welcome & \"%1\" too."),

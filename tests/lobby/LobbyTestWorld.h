@@ -6,7 +6,8 @@
 #include "CLobby.h"
 #include "FieldText.h"
 #include "NaviroControl.h"
-#include <QCoreApplication>
+#include <QApplication>
+#include <QStyleFactory>
 
 namespace LobbyTest {
 
@@ -47,6 +48,13 @@ inline LobbyDescriptor Cards()
 inline LobbyDescriptor Front()
 {
     return Record(QStringLiteral("Front"), QStringLiteral("Strategy"), QStringLiteral("h"), 98, QString(), 2, 10);
+}
+
+// A launcher lobby some suites' worlds add to their own.
+inline LobbyDescriptor Fortress()
+{
+    return Record(QStringLiteral("Fortress Front"), QStringLiteral("Strategy"), QStringLiteral("h"), 97,
+                  QStringLiteral("demogame"), 0, 8);
 }
 
 // Lets service time pass and gives every open lobby window one timer tick.
@@ -96,6 +104,18 @@ inline bool StartWorld(const QString& sWorld, QString* pError)
         return false;
     CGUI::Instance()->ClearJoinRequests();
     return true;
+}
+
+// Where a test saves pictures for a look by eye, the program's own skin set for them;
+// empty unless KAVORIA_SCREENSHOT_DIR names a folder.
+inline QString ScreenshotDir()
+{
+    const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+    if (!sDir.isEmpty()) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
+    }
+    return sDir;
 }
 
 } // namespace LobbyTest

@@ -8,6 +8,7 @@
 #include "CLobbyLauncher.h"
 #include "CLobbyRecorder.h"
 #include "CPlayerList.h"
+#include "CUrlRecorder.h"
 #include "FatalChild.h"
 #include "IPlatform.h"
 #include "LobbyTestWorld.h"
@@ -37,15 +38,6 @@ public:
     ~CNotedItem() override { CLobbyRecorder::Note(QStringLiteral("Item.Delete %1").arg(m_sName)); }
 private:
     QString m_sName;
-};
-
-// Records which links reach the desktop.
-class CUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QStringList m_aOpened;
-public slots:
-    void open(const QUrl& url) { m_aOpened << url.toString(QUrl::FullyEncoded); }
 };
 
 int Count(const QStringList& aLines, const QString& sPrefix)
@@ -897,13 +889,11 @@ private slots:
     // set KAVORIA_SCREENSHOT_DIR (under a real display or Xvfb).
     void screenshot()
     {
-        const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        const QString sDir = ScreenshotDir();
         if (sDir.isEmpty())
             QSKIP("KAVORIA_SCREENSHOT_DIR not set");
         NaviroControl::Reset();
         NaviroControl::UseManualClock();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
         CLobby* pLobby = Join(Record(QStringLiteral("Euchre Parlor"), QStringLiteral("Card Games"), QString(), 0,
                                      QStringLiteral("euchre"), 1, 24));
         pLobby->resize(1100, 760);

@@ -7,6 +7,7 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CTestEnvironment.h"
+#include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
@@ -91,11 +92,12 @@ QStringList CSeeingPlugin::s_aSeen;
 
 } // namespace
 
-class tst_lobbychat : public QObject {
+class tst_lobbychat : public CLobbySuite {
     Q_OBJECT
-private:
-    CTestEnvironment m_env;
+public:
+    tst_lobbychat() : CLobbySuite(CHAT_WORLD) {}
 
+private:
     CLobby* OpenConnected()
     {
         CLobby* pLobby = Join(Cards());
@@ -115,26 +117,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        StartSuite();
-    }
-    void cleanupTestCase()
-    {
-        CClock::SetSource(nullptr);
-    }
-    void init()
-    {
-        m_env.ClearSettings();
-        QString sError;
-        QVERIFY2(StartWorld(CHAT_WORLD, &sError), qPrintable(sError));
-    }
-    void cleanup()
-    {
-        CloseBoxes();
-        CloseLobbies();
-        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
-    }
 
     void typedLines_data()
     {
@@ -609,12 +591,10 @@ private slots:
 
     void screenshot()
     {
-        const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        const QString sDir = ScreenshotDir();
         if (sDir.isEmpty())
             QSKIP("KAVORIA_SCREENSHOT_DIR not set");
         m_env.GetPlatform()->SetBool("User", "TimeStamps", true);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
         CLobby* pLobby = OpenConnected();
         pLobby->resize(1100, 760);
         pLobby->show();

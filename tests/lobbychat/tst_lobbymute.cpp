@@ -5,6 +5,7 @@
 #include "CLobby.h"
 #include "FieldText.h"
 #include "CTestEnvironment.h"
+#include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "TestBoxes.h"
 #include <QAction>
@@ -38,11 +39,12 @@ QStringList SendButtons(CLobby* pLobby)
 
 } // namespace
 
-class tst_lobbymute : public QObject {
+class tst_lobbymute : public CLobbySuite {
     Q_OBJECT
-private:
-    CTestEnvironment m_env;
+public:
+    tst_lobbymute() : CLobbySuite(MUTE_WORLD) {}
 
+private:
     CLobby* OpenConnected()
     {
         CLobby* pLobby = Join(Cards());
@@ -51,26 +53,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        StartSuite();
-    }
-    void cleanupTestCase()
-    {
-        CClock::SetSource(nullptr);
-    }
-    void init()
-    {
-        m_env.ClearSettings();
-        QString sError;
-        QVERIFY2(StartWorld(MUTE_WORLD, &sError), qPrintable(sError));
-    }
-    void cleanup()
-    {
-        CloseBoxes();
-        CloseLobbies();
-        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
-    }
 
     void mutedBoxes_data()
     {

@@ -6,6 +6,7 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CTestEnvironment.h"
+#include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "TestBoxes.h"
 #include <QApplication>
@@ -45,31 +46,20 @@ QStringList Windows()
 
 } // namespace
 
-class tst_lobbylinks : public QObject {
+class tst_lobbylinks : public CLobbySuite {
     Q_OBJECT
-private:
-    CTestEnvironment m_env;
+public:
+    tst_lobbylinks() : CLobbySuite(LINK_WORLD) {}
 
 private slots:
-    void initTestCase()
-    {
-        StartSuite();
-    }
-    void cleanupTestCase()
-    {
-        CClock::SetSource(nullptr);
-    }
     void init()
     {
-        m_env.ClearSettings();
-        QString sError;
-        QVERIFY2(StartWorld(LINK_WORLD, &sError), qPrintable(sError));
+        StartTest();
         CGUI::Instance()->SetKnownLobbies(Known());
     }
     void cleanup()
     {
-        CloseBoxes();
-        CloseLobbies();
+        CloseWindows();
         QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("lobby")), 0);
     }
 

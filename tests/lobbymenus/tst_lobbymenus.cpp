@@ -6,8 +6,10 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CTestEnvironment.h"
+#include "CUrlRecorder.h"
 #include "FieldText.h"
 #include "IPlatform.h"
+#include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "TestBoxes.h"
 #include <QAction>
@@ -126,23 +128,16 @@ SBox RunBox(const std::function<void()>& trigger, const std::function<void(QMess
     return box;
 }
 
-// Records which links reach the desktop.
-class CUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QStringList m_aOpened;
-public slots:
-    void open(const QUrl& url) { m_aOpened << url.toString(QUrl::FullyEncoded); }
-};
-
 const char* const SCHEMES[] = {"http", "https", "file", "ftp"};
 
 } // namespace
 
-class tst_lobbymenus : public QObject {
+class tst_lobbymenus : public CLobbySuite {
     Q_OBJECT
+public:
+    tst_lobbymenus() : CLobbySuite(MENU_WORLD) {}
+
 private:
-    CTestEnvironment m_env;
     CUrlRecorder m_urls;
 
     IPlatform* Platform() { return m_env.GetPlatform(); }
@@ -180,17 +175,9 @@ private slots:
     }
     void init()
     {
-        m_env.ClearSettings();
         m_urls.m_aOpened.clear();
         CGUI::Instance()->SetKnownLobbies({});
-        QString sError;
-        QVERIFY2(StartWorld(MENU_WORLD, &sError), qPrintable(sError));
-    }
-    void cleanup()
-    {
-        CloseBoxes();
-        CloseLobbies();
-        QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
+        StartTest();
     }
 
     void menusAndToolBarByMode_data()
@@ -510,11 +497,9 @@ private slots:
     // set KAVORIA_SCREENSHOT_DIR (under a real display or Xvfb).
     void screenshot()
     {
-        const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        const QString sDir = ScreenshotDir();
         if (sDir.isEmpty())
             QSKIP("KAVORIA_SCREENSHOT_DIR not set");
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
         CLobby* pLobby = Join(CardsOf(4));
         pLobby->resize(900, 600);
         pLobby->show();

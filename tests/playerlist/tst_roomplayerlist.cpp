@@ -6,6 +6,7 @@
 #include "CLobby.h"
 #include "CPlayerList.h"
 #include "CTestEnvironment.h"
+#include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "QTreeItems.h"
 #include "TestBoxes.h"
@@ -34,12 +35,6 @@ const QString ROOM_LIST_WORLD = QStringLiteral(
     "player name=Hal quiet=1\n"
     "room number=2 title=\"Cards\" members=Eve,Fay,Gus\n");
 
-LobbyDescriptor Fortress()
-{
-    return Record(QStringLiteral("Fortress Front"), QStringLiteral("Strategy"), QStringLiteral("h"), 97,
-                  QStringLiteral("demogame"), 0, 8);
-}
-
 // Every player row's name column, sorted.
 QStringList Rows(CPlayerList* pList)
 {
@@ -54,11 +49,12 @@ QStringList Rows(CPlayerList* pList)
 
 } // namespace
 
-class tst_roomplayerlist : public QObject {
+class tst_roomplayerlist : public CLobbySuite {
     Q_OBJECT
-private:
-    CTestEnvironment m_env;
+public:
+    tst_roomplayerlist() : CLobbySuite(ROOM_LIST_WORLD) {}
 
+private:
     CGameRoom* Enter(CLobby* pLobby, int iGame)
     {
         pLobby->glLaunchGame(iGame);
@@ -67,24 +63,9 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        StartSuite();
-    }
-    void cleanupTestCase()
-    {
-        CClock::SetSource(nullptr);
-    }
-    void init()
-    {
-        m_env.ClearSettings();
-        QString sError;
-        QVERIFY2(StartWorld(ROOM_LIST_WORLD, &sError), qPrintable(sError));
-    }
     void cleanup()
     {
-        CloseBoxes();
-        CloseLobbies();
+        CloseWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
