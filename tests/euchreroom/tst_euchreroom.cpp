@@ -96,14 +96,6 @@ public:
     tst_euchreroom() : CLobbySuite(EUCHRE_WORLD) {}
 
 private:
-    CGameRoom* Host(CLobby* pLobby, int iGame)
-    {
-        Tick(200);
-        pLobby->glLaunchGame(iGame);
-        Tick();
-        CGameRoom* pRoom = pLobby->GetGameRoom();
-        return pRoom && pRoom->IsJoined() ? pRoom : nullptr;
-    }
     static QStringList ChatLines(CGameRoom* pRoom) { return pRoom->Chat->toPlainText().split(u'\n'); }
     static void Shot(QWidget* pWidget, const char* pName)
     {
@@ -150,7 +142,7 @@ private slots:
     {
         CLobby* pLobby = Join(Parlor());
         QVERIFY(pLobby);
-        QPointer<CGameRoom> pRoom = Host(pLobby, 0);
+        QPointer<CGameRoom> pRoom = HostRoom(pLobby, 0);
         QVERIFY(pRoom);
         QVERIFY(pRoom->GetGame());
         QWidget* pBoard = pRoom->GetGame()->GetWidget();

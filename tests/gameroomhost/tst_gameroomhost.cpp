@@ -114,28 +114,18 @@ public:
     tst_gameroomhost() : CLobbySuite(HOST_WORLD) {}
 
 private:
-    // The user hosts a room of the lobby and is in it.
-    CGameRoom* Host(CLobby* pLobby, int iGame)
-    {
-        Tick(200);
-        pLobby->glLaunchGame(iGame);
-        Tick();
-        CGameRoom* pRoom = pLobby->GetGameRoom();
-        return pRoom && pRoom->IsJoined() ? pRoom : nullptr;
-    }
     QStringList SentData() const
     {
         return NaviroControl::Journal().filter(QRegularExpression(QStringLiteral("^Room\\.SendData")));
     }
 
 private slots:
-
     // The plug-in's game is in the room, its board at the top, and its first line in
     // the room chat.
     void boardInTheRoom()
     {
         CLobby* pLobby = Join(Board());
-        CGameRoom* pRoom = Host(pLobby, 0);
+        CGameRoom* pRoom = HostRoom(pLobby, 0);
         QVERIFY(pRoom);
         QVERIFY(pRoom->GetGame());
         QScrollArea* pArea = pRoom->findChild<QScrollArea*>(QStringLiteral("BoardGameArea"));
@@ -159,7 +149,7 @@ private slots:
     {
         QFETCH(QByteArray, text);
         CLobby* pLobby = Join(Board());
-        CGameRoom* pRoom = Host(pLobby, 0);
+        CGameRoom* pRoom = HostRoom(pLobby, 0);
         QVERIFY(pRoom);
         CMember member("Board");
         member.EnterAfterTheUser(0);
@@ -192,7 +182,7 @@ private slots:
     void sendDataPassesThePayload()
     {
         CLobby* pLobby = Join(Board());
-        CGameRoom* pRoom = Host(pLobby, 0);
+        CGameRoom* pRoom = HostRoom(pLobby, 0);
         QVERIFY(pRoom);
         CMember member("Board");
         member.EnterAfterTheUser(0);
@@ -217,7 +207,7 @@ private slots:
     {
         CLobby* pLobby = Join(Hall());
         QVERIFY(pLobby->GetGameFactory());
-        CGameRoom* pRoom = Host(pLobby, 1);
+        CGameRoom* pRoom = HostRoom(pLobby, 1);
         QVERIFY(pRoom);
         QVERIFY(!pRoom->GetGame());
         QVERIFY(pRoom->isVisible());
@@ -242,7 +232,7 @@ private slots:
     void messagesAndLogLines()
     {
         CLobby* pLobby = Join(Board());
-        CGameRoom* pRoom = Host(pLobby, 0);
+        CGameRoom* pRoom = HostRoom(pLobby, 0);
         QVERIFY(pRoom);
         IGameHost* pHost = pRoom;
         const QString sColor = CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("sys-text-color"));
@@ -281,7 +271,7 @@ private slots:
         QFETCH(QString, group);
         QFETCH(QString, name);
         CLobby* pLobby = Join(Board(group, name));
-        CGameRoom* pRoom = Host(pLobby, game);
+        CGameRoom* pRoom = HostRoom(pLobby, game);
         QVERIFY(pRoom);
         GameDesc desc = pRoom->GetGameDesc();
         FieldText::Write(desc.title, title);
@@ -307,7 +297,7 @@ private slots:
         QFETCH(QString, group);
         QFETCH(QString, name);
         CLobby* pLobby = Join(Board(group, name));
-        CGameRoom* pRoom = Host(pLobby, 0);
+        CGameRoom* pRoom = HostRoom(pLobby, 0);
         QVERIFY(pRoom);
         QAction* pAction = pRoom->GetInviteAction();
         QVERIFY(pAction);

@@ -3,6 +3,7 @@
 // steps that let the service answer.
 #include "CClock.h"
 #include "CGUI.h"
+#include "CGameRoom.h"
 #include "CLobby.h"
 #include "FieldText.h"
 #include "NaviroControl.h"
@@ -63,6 +64,16 @@ inline void Tick(int iMilliseconds = 100)
     NaviroControl::Advance(iMilliseconds);
     for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
         pLobby->procLobbyTimer();
+}
+
+// The user hosts game iGame of a lobby once it has connected: his room if he is in it.
+inline CGameRoom* HostRoom(CLobby* pLobby, int iGame)
+{
+    Tick(200);
+    pLobby->glLaunchGame(iGame);
+    Tick();
+    CGameRoom* pRoom = pLobby->GetGameRoom();
+    return pRoom && pRoom->IsJoined() ? pRoom : nullptr;
 }
 
 inline CLobby* Join(const LobbyDescriptor& record, int iGame = -1)
