@@ -8,7 +8,9 @@
 #include "CLobby.h"
 #include "CPlayerList.h"
 #include "CSmileyBrowser.h"
+#include "CLobbySuite.h"
 #include "CTestEnvironment.h"
+#include "CUrlRecorder.h"
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
@@ -79,15 +81,6 @@ public:
     }
 };
 
-// Records which links reach the desktop.
-class CUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QStringList m_aOpened;
-public slots:
-    void open(const QUrl& url) { m_aOpened << url.toString(QUrl::FullyEncoded); }
-};
-
 int Count(const QStringList& aLines, const QString& sPart)
 {
     return int(aLines.filter(sPart).size());
@@ -116,11 +109,12 @@ QStringList Group(CPlayerList* pList, const QString& sGroup)
 
 } // namespace
 
-class tst_gameroom : public QObject {
+class tst_gameroom : public CLobbySuite {
     Q_OBJECT
-private:
-    CTestEnvironment m_env;
+public:
+    tst_gameroom() : CLobbySuite(ROOM_WORLD) {}
 
+private:
     CLobby* OpenConnected()
     {
         CLobby* pLobby = Join(Cards());
@@ -153,15 +147,12 @@ private slots:
     }
     void init()
     {
-        m_env.ClearSettings();
         g_aSounds.clear();
-        QString sError;
-        QVERIFY2(StartWorld(ROOM_WORLD, &sError), qPrintable(sError));
+        StartTest();
     }
     void cleanup()
     {
-        CloseBoxes();
-        CloseLobbies();
+        CloseWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
         QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("room")), 0);
@@ -772,11 +763,9 @@ private slots:
     // KAVORIA_SCREENSHOT_DIR (under a real display or Xvfb).
     void screenshot()
     {
-        const QString sDir = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        const QString sDir = ScreenshotDir();
         if (sDir.isEmpty())
             QSKIP("KAVORIA_SCREENSHOT_DIR not set");
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
         CLobby* pLobby = OpenConnected();
         pLobby->show();
         CGameRoom* pRoom = Enter(pLobby, 0);
