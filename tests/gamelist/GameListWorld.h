@@ -1,6 +1,7 @@
 #pragma once
 // The game list suites' world: a lobby whose rooms show every join state, a twin of it
 // that lets players into running games, and the steps that read a room's row and box.
+#include "CGUI.h"
 #include "CLobby.h"
 #include "CListViewItem.h"
 #include "LobbyTestWorld.h"
@@ -73,6 +74,19 @@ inline CLobby* OpenConnected(const LobbyDescriptor& record)
     CLobby* pLobby = LobbyTest::Join(record);
     LobbyTest::Tick(200);
     return pLobby;
+}
+
+// The user's window on the lobby or its twin, inside a game when one is given (-1: none);
+// none when the user did not get in.
+inline CLobby* OpenAs(const QString& sUser, bool bLadder, int iEnter)
+{
+    CGUI::Instance()->SetUsername(sUser, false);
+    CLobby* pLobby = OpenConnected(bLadder ? Ladder() : RoomOne());
+    if (iEnter < 0)
+        return pLobby;
+    pLobby->glLaunchGame(iEnter);
+    LobbyTest::Tick();
+    return pLobby->IsPlayerInGame(iEnter, pLobby->GetLocalPlayerId()) ? pLobby : nullptr;
 }
 
 inline QString RowText(CLobby* pLobby, int iGame, int iColumn)

@@ -6,7 +6,7 @@
 #include "CLobby.h"
 #include "CListViewItem.h"
 #include "CPlayerList.h"
-#include "CTestEnvironment.h"
+#include "CLobbySuite.h"
 #include "GameListWorld.h"
 #include "IPlatform.h"
 #include "TestBoxes.h"
@@ -21,10 +21,12 @@
 using namespace LobbyTest;
 using namespace GameListTest;
 
-class tst_gamelist : public QObject {
+class tst_gamelist : public CLobbySuite {
     Q_OBJECT
+public:
+    tst_gamelist() : CLobbySuite(GameListTest::WORLD) {}
+
 private:
-    CTestEnvironment m_env;
 
     static void Inject(const QStringList& aCommands)
     {
@@ -73,25 +75,14 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        StartSuite();
-    }
-    void cleanupTestCase()
-    {
-        CClock::SetSource(nullptr);
-    }
     void init()
     {
-        m_env.ClearSettings();
         CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
-        QString sError;
-        QVERIFY2(StartWorld(GameListTest::WORLD, &sError), qPrintable(sError));
+        StartTest();
     }
     void cleanup()
     {
-        CloseBoxes();
-        CloseLobbies();
+        CloseWindows();
         QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
         QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("room")), 0);
     }
@@ -218,13 +209,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, enabled);
         QFETCH(QString, key);
-        CGUI::Instance()->SetUsername(user, false);
-        CLobby* pLobby = OpenConnected(ladder ? Ladder() : RoomOne());
-        if (enter >= 0) {
-            pLobby->glLaunchGame(enter);
-            Tick();
-            QVERIFY(pLobby->IsPlayerInGame(enter, pLobby->GetLocalPlayerId()));
-        }
+        CLobby* pLobby = OpenAs(user, ladder, enter);
+        QVERIFY(pLobby);
         const CListViewItem* pRow = pLobby->GetGameRow(game);
         QCOMPARE(pRow->GetHostButton()->text(), text);
         QCOMPARE(pRow->GetHostButton()->isEnabled(), enabled);

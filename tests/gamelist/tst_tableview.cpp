@@ -5,7 +5,7 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CTableViewItem.h"
-#include "CTestEnvironment.h"
+#include "CLobbySuite.h"
 #include "FlowLayout.h"
 #include "GameListWorld.h"
 #include "IPlatform.h"
@@ -43,10 +43,12 @@ public:
 
 } // namespace
 
-class tst_tableview : public QObject {
+class tst_tableview : public CLobbySuite {
     Q_OBJECT
+public:
+    tst_tableview() : CLobbySuite(GameListTest::WORLD) {}
+
 private:
-    CTestEnvironment m_env;
     IPlatform* Platform() { return m_env.GetPlatform(); }
 
     static void Inject(const QStringList& aCommands)
@@ -69,27 +71,16 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        StartSuite();
-    }
-    void cleanupTestCase()
-    {
-        CClock::SetSource(nullptr);
-    }
     void init()
     {
-        m_env.ClearSettings();
+        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
+        StartTest();
         // The boxes on screen: a hidden table view updates its boxes when it shows.
         Platform()->SetInt("User", "View", 1);
-        CGUI::Instance()->SetUsername(QStringLiteral("bob"), false);
-        QString sError;
-        QVERIFY2(StartWorld(GameListTest::WORLD, &sError), qPrintable(sError));
     }
     void cleanup()
     {
-        CloseBoxes();
-        CloseLobbies();
+        CloseWindows();
         QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
         QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("room")), 0);
     }
@@ -127,13 +118,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, enabled);
         QFETCH(QString, style);
-        CGUI::Instance()->SetUsername(user, false);
-        CLobby* pLobby = OpenConnected(ladder ? Ladder() : RoomOne());
-        if (enter >= 0) {
-            pLobby->glLaunchGame(enter);
-            Tick();
-            QVERIFY(pLobby->IsPlayerInGame(enter, pLobby->GetLocalPlayerId()));
-        }
+        CLobby* pLobby = OpenAs(user, ladder, enter);
+        QVERIFY(pLobby);
         const CTableViewItem* pBox = pLobby->GetTableBox(game);
         QCOMPARE(pBox->GetHostButton()->text(), text);
         QCOMPARE(pBox->GetHostButton()->isEnabled(), enabled);
