@@ -1,4 +1,5 @@
 #include "CChatWindow.h"
+#include "CUrlRecorder.h"
 #include "CGUI.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
@@ -10,15 +11,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
-
-// Stands in for the browser: records every address the program hands to the shell.
-class CUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> m_aOpened;
-public slots:
-    void open(const QUrl& url) { m_aOpened.append(url); }
-};
 
 // The chat view: whole-line history bound in shown and never-shown panes, scrolling
 // and the routing of clicked links.
@@ -485,7 +477,7 @@ void TestChatView::linkRouting()
     view.anchorClicked(QUrl(sLink));
     QCOMPARE(m_recorder.m_aOpened.size(), sOpened.isEmpty() ? 0 : 1);
     if (!sOpened.isEmpty())
-        QCOMPARE(m_recorder.m_aOpened.first().toString(), sOpened);
+        QCOMPARE(QUrl(m_recorder.m_aOpened.first()).toString(), sOpened);
     const QString sLog = m_pEnv->ReadLog();
     QVERIFY(sLog.contains(QStringLiteral("Link to %1 clicked").arg(QUrl(sLink).toString())));
     QCOMPARE(sLog.contains(QStringLiteral("Clicked Link: %1").arg(sLink)), bProgramLink);

@@ -1,6 +1,7 @@
 // The lobby launcher against the embedded service: the list by group with populations,
 // the news, joining by hand and automatically, repeated lists and errors.
 #include "CGUI.h"
+#include "CUrlRecorder.h"
 #include "CLobby.h"
 #include "CLobbyLauncher.h"
 #include "CTestEnvironment.h"
@@ -37,15 +38,6 @@ QStringList Names(const QVector<QPair<LobbyDescriptor, int>>& aRequests)
         aNames << QStringLiteral("%1@%2").arg(FieldText::Read(request.first.name)).arg(request.second);
     return aNames;
 }
-
-// Records which links reach the desktop.
-class CUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QStringList m_aOpened;
-public slots:
-    void open(const QUrl& url) { m_aOpened << url.toString(); }
-};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "CGUI.h"
+#include "CUrlRecorder.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
@@ -19,14 +20,6 @@ public:
     QList<int> m_aClosed;
 public slots:
     void messageClosed(int iResult) { m_aClosed.append(iResult); }
-};
-
-class CUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> m_aOpened;
-public slots:
-    void open(const QUrl& url) { m_aOpened.append(url); }
 };
 
 // Message boxes, the player menu header and the windows that exist once.
@@ -171,9 +164,9 @@ void TestWindows::settingsAndPages()
     m_pGui->ViewProfile(QStringLiteral("bob"), 12);
     m_pGui->RunProgram(QStringLiteral("http://www.kavoria.net/getupdate.php?ver=0.106"));
     QCOMPARE(m_recorder.m_aOpened.size(), 3);
-    QCOMPARE(m_recorder.m_aOpened.at(0).toString(), QStringLiteral("http://www.kavoria.net/user/4711"));
-    QCOMPARE(m_recorder.m_aOpened.at(1).toString(), QStringLiteral("http://www.kavoria.net/user/12"));
-    QCOMPARE(m_recorder.m_aOpened.at(2).toString(), QStringLiteral("http://www.kavoria.net/getupdate.php?ver=0.106"));
+    QCOMPARE(QUrl(m_recorder.m_aOpened.at(0)).toString(), QStringLiteral("http://www.kavoria.net/user/4711"));
+    QCOMPARE(QUrl(m_recorder.m_aOpened.at(1)).toString(), QStringLiteral("http://www.kavoria.net/user/12"));
+    QCOMPARE(QUrl(m_recorder.m_aOpened.at(2)).toString(), QStringLiteral("http://www.kavoria.net/getupdate.php?ver=0.106"));
     QVERIFY(!m_pGui->IsForeground(nullptr));
     QWidget hidden;
     QVERIFY(!m_pGui->IsForeground(&hidden));
