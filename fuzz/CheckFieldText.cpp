@@ -80,9 +80,10 @@ std::string WriteWide(const QString& sText, size_t nField)
     size_t nWritten = nField;
     while (nWritten > 0 && p[nWritten - 1] == u'\0')
         --nWritten;
-    if (!sText.startsWith(QStringView(p, qsizetype(nWritten))))
-        return "16-bit write is not the start of the text";
+    // Compared by content: a null text (no units at all) does not "start with" an empty view.
     const qsizetype w = qsizetype(nWritten);
+    if (w > sText.size() || QStringView(sText).first(w) != QStringView(p, w))
+        return "16-bit write is not the start of the text";
     if (w < sText.size() && !sText.at(w).isNull()) {
         if (w > 0 && sText.at(w - 1).isHighSurrogate() && sText.at(w).isLowSurrogate())
             return "16-bit write cut a surrogate pair";
