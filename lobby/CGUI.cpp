@@ -3,6 +3,7 @@
 #include "CChatPipeline.h"
 #include "CCustomStyle.h"
 #include "CGUIMachineId.h"
+#include "CHeadlessFallback.h"
 #include "CLobbyLauncher.h"
 #include "CLogin.h"
 #include "COptions.h"
@@ -10,6 +11,7 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "SystemMessageBox.h"
 #include "Trace.h"
 #include <QApplication>
 #include <QIcon>
@@ -81,7 +83,16 @@ int CGUI::StartGUI(int argc, char** argv)
     m_bAutoLoginAllowed = true;
     m_bRestartRequested = true;
     m_bEndRequested = false;
+    CHeadlessFallback fallback(argc, argv);
     QApplication app(argc, argv);
+    fallback.Restore();
+    if (!fallback.DisplayOpened()) {
+        // Like every other failed start: the reason on stderr and exit code 1.
+        m_pFactory->GetPlatform()->Log("No display could be opened");
+        ShowSystemError("No display could be opened", "Error");
+        m_iExitCode = 1;
+        return m_iExitCode;
+    }
     // Ended from outside (session end, Ctrl+C), the program leaves as through its Exit menu.
     CTerminationWatch termination([this] {
         m_bEndRequested = true;

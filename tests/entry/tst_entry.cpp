@@ -17,6 +17,8 @@ private slots:
     void initFailure();
     void initFailureWithoutDisplay_data();
     void initFailureWithoutDisplay();
+    void noDisplay_data();
+    void noDisplay();
     void fatalAssertion_data();
     void fatalAssertion();
 
@@ -163,6 +165,49 @@ void TestEntry::initFailureWithoutDisplay()
     const QByteArray aErrors = process.readAllStandardError();
     QVERIFY(aErrors.contains("Error: Application Failed to Initialize"));
     QVERIFY2(!aErrors.contains("Sanitizer"), aErrors.constData());
+}
+
+void TestEntry::noDisplay_data()
+{
+    // Nothing but the sanitizers' settings is passed on: no display, no platform, no home.
+    QTest::addColumn<QStringList>("settings");
+    QTest::newRow("empty environment") << QStringList();
+    QTest::newRow("X asked for") << QStringList{"QT_QPA_PLATFORM=xcb"};
+    QTest::newRow("X display that is not there") << QStringList{"DISPLAY=:97"};
+    QTest::newRow("wayland session") << QStringList{"XDG_SESSION_TYPE=wayland"};
+    QTest::newRow("X then wayland asked for") << QStringList{"QT_QPA_PLATFORM=xcb;wayland", "DISPLAY=:97"};
+}
+
+void TestEntry::noDisplay()
+{
+    QFETCH(QStringList, settings);
+    QProcessEnvironment env;
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    for (const char* pName : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (own.contains(QLatin1String(pName)))
+            env.insert(QLatin1String(pName), own.value(QLatin1String(pName)));
+    for (const QString& sSetting : settings)
+        env.insert(sSetting.section(QLatin1Char('='), 0, 0), sSetting.section(QLatin1Char('='), 1));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_elsewhere.path());
+    process.start(m_program.filePath(QStringLiteral("kavoria")), {});
+    const bool bFinished = process.waitForFinished(60000);
+    if (!bFinished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QVERIFY2(bFinished, "the program waits although nobody can see it");
+    const QByteArray aErrors = process.readAllStandardError();
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit, aErrors.constData());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(aErrors.contains("Error: No display could be opened\n"), aErrors.constData());
+    QVERIFY2(!aErrors.contains("Sanitizer"), aErrors.constData());
+    // It got as far as the GUI manager, and left through main's own end.
+    const QString sLog = Log();
+    QVERIFY2(sLog.contains(QStringLiteral("DIR=")), qPrintable(sLog));
+    QVERIFY2(sLog.contains(QStringLiteral(" No display could be opened\n")), qPrintable(sLog));
+    QVERIFY(!sLog.contains(QStringLiteral("Login Started")));
 }
 
 void TestEntry::fatalAssertion_data()
