@@ -454,9 +454,11 @@ void CPlayerList::SendPM()
 
 void CPlayerList::SendInvite()
 {
-    // The room's invitation text comes with the room's own work; until then nothing is sent.
-    if (MenuPlayer() && GetLobby()->GetGameRoom())
-        Platform()->Log("CPlayerList::SendInvite: no invitation text");
+    CPlayerInfo* pInfo = MenuPlayer();
+    CGameRoom* pRoom = pInfo ? GetLobby()->GetGameRoom() : nullptr;
+    MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger();
+    if (pRoom && pMessenger && GetLobby()->GetIMStatus())
+        pMessenger->OpenPrivateChat(pInfo->GetName(), pRoom->GetInviteText());
 }
 
 void CPlayerList::AddFriend()

@@ -7,10 +7,13 @@
 #include "CPlayerList.h"
 #include "CTestEnvironment.h"
 #include "CLobbySuite.h"
+#include "FriendsTestWorld.h"
 #include "LobbyTestWorld.h"
 #include "QTreeItems.h"
 #include "TestBoxes.h"
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -22,6 +25,7 @@ namespace {
 const QString ROOM_LIST_WORLD = QStringLiteral(
     "logindelay 100\n"
     "simulate 0\n"
+    "messenger im.test 5222\n"
     "lobby name=\"Fortress Front\" group=\"Strategy\" host=h port=97 rooms=8 perroom=8 gid=demogame\n"
     "player name=Ann rating=1700 quiet=1\n"
     "player name=Ben rating=1500 quiet=1\n"
@@ -33,6 +37,8 @@ const QString ROOM_LIST_WORLD = QStringLiteral(
     "player name=Fay quiet=1\n"
     "player name=Gus quiet=1\n"
     "player name=Hal quiet=1\n"
+    "player name=\"Zoë 名\" quiet=1\n"
+    "player name=\"<b>\\\"Ann's\\\"</b> %1 & co\" quiet=1\n"
     "room number=2 title=\"Cards\" members=Eve,Fay,Gus\n");
 
 // Every player row's name column, sorted.
@@ -65,6 +71,7 @@ private:
 private slots:
     void cleanup()
     {
+        FriendsTest::CloseFriends();
         CloseWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -115,6 +122,57 @@ private slots:
         Tick(47000);
         Tick();
         QCOMPARE(pLobby->GetDeleteQueueSize(), 0);
+    }
+
+    // "Send an Invite" in the lobby's player list sends the open room's invitation to the
+    // player as a private message, whatever his name holds; without a room or a connected
+    // messenger the entry is off and, picked all the same, sends nothing.
+    void inviteFromTheLobbyList_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("room");
+        QTest::addColumn<bool>("messenger");
+        QTest::newRow("plain") << "Hal" << true << true;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Zoë 名") << true << true;
+        QTest::newRow("markup, quotes, %1 and &") << "<b>\"Ann's\"</b> %1 & co" << true << true;
+        QTest::newRow("no room") << "Hal" << false << true;
+        QTest::newRow("messenger not connected") << "Hal" << true << false;
+    }
+    void inviteFromTheLobbyList()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, room);
+        QFETCH(bool, messenger);
+        if (messenger) {
+            CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
+            CGUI::Instance()->SetImPort(5222);
+            QVERIFY(FriendsTest::OpenOnline());
+            QVERIFY(FriendsTest::Window()->IsConnected());
+        }
+        CLobby* pLobby = Join(Cards());
+        CGameRoom* pRoom = room ? HostRoom(pLobby, 5) : nullptr;
+        Tick(200);
+        QCOMPARE(pRoom != nullptr, room);
+        QCOMPARE(pLobby->GetIMStatus(), messenger);
+        const int iPlayer = pLobby->FindPlayerId(name);
+        QVERIFY(iPlayer != -1);
+        QScopedPointer<QMenu> pMenu(pLobby->UserList->BuildContextMenu(iPlayer));
+        QVERIFY(pMenu);
+        QAction* pInvite = FriendsTest::Entry(pMenu.data(), QStringLiteral("Send an Invite"));
+        QVERIFY(pInvite);
+        QCOMPARE(pInvite->isEnabled(), room && messenger);
+        NaviroControl::ClearJournal();
+        pInvite->trigger();
+        MyTreeView* pTree = FriendsTest::Tree();
+        if (!room || !messenger) {
+            QCOMPARE(FriendsTest::Journal(), QStringList());
+            QVERIFY(!pTree || !pTree->GetChatWindow(name));
+            return;
+        }
+        const QString sInvitation = pRoom->GetInviteText();
+        QVERIFY(sInvitation.endsWith(QStringLiteral("kavo://h:99/?game=6")));
+        QCOMPARE(FriendsTest::Journal(), QStringList{FriendsTest::SentLine(name, sInvitation)});
+        QVERIFY(pTree->GetChatWindow(name));
     }
 };
 
