@@ -4,6 +4,7 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "Trace.h"
+#include <QPointer>
 
 namespace {
 
@@ -57,10 +58,15 @@ void CGUI::HandleLink(const QString& sLink)
     pPlatform->Log("lobby=%s::%d args=%s game=%d", sHost.toLocal8Bit().constData(), iPort,
                    sRest.toLocal8Bit().constData(), iGame);
 
-    // Every open window of that lobby is asked, not only the first.
+    // Every open window of that lobby is asked, not only the first. Joining a room may
+    // run a nested event loop (the password prompt) in which other windows close and go.
     bool bMatched = false;
-    const QList<CLobby*> aOpen = m_aLobbies;
-    for (CLobby* pLobby : aOpen) {
+    QList<QPointer<CLobby>> aOpen;
+    for (CLobby* pLobby : std::as_const(m_aLobbies))
+        aOpen.append(pLobby);
+    for (const QPointer<CLobby>& pLobby : std::as_const(aOpen)) {
+        if (!pLobby)
+            continue;
         const LobbyDescriptor& record = pLobby->GetLobbyRecord();
         if (record.port != iPort || FieldText::Read(record.host) != sHost)
             continue;

@@ -10,7 +10,10 @@
 #include "LobbyTestWorld.h"
 #include "TestBoxes.h"
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 using namespace LobbyTest;
 
@@ -140,6 +143,28 @@ private slots:
         // A link for the closed lobby opens it anew.
         CGUI::Instance()->HandleLink(QStringLiteral("kavo://h:99"));
         QCOMPARE(CGUI::Instance()->GetLobbies().size(), 2);
+    }
+
+    // The password prompt of a locked room runs an event loop; another lobby window that
+    // closes and goes meanwhile (its error box dismissed) is passed by, never read.
+    void windowGoesDuringPasswordPrompt()
+    {
+        CLobby* pCards = Join(Cards());
+        QPointer<CLobby> pFront = Join(Front());
+        Tick(200);
+        CGUI::Instance()->DisplayError(pFront, true, QStringLiteral("Connection lost"), QStringLiteral("Lobby Message"));
+        bool bPrompted = false;
+        QTimer::singleShot(0, this, [&] {
+            QDialog* pPrompt = pCards->findChild<QDialog*>(QStringLiteral("Password"));
+            bPrompted = pPrompt && pPrompt->isVisible();
+            CloseBoxes();
+            if (pPrompt)
+                pPrompt->reject();
+        });
+        CGUI::Instance()->HandleLink(QStringLiteral("kavo://h:99/?game=2"));
+        QVERIFY(bPrompted);
+        QVERIFY(!pFront);
+        QCOMPARE(Windows(), QStringList{QStringLiteral("Room 1@-")});
     }
 
     void exitClosesEveryWindow()
