@@ -114,6 +114,8 @@ void CPlayerList::setColumnCount(bool bShowCounts, bool bHideEmptyGroups, bool b
     if (CGUI::Instance()->GetPerfLevel() == 0) {
         Delegate* pDelegate = new Delegate(this, true);
         setItemDelegate(pDelegate);
+        // The viewport's moves select the row under the pointer, its leaving clears it.
+        viewport()->installEventFilter(pDelegate);
     }
     setSortingEnabled(true);
     sortByColumn(1, Qt::AscendingOrder);

@@ -367,6 +367,36 @@ private slots:
         QVERIFY(pList->header()->stretchLastSection());
     }
 
+    // The row under the pointer is the selection while the pointer moves over the list;
+    // a group row selects nothing, and leaving the list clears it.
+    void hoverSelectsRowUntilLeaving()
+    {
+        Open();
+        CPlayerList* pList = m_pLobby->UserList;
+        Arrive(2, Record(QStringLiteral("Ann")));
+        Arrive(3, Record(QStringLiteral("Bob")));
+        Poll(1300);
+        pList->resize(250, 300);
+        pList->show();
+        auto hover = [pList](QTreeWidgetItem* pRow) {
+            const QPoint at = pList->visualItemRect(pRow).center();
+            QMouseEvent move(QEvent::MouseMove, at, pList->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(pList->viewport(), &move);
+        };
+        hover(pList->GetRow(2));
+        QCOMPARE(pList->selectedItems(), QList<QTreeWidgetItem*>{pList->GetRow(2)});
+        hover(pList->GetRow(3));
+        QCOMPARE(pList->selectedItems(), QList<QTreeWidgetItem*>{pList->GetRow(3)});
+        hover(Group(QStringLiteral("Looking")));
+        QVERIFY(pList->selectedItems().isEmpty());
+        hover(pList->GetRow(2));
+        QCOMPARE(pList->selectedItems(), QList<QTreeWidgetItem*>{pList->GetRow(2)});
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(pList->viewport(), &leave);
+        QVERIFY(pList->selectedItems().isEmpty());
+    }
+
     void contextMenu_data()
     {
         QTest::addColumn<int>("access");
