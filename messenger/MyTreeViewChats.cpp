@@ -56,7 +56,7 @@ void MyTreeView::OpenPrivateChat(const QString& sName, const QString& sText, boo
     bool bSound = false;
     if (!pWindow) {
         pPlatform->Log("Private Msg Window Open - new");
-        pWindow = new PrivateChatDlg(sName);
+        pWindow = new PrivateChatDlg(sName, this);
         m_chatWindows.insert(sName, pWindow);
         // A message opens its window behind whatever the user is doing.
         if (!bActivate)

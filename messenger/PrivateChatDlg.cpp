@@ -6,7 +6,6 @@
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
-#include "MyInstantMessenger.h"
 #include "MyTreeView.h"
 #include "PickSmiley.h"
 #include "ServiceCodes.h"
@@ -28,12 +27,6 @@ QString ChatColor(const char* pKey)
     return CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QLatin1String(pKey));
 }
 
-MyTreeView* MessengerTree()
-{
-    MyInstantMessenger* pWindow = CGUI::Instance()->GetMessenger();
-    return pWindow ? pWindow->GetTreeView() : nullptr;
-}
-
 const char16_t* Utf16(const QString& sText)
 {
     return reinterpret_cast<const char16_t*>(sText.utf16());
@@ -41,7 +34,8 @@ const char16_t* Utf16(const QString& sText)
 
 } // namespace
 
-PrivateChatDlg::PrivateChatDlg(const QString& sPartner) : QDialog(nullptr, Qt::WindowFlags())
+PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
+    : QDialog(nullptr, Qt::WindowFlags()), m_pTree(pTree)
 {
     setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
@@ -49,7 +43,6 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner) : QDialog(nullptr, Qt::W
     m_sPartner = sPartner;
     setAttribute(Qt::WA_DeleteOnClose);
     m_bClosing = false;
-    m_pTree = MessengerTree();
     setWindowTitle(GetDisplayName(m_sPartner) + QStringLiteral(" - ") + tr("Conversation"));
     const QString sTheme = CGUI::Instance()->GetThemeFolder();
     setWindowIcon(QIcon(sTheme + QStringLiteral("Icons/online.png")));
@@ -92,8 +85,7 @@ bool PrivateChatDlg::SendText(const QString& sText)
     // What goes out is what the echo shows: bounded, whole characters, terminated.
     char16_t aBuffer[IM_MessageUnits];
     FieldText::Write(aBuffer, sMessage);
-    MyTreeView* pTree = MessengerTree();
-    IIMNetwork* pNetwork = pTree ? pTree->GetNetwork() : nullptr;
+    IIMNetwork* pNetwork = m_pTree ? m_pTree->GetNetwork() : nullptr;
     if (!pNetwork) {
         Platform()->Log("PrivateChatDlg: no messenger connection, nothing sent");
         AppendChat(conversation_textBrowser,
@@ -103,17 +95,15 @@ bool PrivateChatDlg::SendText(const QString& sText)
         return false;
     }
     pNetwork->SendMessage(m_sPartner.toLocal8Bit().constData(), aBuffer);
-    // The tree may have gone inside the call (a log-off from a nested loop).
-    pTree = MessengerTree();
+    // The tree may have gone inside the call (a log-off from a nested loop): m_pTree says.
     QScrollBar* pBar = conversation_textBrowser->verticalScrollBar();
     pBar->setValue(pBar->maximum());
-    const QString sUser = pTree ? pTree->GetUsername() : CGUI::Instance()->GetUsername();
+    const QString sUser = m_pTree ? m_pTree->GetUsername() : CGUI::Instance()->GetUsername();
     // Until the user's own record has arrived the echo shows the bare name.
-    const bool bMyInfo = pTree && pTree->HasFriend(sUser);
-    const CIMPlayerInfo myInfo = bMyInfo ? pTree->GetMyInfo() : CIMPlayerInfo{};
+    const bool bMyInfo = m_pTree && m_pTree->HasFriend(sUser);
+    const CIMPlayerInfo myInfo = bMyInfo ? m_pTree->GetMyInfo() : CIMPlayerInfo{};
     AppendMessage(sUser.toLocal8Bit().constData(), aBuffer, bMyInfo ? &myInfo : nullptr);
-    pTree = MessengerTree();
-    if (pTree && pTree->HasFriend(sUser) && pTree->GetMyInfo().presence == IMP_DoNotDisturb)
+    if (m_pTree && m_pTree->HasFriend(sUser) && m_pTree->GetMyInfo().presence == IMP_DoNotDisturb)
         AppendChat(conversation_textBrowser,
                    QStringLiteral("<span style=\"color: %1;\">&lt;The recipient will be unable to respond while your "
                                   "status is set to do-not-disturb&gt;</span>")

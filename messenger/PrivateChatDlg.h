@@ -12,7 +12,9 @@ class MyTreeView;
 class PrivateChatDlg : public QDialog, private Ui_PrivateChatDlg {
     Q_OBJECT
 public:
-    explicit PrivateChatDlg(const QString& sPartner);
+    // The window belongs to the tree that makes it, whether or not the friends window
+    // holding that tree is finished yet.
+    PrivateChatDlg(const QString& sPartner, MyTreeView* pTree);
     ~PrivateChatDlg() override;
 
     // Sends one message to the partner and echoes it: the road of typed lines, of texts

@@ -101,6 +101,16 @@ CIMPlayerInfo Record(const QString& sName, int iAccess, const QString& sClan = Q
     return info;
 }
 
+// The partner of a messenger plug-in that opens a conversation at once, while the
+// friends window is still being built.
+QString s_sEarlyPartner;
+
+IIMPlugin* OpensChatWhileBuilt(IPlInstantMessenger* pMessenger)
+{
+    pMessenger->OpenPrivateChat(reinterpret_cast<const char16_t*>(s_sEarlyPartner.utf16()), u"");
+    return nullptr;
+}
+
 } // namespace
 
 class tst_privatechat : public QObject {
@@ -546,6 +556,42 @@ private slots:
         QCOMPARE(int(sLog.count(QStringLiteral("UnregisterChatDlg"))), 3);
         QCOMPARE(int(sLog.count(QStringLiteral("~PrivateChatDlg"))), 3);
         QCOMPARE(Platform()->GetInt("PVTDLG", "size.x", 0) == 400 || Platform()->GetInt("PVTDLG", "size.x", 0) == 432, true);
+    }
+
+    // A conversation a plug-in opens while the friends window is being built belongs to
+    // that window's tree all the same: it leaves the map when closed, and the partner's
+    // next message opens a fresh window.
+    void chatOpenedWhileWindowIsBuilt_data()
+    {
+        QTest::addColumn<QString>("partner");
+        QTest::newRow("plain") << "Ann";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Zoë");
+        QTest::newRow("hostile") << "<img src=x>&\"%1";
+    }
+    void chatOpenedWhileWindowIsBuilt()
+    {
+        QFETCH(QString, partner);
+        CloseFriends();
+        QList<CreateIMPluginFn>& aFactories = CGUI::Instance()->GetImPluginFactories();
+        const QList<CreateIMPluginFn> aLoaded = aFactories;
+        s_sEarlyPartner = partner;
+        aFactories.append(&OpensChatWhileBuilt);
+        OpenOnline();
+        aFactories = aLoaded;
+        QPointer<PrivateChatDlg> pEarly = Chat(partner);
+        QVERIFY(pEarly);
+        QCOMPARE(Tree()->GetChatWindowCount(), 1);
+        pEarly->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!pEarly);
+        QVERIFY(!Chat(partner));
+        QCOMPARE(Tree()->GetChatWindowCount(), 0);
+
+        Say(Quoted(partner), QStringLiteral("after"));
+        PrivateChatDlg* pAgain = Chat(partner);
+        QVERIFY(pAgain);
+        QVERIFY2(Shown(pAgain).endsWith(QStringLiteral("> after")), qPrintable(Shown(pAgain)));
+        QCOMPARE(ChatWindows(), QList<PrivateChatDlg*>{pAgain});
     }
 
     // Before the first tick there is no connection: nothing is sent and the window says so.
