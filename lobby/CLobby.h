@@ -256,6 +256,8 @@ private:
     Ui::GoToGame m_goToGameForm;
     Ui::Password m_passwordForm;
     int m_iLocalPlayerId = -1;
+    // The user's own arrival is announced once: a refresh brings his record back, not him.
+    bool m_bLocalArrivalShown = false;
     QMap<int, CPlayerInfo*> m_players;
     CPlayerInfo m_serverPlayer;
     bool m_bConnected = false;

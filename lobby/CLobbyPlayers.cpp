@@ -71,10 +71,13 @@ void CLobby::PlayerConnect(int iPlayer, const PlayerRecord* pRecord)
     MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger();
     pInfo->isFriend = m_bIMReady && pMessenger && pMessenger->IsFriend(pInfo->GetName());
     pInfo->lobby = this;
-    const bool bFirstLocal = m_iLocalPlayerId == -1;
-    if (pInfo->isLocal)
+    // A refresh drops the local id with his record; only the flag tells his arrival from his return.
+    const bool bFirstLocal = pInfo->isLocal && !m_bLocalArrivalShown;
+    if (pInfo->isLocal) {
         m_iLocalPlayerId = iPlayer;
-    if (!m_bRefreshing || (pInfo->isLocal && bFirstLocal)) {
+        m_bLocalArrivalShown = true;
+    }
+    if (!m_bRefreshing || bFirstLocal) {
         if (pInfo->IsVisible()) {
             if (EnterExitOn())
                 AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1 has entered the Lobby&gt;</span>")

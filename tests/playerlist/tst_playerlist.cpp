@@ -227,6 +227,41 @@ private slots:
         QVERIFY(!SysText().contains(QStringLiteral("quiet")));
     }
 
+    // A refresh takes the user's record out and brings it back: his arrival was announced
+    // when he came in, and no refresh announces it again.
+    void ownArrivalOnce_data()
+    {
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("one refresh") << 1;
+        QTest::newRow("three refreshes") << 3;
+    }
+    void ownArrivalOnce()
+    {
+        QFETCH(int, refreshes);
+        Open();
+        const QString sLine = QStringLiteral("<me has entered the Lobby>");
+        QCOMPARE(SysText().count(sLine), 1);
+        for (int i = 0; i < refreshes; ++i) {
+            Connection()->QueueEvent(LNE_RefreshLobbyStateStart);
+            Connection()->Queue([](ILobbyGUI* pGUI) {
+                const PlayerRecord me = Record(QStringLiteral("me"), 0, true);
+                const PlayerRecord ann = Record(QStringLiteral("Ann"));
+                pGUI->PlayerConnect(1, &me);
+                pGUI->PlayerConnect(2, &ann);
+            });
+            Connection()->QueueEvent(LNE_RefreshLobbyStateEnd);
+            Poll(1300);
+            QCOMPARE(m_pLobby->GetLocalPlayerId(), 1);
+        }
+        QVERIFY2(!SysText().contains(QStringLiteral("has entered")), qPrintable(SysText()));
+        QVERIFY(!m_pLobby->Chat_All->toPlainText().contains(QStringLiteral("has entered")));
+        // Others arriving after the refresh are announced as before.
+        Arrive(3, Record(QStringLiteral("Bob")));
+        Poll();
+        QVERIFY(SysText().contains(QStringLiteral("<Bob has entered the Lobby>")));
+        QCOMPARE(SysText().count(sLine), 0);
+    }
+
     void departureLines_data()
     {
         QTest::addColumn<int>("kind");
