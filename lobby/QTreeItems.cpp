@@ -75,8 +75,8 @@ bool QFixedTreeItem2::operator<(const QTreeWidgetItem& other) const
     return IsDescending(m_pTree) ? !bResult : bResult;
 }
 
-QCaseInsensitiveTreeItem::QCaseInsensitiveTreeItem(QTreeWidget* pTree)
-    : QTreeWidgetItem(pTree, Type), m_pTree(pTree)
+QCaseInsensitiveTreeItem::QCaseInsensitiveTreeItem(QTreeWidget* pTree, int iType)
+    : QTreeWidgetItem(pTree, iType), m_pTree(pTree)
 {
 }
 
@@ -122,7 +122,7 @@ bool QPlayerTreeItem::operator<(const QTreeWidgetItem& other) const
 }
 
 QIMTreeItem::QIMTreeItem(QTreeWidgetItem* pParent, const QString& sFriendName, const IFriendLookup* pTree)
-    : QTreeWidgetItem(pParent, Type), m_sFriendName(sFriendName), m_pTree(pTree)
+    : QTreeWidgetItem(pParent, FriendsFriendRowType), m_sFriendName(sFriendName), m_pTree(pTree)
 {
 }
 

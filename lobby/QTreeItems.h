@@ -40,10 +40,17 @@ private:
     QTreeWidget* m_pTree;
 };
 
+// What a row of the friends tree is. Rows are told apart by their type, never by their
+// text: a friend may be called like a group.
+enum EFriendsRowType {
+    FriendsGroupRowType = QTreeWidgetItem::UserType + 1,
+    FriendsFriendRowType
+};
+
 // Rows always ascending by the lower-cased text of column 0.
 class QCaseInsensitiveTreeItem : public QTreeWidgetItem {
 public:
-    explicit QCaseInsensitiveTreeItem(QTreeWidget* pTree);
+    explicit QCaseInsensitiveTreeItem(QTreeWidget* pTree, int iType = Type);
     ~QCaseInsensitiveTreeItem() override;
     bool operator<(const QTreeWidgetItem& other) const override;
 
@@ -83,7 +90,7 @@ protected:
     ~IFriendLookup() = default;
 };
 
-// A friend row: friends not Offline first, then by the name rule.
+// A friend row (type FriendsFriendRowType): friends not Offline first, then by the name rule.
 class QIMTreeItem : public QTreeWidgetItem {
 public:
     QIMTreeItem(QTreeWidgetItem* pParent, const QString& sFriendName, const IFriendLookup* pTree);

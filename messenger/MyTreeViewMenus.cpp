@@ -173,7 +173,7 @@ QMenu* MyTreeView::BuildContextMenu(const QPoint& pos)
     QTreeWidgetItem* pRow = currentItem();
     QMenu* pMenu = new QMenu(this);
     if (index.isValid() && pRow) {
-        if (m_aGroupNames.contains(pRow->text(0))) {
+        if (pRow->type() == FriendsGroupRowType) {
             m_pActExpandGroup->setText(isExpanded(currentIndex()) ? tr("Collapse") : tr("Expand"));
             if (pRow->childCount() > 0) {
                 pMenu->addAction(m_pActExpandGroup);
@@ -205,7 +205,8 @@ QMenu* MyTreeView::BuildContextMenu(const QPoint& pos)
 
 void MyTreeView::contextMenuEvent(QContextMenuEvent* pEvent)
 {
-    const bool bFriend = indexAt(pEvent->pos()).isValid() && currentItem() && m_rowFriends.contains(currentItem());
+    const bool bFriend = indexAt(pEvent->pos()).isValid() && currentItem()
+        && currentItem()->type() == FriendsFriendRowType;
     QPointer<QMenu> pMenu = BuildContextMenu(pEvent->pos());
     // The friend menu opens where the mouse is, the others where the event says.
     pMenu->exec(bFriend ? QCursor::pos() : pEvent->globalPos());

@@ -38,7 +38,7 @@ void MyTreeView::addGroup(const QString& sGroup)
     if (m_aGroupNames.contains(sGroup))
         return;
     m_aGroupNames.append(sGroup);
-    QTreeWidgetItem* pRow = new QCaseInsensitiveTreeItem(this);
+    QTreeWidgetItem* pRow = new QCaseInsensitiveTreeItem(this, FriendsGroupRowType);
     pRow->setText(0, sGroup);
     m_groupRows.insert(sGroup, pRow);
     m_rowGroups.insert(pRow, sGroup);

@@ -112,9 +112,10 @@ class tst_friendmenus : public QObject {
 private:
     CTestEnvironment m_env;
 
-    static void Load(const QString& sAccount = QStringLiteral("access=0"))
+    // sMore: further lines of the world, such as a friend of the test's own.
+    static void Load(const QString& sAccount = QStringLiteral("access=0"), const QString& sMore = QString())
     {
-        QVERIFY(LoadWorld(World(sAccount)));
+        QVERIFY(LoadWorld(World(sAccount) + sMore));
     }
     // A lobby window with the user in its room of that game number.
     static CLobby* OpenRoom(const QString& sLobby, const QString& sGroup, const QString& sHost, int iPort, int iGame)
@@ -195,6 +196,7 @@ private slots:
         QTest::newRow("non-ASCII") << "Ünïcode" << false << QStringList{"Collapse", "-", "&Rename group"} + aTail;
         QTest::newRow("hostile name") << HOSTILE_GROUP << false << QStringList{"Collapse", "-", "&Rename group"} + aTail;
         QTest::newRow("empty group") << "Empty" << false << aTail;
+        QTest::newRow("named like a friend") << "Cid" << false << aTail;
     }
     void groupMenu()
     {
@@ -203,6 +205,7 @@ private slots:
         QFETCH(QStringList, entries);
         OpenOnline();
         Tree()->addGroup(QStringLiteral("Empty"));
+        Tree()->addGroup(QStringLiteral("Cid"));
         QTreeWidgetItem* pRow = Tree()->GetGroupRow(group);
         QVERIFY(pRow);
         if (collapse)
@@ -223,19 +226,33 @@ private slots:
         QTest::addColumn<QString>("header");
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QStringList>("disabled");
+        QTest::addColumn<QString>("own"); // a friend of the row's own in the world
         const QStringList aHead{"[header]", "&Send an instant message", "<Send an invitation>", "-", "Profile", "-"};
         const QStringList aListed = aHead + QStringList{"&Move friend", "&Delete friend"};
         const QStringList aMacros{"-", "<Macros>"};
         const QStringList aUnreachable{"&Send an instant message", "Send an invitation"};
-        QTest::newRow("online admin") << "access=0" << "Ann" << "#[AB]Ann" << aListed << QStringList();
-        QTest::newRow("away") << "access=0" << "Cid" << "Cid" << aListed << QStringList();
-        QTest::newRow("do not disturb") << "access=0" << "Zoë" << "Zoë" << aListed << aUnreachable;
-        QTest::newRow("offline") << "access=0" << "Anna" << "Anna" << aListed << aUnreachable;
-        QTest::newRow("& in a name") << "access=0" << "Tom&Jerry" << "Tom&Jerry" << aListed << QStringList();
-        QTest::newRow("+ rank") << "access=0" << "Mo" << "+Mo" << aListed << QStringList();
-        QTest::newRow("user is admin") << "access=1" << "Cid" << "Cid" << aListed + aMacros << QStringList();
-        QTest::newRow("user is moderator") << "access=2" << "Anna" << "Anna" << aListed + aMacros << aUnreachable;
-        QTest::newRow("user is gold") << "access=0 gold=1" << "Ann" << "#[AB]Ann" << aListed + aMacros << QStringList();
+        QTest::newRow("online admin") << "access=0" << "Ann" << "#[AB]Ann" << aListed << QStringList() << QString();
+        QTest::newRow("away") << "access=0" << "Cid" << "Cid" << aListed << QStringList() << QString();
+        QTest::newRow("do not disturb") << "access=0" << "Zoë" << "Zoë" << aListed << aUnreachable << QString();
+        QTest::newRow("offline") << "access=0" << "Anna" << "Anna" << aListed << aUnreachable << QString();
+        QTest::newRow("& in a name") << "access=0" << "Tom&Jerry" << "Tom&Jerry" << aListed << QStringList() << QString();
+        QTest::newRow("+ rank") << "access=0" << "Mo" << "+Mo" << aListed << QStringList() << QString();
+        QTest::newRow("user is admin") << "access=1" << "Cid" << "Cid" << aListed + aMacros << QStringList() << QString();
+        QTest::newRow("user is moderator") << "access=2" << "Anna" << "Anna" << aListed + aMacros << aUnreachable << QString();
+        QTest::newRow("user is gold") << "access=0 gold=1" << "Ann" << "#[AB]Ann" << aListed + aMacros << QStringList() << QString();
+        // Rows that read like a group's are friends all the same: told by what they are.
+        QTest::newRow("named like another group") << "access=0" << "Pals" << "Pals" << aListed << QStringList()
+                                                  << "friend name=Pals group=Main presence=0";
+        QTest::newRow("named like his own group") << "access=0" << "Main" << "Main" << aListed << QStringList()
+                                                  << "friend name=Main group=Main presence=1";
+        QTest::newRow("named like a non-ASCII group")
+            << "access=0" << QString::fromUtf8("Ünïcode") << QString::fromUtf8("Ünïcode") << aListed << QStringList()
+            << QString::fromUtf8("friend name=Ünïcode group=Main presence=0");
+        QTest::newRow("named like a hostile group") << "access=0" << HOSTILE_GROUP << HOSTILE_GROUP << aListed
+                                                    << QStringList()
+                                                    << "friend name=\"R&D <b>%1</b>\" group=Main presence=0";
+        QTest::newRow("shown like a group") << "access=0" << "Pal" << "#Pal" << aListed << QStringList()
+                                            << "friend name=Pal group=\"#Pal\" presence=0 access=1";
     }
     void friendMenu()
     {
@@ -244,8 +261,11 @@ private slots:
         QFETCH(QString, header);
         QFETCH(QStringList, entries);
         QFETCH(QStringList, disabled);
-        Load(account);
+        QFETCH(QString, own);
+        Load(account, own.isEmpty() ? QString() : own + u'\n');
         OpenOnline();
+        if (!own.isEmpty())
+            QVERIFY(Tree()->GetGroupRow(Tree()->GetFriendRow(name)->text(0)));
         QScopedPointer<QMenu> pMenu(FriendMenu(name));
         QCOMPARE(Entries(pMenu.data()), entries);
         QCOMPARE(HeaderText(pMenu.data()), header);
