@@ -6,6 +6,7 @@
 #include "CService.h"
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -159,8 +160,14 @@ void CLobbySim::Step(qint64 iAt)
         if (JoinRoom(lobby, iGame, iId, iAt) && !RoomListeners(lobby.sName, iGame).isEmpty())
             SayInRoom(lobby, iGame, iId, 0, QLatin1String(s_roomLines[Pick(std::size(s_roomLines))]), iAt + 1500);
     } else if (uRoll < 91) {
-        // A member of a room goes back to the lobby.
-        const QList<SPlayer*> members = Idle(lobby, true);
+        // A member of a room goes back to the lobby, but not from a launch the user is in.
+        QList<SPlayer*> members = Idle(lobby, true);
+        members.removeIf([&lobby](const SPlayer* p) {
+            for (const SRoom& room : std::as_const(lobby.rooms))
+                if (room.members.contains(p->iId))
+                    return UserInGame(lobby, room.iNumber);
+            return false;
+        });
         if (members.isEmpty())
             return;
         RemoveFromRooms(lobby, members.at(Pick(quint32(members.size())))->iId, iAt);
@@ -177,11 +184,12 @@ void CLobbySim::Step(qint64 iAt)
         const int iBy = staff.at(Pick(quint32(staff.size())))->iId;
         SetMuted(lobby, *others.at(Pick(quint32(others.size()))), true, QStringLiteral("flood"), 60, iBy, iAt);
     } else {
-        // A room led by a simulated host starts its game, or one that runs ends.
+        // A room led by a simulated host starts its game, or one that runs ends. One whose
+        // game the user is in is left alone: a second launch would meet his game still running.
         QList<int> ready, running;
         for (const SRoom& room : std::as_const(lobby.rooms)) {
             const SPlayer* pHost = FindPlayer(lobby, room.members.value(0, -1));
-            if (!pHost || !pHost->bSimulated)
+            if (!pHost || !pHost->bSimulated || UserInGame(lobby, room.iNumber))
                 continue;
             if (room.iState == 0 && room.members.size() >= 2)
                 ready << room.iNumber;
@@ -224,6 +232,19 @@ void CLobbySim::Launch(SLobby& lobby, int iGame, qint64 iAt)
             return;
         }
         HostRunning(*pNow, pNow->rooms[iGame], sAddress, iNow);
+    });
+}
+
+bool CLobbySim::UserInGame(const SLobby& lobby, int iGame)
+{
+    const auto it = lobby.rooms.constFind(iGame);
+    if (it == lobby.rooms.constEnd())
+        return false;
+    const SRoom& room = *it;
+    const QList<CRoomConnection*> rooms = RoomListeners(lobby.sName, iGame);
+    // A game played in the room itself is the user's while he is a member and it runs.
+    return std::any_of(rooms.begin(), rooms.end(), [&lobby, &room](const CRoomConnection* pRoom) {
+        return lobby.Launches() ? pRoom->InGame() : room.iState == 1 && room.members.contains(pRoom->Me());
     });
 }
 

@@ -24,6 +24,9 @@ public:
     void Welcome(qint64 iAt, CRoomConnection& room);
     // A room led by a simulated host starts its game: the handshake for the user's rooms.
     void Launch(SLobby& lobby, int iGame, qint64 iAt);
+    // A user in the room was sent to its game and is not back yet; where the game is played
+    // in the room, a user who is a member of it while it runs.
+    static bool UserInGame(const SLobby& lobby, int iGame);
     // The euchre dealer of a room, made on first use (CEuchreDealer.cpp).
     CEuchreDealer& Dealer(int iGame);
 

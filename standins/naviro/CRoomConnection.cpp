@@ -97,6 +97,8 @@ void CRoomConnection::SetStatus(const int* pStatus)
 {
     const int iStatus = pStatus ? *pStatus : -1;
     Service().Journal(QStringLiteral("Room.SetStatus game=%1 status=%2").arg(m_iGame).arg(iStatus));
+    if (iStatus == STATUS_BACK)
+        m_bInGame = false;
     if (!Current())
         return;
     Service().Pump();
@@ -219,6 +221,10 @@ void CRoomConnection::SendLaunch(qint64 iAt, int iState, const QString& sAddress
 {
     if (!m_pLobby)
         return;
+    // Told to launch, the user is in the game until his room says it is back (status 2); a
+    // failure after that leaves him there too, his launch dialog open until he closes it.
+    if (iState == 0 || iState == 1)
+        m_bInGame = true;
     const QByteArray aAddress = sAddress.toLocal8Bit();
     m_pLobby->PostRoom(iAt, this, [iState, aAddress](CRoomConnection* pRoom) {
         // The address runs on past the record: one block holds both.

@@ -40,6 +40,8 @@ public:
     int Me() const { return m_iMe; }
     // Anti-cheat rooms ask the member's anti-cheat component once it is in.
     void SendAntiCheatQuery(qint64 iAt);
+    // The user was sent to the game and has not come back to the room (status 2) yet.
+    bool InGame() const { return m_bInGame; }
     bool m_bJoined = false;
 
 private:
@@ -48,4 +50,5 @@ private:
     int m_iMe;                  // the user's id in that lobby when the room was opened
     int m_iGame;
     IGameRoomGUI* m_pGUI;
+    bool m_bInGame = false;
 };

@@ -83,6 +83,8 @@ private slots:
     void launchAsMember();
     void launchHandshakeOnlyForOutsideGames_data();
     void launchHandshakeOnlyForOutsideGames();
+    void simulationLeavesTheUsersGame_data();
+    void simulationLeavesTheUsersGame();
     void releaseRoomInsideItsEvent();
     void releaseLobbyInsidePoll();
     void userKickedFromLobby();
@@ -715,6 +717,80 @@ void TestNaviroLobby::launchHandshakeOnlyForOutsideGames()
     pLobby->Poll();
     QCOMPARE(!m_log.filter(QRegularExpression("^launch ")).isEmpty(), handshake);
     pJoined->Release();
+    pLobby->Release();
+}
+
+void TestNaviroLobby::simulationLeavesTheUsersGame_data()
+{
+    QTest::addColumn<QString>("lobby");
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QStringList>("launches");
+    QTest::addColumn<QStringList>("states");
+    QTest::newRow("game running") << "mode=0" << "" << true
+                                  << QStringList({"launch 0 ", "launch 1 10.1.1.1:27015"})
+                                  << QStringList({"gamefield 0 0 1"});
+    // The launch dialog says the host failed; the user is in the launch until he closes it.
+    QTest::newRow("host failed to launch") << "mode=0" << "hostfails=1" << false
+                                           << QStringList({"launch 0 ", "launch 2 "}) << QStringList();
+    QTest::newRow("game played in the room") << "mode=1" << "" << false << QStringList()
+                                             << QStringList({"gamefield 0 0 1"});
+}
+
+void TestNaviroLobby::simulationLeavesTheUsersGame()
+{
+    QFETCH(QString, lobby);
+    QFETCH(QString, room);
+    QFETCH(bool, running);
+    QFETCH(QStringList, launches);
+    QFETCH(QStringList, states);
+    // A busy lobby whose simulated host has the user in his room, full with him: nobody can join.
+    QVERIFY(NaviroControl::ExtendScenario("simulate 1\npace 200\nlobby name=Arena group=G rooms=4 perroom=4 " + lobby
+                                          + "\nplayer name=Hoster ip=10.1.1.1\nplayer name=Mate\nplayer name=Pal\n"
+                                            "player name=Sid\nplayer name=Ted\n"
+                                            "room number=0 title=Busy max=3 members=Hoster,Mate " + room));
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder recorder(m_log);
+    ILobbyNetwork* pLobby = Open(gui, "me", "Arena");
+    pLobby->Poll();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(0, "", &recorder);
+    pLobby->Poll();
+    QVERIFY(m_log.contains("room event 0"));
+    m_log.clear();
+    QVERIFY(NaviroControl::Inject("lobby launch 0"));
+    NaviroControl::Advance(1000);
+    pLobby->Poll();
+    if (running) {
+        const int iRunning = 1;
+        pRoom->SetStatus(&iRunning);   // the user's game is up
+    }
+    // Ten minutes in the game: the simulation neither ends it nor launches it again, and its
+    // members stay.
+    for (int i = 0; i < 2400; ++i) {
+        NaviroControl::Advance(250);
+        pLobby->Poll();
+    }
+    QCOMPARE(m_log.filter(QRegularExpression("^launch ")), launches);
+    QCOMPARE(m_log.filter(QRegularExpression("^gamefield 0 0 ")), states);
+    QCOMPARE(m_log.filter(QRegularExpression("^players 0 ")), QStringList());
+    // Back in the room (or out of it), the game is the simulation's again: before long it ends,
+    // launches again or loses a member.
+    m_log.clear();
+    if (launches.isEmpty()) {
+        pRoom->Release();
+        pRoom = nullptr;
+    } else {
+        const int iBack = 2;
+        pRoom->SetStatus(&iBack);
+    }
+    const QRegularExpression touched("^(gamefield 0 0 0|launch 0 |players 0 )");
+    for (int i = 0; i < 2400 && m_log.filter(touched).isEmpty(); ++i) {
+        NaviroControl::Advance(250);
+        pLobby->Poll();
+    }
+    QVERIFY(!m_log.filter(touched).isEmpty());
+    if (pRoom)
+        pRoom->Release();
     pLobby->Release();
 }
 
