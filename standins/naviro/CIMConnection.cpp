@@ -29,10 +29,12 @@ CIMConnection::CIMConnection(const QString& sUser, const QString& sPassword, con
     const qint64 iAt = Service().Now() + world.iLoginDelay;
     m_iNext = iAt + world.iPace * 3;
     if (world.iImPort == 0 || sHost != world.sImHost || iPort != world.iImPort) {
+        Failed(iAt);
         PostAt(iAt, [pGUI] { pGUI->NetworkError(ERR_CONNECT); });
         return;
     }
     if (sUser.isEmpty() || sPassword.isEmpty()) {
+        Failed(iAt);
         PostAt(iAt, [pGUI] { pGUI->NetworkError(ERR_REFUSED); });
         return;
     }
@@ -45,11 +47,21 @@ CIMConnection::CIMConnection(const QString& sUser, const QString& sPassword, con
         m_bOnline = true;
         pGUI->NetworkEvent(IMNE_SyncCompleted, "");
     });
-    if (world.iImLoseAfter > 0)
+    if (world.iImLoseAfter > 0) {
+        GoneAt(iAt + world.iImLoseAfter);
         PostAt(iAt + world.iImLoseAfter, [this, pGUI] {
             m_bOnline = false;
             pGUI->NetworkEvent(IMNE_ConnectionLost, "");
         });
+    }
+}
+
+bool CIMConnection::RefusedAsGone(qint64 iAt)
+{
+    if (!Gone(iAt))
+        return false;
+    PostAt(AnswerAt(iAt), [this] { m_pGUI->NetworkError(ERR_ConnectionLost); });
+    return true;
 }
 
 void CIMConnection::Release()
@@ -171,8 +183,8 @@ void CIMConnection::SendMessage(const char* pRecipient, const char16_t* pText)
     const SFriend* pFriend = Find(sTo);
     const SPlayer* pPlayer = pFriend ? nullptr : InLobby(sTo);
     // Offline and unknown players cannot be reached; a player online in a lobby can, friend or not.
-    if (!m_bOnline || (!pFriend && !pPlayer) || (pFriend && pFriend->iPresence == PRESENCE_OFFLINE)) {
-        SendEvent(iNow, IMNE_UnableToDeliverMessage, sTo);
+    if (!m_bOnline || Gone(iNow) || (!pFriend && !pPlayer) || (pFriend && pFriend->iPresence == PRESENCE_OFFLINE)) {
+        SendEvent(AnswerAt(iNow), IMNE_UnableToDeliverMessage, sTo);
         return;
     }
     // Do Not Disturb: the message arrives, nobody answers.
@@ -199,6 +211,8 @@ void CIMConnection::AddFriend(const char* pPlayer, const char* pGroup)
     Service().Pump();
     CWorld& world = Service().World();
     const qint64 iNow = Service().Now();
+    if (RefusedAsGone(iNow))
+        return;
     if (SFriend* pFriend = Find(sPlayer)) {
         // A friend already listed moves to the group.
         pFriend->sGroup = sGroup;
@@ -247,6 +261,8 @@ void CIMConnection::RemoveFriend(const char* pPlayer)
     const QString sPlayer = FieldText::FromLocal(pPlayer);
     Service().Journal(QStringLiteral("IM.RemoveFriend player=%1").arg(Quoted(sPlayer)));
     Service().Pump();
+    if (RefusedAsGone(Service().Now()))
+        return;
     QList<SFriend>& friends = Service().World().friends;
     for (qsizetype i = 0; i < friends.size(); ++i)
         if (friends.at(i).sName.compare(sPlayer, Qt::CaseInsensitive) == 0)
@@ -259,7 +275,7 @@ void CIMConnection::SetStatus(int iPresence)
 {
     Service().Journal(QStringLiteral("IM.SetStatus presence=%1").arg(iPresence));
     Service().Pump();
-    if (iPresence < 0 || iPresence > 2)
+    if (RefusedAsGone(Service().Now()) || iPresence < 0 || iPresence > 2)
         return;
     m_iPresence = iPresence;
     SendField(Service().Now(), m_sUser, FIELD_PRESENCE, iPresence);
@@ -270,7 +286,7 @@ void CIMConnection::BeforeDeliver()
     // Friends come and go and now and then write first.
     const CWorld& world = Service().World();
     const qint64 iNow = Service().Now();
-    while (world.bSimulate && m_bOnline && m_iNext <= iNow) {
+    while (world.bSimulate && m_bOnline && m_iNext <= iNow && !Gone(m_iNext)) {
         const qint64 iAt = m_iNext;
         m_iNext += world.iPace * 2 + qint64(m_random() % quint32(world.iPace * 2));
         QList<SFriend>& friends = Service().World().friends;
@@ -296,6 +312,9 @@ bool CIMConnection::Inject(const CScenario::SLine& line, QString& sFault)
             sFault = QStringLiteral("im %1 takes a code").arg(sVerb);
             return false;
         }
+        // A lost connection (event 4), or any error, leaves no connection behind.
+        if (sVerb == QLatin1String("error") || i == IMNE_ConnectionLost)
+            GoneAt(iNow);
         if (sVerb == QLatin1String("error")) {
             const int iCode = int(i);
             PostAt(iNow, [this, iCode] {

@@ -33,6 +33,15 @@ private:
     void SendEvent(qint64 iAt, unsigned uCode, const QString& sPlayer);
     void SendField(qint64 iAt, const QString& sPlayer, int iField, int iValue);
     void SendMessageFrom(qint64 iAt, const SFriend& sender, const QString& sText);
+    // No connection at this service time: it never came up, or was lost before it.
+    bool Gone(qint64 iAt) const { return m_bFailed || (m_iGoneAt >= 0 && iAt >= m_iGoneAt); }
+    void GoneAt(qint64 iAt) { m_iGoneAt = m_iGoneAt < 0 ? iAt : qMin(m_iGoneAt, iAt); }
+    // The connection fails at once; the client hears of it at iAt.
+    void Failed(qint64 iAt) { m_bFailed = true; GoneAt(iAt); }
+    // An answer on a connection that is gone comes no earlier than its failure.
+    qint64 AnswerAt(qint64 iAt) const { return Gone(iAt) ? qMax(iAt, m_iGoneAt) : iAt; }
+    // An operation on a connection that is gone reaches nobody: it fails as the lost connection.
+    bool RefusedAsGone(qint64 iAt);
 
     QString m_sUser;
     IIMGUI* m_pGUI;
@@ -40,4 +49,6 @@ private:
     int m_iPresence = 0;
     std::mt19937 m_random;
     qint64 m_iNext = 0;
+    qint64 m_iGoneAt = -1;      // service time the failure or loss is told; -1 never
+    bool m_bFailed = false;     // refused or unreachable: never connected
 };

@@ -95,6 +95,8 @@ private slots:
     void messengerSync();
     void messengerOperations();
     void messengerLost();
+    void messengerOperationsFailAfterLoss_data();
+    void messengerOperationsFailAfterLoss();
     void messengerMovesAndStrangers();
     void emptyWordsInCommands();
 
@@ -989,6 +991,66 @@ void TestNaviroLobby::messengerLost()
     NaviroControl::InjectMessengerError(0x50000000);
     pIM->Poll();
     QCOMPARE(gui.lines, QStringList({"event 4 ", "event 3 Fay", "error 50000000"}));
+    pIM->Release();
+}
+
+void TestNaviroLobby::messengerOperationsFailAfterLoss_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("lost after connecting") << "messengerlose 5000" << "" << QByteArray("pw") << 14700 << 5000
+                                           << QStringList({"event 4 "});
+    QTest::newRow("lost, told by event 4") << "" << "im event 4" << QByteArray("pw") << 14700 << 5000
+                                           << QStringList({"event 4 "});
+    QTest::newRow("connection error") << "" << "im error 0x50000000" << QByteArray("pw") << 14700 << 5000
+                                      << QStringList({"error 50000000"});
+    QTest::newRow("nobody listening") << "" << "" << QByteArray("pw") << 1 << 5000 << QStringList({"error 0000274d"});
+    // Asked before the refusal has come: the answers follow it.
+    QTest::newRow("nobody listening, asked at once") << "logindelay 300" << "" << QByteArray("pw") << 1 << 0
+                                                     << QStringList({"error 0000274d"});
+    QTest::newRow("bad password, asked at once") << "logindelay 300" << "" << QByteArray() << 14700 << 0
+                                                 << QStringList({"error 40000001"});
+}
+
+void TestNaviroLobby::messengerOperationsFailAfterLoss()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, command);
+    QFETCH(QByteArray, password);
+    QFETCH(int, port);
+    QFETCH(int, wait);
+    QFETCH(QStringList, told);
+    QVERIFY(scenario.isEmpty() || NaviroControl::ExtendScenario(scenario));
+    CIMRecorder gui;
+    IIMNetwork* pIM = GetINetwork()->CreateIIMNetwork("me", password.constData(), KAVORIA_CLIENT_ID, 106, "127.0.0.1",
+                                                      port, &gui);
+    pIM->Poll();
+    gui.lines = gui.lines.filter(QRegularExpression("^error"));
+    QVERIFY(command.isEmpty() || NaviroControl::Inject(command));
+    NaviroControl::Advance(wait);
+    pIM->Poll();
+    // Nothing reaches the service: each operation fails as the connection that is gone.
+    pIM->AddFriend("Ivy", "Pals");
+    pIM->AddFriend("Hal", "Pals");
+    pIM->RemoveFriend("Fay");
+    pIM->SetStatus(1);
+    pIM->SendMessage("Fay", u"still there?");
+    NaviroControl::Advance(1000);
+    pIM->Poll();
+    QCOMPARE(gui.lines, told + QStringList({"error 50000000", "error 50000000", "error 50000000", "error 50000000",
+                                            "event 3 Fay"}));
+    pIM->Release();
+    // The list is as it was before the loss.
+    CIMRecorder again;
+    pIM = GetINetwork()->CreateIIMNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, "127.0.0.1", 14700, &again);
+    NaviroControl::Advance(1000);
+    pIM->Poll();
+    QCOMPARE(again.lines, QStringList({"event 0 ", "add me local group= presence=0", "add Fay group=Pals presence=0",
+                                       "add Gus group=Pals presence=3", "add Hal group=Work presence=1", "event 1 "}));
     pIM->Release();
 }
 
