@@ -273,8 +273,12 @@ void MyTreeView::EnterGameStatus()
 {
     if (!m_bOnline || !m_pNetwork)
         return;
-    m_bStatusSaved = true;
-    m_iSavedPresence = HasFriend(m_sUsername) ? GetMyInfo().presence : int(IMP_Online);
+    // A second game started while the first runs finds the first game's own presence:
+    // the user's goes on being the one to come back.
+    if (!m_bStatusSaved) {
+        m_bStatusSaved = true;
+        m_iSavedPresence = HasFriend(m_sUsername) ? GetMyInfo().presence : int(IMP_Online);
+    }
     m_pNetwork->SetStatus(IMP_DoNotDisturb);
 }
 

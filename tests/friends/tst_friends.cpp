@@ -286,6 +286,24 @@ private slots:
         Window()->RestoreStatus();
         QCOMPARE(JournalWith(QStringLiteral("IM.SetStatus")),
                  (QStringList{"IM.SetStatus presence=2", "IM.SetStatus presence=0"}));
+        // A second game started once the first has made the user Do Not Disturb: after
+        // both, the presence from before the first comes back.
+        Tree()->GetNetwork()->SetStatus(1);
+        Tick();
+        NaviroControl::ClearJournal();
+        Window()->EnterGameStatus();
+        Tick();
+        QCOMPARE(Tree()->GetMyInfo().presence, 2);
+        Window()->EnterGameStatus();
+        Tick();
+        Window()->RestoreStatus();
+        Tick();
+        Window()->RestoreStatus();
+        Tick();
+        QCOMPARE(JournalWith(QStringLiteral("IM.SetStatus")),
+                 (QStringList{"IM.SetStatus presence=2", "IM.SetStatus presence=2", "IM.SetStatus presence=1"}));
+        QCOMPARE(Tree()->GetMyInfo().presence, 1);
+        QCOMPARE(Window()->windowTitle(), QStringLiteral("Kavo Friends - Away"));
     }
 
     void friendComesOnline_data()
