@@ -414,6 +414,11 @@ void CEuchreDealer::NextTurn(int iSeat, qint64 iAt)
 {
     m_iTurn = iSeat;
     Broadcast(iAt, PLT_CARD_GAME_TURN, CBody().Int(iSeat));
+    Await(iSeat, iAt);
+}
+
+void CEuchreDealer::Await(int iSeat, qint64 iAt)
+{
     if (m_aSeats[iSeat].bSimulated)
         m_sim.After(iAt + kThink, [this, iEpoch = m_iEpoch, iSeat, iAt] {
             if (m_iEpoch == iEpoch && m_iTurn == iSeat)
@@ -453,8 +458,12 @@ void CEuchreDealer::UseCard(int iPlayer, int iCode, qint64 iAt)
         sRefusal = QStringLiteral("It is not your turn.");
     else if (!m_aSeats[iSeat].hand.contains(iCode))
         sRefusal = QStringLiteral("You do not hold that card.");
-    else if (m_aTrick[m_iLeader]
-             && !MayPlay(m_aSeats[iSeat].hand, iCode, EffectiveSuit(m_aTrick[m_iLeader], m_iTrump), m_iTrump))
+    if (sRefusal.isEmpty() && TrickTaken()) {
+        // The trick's winner has the turn while his trick is on show; his lead clears it.
+        EndTrick(iAt);
+    }
+    if (sRefusal.isEmpty() && m_aTrick[m_iLeader]
+        && !MayPlay(m_aSeats[iSeat].hand, iCode, EffectiveSuit(m_aTrick[m_iLeader], m_iTrump), m_iTrump))
         sRefusal = QStringLiteral("You must follow %1.").arg(SuitName(EffectiveSuit(m_aTrick[m_iLeader], m_iTrump)));
     if (!sRefusal.isEmpty()) {
         Say(iAt, sRefusal, iPlayer);
@@ -463,21 +472,54 @@ void CEuchreDealer::UseCard(int iPlayer, int iCode, qint64 iAt)
     Play(iSeat, iCode, iAt);
 }
 
+bool CEuchreDealer::TrickTaken() const
+{
+    return std::count(std::begin(m_aTrick), std::end(m_aTrick), 0) == 0;
+}
+
 void CEuchreDealer::Play(int iSeat, int iCode, qint64 iAt)
 {
     m_aSeats[iSeat].hand.removeOne(iCode);
     m_aTrick[iSeat] = iCode;
     Broadcast(iAt, PLT_CARD_GAME_USE_CARD, CBody().Int(iSeat).Int(iCode));
-    if (std::count(std::begin(m_aTrick), std::end(m_aTrick), 0) > 0) {
+    if (!TrickTaken()) {
         NextTurn((iSeat + 1) % 4, iAt);
         return;
     }
-    m_iTurn = -1;
     const int iWinner = TrickWinner(m_aTrick, m_iLeader, m_iTrump);
     ++m_aTricks[iWinner % 2];
-    Say(iAt, QStringLiteral("%1 takes the trick with the %2.").arg(m_aSeats[iWinner].sName, CardName(m_aTrick[iWinner])));
     m_iLeader = iWinner;
-    Later(iAt + kTrickPause, &CEuchreDealer::EndTrick);
+    // The messages have no "nobody's turn": the mark goes at once to whoever plays next,
+    // not left on the last card's player while the trick and the hand's score are on show.
+    m_iTurn = NextToPlay();
+    Broadcast(iAt, PLT_CARD_GAME_TURN, CBody().Int(m_iTurn));
+    Say(iAt, QStringLiteral("%1 takes the trick with the %2.").arg(m_aSeats[iWinner].sName, CardName(m_aTrick[iWinner])));
+    // The pause belongs to this trick only: a lead that ended it early leaves nothing to end.
+    const int iTricks = m_aTricks[0] + m_aTricks[1];
+    m_sim.After(iAt + kTrickPause, [this, iEpoch = m_iEpoch, iTricks, iAt] {
+        if (m_iEpoch == iEpoch && TrickTaken() && m_aTricks[0] + m_aTricks[1] == iTricks)
+            EndTrick(iAt + kTrickPause);
+    });
+}
+
+int CEuchreDealer::NextToPlay() const
+{
+    if (m_aTricks[0] + m_aTricks[1] < kHandSize)
+        return m_iLeader;
+    int iTeam = 0;
+    const int iPoints = HandPoints(&iTeam);
+    // The game is won: nobody plays again, and the mark stays with the last trick's winner.
+    if (m_aScore[iTeam] + iPoints >= kWinningScore)
+        return m_iLeader;
+    // The next hand is led from the left of the next dealer.
+    return (m_iDealer + 2) % 4;
+}
+
+int CEuchreDealer::HandPoints(int* pTeam) const
+{
+    const int iMade = m_aTricks[m_iMakers];
+    *pTeam = iMade >= 3 ? m_iMakers : 1 - m_iMakers;
+    return iMade == kHandSize || iMade < 3 ? 2 : 1;
 }
 
 void CEuchreDealer::EndTrick(qint64 iAt)
@@ -488,14 +530,14 @@ void CEuchreDealer::EndTrick(qint64 iAt)
         return;
     }
     Broadcast(iAt, PLT_CARD_START_ROUND, QByteArray());
-    NextTurn(m_iLeader, iAt);
+    Await(m_iLeader, iAt);
 }
 
 void CEuchreDealer::ScoreHand(qint64 iAt)
 {
     const int iMade = m_aTricks[m_iMakers];
-    const int iTeam = iMade >= 3 ? m_iMakers : 1 - m_iMakers;
-    const int iPoints = iMade == kHandSize || iMade < 3 ? 2 : 1;
+    int iTeam = 0;
+    const int iPoints = HandPoints(&iTeam);
     m_aScore[iTeam] += iPoints;
     for (int n = 0; n < iPoints; ++n)
         for (int iSeat : {iTeam, iTeam + 2})

@@ -55,7 +55,15 @@ private:
     void Deal(qint64 iAt);
     void SendTable(CRoomConnection* pRoom, qint64 iAt);
     void NextTurn(int iSeat, qint64 iAt);
+    // A simulated player in that seat plays after a moment's thought.
+    void Await(int iSeat, qint64 iAt);
+    // All four cards are on the table: the trick is taken and on show.
+    bool TrickTaken() const;
     void Play(int iSeat, int iCode, qint64 iAt);
+    // Who plays the next card once a trick is taken.
+    int NextToPlay() const;
+    // The points of the hand whose five tricks are taken, and the side that scores them.
+    int HandPoints(int* pTeam) const;
     void EndTrick(qint64 iAt);
     void ScoreHand(qint64 iAt);
     void EndGame(qint64 iAt);

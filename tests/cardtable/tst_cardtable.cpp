@@ -448,6 +448,18 @@ void tst_CardTable::turns()
     QCOMPARE(Seat(0)->GetLabel()->text(), QStringLiteral("Zed\nScore: 0\nTURN!"));
     for (int i = 0; i < kCardSeats; ++i)
         QCOMPARE(Seat(i)->IsMyTurn(), i == 0);
+
+    // A new hand comes as the waiting state, the seats and the playing state again: the
+    // last hand's mark goes with it, and the labels show none until a turn is sent.
+    SetState(PLT_CARD_STATE_WAITING);
+    SetState(PLT_CARD_STATE_PLAYING);
+    SeatAndHand(2, 2, "North", {0x109, 0x10A, 0x20B, 0x30C, 0x401});
+    SeatAndHand(0, 2, "Zed", {0, 0, 0, 0, 0});
+    for (int i = 0; i < kCardSeats; ++i) {
+        QVERIFY(!Seat(i)->IsMyTurn());
+        QVERIFY2(!Seat(i)->GetLabel()->text().contains(QLatin1String("TURN!")), kPositionNames[i]);
+    }
+    QCOMPARE(Seat(0)->GetLabel()->text(), QStringLiteral("Zed\nScore: 0\n"));
 }
 
 void tst_CardTable::points()

@@ -14,13 +14,17 @@
 
 namespace {
 
-const char* const s_world =
-    "simulate 0\n"
-    "logindelay 0\n"
-    "seed 7\n"
-    "lobby name=Parlor group=Cards gid=euchre mode=1 rooms=8 perroom=4\n"
-    "player name=Ann\n"
-    "room number=1 title=\"Ann's table\" members=Ann\n";
+// The seed decides every deal of the game.
+QString World(int iSeed = 7)
+{
+    return QStringLiteral("simulate 0\n"
+                          "logindelay 0\n"
+                          "seed %1\n"
+                          "lobby name=Parlor group=Cards gid=euchre mode=1 rooms=8 perroom=4\n"
+                          "player name=Ann\n"
+                          "room number=1 title=\"Ann's table\" members=Ann\n")
+        .arg(iSeed);
+}
 
 LobbyDescriptor Lobby(const char* pName)
 {
@@ -110,6 +114,15 @@ private slots:
     void otherLobbiesHaveNoDealer();
 
 private:
+    // One hand as the user's table showed it.
+    struct SHand {
+        int iMakers = -1;       // the side that made trump: 0 north and south, 1 east and west
+        int aTricks[2] = {};    // tricks taken by each side
+    };
+    // Plays the dealt game to its end as the user at south, checking each trick's winner and
+    // where the turn mark goes; gives its hands and the line that names the winners.
+    void PlayGame(QList<SHand>* pHands, QString* pWon);
+    void Load(int iSeed);
     void Open(const char* pLobby = "Parlor", int iGame = 1);
     void Step(int iMs)
     {
@@ -120,9 +133,15 @@ private:
     void SitAndStart();
     // Plays the user's turn: the cards in hand order until one is taken. Returns the refusals.
     QStringList PlayMyTurn();
-    // The dealer waits for the user: the last turn or play it sent is the user's turn (seat 2).
+    // The dealer waits for the user: the last turn or play it sent is the user's turn (seat 2),
+    // and he has a card left to play.
     bool MyTurnNow() const
     {
+        bool bHolds = false;
+        for (int n = 0; n < m_pRoom->m_pTable->GetSeat(2)->GetCardCount(); ++n)
+            bHolds = bHolds || m_pRoom->m_pTable->GetSeat(2)->GetCard(n);
+        if (!bHolds)
+            return false;
         for (qsizetype i = m_pRoom->m_messages.size() - 1; i >= 0; --i) {
             const auto& message = m_pRoom->m_messages.at(i);
             if (message.first == PLT_CARD_GAME_USE_CARD || message.first == PLT_CARD_STATE)
@@ -134,6 +153,29 @@ private:
     }
     CEuchre& Table() { return *m_pRoom->m_pTable; }
     CGameSeat* South() { return Table().GetSeat(2); }
+    // With the user at server seat 2, every server seat is shown at its own number.
+    int SeatOfName(const QString& sName)
+    {
+        for (int i = 0; i < kCardSeats; ++i)
+            if (Table().GetSeat(i)->GetPlayerName() == sName)
+                return i;
+        return -1;
+    }
+    QList<int> MarkedSeats()
+    {
+        QList<int> marked;
+        for (int i = 0; i < kCardSeats; ++i)
+            if (Table().GetSeat(i)->GetLabel()->text().endsWith(QLatin1String("TURN!")))
+                marked << i;
+        return marked;
+    }
+    QList<int> Scores()
+    {
+        QList<int> scores;
+        for (int i = 0; i < kCardSeats; ++i)
+            scores << Table().GetSeat(i)->GetScore();
+        return scores;
+    }
     QStringList m_log;
     std::unique_ptr<CLobbyRecorder> m_pGui;
     std::unique_ptr<CTableRoom> m_pRoom;
@@ -142,10 +184,15 @@ private:
 
 void TestEuchreDealer::init()
 {
+    Load(7);
+}
+
+void TestEuchreDealer::Load(int iSeed)
+{
     NaviroControl::Reset();
     NaviroControl::UseManualClock();
     QString sError;
-    QVERIFY2(NaviroControl::LoadScenario(QString::fromLatin1(s_world), &sError), qPrintable(sError));
+    QVERIFY2(NaviroControl::LoadScenario(World(iSeed), &sError), qPrintable(sError));
     m_log.clear();
 }
 
@@ -254,81 +301,117 @@ void TestEuchreDealer::seatsFillAndTheGameStarts()
     }
 }
 
+void TestEuchreDealer::PlayGame(QList<SHand>* pHands, QString* pWon)
+{
+    const QRegularExpression deal(QStringLiteral("^-1: (\\S+) deals and turns up the .*\\. Trump: (\\w+), made by (\\S+) for "));
+    const QRegularExpression taken(QStringLiteral("^-1: (\\S+) takes the trick with the (\\w+) of (\\w+)\\.$"));
+    const QRegularExpression won(QStringLiteral("win the game, (\\d+) to (\\d+)!$"));
+    int iTrump = 0;
+    int iDealer = -1;
+    int iSteps = 0;
+    int iChatSeen = 0;
+    int iMessagesSeen = 0;
+    QList<int> trick;           // codes in the order played
+    QList<int> trickSeats;
+    QList<int> lastMark;        // the mark as the hand's last trick was taken
+    int iLastWinner = -1;
+    while (pWon->isEmpty() && ++iSteps < 20000) {
+        // What the last step brought is looked at before the user acts on it.
+        for (; iMessagesSeen < m_pRoom->m_messages.size(); ++iMessagesSeen) {
+            const auto& message = m_pRoom->m_messages.at(iMessagesSeen);
+            if (message.first != PLT_CARD_GAME_USE_CARD)
+                continue;
+            CPayload p;
+            p.WriteBytes(message.second.constData(), int32_t(message.second.size()));
+            trickSeats << p.ReadInt();
+            trick << p.ReadInt();
+        }
+        for (; iChatSeen < m_pRoom->m_chat.size(); ++iChatSeen) {
+            const QString sLine = m_pRoom->m_chat.at(iChatSeen);
+            if (const auto m = deal.match(sLine); m.hasMatch()) {
+                iDealer = SeatOfName(m.captured(1));
+                iTrump = SuitOfName(m.captured(2));
+                SHand hand;
+                hand.iMakers = SeatOfName(m.captured(3)) % 2;
+                QVERIFY(iDealer >= 0 && hand.iMakers >= 0);
+                pHands->append(hand);
+                // A new hand shows no mark of the last one: only its leader, left of the
+                // dealer, whom the mark went to as soon as the last hand's fifth trick was taken.
+                const QList<int> leader{(iDealer + 1) % kCardSeats};
+                QCOMPARE(MarkedSeats(), leader);
+                if (pHands->size() > 1)
+                    QCOMPARE(lastMark, leader);
+            }
+            if (const auto m = taken.match(sLine); m.hasMatch()) {
+                QVERIFY(!pHands->isEmpty());
+                QCOMPARE(trick.size(), 4);
+                // Each trick's winner, as the chat names him, is the one the rules give.
+                const int iLed = EffectiveSuit(trick.first(), iTrump);
+                int iBest = 0;
+                for (int i = 1; i < 4; ++i)
+                    if (Strength(trick.at(i), iLed, iTrump) > Strength(trick.at(iBest), iLed, iTrump))
+                        iBest = i;
+                const int iPosition = Table().MapSeat(trickSeats.at(iBest));
+                QCOMPARE(m.captured(1), Table().GetSeat(iPosition)->GetPlayerName());
+                SHand& hand = pHands->last();
+                ++hand.aTricks[iPosition % 2];
+                // The winner leads next: the mark is his as soon as the trick is taken, not
+                // the last card's player's. After a hand's last trick it goes on to the next
+                // hand's leader, or stays with the winner when the game is over.
+                iLastWinner = iPosition;
+                if (hand.aTricks[0] + hand.aTricks[1] < 5)
+                    QCOMPARE(MarkedSeats(), QList<int>{iPosition});
+                else
+                    lastMark = MarkedSeats();
+                trick.clear();
+                trickSeats.clear();
+            }
+            if (won.match(sLine).hasMatch()) {
+                *pWon = sLine;
+                // The game is over: nobody plays again, and the mark stays with the last trick's winner.
+                QCOMPARE(lastMark, QList<int>{iLastWinner});
+            }
+        }
+        if (MyTurnNow()) {
+            QVERIFY(South()->IsMyTurn());
+            const QStringList refusals = PlayMyTurn();
+            for (const QString& sLine : refusals)
+                QVERIFY2(sLine.startsWith(QStringLiteral("-1: You must follow ")), qPrintable(sLine));
+        } else if (pWon->isEmpty()) {
+            Step(100);
+        }
+    }
+    QVERIFY2(!pWon->isEmpty(), "the game did not end");
+}
+
 void TestEuchreDealer::seededGameToTenPoints()
 {
     QStringList transcripts;
     for (int iRun = 0; iRun < 2; ++iRun) {
-        if (iRun) {
+        if (iRun)
             cleanup();
-            init();
-        }
+        Load(7);
         SitAndStart();
-        const QRegularExpression trump(QStringLiteral("Trump: (\\w+),"));
-        const QRegularExpression taken(QStringLiteral("^-1: (\\S+) takes the trick with the (\\w+) of (\\w+)\\.$"));
-        const QRegularExpression won(QStringLiteral("win the game, (\\d+) to (\\d+)!$"));
-        int iTrump = 0;
-        int iSteps = 0;
-        int iChatSeen = 0;
-        int iMessagesSeen = 0;
-        QList<int> trick;       // codes in the order played
-        QList<int> trickSeats;
+        QList<SHand> hands;
         QString sWon;
-        while (sWon.isEmpty() && ++iSteps < 20000) {
-            if (MyTurnNow()) {
-                QVERIFY(South()->IsMyTurn());
-                const QStringList refusals = PlayMyTurn();
-                for (const QString& sLine : refusals)
-                    QVERIFY2(sLine.startsWith(QStringLiteral("-1: You must follow ")), qPrintable(sLine));
-            } else {
-                Step(100);
-            }
-            // Each trick's winner, as the chat names him, is the one the rules give.
-            for (; iMessagesSeen < m_pRoom->m_messages.size(); ++iMessagesSeen) {
-                const auto& message = m_pRoom->m_messages.at(iMessagesSeen);
-                if (message.first != PLT_CARD_GAME_USE_CARD)
-                    continue;
-                CPayload p;
-                p.WriteBytes(message.second.constData(), int32_t(message.second.size()));
-                trickSeats << p.ReadInt();
-                trick << p.ReadInt();
-            }
-            for (; iChatSeen < m_pRoom->m_chat.size(); ++iChatSeen) {
-                const QString sLine = m_pRoom->m_chat.at(iChatSeen);
-                if (const auto m = trump.match(sLine); m.hasMatch())
-                    iTrump = SuitOfName(m.captured(1));
-                if (const auto m = taken.match(sLine); m.hasMatch()) {
-                    QCOMPARE(trick.size(), 4);
-                    const int iLed = EffectiveSuit(trick.first(), iTrump);
-                    int iBest = 0;
-                    for (int i = 1; i < 4; ++i)
-                        if (Strength(trick.at(i), iLed, iTrump) > Strength(trick.at(iBest), iLed, iTrump))
-                            iBest = i;
-                    const int iPosition = Table().MapSeat(trickSeats.at(iBest));
-                    QCOMPARE(m.captured(1), Table().GetSeat(iPosition)->GetPlayerName());
-                    trick.clear();
-                    trickSeats.clear();
-                }
-                if (won.match(sLine).hasMatch())
-                    sWon = sLine;
-            }
-        }
-        QVERIFY2(!sWon.isEmpty(), "the game did not end");
+        PlayGame(&hands, &sWon);
+        if (QTest::currentTestFailed())
+            return;
+        const QRegularExpression won(QStringLiteral("win the game, (\\d+) to (\\d+)!$"));
         const auto m = won.match(sWon);
         const int iWinner = m.captured(1).toInt();
         const int iLoser = m.captured(2).toInt();
         QVERIFY(iWinner >= 10 && iWinner <= 11);
         QVERIFY(iLoser < 10);
         // The table's scores say the same: partners share their side's points.
-        QList<int> scores;
-        for (int i = 0; i < kCardSeats; ++i)
-            scores << Table().GetSeat(i)->GetScore();
+        const QList<int> scores = Scores();
         QCOMPARE(scores.at(0), scores.at(2));
         QCOMPARE(scores.at(1), scores.at(3));
         QCOMPARE(qMax(scores.at(0), scores.at(1)), iWinner);
         QCOMPARE(qMin(scores.at(0), scores.at(1)), iLoser);
-        const QString sShots = qEnvironmentVariable("KAVORIA_EUCHRE_SHOTS");
+        const QString sShots = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
         if (!sShots.isEmpty())
-            Table().grab().save(sShots + QStringLiteral("/end.png"));
+            Table().grab().save(sShots + QStringLiteral("/euchre-end.png"));
         // Then the table waits for players again.
         Step(4000);
         QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_WAITING));
@@ -379,7 +462,9 @@ void TestEuchreDealer::illegalCardsAreRefused()
         if (CardButton* pCard = South()->GetCard(n))
             hand << pCard->iCode;
     int iLed = 0;
-    // The led card is the first card played in this trick.
+    int iPlayed = 0;
+    // The led card is the first card played in this trick; a trick of four is over, and the
+    // user, its winner, leads the next.
     for (int i = int(m_pRoom->m_messages.size()) - 1; i >= 0; --i) {
         const auto& message = m_pRoom->m_messages.at(i);
         if (message.first == PLT_CARD_START_ROUND || message.first == PLT_CARD_STATE)
@@ -389,8 +474,11 @@ void TestEuchreDealer::illegalCardsAreRefused()
             p.WriteBytes(message.second.constData(), int32_t(message.second.size()));
             p.ReadInt();
             iLed = EffectiveSuit(p.ReadInt(), iTrump);
+            ++iPlayed;
         }
     }
+    if (iPlayed == kCardSeats)
+        iLed = 0;
     const bool bCanFollow = iLed && std::any_of(hand.begin(), hand.end(), [&](int c) { return EffectiveSuit(c, iTrump) == iLed; });
     for (int n = 0; n < South()->GetCardCount(); ++n) {
         CardButton* pCard = South()->GetCard(n);
@@ -407,10 +495,10 @@ void TestEuchreDealer::illegalCardsAreRefused()
         QVERIFY(South()->GetCard(n));
         QCOMPARE(m_pRoom->m_chat.mid(iChat).value(0).left(20), QStringLiteral("-1: You must follow "));
     }
-    const QString sShots = qEnvironmentVariable("KAVORIA_EUCHRE_SHOTS");
+    const QString sShots = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
     if (!sShots.isEmpty()) {
         Step(900);
-        Table().grab().save(sShots + QStringLiteral("/midtrick.png"));
+        Table().grab().save(sShots + QStringLiteral("/euchre-midtrick.png"));
     }
 }
 

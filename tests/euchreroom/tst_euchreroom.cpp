@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 
 using namespace LobbyTest;
 
@@ -83,6 +84,24 @@ public:
         return played;
     }
     bool MyTurn() const { return Label("playerNameS")->isVisibleTo(m_pBoard) && Label("playerNameS")->text().endsWith(QLatin1String("TURN!")); }
+    // The names on the labels marked with the turn, as the user sees them.
+    QStringList Marked() const
+    {
+        QStringList names;
+        for (const char* pName : {"playerNameN", "playerNameE", "playerNameS", "playerNameW"})
+            if (Label(pName)->isVisibleTo(m_pBoard) && Label(pName)->text().endsWith(QLatin1String("TURN!")))
+                names << Label(pName)->text().section(u'\n', 0, 0);
+        return names;
+    }
+    // The player left of the named one: north, east, south, west round the table.
+    QString LeftOf(const QString& sName) const
+    {
+        const char* const aNames[] = {"playerNameN", "playerNameE", "playerNameS", "playerNameW"};
+        for (int i = 0; i < 4; ++i)
+            if (Label(aNames[i])->text().section(u'\n', 0, 0) == sName)
+                return Label(aNames[(i + 1) % 4])->text().section(u'\n', 0, 0);
+        return QString();
+    }
 
 private:
     QWidget* m_pBoard;
@@ -97,11 +116,22 @@ public:
 
 private:
     static QStringList ChatLines(CGameRoom* pRoom) { return pRoom->Chat->toPlainText().split(u'\n'); }
-    static void Shot(QWidget* pWidget, const char* pName)
+    // The lines the chat gained since it showed the earlier ones: the view drops whole lines
+    // from the top past its history's length, so the two are matched where they overlap.
+    static QStringList NewLines(const QStringList& before, const QStringList& now)
     {
-        const QString sShots = qEnvironmentVariable("KAVORIA_EUCHRE_SHOTS");
-        if (!sShots.isEmpty())
-            pWidget->grab().save(sShots + u'/' + QLatin1String(pName));
+        for (qsizetype k = qMin(before.size(), now.size()); k > 0; --k)
+            if (std::equal(now.begin(), now.begin() + k, before.end() - k))
+                return now.mid(k);
+        return now;
+    }
+    static void Shot(const QString& sShots, QWidget* pWidget, const char* pName)
+    {
+        if (sShots.isEmpty())
+            return;
+        // The chat lays its new lines out as the event loop's pass ends.
+        QCoreApplication::sendPostedEvents();
+        pWidget->grab().save(sShots + u'/' + QLatin1String(pName));
     }
 
 private slots:
@@ -140,6 +170,7 @@ private slots:
     // it leaves the room and its table where they are.
     void wholeGameInTheRoom()
     {
+        const QString sShots = ScreenshotDir();
         CLobby* pLobby = Join(Parlor());
         QVERIFY(pLobby);
         QPointer<CGameRoom> pRoom = HostRoom(pLobby, 0);
@@ -165,19 +196,54 @@ private slots:
 
         const QRegularExpression trump(QStringLiteral("Trump: (\\w+),"));
         const QRegularExpression won(QStringLiteral("win the game, (\\d+) to (\\d+)!$"));
+        const QRegularExpression deals(QStringLiteral("(\\S+) deals and turns up "));
+        const QRegularExpression taken(QStringLiteral("(\\S+) takes the trick with "));
         int iTrump = 0;
         int iLed = 0;
         int iPlays = 0;
+        int iDeals = 0;
+        int iTricks = 0;
+        int iHandTricks = 0;
+        QString sLastWinner;
+        QStringList lastMark;   // the mark as the hand's fifth trick was taken
+        QStringList seen;
         bool bShotMidTrick = false;
         QString sWon;
         QList<QPointer<QPushButton>> trick;
         for (int iSteps = 0; sWon.isEmpty() && iSteps < 30000; ++iSteps) {
             const QStringList lines = ChatLines(pRoom);
-            for (const QString& sLine : lines) {
+            const QStringList added = NewLines(seen, lines);
+            seen = lines;
+            for (const QString& sLine : added) {
                 if (const auto m = trump.match(sLine); m.hasMatch())
                     iTrump = SuitOfName(m.captured(1));
-                if (won.match(sLine).hasMatch())
+                // The trick's winner leads next, and his label says so while the trick is on
+                // show. After a hand's fifth trick the mark goes on to the next hand's leader.
+                if (const auto m = taken.match(sLine); m.hasMatch()) {
+                    sLastWinner = m.captured(1);
+                    if (++iHandTricks < 5)
+                        QCOMPARE(table.Marked(), QStringList{sLastWinner});
+                    else
+                        lastMark = table.Marked();
+                    if (++iTricks == 1)
+                        Shot(sShots, pRoom, "room-trick.png");
+                }
+                // A new hand keeps no mark of the last: its leader, left of the dealer, has
+                // the turn, as he had since the last hand's fifth trick.
+                if (const auto m = deals.match(sLine); m.hasMatch()) {
+                    const QStringList leader{table.LeftOf(m.captured(1))};
+                    QCOMPARE(table.Marked(), leader);
+                    if (iDeals)
+                        QCOMPARE(lastMark, leader);
+                    iHandTricks = 0;
+                    if (++iDeals == 2)
+                        Shot(sShots, pRoom, "room-newhand.png");
+                }
+                // Nobody plays after the game's last trick: its winner keeps the mark.
+                if (won.match(sLine).hasMatch()) {
                     sWon = sLine;
+                    QCOMPARE(lastMark, QStringList{sLastWinner});
+                }
             }
             // The led card is the first to show in the middle since the table was cleared.
             const QList<QPushButton*> played = table.Played();
@@ -191,7 +257,7 @@ private slots:
                     trick << p;
                 }
             }
-            // The turn stays marked while a full trick is on show; the next one is the dealer's to open.
+            // While a full trick is on show its winner has the mark; the user leads once it is cleared.
             if (table.MyTurn() && played.size() < kCardSeats) {
                 QVERIFY(iTrump);
                 QList<int> hand;
@@ -211,7 +277,7 @@ private slots:
                 QCOMPARE(ChatLines(pRoom).filter(QStringLiteral("You must follow")).size(), iRefusals);
                 ++iPlays;
                 if (!bShotMidTrick && table.Played().size() >= 2 && table.Played().size() < 4) {
-                    Shot(pRoom, "room-midtrick.png");
+                    Shot(sShots, pRoom, "room-midtrick.png");
                     bShotMidTrick = true;
                 }
             } else {
@@ -231,7 +297,7 @@ private slots:
         QCOMPARE(scores.at(0), scores.at(2));
         QCOMPARE(scores.at(1), scores.at(3));
         QCOMPARE(qMax(scores.at(0), scores.at(1)), m.captured(1).toInt());
-        Shot(pRoom, "room-end.png");
+        Shot(sShots, pRoom, "room-end.png");
 
         // The dealer sets up the table again: seats free, the hand gone.
         Tick(4000);
