@@ -55,6 +55,14 @@ int Strength(int iCode, int iLed, int iTrump)
     return EffectiveSuit(iCode, iTrump) == iLed ? 40 + iRank : iRank;
 }
 
+QString ScoreText(const QList<int>& scores)
+{
+    QStringList texts;
+    for (int i : scores)
+        texts << QString::number(i);
+    return texts.join(u' ');
+}
+
 int SuitOfName(const QString& s)
 {
     return s == QLatin1String("hearts") ? CARD_HEARTS : s == QLatin1String("diamonds") ? CARD_DIAMONDS
@@ -107,6 +115,8 @@ private slots:
     void cleanup();
     void seatsFillAndTheGameStarts();
     void seededGameToTenPoints();
+    void handsScoreTheirTricks_data();
+    void handsScoreTheirTricks();
     void illegalCardsAreRefused();
     void standingUpCancelsTheStart();
     void leavingEndsTheGame();
@@ -118,6 +128,9 @@ private:
     struct SHand {
         int iMakers = -1;       // the side that made trump: 0 north and south, 1 east and west
         int aTricks[2] = {};    // tricks taken by each side
+        int iPoints = 0;        // as the dealer's line on the hand gives them
+        QList<int> before;      // the seats' scores as the hand was dealt
+        QList<int> after;       // and as it was scored
     };
     // Plays the dealt game to its end as the user at south, checking each trick's winner and
     // where the turn mark goes; gives its hands and the line that names the winners.
@@ -305,6 +318,7 @@ void TestEuchreDealer::PlayGame(QList<SHand>* pHands, QString* pWon)
 {
     const QRegularExpression deal(QStringLiteral("^-1: (\\S+) deals and turns up the .*\\. Trump: (\\w+), made by (\\S+) for "));
     const QRegularExpression taken(QStringLiteral("^-1: (\\S+) takes the trick with the (\\w+) of (\\w+)\\.$"));
+    const QRegularExpression scored(QStringLiteral("^-1: .*: (\\d+) points? to .*\\. Score: "));
     const QRegularExpression won(QStringLiteral("win the game, (\\d+) to (\\d+)!$"));
     int iTrump = 0;
     int iDealer = -1;
@@ -334,6 +348,7 @@ void TestEuchreDealer::PlayGame(QList<SHand>* pHands, QString* pWon)
                 SHand hand;
                 hand.iMakers = SeatOfName(m.captured(3)) % 2;
                 QVERIFY(iDealer >= 0 && hand.iMakers >= 0);
+                hand.before = Scores();
                 pHands->append(hand);
                 // A new hand shows no mark of the last one: only its leader, left of the
                 // dealer, whom the mark went to as soon as the last hand's fifth trick was taken.
@@ -365,6 +380,13 @@ void TestEuchreDealer::PlayGame(QList<SHand>* pHands, QString* pWon)
                     lastMark = MarkedSeats();
                 trick.clear();
                 trickSeats.clear();
+            }
+            if (const auto m = scored.match(sLine); m.hasMatch()) {
+                QVERIFY(!pHands->isEmpty());
+                SHand& hand = pHands->last();
+                QCOMPARE(hand.aTricks[0] + hand.aTricks[1], 5);
+                hand.iPoints = m.captured(1).toInt();
+                hand.after = Scores();
             }
             if (won.match(sLine).hasMatch()) {
                 *pWon = sLine;
@@ -420,6 +442,55 @@ void TestEuchreDealer::seededGameToTenPoints()
     }
     // The same seed deals the same game.
     QCOMPARE(transcripts.at(0), transcripts.at(1));
+}
+
+void TestEuchreDealer::handsScoreTheirTricks_data()
+{
+    // Each kind of hand, by the makers' tricks, with a seed whose game deals one; the
+    // user plays his first legal card each time, so the seed decides the whole game.
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("makersTricks");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("toMakers");
+    QTest::newRow("makers take 3 tricks: 1 point") << 7 << 3 << 1 << true;
+    QTest::newRow("makers take 4 tricks: 1 point") << 7 << 4 << 1 << true;
+    QTest::newRow("march, makers take all 5: 2 points") << 7 << 5 << 2 << true;
+    QTest::newRow("euchred with 2 tricks: 2 points to the defenders") << 2 << 2 << 2 << false;
+    QTest::newRow("euchred with 1 trick: 2 points to the defenders") << 7 << 1 << 2 << false;
+    QTest::newRow("euchred with no trick: 2 points to the defenders") << 7 << 0 << 2 << false;
+}
+
+void TestEuchreDealer::handsScoreTheirTricks()
+{
+    QFETCH(int, seed);
+    QFETCH(int, makersTricks);
+    QFETCH(int, points);
+    QFETCH(bool, toMakers);
+    Load(seed);
+    SitAndStart();
+    QList<SHand> hands;
+    QString sWon;
+    PlayGame(&hands, &sWon);
+    if (QTest::currentTestFailed())
+        return;
+    int iSeen = 0;
+    QStringList kinds;
+    for (const SHand& hand : std::as_const(hands)) {
+        kinds << QString::number(hand.aTricks[hand.iMakers]);
+        if (hand.aTricks[hand.iMakers] != makersTricks)
+            continue;
+        ++iSeen;
+        // Both partners of the scoring side gain the hand's points on the table, the others nothing.
+        const int iScorers = toMakers ? hand.iMakers : 1 - hand.iMakers;
+        QList<int> expected = hand.before;
+        for (int i = 0; i < kCardSeats; ++i)
+            expected[i] += i % 2 == iScorers ? points : 0;
+        QVERIFY2(hand.after == expected,
+                 qPrintable(QStringLiteral("hand %1: scores %2 after %3, expected %4")
+                                .arg(kinds.size()).arg(ScoreText(hand.after), ScoreText(hand.before), ScoreText(expected))));
+        QCOMPARE(hand.iPoints, points);
+    }
+    QVERIFY2(iSeen, qPrintable(QStringLiteral("no such hand; the makers' tricks of each: %1").arg(kinds.join(u' '))));
 }
 
 void TestEuchreDealer::illegalCardsAreRefused()
