@@ -132,9 +132,10 @@ private:
         QList<int> before;      // the seats' scores as the hand was dealt
         QList<int> after;       // and as it was scored
     };
-    // Plays the dealt game to its end as the user at south, checking each trick's winner and
-    // where the turn mark goes; gives its hands and the line that names the winners.
-    void PlayGame(QList<SHand>* pHands, QString* pWon);
+    // Deals the seed's game and plays it to its end as the user at south, checking each
+    // trick's winner and where the turn mark goes; gives its hands and the line that names
+    // the winners.
+    void PlayGame(int iSeed, QList<SHand>* pHands, QString* pWon);
     void Load(int iSeed);
     void Open(const char* pLobby = "Parlor", int iGame = 1);
     void Step(int iMs)
@@ -314,8 +315,12 @@ void TestEuchreDealer::seatsFillAndTheGameStarts()
     }
 }
 
-void TestEuchreDealer::PlayGame(QList<SHand>* pHands, QString* pWon)
+void TestEuchreDealer::PlayGame(int iSeed, QList<SHand>* pHands, QString* pWon)
 {
+    Load(iSeed);
+    SitAndStart();
+    if (QTest::currentTestFailed())
+        return;
     const QRegularExpression deal(QStringLiteral("^-1: (\\S+) deals and turns up the .*\\. Trump: (\\w+), made by (\\S+) for "));
     const QRegularExpression taken(QStringLiteral("^-1: (\\S+) takes the trick with the (\\w+) of (\\w+)\\.$"));
     const QRegularExpression scored(QStringLiteral("^-1: .*: (\\d+) points? to .*\\. Score: "));
@@ -412,11 +417,9 @@ void TestEuchreDealer::seededGameToTenPoints()
     for (int iRun = 0; iRun < 2; ++iRun) {
         if (iRun)
             cleanup();
-        Load(7);
-        SitAndStart();
         QList<SHand> hands;
         QString sWon;
-        PlayGame(&hands, &sWon);
+        PlayGame(7, &hands, &sWon);
         if (QTest::currentTestFailed())
             return;
         const QRegularExpression won(QStringLiteral("win the game, (\\d+) to (\\d+)!$"));
@@ -466,11 +469,9 @@ void TestEuchreDealer::handsScoreTheirTricks()
     QFETCH(int, makersTricks);
     QFETCH(int, points);
     QFETCH(bool, toMakers);
-    Load(seed);
-    SitAndStart();
     QList<SHand> hands;
     QString sWon;
-    PlayGame(&hands, &sWon);
+    PlayGame(seed, &hands, &sWon);
     if (QTest::currentTestFailed())
         return;
     int iSeen = 0;
