@@ -1,9 +1,17 @@
 #include "CTrayIcon.h"
+#include "CClock.h"
 #include <QIcon>
 #include <QMenu>
 #include <QSoundEffect>
 
 int CTrayIcon::s_iAvailable = -1;
+
+namespace {
+
+// How long a notice sound is taken to be heard: the skins' chimes are shorter.
+const qint64 SOUND_MS = 3000;
+
+} // namespace
 
 CTrayIcon::CTrayIcon(QObject* pParent) : QObject(pParent), m_pIcon(new QSystemTrayIcon(this))
 {
@@ -39,16 +47,37 @@ void CTrayIcon::Hide()
 
 void CTrayIcon::ShowMessage(const QString& sTitle, const QString& sText, QSystemTrayIcon::MessageIcon icon, int iMs)
 {
-    m_aBalloons.append({sTitle, sText, icon, iMs});
+    // A tray shows one balloon at a time: the new one takes the place of the last.
+    m_aBalloons = {{sTitle, sText, icon, iMs}};
+    m_iBalloonEndMs = CClock::TickMs() + qMax(iMs, 0);
     if (IsAvailable() && m_pIcon->isVisible() && QSystemTrayIcon::supportsMessages())
         m_pIcon->showMessage(sTitle, sText, icon, iMs);
 }
 
 void CTrayIcon::PlaySound(QSoundEffect* pSound, const QString& sName)
 {
-    m_aSounds.append(sName);
+    // A sound played again starts over; what has been heard out goes.
+    const qint64 iNow = CClock::TickMs();
+    m_aSounds.removeIf([&](const SSound& sound) { return sound.sName == sName || iNow >= sound.iEndMs; });
+    m_aSounds.append({sName, iNow + SOUND_MS});
     if (pSound)
         pSound->play();
+}
+
+QList<CTrayIcon::SBalloon> CTrayIcon::GetBalloons() const
+{
+    return CClock::TickMs() < m_iBalloonEndMs ? m_aBalloons : QList<SBalloon>();
+}
+
+QStringList CTrayIcon::GetSounds() const
+{
+    const qint64 iNow = CClock::TickMs();
+    QStringList aNames;
+    for (const SSound& sound : m_aSounds) {
+        if (iNow < sound.iEndMs)
+            aNames << sound.sName;
+    }
+    return aNames;
 }
 
 void CTrayIcon::ClearRecord()

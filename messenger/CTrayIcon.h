@@ -9,8 +9,10 @@ class QMenu;
 class QSoundEffect;
 
 // The messenger's tray icon and its notices (balloons and sounds). Everything goes
-// through here, and is remembered, so that what a desktop without a tray (or a test
-// offscreen) would swallow can still be seen.
+// through here, and what still shows is remembered, so that what a desktop without a
+// tray (or a test offscreen) would swallow can still be seen. Only that is kept: a
+// tray shows one balloon at a time, until its time is up, and a sound played again
+// starts over.
 class CTrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -35,8 +37,9 @@ public:
     // Plays one of the GUI manager's sounds; sName says which, for the record.
     void PlaySound(QSoundEffect* pSound, const QString& sName);
 
-    QList<SBalloon> GetBalloons() const { return m_aBalloons; }
-    QStringList GetSounds() const { return m_aSounds; }
+    // The balloon still shown (none or one) and the sounds still heard, oldest first.
+    QList<SBalloon> GetBalloons() const;
+    QStringList GetSounds() const;
     void ClearRecord();
 
     // Whether the desktop shows tray icons; tests may decide it (-1 asks the desktop).
@@ -51,7 +54,13 @@ private:
     QPointer<QMenu> m_pMenu;
     QString m_sIconPath;
     bool m_bVisible = false;
-    QList<SBalloon> m_aBalloons;
-    QStringList m_aSounds;
+    struct SSound {
+        QString sName;
+        qint64 iEndMs;
+    };
+
+    QList<SBalloon> m_aBalloons; // none or one
+    qint64 m_iBalloonEndMs = 0;
+    QList<SSound> m_aSounds;
     static int s_iAvailable;
 };

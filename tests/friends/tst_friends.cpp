@@ -286,6 +286,7 @@ private slots:
         Window()->RestoreStatus();
         QCOMPARE(JournalWith(QStringLiteral("IM.SetStatus")),
                  (QStringList{"IM.SetStatus presence=2", "IM.SetStatus presence=0"}));
+
         // A second game started once the first has made the user Do Not Disturb: after
         // both, the presence from before the first comes back.
         Tree()->GetNetwork()->SetStatus(1);
@@ -494,11 +495,44 @@ private slots:
         QCOMPARE(pTray->GetBalloons().size(), 1);
         emit pTray->activated(QSystemTrayIcon::Trigger);
         QVERIFY(pWindow->isVisible());
+        // The tray's balloon takes the place of the one still showing.
         emit pTray->activated(QSystemTrayIcon::MiddleClick);
-        QCOMPARE(pTray->GetBalloons().size(), 2);
-        QCOMPARE(pTray->GetBalloons().last().iMs, 10000);
+        QCOMPARE(pTray->GetBalloons().size(), 1);
+        QCOMPARE(pTray->GetBalloons().first().iMs, 10000);
         emit pTray->activated(QSystemTrayIcon::Context);
-        QCOMPARE(pTray->GetBalloons().size(), 2);
+        QCOMPARE(pTray->GetBalloons().size(), 1);
+    }
+
+    // Many notices in a session: the tray keeps only what it still shows, the newest
+    // balloon until its time is up and each sound while it is heard.
+    void noticesStayBounded()
+    {
+        Platform()->SetBool("User", "SoundFriendOnline", true);
+        OpenOnline();
+        CTrayIcon* pTray = Tree()->GetTrayIcon();
+        for (int i = 0; i < 200; ++i) {
+            for (const char* pFriend : {"Cid", "\"Zoë\""}) {
+                QVERIFY(NaviroControl::Inject(QStringLiteral("im presence %1 0").arg(QString::fromUtf8(pFriend))));
+                QVERIFY(NaviroControl::Inject(QStringLiteral("im presence %1 2").arg(QString::fromUtf8(pFriend))));
+            }
+            Tick();
+        }
+        QVERIFY(NaviroControl::Inject(QStringLiteral("im presence Zoë 0")));
+        Tick();
+        QCOMPARE(pTray->GetBalloons().size(), 1);
+        QCOMPARE(pTray->GetBalloons().first().sText, QStringLiteral("Zoë is now online."));
+        QCOMPARE(pTray->GetSounds(), QStringList{"soundonline.wav"});
+        // A message's sound is heard beside it; then each goes when its time is up.
+        Platform()->SetBool("User", "SoundIM", true);
+        QVERIFY(NaviroControl::Inject(QStringLiteral("im message Cid hello")));
+        Tick();
+        QCOMPARE(pTray->GetSounds(), (QStringList{"soundonline.wav", "soundim.wav"}));
+        Tick(1500);
+        QVERIFY(pTray->GetBalloons().isEmpty());
+        Tick(1470);
+        QCOMPARE(pTray->GetSounds(), QStringList{"soundim.wav"});
+        Tick(100);
+        QVERIFY(pTray->GetSounds().isEmpty());
     }
 
     void closeWithoutTrayMinimises()
