@@ -20,10 +20,10 @@ CTrayIcon::CTrayIcon(QObject* pParent) : QObject(pParent), m_pIcon(new QSystemTr
 
 CTrayIcon::~CTrayIcon() = default;
 
-void CTrayIcon::SetIcon(const QString& sPath)
+void CTrayIcon::SetIcon(const QString& sPath, const QIcon& icon)
 {
     m_sIconPath = sPath;
-    m_pIcon->setIcon(QIcon(sPath));
+    m_pIcon->setIcon(icon);
 }
 
 void CTrayIcon::SetContextMenu(QMenu* pMenu)

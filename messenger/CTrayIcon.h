@@ -5,6 +5,7 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+class QIcon;
 class QMenu;
 class QSoundEffect;
 
@@ -26,7 +27,8 @@ public:
     explicit CTrayIcon(QObject* pParent);
     ~CTrayIcon() override;
 
-    void SetIcon(const QString& sPath);
+    // The picture and the theme file it comes from (kept for the record).
+    void SetIcon(const QString& sPath, const QIcon& icon);
     QString GetIconPath() const { return m_sIconPath; }
     void SetContextMenu(QMenu* pMenu);
     QMenu* GetContextMenu() const { return m_pMenu; }

@@ -4,6 +4,7 @@
 #include "IPlInstantMessenger.h"
 #include "QTreeItems.h"
 #include <QHash>
+#include <QIcon>
 #include <QMap>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -157,6 +158,9 @@ private:
     };
 
     void MarkInLobbies(const QString& sName, bool bFriend);
+    // A picture of the theme (presence, group state) as rows, tray and window show it,
+    // loaded from its file once for the tree's life.
+    QIcon ThemeIcon(const char* pFile);
     void ShowBox(const QString& sText);
     void ReFile(const QString& sName, const QString& sGroup);
     void CloseChatWindows();
@@ -175,6 +179,7 @@ private:
     QHash<QTreeWidgetItem*, QString> m_rowGroups;
     QMap<QString, QTreeWidgetItem*> m_friendRows;
     QHash<QTreeWidgetItem*, QString> m_rowFriends;
+    QHash<QString, QIcon> m_themeIcons;
 
     QVector<SQueuedRow> m_deleteQueue;
     bool m_bOnline = false;

@@ -112,7 +112,8 @@ void MyTreeView::CreateActions()
     m_pStatusMenu->addAction(m_pActDoNotDisturb);
 
     m_pTrayIcon = new CTrayIcon(this);
-    m_pTrayIcon->SetIcon(CGUI::Instance()->GetThemeFolder() + QStringLiteral("Icons/online.png"));
+    m_pTrayIcon->SetIcon(CGUI::Instance()->GetThemeFolder() + QStringLiteral("Icons/online.png"),
+                         ThemeIcon("Icons/online.png"));
     m_pTrayMenu = new QMenu(this);
     m_pTrayIcon->SetContextMenu(m_pTrayMenu);
     m_pTrayIcon->Show();

@@ -57,7 +57,16 @@ void MyTreeView::UpdateGroupIcon(QTreeWidgetItem* pRow)
 {
     if (!pRow)
         return;
-    pRow->setIcon(0, QIcon(ThemePath(pRow->isExpanded() ? "Icons/imhide.png" : "Icons/imexpand.png")));
+    pRow->setIcon(0, ThemeIcon(pRow->isExpanded() ? "Icons/imhide.png" : "Icons/imexpand.png"));
+}
+
+QIcon MyTreeView::ThemeIcon(const char* pFile)
+{
+    const QString sPath = ThemePath(pFile);
+    auto it = m_themeIcons.constFind(sPath);
+    if (it == m_themeIcons.cend())
+        it = m_themeIcons.insert(sPath, QIcon(QPixmap(sPath)));
+    return it.value();
 }
 
 void MyTreeView::addFriend(const QString& sName, const QString& sGroup)
@@ -119,7 +128,7 @@ void MyTreeView::setStatus(const QString& sName)
         default: break;
         }
         if (pIcon)
-            pRow->setIcon(0, QIcon(ThemePath(pIcon)));
+            pRow->setIcon(0, ThemeIcon(pIcon));
         info.UpdateItem(pRow);
         return;
     }
@@ -148,9 +157,9 @@ void MyTreeView::setStatus(const QString& sName)
     if (pAction)
         pAction->setChecked(true);
     if (m_pTrayIcon)
-        m_pTrayIcon->SetIcon(ThemePath(pIcon));
+        m_pTrayIcon->SetIcon(ThemePath(pIcon), ThemeIcon(pIcon));
     if (MyInstantMessenger* pWindow = pGUI->GetMessenger()) {
-        pWindow->setWindowIcon(QIcon(ThemePath(pIcon)));
+        pWindow->setWindowIcon(ThemeIcon(pIcon));
         pWindow->setWindowTitle(sTitle);
     }
 }

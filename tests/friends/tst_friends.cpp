@@ -503,6 +503,39 @@ private slots:
         QCOMPARE(pTray->GetBalloons().size(), 1);
     }
 
+    // Each presence picture is read from its file once for the tree: every row, the tray
+    // and the window show the same icon for the same presence, change after change.
+    void presenceIconsLoadedOnce()
+    {
+        OpenOnline();
+        auto key = [](const char* pFriend) {
+            return Tree()->GetFriendRow(QString::fromUtf8(pFriend))->icon(0).cacheKey();
+        };
+        const qint64 iOnline = key("Ann");
+        const qint64 iDoNotDisturb = key("Zoë");
+        QVERIFY(iOnline != iDoNotDisturb);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im presence Zoë 0")));
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im presence Cid 2")));
+            Tick();
+            QCOMPARE(key("Zoë"), iOnline);
+            QCOMPARE(key("Cid"), iDoNotDisturb);
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im presence Zoë 2")));
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im presence Cid 0")));
+            Tick();
+            QCOMPARE(key("Zoë"), iDoNotDisturb);
+            QCOMPARE(key("Cid"), iOnline);
+        }
+        QCOMPARE(key("Ann"), iOnline);
+        // The user's own presence: the window shows the rows' pictures.
+        Tree()->GetNetwork()->SetStatus(2);
+        Tick();
+        QCOMPARE(Window()->windowIcon().cacheKey(), iDoNotDisturb);
+        Tree()->GetNetwork()->SetStatus(0);
+        Tick();
+        QCOMPARE(Window()->windowIcon().cacheKey(), iOnline);
+    }
+
     // Many notices in a session: the tray keeps only what it still shows, the newest
     // balloon until its time is up and each sound while it is heard.
     void noticesStayBounded()
