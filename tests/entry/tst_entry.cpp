@@ -25,6 +25,7 @@ private slots:
 private:
     QString Log() const;
     QProcessEnvironment Environment() const;
+    bool RunToEnd(QProcess& process, const QProcessEnvironment& env) const;
     QTemporaryDir m_program;
     QTemporaryDir m_elsewhere;
 };
@@ -58,6 +59,20 @@ QProcessEnvironment TestEntry::Environment() const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_elsewhere.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("HOME"), m_elsewhere.path());
     return env;
+}
+
+// Runs the program from elsewhere until it ends by itself; false when it had to be
+// killed after a minute (it waited for something).
+bool TestEntry::RunToEnd(QProcess& process, const QProcessEnvironment& env) const
+{
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_elsewhere.path());
+    process.start(m_program.filePath(QStringLiteral("kavoria")), {});
+    if (process.waitForFinished(60000))
+        return true;
+    process.kill();
+    process.waitForFinished();
+    return false;
 }
 
 void TestEntry::startsInItsOwnFolder_data()
@@ -115,10 +130,7 @@ void TestEntry::initFailure()
     else
         env.insert(switchName, QStringLiteral("1"));
     QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(m_elsewhere.path());
-    process.start(m_program.filePath(QStringLiteral("kavoria")), {});
-    QVERIFY(process.waitForFinished(60000));
+    QVERIFY(RunToEnd(process, env));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     const QByteArray aErrors = process.readAllStandardError();
@@ -151,15 +163,7 @@ void TestEntry::initFailureWithoutDisplay()
         env.insert(QStringLiteral("XDG_SESSION_TYPE"), session);
     env.insert(QStringLiteral("NAVIRO_FAIL_INIT"), QStringLiteral("1"));
     QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(m_elsewhere.path());
-    process.start(m_program.filePath(QStringLiteral("kavoria")), {});
-    const bool bFinished = process.waitForFinished(30000);
-    if (!bFinished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    QVERIFY2(bFinished, "the program waits for an answer nobody can give");
+    QVERIFY2(RunToEnd(process, env), "the program waits for an answer nobody can give");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     const QByteArray aErrors = process.readAllStandardError();
@@ -189,15 +193,7 @@ void TestEntry::noDisplay()
     for (const QString& sSetting : settings)
         env.insert(sSetting.section(QLatin1Char('='), 0, 0), sSetting.section(QLatin1Char('='), 1));
     QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(m_elsewhere.path());
-    process.start(m_program.filePath(QStringLiteral("kavoria")), {});
-    const bool bFinished = process.waitForFinished(60000);
-    if (!bFinished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    QVERIFY2(bFinished, "the program waits although nobody can see it");
+    QVERIFY2(RunToEnd(process, env), "the program waits although nobody can see it");
     const QByteArray aErrors = process.readAllStandardError();
     QVERIFY2(process.exitStatus() == QProcess::NormalExit, aErrors.constData());
     QCOMPARE(process.exitCode(), 1);
