@@ -1897,6 +1897,15 @@ QTabBar::tab:hover {
     color: #ffffff;
 }
 
+/* After :hover, so a disabled tab stays dim under the mouse: it can't be chosen and
+   must not look as if it could. */
+QTabBar::tab:disabled {
+    background-color: #0a1826;
+    color: #4a5d73;
+    border: 1px solid #16324a;
+    border-bottom: none;
+}
+
 QGroupBox {
     border: 1px solid #1f4e6b;
     border-radius: 5px;

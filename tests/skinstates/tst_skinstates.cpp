@@ -3,8 +3,10 @@
 // the list's headers read whole at the widths the launcher gives its columns.
 #include "CCustomStyle.h"
 #include "CGUI.h"
+#include "CLobby.h"
 #include "CLobbyLauncher.h"
 #include "COptions.h"
+#include "FieldText.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
 #include "NaviroControl.h"
@@ -13,6 +15,8 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -42,6 +46,15 @@ double Difference(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x)
             dSum += qAbs(Lightness(a.pixel(x, y)) - Lightness(b.pixel(x, y)));
     return dSum / (a.width() * a.height());
+}
+
+double Mean(const QImage& image)
+{
+    double dSum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dSum += Lightness(image.pixel(x, y));
+    return dSum / (image.width() * image.height());
 }
 
 // The spread of lightness inside one picture: a mark shows against its ground.
@@ -127,6 +140,66 @@ private slots:
         // A tick or a dash stands out from its box.
         if (stateA != Qt::Unchecked && enabledA)
             QVERIFY2(Spread(a) >= 0.5, qPrintable(QStringLiteral("mark against its box: %1").arg(Spread(a))));
+    }
+
+    // A tab that can't be chosen looks it: drawn dimmer than the same tab enabled, in a
+    // dialog and in a lobby window (which wears the skin's sheet of its own).
+    void disabledTabsLookDimmed_data()
+    {
+        QTest::addColumn<bool>("lobby");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("settings dialog, Fonts") << false << 3;
+        QTest::newRow("lobby window, Clan") << true << 2;
+    }
+    void disabledTabsLookDimmed()
+    {
+        QFETCH(bool, lobby);
+        QFETCH(int, tab);
+        QPointer<QWidget> pWindow;
+        QTabWidget* pTabs = nullptr;
+        if (lobby) {
+            NaviroControl::Reset();
+            NaviroControl::UseManualClock();
+            QString sError;
+            QVERIFY2(NaviroControl::LoadScenario(QStringLiteral(
+                "logindelay 100\nsimulate 0\nlobby name=\"Parlor\" group=\"Cards\" host=h port=15001 rooms=4 mode=2\n"),
+                &sError), qPrintable(sError));
+            LobbyDescriptor record = {};
+            FieldText::Write(record.name, QStringLiteral("Parlor"));
+            FieldText::Write(record.group, QStringLiteral("Cards"));
+            FieldText::Write(record.host, QStringLiteral("h"));
+            record.port = 15001;
+            record.mode = 2;
+            record.gameRooms = 4;
+            CGUI::Instance()->JoinLobby(&record, -1);
+            CLobby* pLobby = CGUI::Instance()->GetLobbies().last();
+            pWindow = pLobby;
+            pTabs = pLobby->ChatTab;
+        } else {
+            COptions* pOptions = new COptions;
+            pWindow = pOptions;
+            pTabs = pOptions->OptionsTab;
+        }
+        pWindow->show();
+        QTabBar* pBar = pTabs->tabBar();
+        const auto Tab = [&](bool bEnabled) {
+            pTabs->setTabEnabled(tab, bEnabled);
+            return pBar->grab(pBar->tabRect(tab)).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage enabled = Tab(true);
+        const QImage disabled = Tab(false);
+        // Clicked, it stays where it was.
+        const int iCurrent = pTabs->currentIndex();
+        QTest::mouseClick(pBar, Qt::LeftButton, {}, pBar->tabRect(tab).center());
+        QCOMPARE(pTabs->currentIndex(), iCurrent);
+        delete pWindow;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!enabled.isNull());
+        QCOMPARE(disabled.size(), enabled.size());
+        const double dDifference = Difference(enabled, disabled);
+        QVERIFY2(dDifference >= 0.05, qPrintable(QStringLiteral("lightness apart by %1").arg(dDifference)));
+        QVERIFY2(Mean(disabled) < Mean(enabled),
+                 qPrintable(QStringLiteral("%1 disabled, %2 enabled").arg(Mean(disabled)).arg(Mean(enabled))));
     }
 
     void launcherListReadsWhole()
