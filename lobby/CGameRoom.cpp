@@ -37,16 +37,12 @@ CGameRoom::CGameRoom(CLobby* pLobby, int iGame, const QString& sPassword, QWidge
     IPlatform* pPlatform = Platform();
     pPlatform->Log("s1");
 
-    IGameFactory* pFactory = pLobby->GetGameFactory();
-    QVBoxLayout* pBoardBox = nullptr;
-    if (pFactory && pFactory->HasBoard()) {
-        pBoardBox = new QVBoxLayout(this);
-        pBoardBox->setSpacing(6);
-        pBoardBox->setObjectName(QStringLiteral("vbox"));
-    }
-
     pPlatform->Log("s2");
     InitForm();
+    IGameFactory* pFactory = pLobby->GetGameFactory();
+    const bool bBoard = pFactory && pFactory->HasBoard();
+    if (bBoard)
+        MakeBoardBox();
 
     pPlatform->Log("Before title");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -77,14 +73,11 @@ CGameRoom::CGameRoom(CLobby* pLobby, int iGame, const QString& sPassword, QWidge
     if (pFactory) {
         m_pGame = pFactory->CreateGame(this);
         QWidget* pBoard = m_pGame ? m_pGame->GetWidget() : nullptr;
-        if (pBoard && pBoardBox)
+        if (pBoard && bBoard)
             LayoutBoard(pBoard);
         else if (pBoard)
             // A board the factory did not announce has no place in the room.
             pBoard->deleteLater();
-        else if (pBoardBox)
-            // A board announced but not given: the room's content takes the place.
-            pBoardBox->addLayout(hboxLayout);
     }
 
     ApplySkinLabelColors(this);
@@ -130,6 +123,24 @@ void CGameRoom::InitForm()
     ChatSend->setFocus();
 }
 
+void CGameRoom::MakeBoardBox()
+{
+    // The form has made its own top layout the dialog's, and a dialog takes one layout
+    // only (Qt would refuse the form's with a warning had "vbox" come first). The form's
+    // two columns move into a new row, which "vbox" holds under the board.
+    hboxLayout->takeAt(1);
+    hboxLayout->takeAt(0);
+    delete hboxLayout;
+    QVBoxLayout* pBoardBox = new QVBoxLayout(this);
+    pBoardBox->setSpacing(6);
+    pBoardBox->setObjectName(QStringLiteral("vbox"));
+    hboxLayout = new QHBoxLayout;
+    hboxLayout->setObjectName(QStringLiteral("hboxLayout"));
+    hboxLayout->addLayout(vboxLayout);
+    hboxLayout->addLayout(vboxLayout1);
+    pBoardBox->addLayout(hboxLayout, 0);
+}
+
 void CGameRoom::LayoutBoard(QWidget* pBoard)
 {
     QVBoxLayout* pBoardBox = qobject_cast<QVBoxLayout*>(layout());
@@ -153,8 +164,7 @@ void CGameRoom::LayoutBoard(QWidget* pBoard)
     pArea->setWidget(pBoard);
     pArea->setAlignment(Qt::AlignHCenter);
 
-    pBoardBox->addWidget(pArea, 0, Qt::AlignHCenter);
-    pBoardBox->addLayout(hboxLayout, 0);
+    pBoardBox->insertWidget(0, pArea, 0, Qt::AlignHCenter);
     pBoardBox->setAlignment(Qt::AlignHCenter);
 }
 

@@ -101,6 +101,7 @@ public slots:
 
 private:
     void InitForm();
+    void MakeBoardBox();
     void LayoutBoard(QWidget* pBoard);
     // Lets go of the lobby and the room connection, once, whichever way the room goes.
     void Leave();

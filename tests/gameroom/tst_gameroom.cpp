@@ -11,6 +11,7 @@
 #include "CLobbySuite.h"
 #include "CTestEnvironment.h"
 #include "CUrlRecorder.h"
+#include "CWarningRecorder.h"
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
@@ -701,6 +702,8 @@ private slots:
 
     void boardTakesTheDescriptionsPlace()
     {
+        // Qt has nothing to say about the board's layout.
+        CWarningRecorder warnings;
         QString sError;
         QVERIFY2(StartWorld(ROOM_WORLD + QStringLiteral("lobby name=Board group=Cards host=h port=97 rooms=4 perroom=4 "
                                                         "gid=testgame mode=1\n"), &sError), qPrintable(sError));
@@ -731,6 +734,7 @@ private slots:
         QVERIFY(!pRoom->findChild<QScrollArea*>(QStringLiteral("BoardGameArea")));
         QCOMPARE(pRoom->layout(), pRoom->hboxLayout);
         QVERIFY(!pRoom->groupBox->isHidden());
+        QCOMPARE(warnings.Matching(QStringLiteral("QLayout")), QStringList());
     }
 
     void lobbyResetClearsTheChat()
