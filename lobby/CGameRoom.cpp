@@ -73,11 +73,14 @@ CGameRoom::CGameRoom(CLobby* pLobby, int iGame, const QString& sPassword, QWidge
     if (pFactory) {
         m_pGame = pFactory->CreateGame(this);
         QWidget* pBoard = m_pGame ? m_pGame->GetWidget() : nullptr;
-        if (pBoard && bBoard)
+        if (pBoard && bBoard) {
             LayoutBoard(pBoard);
-        else if (pBoard)
-            // A board the factory did not announce has no place in the room.
-            pBoard->deleteLater();
+        } else if (pBoard) {
+            // A board the factory did not announce has no place in the room. It stays the
+            // room's, hidden, for as long as the game: a game on the card table is its widget.
+            pBoard->setParent(this);
+            pBoard->hide();
+        }
     }
 
     ApplySkinLabelColors(this);

@@ -1,7 +1,7 @@
 // The room as its game plug-in's host: the plug-in's board in the room, its log and chat
 // lines, game data both ways between the plug-in and the room connection (with a second
-// member of the room on the service's relay), rooms whose plug-in makes no game, and the
-// invitation action and text.
+// member of the room on the service's relay), rooms whose plug-in makes no game or whose
+// board answer and game disagree, and the invitation action and text.
 #include "CClock.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
@@ -9,13 +9,17 @@
 #include "CPayload.h"
 #include "CQuietLobbyGUI.h"
 #include "CTestEnvironment.h"
+#include "CWarningRecorder.h"
 #include "IGame.h"
 #include "INetwork.h"
 #include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "TestBoxes.h"
 #include <QAction>
+#include <QDir>
+#include <QLibrary>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
@@ -34,17 +38,59 @@ const QString HOST_WORLD = QStringLiteral(
     "player name=Ann quiet=1\n"
     "lobby name=\"Hall\" group=\"Cards\" host=h port=98 rooms=8 perroom=4 gid=lobbygame mode=1\n"
     "player name=Dee quiet=1\n"
-    "lobby name=\"Tom & Jerry\" group=\"Cards\" host=h port=99 rooms=8 perroom=4 gid=testgame mode=1\n");
+    "lobby name=\"Tom & Jerry\" group=\"Cards\" host=h port=99 rooms=8 perroom=4 gid=testgame mode=1\n"
+    "lobby name=\"Odd\" group=\"Cards\" host=h port=96 rooms=8 perroom=4 gid=oddboard mode=1\n");
 
 LobbyDescriptor Board(const QString& sGroup = QStringLiteral("Cards"), const QString& sName = QStringLiteral("Board"))
 {
     return Record(sName, sGroup, QStringLiteral("h"), 99, QStringLiteral("testgame"), 1);
 }
 
+LobbyDescriptor Odd()
+{
+    return Record(QStringLiteral("Odd"), QStringLiteral("Cards"), QStringLiteral("h"), 96, QStringLiteral("oddboard"), 1);
+}
+
 LobbyDescriptor Hall()
 {
     return Record(QStringLiteral("Hall"), QStringLiteral("Cards"), QStringLiteral("h"), 98, QStringLiteral("lobbygame"), 1);
 }
+
+// The odd board module's switches and counts, through its exports; its defaults again
+// when the test is over.
+class COddBoard {
+public:
+    COddBoard() : m_module(QDir(qEnvironmentVariable("KAVORIA_PROGRAM_DIR")).filePath(QStringLiteral("Games/oddboard/oddboard.so")))
+    {
+        m_pfnSet = reinterpret_cast<void (*)(bool, bool)>(m_module.resolve("SetOddBoard"));
+        m_pfnSize = reinterpret_cast<void (*)(int, int)>(m_module.resolve("SetOddBoardSize"));
+        m_pfnLive = reinterpret_cast<int (*)()>(m_module.resolve("OddBoardLive"));
+        m_pfnMessages = reinterpret_cast<int (*)()>(m_module.resolve("OddBoardMessages"));
+    }
+    ~COddBoard()
+    {
+        if (IsLoaded()) {
+            m_pfnSet(false, true);
+            m_pfnSize(-1, -1);
+        }
+    }
+    COddBoard(const COddBoard&) = delete;
+    COddBoard& operator=(const COddBoard&) = delete;
+
+    bool IsLoaded() const { return m_pfnSet && m_pfnSize && m_pfnLive && m_pfnMessages; }
+    QString Error() const { return m_module.errorString(); }
+    void Set(bool bHasBoard, bool bWidget) { m_pfnSet(bHasBoard, bWidget); }
+    void SetSize(const QSize& size) { m_pfnSize(size.width(), size.height()); }
+    int Live() const { return m_pfnLive(); }
+    int Messages() const { return m_pfnMessages(); }
+
+private:
+    QLibrary m_module;
+    void (*m_pfnSet)(bool, bool) = nullptr;
+    void (*m_pfnSize)(int, int) = nullptr;
+    int (*m_pfnLive)() = nullptr;
+    int (*m_pfnMessages)() = nullptr;
+};
 
 // A second member of a room, straight on the service: what its room is given.
 class CMember final : public IGameRoomGUI {
@@ -225,6 +271,55 @@ private slots:
         pRoom->ChatSend->setText(QStringLiteral("still here"));
         pRoom->qpbSend->click();
         QVERIFY(NaviroControl::Journal().contains(QStringLiteral("Room.SendChat game=1 channel=0 text=\"still here\"")));
+    }
+
+    // A factory whose board answer and game disagree: the room is laid out by the answer,
+    // without a word from Qt, and the game lives as long as the room, gets its messages
+    // and goes with it (a game on the card table is its widget).
+    void boardAnswerAndGameDisagree_data()
+    {
+        QTest::addColumn<bool>("hasBoard");
+        QTest::addColumn<bool>("widget");
+        QTest::newRow("a widget, no board announced") << false << true;
+        QTest::newRow("a board announced, no widget") << true << false;
+    }
+    void boardAnswerAndGameDisagree()
+    {
+        QFETCH(bool, hasBoard);
+        QFETCH(bool, widget);
+        COddBoard odd;
+        QVERIFY2(odd.IsLoaded(), qPrintable(odd.Error()));
+        odd.Set(hasBoard, widget);
+        CWarningRecorder warnings;
+
+        CLobby* pLobby = Join(Odd());
+        QPointer<CGameRoom> pRoom = HostRoom(pLobby, 0);
+        QVERIFY(pRoom);
+        QVERIFY(pRoom->GetGame());
+        QCOMPARE(odd.Live(), 1);
+        QCOMPARE(pRoom->layout()->objectName(), QLatin1String(hasBoard ? "vbox" : "hboxLayout"));
+        QVERIFY(!pRoom->findChild<QScrollArea*>(QStringLiteral("BoardGameArea")));
+        // Without a board the description keeps its place.
+        QVERIFY(pRoom->groupBox->isVisible());
+        QVERIFY(pRoom->Chat->isVisible());
+        if (QWidget* pWidget = pRoom->GetGame()->GetWidget())
+            QVERIFY(!pWidget->isVisible());
+
+        CMember member("Odd");
+        member.EnterAfterTheUser(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int iMessages = odd.Messages();
+        CPayload payload;
+        payload.WriteInt(5);
+        member.Room()->SendData(ECHO, &payload);
+        Tick();
+        QCOMPARE(odd.Messages(), iMessages + 1);
+
+        pRoom->qpbExit->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!pRoom);
+        QCOMPARE(odd.Live(), 0);
+        QCOMPARE(warnings.Matching(QStringLiteral("QLayout")), QStringList());
     }
 
     // The plug-in's chat line is its own markup in the skin's system colour; its log line
