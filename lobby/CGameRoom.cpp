@@ -12,11 +12,13 @@
 #include "Trace.h"
 #include <QAction>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
@@ -151,12 +153,12 @@ void CGameRoom::LayoutBoard(QWidget* pBoard)
     vboxLayout2->removeWidget(lblDescription);
     lblDescription->hide();
     groupBox->hide();
-    Chat->setMinimumSize(0, 10);
     lblTitle->setMinimumSize(90, 10);
     groupBox->setMinimumSize(220, 10);
     lblSettings->hide();
     Chat->SetHeightHint(60);
     PlayerList->SetHeightHint(60);
+    KeepChatLines();
 
     QScrollArea* pArea = new QScrollArea(this);
     pArea->setObjectName(QStringLiteral("BoardGameArea"));
@@ -169,6 +171,24 @@ void CGameRoom::LayoutBoard(QWidget* pBoard)
 
     pBoardBox->insertWidget(0, pArea, 0, Qt::AlignHCenter);
     pBoardBox->setAlignment(Qt::AlignHCenter);
+}
+
+void CGameRoom::KeepChatLines()
+{
+    // The chat carries the game's own lines (the deal, each trick, the scores): under a
+    // board it keeps a few lines and the member list a few rows, whatever size an earlier
+    // room stored, in the fonts the skin gives them.
+    Chat->ensurePolished();
+    PlayerList->ensurePolished();
+    const int iChatLines = 5;
+    const int iListRows = 3;
+    const int iChat = iChatLines * Chat->fontMetrics().lineSpacing()
+        + 2 * qCeil(Chat->document()->documentMargin()) + 2 * Chat->frameWidth();
+    Chat->setMinimumSize(0, iChat);
+    // A row: a line of the list's font or its icons, and the item's padding.
+    const int iRow = qMax(PlayerList->fontMetrics().height(), PlayerList->iconSize().height()) + 4;
+    PlayerList->setMinimumHeight(iListRows * iRow + PlayerList->header()->sizeHint().height()
+                                 + 2 * PlayerList->frameWidth());
 }
 
 CGameRoom::~CGameRoom()

@@ -103,6 +103,7 @@ private:
     void InitForm();
     void MakeBoardBox();
     void LayoutBoard(QWidget* pBoard);
+    void KeepChatLines();
     // Lets go of the lobby and the room connection, once, whichever way the room goes.
     void Leave();
     void SendStoredDefaults();

@@ -1,7 +1,8 @@
 // The room as its game plug-in's host: the plug-in's board in the room, its log and chat
 // lines, game data both ways between the plug-in and the room connection (with a second
-// member of the room on the service's relay), rooms whose plug-in makes no game or whose
-// board answer and game disagree, and the invitation action and text.
+// member of the room on the service's relay), a board room's chat kept readable, rooms
+// whose plug-in makes no game or whose board answer and game disagree, and the
+// invitation action and text.
 #include "CClock.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
@@ -10,7 +11,9 @@
 #include "CQuietLobbyGUI.h"
 #include "CTestEnvironment.h"
 #include "CWarningRecorder.h"
+#include "IFactory.h"
 #include "IGame.h"
+#include "IPlatform.h"
 #include "INetwork.h"
 #include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
@@ -320,6 +323,55 @@ private slots:
         QVERIFY(!pRoom);
         QCOMPARE(odd.Live(), 0);
         QCOMPARE(warnings.Matching(QStringLiteral("QLayout")), QStringList());
+    }
+
+    // The chat carries the game's own lines (the deal, each trick, the scores): whatever
+    // size an earlier room stored (one without a board stores one too small for a board
+    // as large as the card table's), a board room in the program's skin keeps its chat
+    // several lines tall, its member list several rows, and the whole board.
+    void boardRoomKeepsItsChatLines_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::newRow("nothing stored") << QSize();
+        QTest::newRow("stored by a room without a board") << QSize(550, 456);
+        QTest::newRow("small") << QSize(200, 120);
+    }
+    void boardRoomKeepsItsChatLines()
+    {
+        QFETCH(QSize, stored);
+        COddBoard odd;
+        QVERIFY2(odd.IsLoaded(), qPrintable(odd.Error()));
+        odd.Set(true, true);
+        odd.SetSize(QSize(578, 429));
+        CProgramSkin skin;
+        if (stored.isValid()) {
+            IPlatform* pPlatform = CGUI::Instance()->GetFactory()->GetPlatform();
+            pPlatform->SetInt("GRDLG", "size.x", stored.width());
+            pPlatform->SetInt("GRDLG", "size.y", stored.height());
+        }
+        CLobby* pLobby = Join(Odd());
+        CGameRoom* pRoom = HostRoom(pLobby, 0);
+        QVERIFY(pRoom && pRoom->isVisible());
+        CMember member("Odd");
+        member.EnterAfterTheUser(0);
+        QCOMPARE(pRoom->PlayerList->topLevelItemCount(), 2);
+
+        const int iLine = pRoom->Chat->fontMetrics().lineSpacing();
+        QVERIFY2(pRoom->Chat->viewport()->height() >= 4 * iLine,
+                 qPrintable(QStringLiteral("chat %1 px for lines of %2").arg(pRoom->Chat->viewport()->height()).arg(iLine)));
+        const int iRow = pRoom->PlayerList->sizeHintForRow(0);
+        QVERIFY(iRow > 0);
+        QVERIFY2(pRoom->PlayerList->viewport()->height() >= 3 * iRow,
+                 qPrintable(QStringLiteral("list %1 px for rows of %2").arg(pRoom->PlayerList->viewport()->height()).arg(iRow)));
+        QScrollArea* pArea = pRoom->findChild<QScrollArea*>(QStringLiteral("BoardGameArea"));
+        QVERIFY(pArea);
+        QVERIFY(pArea->viewport()->height() >= 429);
+        QVERIFY(pArea->viewport()->width() >= 578);
+        const QString sShots = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        if (!sShots.isEmpty()) {
+            const QString sTag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+            QVERIFY(pRoom->grab().save(sShots + QStringLiteral("/boardroom-%1.png").arg(sTag)));
+        }
     }
 
     // The plug-in's chat line is its own markup in the skin's system colour; its log line
