@@ -126,6 +126,16 @@ void CGameRoom::InitForm()
             Platform()->Log("Room description link of scheme \"%s\" not opened", qPrintable(sScheme.left(16)));
     });
     ChatSend->setFocus();
+    lblTitle->installEventFilter(this);
+    lblSettings->installEventFilter(this);
+}
+
+bool CGameRoom::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // The header's lines are made for the fonts of the left column: a new skin makes them again.
+    if ((pWatched == lblTitle || pWatched == lblSettings) && pEvent->type() == QEvent::FontChange)
+        ShowTitle();
+    return QDialog::eventFilter(pWatched, pEvent);
 }
 
 void CGameRoom::MakeBoardBox()

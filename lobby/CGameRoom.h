@@ -99,11 +99,17 @@ public slots:
     // The launch status dialog is going: the player is back in the room (CGameRoomLaunch.cpp).
     void procResume();
 
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
     void InitForm();
     void MakeBoardBox();
     void LayoutBoard(QWidget* pBoard);
     void KeepChatLines();
+    // The header's lines; the width of the left column they are made for.
+    void ShowTitle();
+    int LeftColumnWidth() const;
     // Lets go of the lobby and the room connection, once, whichever way the room goes.
     void Leave();
     void SendStoredDefaults();

@@ -7,6 +7,8 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "Trace.h"
+#include <QFontMetricsF>
+#include <QTextDocument>
 
 namespace {
 
@@ -58,9 +60,58 @@ void CGameRoom::UpdateTitle()
     TRACE_FUNC("CGameRoom::UpdateTitle");
     const QString sTitle = FieldText::Read(m_GameDesc.title);
     setWindowTitle(tr("Game %1: %2").arg(QString::number(m_nGame + 1), sTitle));
+    ShowTitle();
+}
+
+int CGameRoom::LeftColumnWidth() const
+{
+    // As the form makes it, or as wide as the settings block's longest line.
+    const int iForm = 90;
+    if (lblSettings->isHidden())
+        return iForm;
+    lblSettings->ensurePolished();
+    return qMax(iForm, lblSettings->sizeHint().width());
+}
+
+void CGameRoom::ShowTitle()
+{
+    // The label itself would break a title inside a word or a tag ("</" and "i>"): the
+    // lines are made here, between words only, to the column's width in the label's
+    // (bold) font; a word that no line holds is elided, the whole title in the tool tip.
+    const QString sTitle = FieldText::Read(m_GameDesc.title);
+    lblTitle->ensurePolished();
+    QFont font = lblTitle->font();
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    // The column holds its lines however narrow the window is.
+    const int iColumn = LeftColumnWidth();
+    lblTitle->setMinimumWidth(iColumn);
+    if (!lblSettings->isHidden())
+        lblSettings->setMinimumWidth(iColumn);
+    const int iInset = lblTitle->width() - lblTitle->contentsRect().width() + 2 * lblTitle->margin();
+    const qreal rWidth = iColumn - iInset - 1;
+    QStringList aLines;
+    QString sLine;
+    bool bElided = false;
+    for (const QString& sWord : sTitle.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString sShown = metrics.elidedText(sWord, Qt::ElideRight, rWidth);
+        bElided = bElided || sShown != sWord;
+        const QString sLonger = sLine + QLatin1Char(' ') + sShown;
+        if (sLine.isEmpty()) {
+            sLine = sShown;
+        } else if (metrics.horizontalAdvance(sLonger) <= rWidth) {
+            sLine = sLonger;
+        } else {
+            aLines << sLine.toHtmlEscaped();
+            sLine = sShown;
+        }
+    }
+    if (!sLine.isEmpty())
+        aLines << sLine.toHtmlEscaped();
     lblTitle->setText(QStringLiteral("<b>%1<br>%4<br>%5 %2/%3</b>")
-                          .arg(sTitle.toHtmlEscaped(), QString::number(GamePlayers().size()),
+                          .arg(aLines.join(QLatin1String("<br>")), QString::number(GamePlayers().size()),
                                QString::number(m_GameDesc.maxPlayers), GameStateText(m_GameDesc), tr("Players")));
+    lblTitle->setToolTip(bElided ? Qt::convertFromPlainText(sTitle) : QString());
 }
 
 void CGameRoom::UpdateSettingsText()
@@ -73,6 +124,8 @@ void CGameRoom::UpdateSettingsText()
                          + tr("<b>Locked: %1</b><br>").arg(YesNo(m_GameDesc.hasPassword))
                          + tr("<b>Clan Only: %1</b><br>").arg(YesNo(m_GameDesc.clanOnly))
                          + tr("<b>Anti-Cheat: %1</b><br>").arg(YesNo(m_GameDesc.antiCheat)));
+    // The column may have widened with the settings.
+    ShowTitle();
 }
 
 void CGameRoom::SendStoredDefaults()

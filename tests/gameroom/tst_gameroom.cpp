@@ -29,7 +29,10 @@
 #include <QSoundEffect>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -108,6 +111,65 @@ QStringList Group(CPlayerList* pList, const QString& sGroup)
     return aNames;
 }
 
+// A label's text laid out as the label lays it out: its font and wrapping, no margin,
+// the width of its contents.
+void LayOutAs(QTextDocument& doc, const QLabel* pLabel)
+{
+    doc.setDefaultFont(pLabel->font());
+    doc.setDocumentMargin(0);
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(pLabel->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    doc.setDefaultTextOption(option);
+    doc.setHtml(pLabel->text());
+    doc.setTextWidth(pLabel->contentsRect().width());
+    doc.size();
+}
+
+// The lines of a label as it shows them, without the empty ones.
+QStringList ShownLines(const QLabel* pLabel)
+{
+    QTextDocument doc;
+    LayOutAs(doc, pLabel);
+    QStringList aLines;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* pLayout = block.layout();
+        for (int i = 0; i < pLayout->lineCount(); ++i) {
+            const QTextLine line = pLayout->lineAt(i);
+            aLines << block.text().mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator).trimmed();
+        }
+    }
+    aLines.removeAll(QString());
+    return aLines;
+}
+
+// What a label's text needs beyond the label's contents: empty when it has room.
+QString Overflow(const QLabel* pLabel)
+{
+    QTextDocument doc;
+    LayOutAs(doc, pLabel);
+    const QRect contents = pLabel->contentsRect();
+    if (doc.idealWidth() <= contents.width() && doc.size().height() <= contents.height())
+        return QString();
+    return QStringLiteral("%1 needs %2 x %3 in %4 x %5")
+        .arg(pLabel->objectName())
+        .arg(doc.idealWidth())
+        .arg(doc.size().height())
+        .arg(contents.width())
+        .arg(contents.height());
+}
+
+// The header as it reads: the title (over as many lines as it takes), the state word
+// and the players.
+QStringList Header(const QLabel* pTitle)
+{
+    QTextDocument doc;
+    doc.setHtml(pTitle->text());
+    const QStringList aLines = doc.toPlainText().split(QLatin1Char('\n'));
+    if (aLines.size() < 3)
+        return aLines;
+    return {aLines.mid(0, aLines.size() - 2).join(QLatin1Char(' ')), aLines.at(aLines.size() - 2), aLines.last()};
+}
+
 } // namespace
 
 class tst_gameroom : public CLobbySuite {
@@ -169,7 +231,7 @@ private slots:
         QVERIFY(pRoom->IsHost());
         QCOMPARE(pRoom->GetHostId(), pLobby->GetLocalPlayerId());
         QCOMPARE(pRoom->windowTitle(), QStringLiteral("Game 7: bob's game"));
-        QCOMPARE(pRoom->lblTitle->text(), QStringLiteral("<b>bob's game<br>Waiting<br>Players 1/4</b>"));
+        QCOMPARE(Header(pRoom->lblTitle), QStringList({"bob's game", "Waiting", "Players 1/4"}));
         QCOMPARE(Group(pRoom->PlayerList, QStringLiteral("Host")), QStringList({QStringLiteral("bob")}));
         QVERIFY(Group(pRoom->PlayerList, QStringLiteral("Players")).isEmpty());
         QCOMPARE(Plain(pRoom->Chat), QStringLiteral("<bob has entered the Game>"));
@@ -189,8 +251,7 @@ private slots:
         QCOMPARE(pRoom->GetHostId(), Id(pLobby, "Ann"));
         // The window title shows the title as it is; the header shows it as text.
         QCOMPARE(pRoom->windowTitle(), QStringLiteral("Game 1: Ann's <table> & co"));
-        QCOMPARE(pRoom->lblTitle->text(),
-                 QStringLiteral("<b>Ann's &lt;table&gt; &amp; co<br>Waiting<br>Players 3/4</b>"));
+        QCOMPARE(Header(pRoom->lblTitle), QStringList({"Ann's <table> & co", "Waiting", "Players 3/4"}));
         QCOMPARE(Group(pRoom->PlayerList, QStringLiteral("Host")), QStringList({QStringLiteral("Ann")}));
         QCOMPARE(Group(pRoom->PlayerList, QStringLiteral("Players")),
                  QStringList({QStringLiteral("Bob"), QStringLiteral("bob")}));
@@ -674,7 +735,7 @@ private slots:
         CLobby* pLobby = OpenConnected();
         CGameRoom* pRoom = Enter(pLobby, 0);
         pLobby->GameField(0, 0, state);
-        QCOMPARE(pRoom->lblTitle->text(), QStringLiteral("<b>Ann's &lt;table&gt; &amp; co<br>%1<br>Players 3/4</b>").arg(word));
+        QCOMPARE(Header(pRoom->lblTitle), QStringList({"Ann's <table> & co", word, "Players 3/4"}));
         // A member may ask to launch again only while the game is played.
         QCOMPARE(pRoom->qpbLaunch->isEnabled(), state == 1);
     }
@@ -735,6 +796,75 @@ private slots:
         QCOMPARE(pRoom->layout(), pRoom->hboxLayout);
         QVERIFY(!pRoom->groupBox->isHidden());
         QCOMPARE(warnings.Matching(QStringLiteral("QLayout")), QStringList());
+    }
+
+    // The left column in the program's skin: one setting a line, and a title broken only
+    // between its words (a word too wide for the column elided, the whole title then in
+    // the header's tool tip, as text).
+    void leftColumnReadsOneValueALine_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("plain") << "Evening game" << false << false;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Café <i>x</i> für Grüße") << true << false;
+        QTest::newRow("hostile") << "<b>%1 & \"q\"</b> a&amp;b" << false << false;
+        QTest::newRow("hostile, one long word") << "<b>Donaudampfschiffahrt&%1</b>" << true << true;
+        QTest::newRow("many words") << "WWWW WWWW WWWW WWWW WWWW WWWW" << false << false;
+    }
+    void leftColumnReadsOneValueALine()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, on);
+        QFETCH(bool, elided);
+        CProgramSkin skin;
+        CLobby* pLobby = OpenConnected();
+        CGameRoom* pRoom = Enter(pLobby, 6);
+        QVERIFY(pRoom && pRoom->isVisible());
+        GameDesc desc = pRoom->GetGameDesc();
+        FieldText::Write(desc.title, title);
+        desc.rated = desc.hasPassword = desc.clanOnly = desc.antiCheat = on ? 1 : 0;
+        pRoom->GameDescription(&desc);
+        pRoom->layout()->activate();
+
+        const QString sValue = QLatin1String(on ? "Yes" : "No");
+        QCOMPARE(Overflow(pRoom->lblSettings), QString());
+        QCOMPARE(Overflow(pRoom->lblTitle), QString());
+        QCOMPARE(ShownLines(pRoom->lblSettings),
+                 QStringList({"Settings", "Rated: " + sValue, "Locked: " + sValue, "Clan Only: " + sValue,
+                              "Anti-Cheat: " + sValue}));
+
+        const QStringList aShown = ShownLines(pRoom->lblTitle);
+        QVERIFY(aShown.size() >= 3);
+        QCOMPARE(aShown.mid(aShown.size() - 2), QStringList({"Waiting", "Players 1/4"}));
+        // Every title line holds whole words of the title, in order, up to an elided one.
+        const QStringList aWords = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        int iWord = 0;
+        bool bElided = false;
+        for (const QString& sLine : aShown.mid(0, aShown.size() - 2)) {
+            QVERIFY2(!bElided, qPrintable(aShown.join(u'|')));
+            for (const QString& sPart : sLine.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                QVERIFY2(!bElided, qPrintable(aShown.join(u'|')));
+                if (sPart.endsWith(QChar(0x2026))) {
+                    QVERIFY2(aWords.value(iWord).startsWith(sPart.chopped(1)), qPrintable(aShown.join(u'|')));
+                    bElided = true;
+                } else {
+                    QCOMPARE(sPart, aWords.value(iWord));
+                }
+                ++iWord;
+            }
+        }
+        QCOMPARE(bElided, elided);
+        if (!elided)
+            QCOMPARE(iWord, aWords.size());
+        QTextDocument tip;
+        tip.setHtml(pRoom->lblTitle->toolTip());
+        QCOMPARE(tip.toPlainText(), elided ? title : QString());
+        const QString sShots = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        if (!sShots.isEmpty()) {
+            const QString sTag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"));
+            QVERIFY(pRoom->grab().save(sShots + QStringLiteral("/roomcolumn-%1.png").arg(sTag)));
+        }
     }
 
     void lobbyResetClearsTheChat()
