@@ -9,6 +9,7 @@
 #include "Trace.h"
 #include <QFontMetricsF>
 #include <QTextDocument>
+#include <QtMath>
 
 namespace {
 
@@ -83,13 +84,18 @@ void CGameRoom::ShowTitle()
     QFont font = lblTitle->font();
     font.setBold(true);
     const QFontMetricsF metrics(font);
-    // The column holds its lines however narrow the window is.
-    const int iColumn = LeftColumnWidth();
+    const QString sState = GameStateText(m_GameDesc);
+    const QString sPlayers = QStringLiteral("%1 %2/%3")
+                                 .arg(tr("Players"), QString::number(GamePlayers().size()),
+                                      QString::number(m_GameDesc.maxPlayers));
+    // The column holds the header's own lines and the settings, however narrow the window is.
+    const int iInset = lblTitle->width() - lblTitle->contentsRect().width() + 2 * lblTitle->margin() + 1;
+    const int iColumn = qMax(LeftColumnWidth(), qCeil(qMax(metrics.horizontalAdvance(sState),
+                                                           metrics.horizontalAdvance(sPlayers))) + iInset);
     lblTitle->setMinimumWidth(iColumn);
     if (!lblSettings->isHidden())
         lblSettings->setMinimumWidth(iColumn);
-    const int iInset = lblTitle->width() - lblTitle->contentsRect().width() + 2 * lblTitle->margin();
-    const qreal rWidth = iColumn - iInset - 1;
+    const qreal rWidth = iColumn - iInset;
     QStringList aLines;
     QString sLine;
     bool bElided = false;
@@ -108,9 +114,8 @@ void CGameRoom::ShowTitle()
     }
     if (!sLine.isEmpty())
         aLines << sLine.toHtmlEscaped();
-    lblTitle->setText(QStringLiteral("<b>%1<br>%4<br>%5 %2/%3</b>")
-                          .arg(aLines.join(QLatin1String("<br>")), QString::number(GamePlayers().size()),
-                               QString::number(m_GameDesc.maxPlayers), GameStateText(m_GameDesc), tr("Players")));
+    lblTitle->setText(QStringLiteral("<b>%1<br>%2<br>%3</b>")
+                          .arg(aLines.join(QLatin1String("<br>")), sState.toHtmlEscaped(), sPlayers.toHtmlEscaped()));
     lblTitle->setToolTip(bElided ? Qt::convertFromPlainText(sTitle) : QString());
 }
 

@@ -865,6 +865,12 @@ private slots:
             const QString sTag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"));
             QVERIFY(pRoom->grab().save(sShots + QStringLiteral("/roomcolumn-%1.png").arg(sTag)));
         }
+        // A larger font (another skin) lays the header out again.
+        QFont larger = pRoom->lblTitle->font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.5);
+        pRoom->lblTitle->setFont(larger);
+        pRoom->layout()->activate();
+        QCOMPARE(Overflow(pRoom->lblTitle), QString());
     }
 
     void lobbyResetClearsTheChat()
