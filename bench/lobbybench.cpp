@@ -3,7 +3,8 @@
 // of departures with the delete queue draining later, and hovering over rows; then
 // bursts of long chat lines in one poll, through format and both panes; the game list
 // under a poll full of game events, in the list view and in the table view, and the
-// opening of a lobby window with the table view.
+// opening of a lobby window with the table view. Last, the memory of lobby windows fed by
+// the embedded service (lobbymemory.cpp): four crowded lobbies, and a simulated hour.
 // Run: build/<folder>/bench/lobbybench   (offscreen; settings in a temporary folder)
 #include "CChatWindow.h"
 #include "CClock.h"
@@ -15,6 +16,7 @@
 #include "FieldText.h"
 #include "IPlatform.h"
 #include "ServiceCodes.h"
+#include "lobbymemory.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -33,21 +35,7 @@ qint64 BenchClock()
     return s_iNowMs;
 }
 
-const int ROOMS = 75;
-
-LobbyDescriptor Hall()
-{
-    LobbyDescriptor record = {};
-    FieldText::Write(record.name, QStringLiteral("Hall"));
-    FieldText::Write(record.group, QStringLiteral("Cards"));
-    FieldText::Write(record.host, QStringLiteral("h"));
-    record.port = 9;
-    record.mode = 2;
-    record.gameRooms = ROOMS;
-    record.playersPerRoom = 4;
-    record.rated = 1;
-    return record;
-}
+using LobbyMemory::ROOMS;
 
 PlayerRecord Player(int i, bool bLocal)
 {
@@ -77,7 +65,7 @@ double TimedPoll(CLobby* pLobby, qint64 iAdvanceMs)
 // Opens a lobby window and times the poll that brings N players and 75 rooms into its list.
 double Refresh(CLobby*& pLobby, int nPlayers)
 {
-    const LobbyDescriptor record = Hall();
+    const LobbyDescriptor record = LobbyMemory::Hall(QStringLiteral("Hall"), false);
     CGUI::Instance()->JoinLobby(&record, -1);
     pLobby = CGUI::Instance()->GetLobbies().last();
     pLobby->show();
@@ -162,22 +150,12 @@ double ChatBurst(CLobby* pLobby, const QStringList& aLines, int nLines, int nSen
     return TimedPoll(pLobby, 1300);
 }
 
-// A lobby with a local game (mode 1; its library need not exist), so both views of
-// the game list are there.
-LobbyDescriptor GameHall()
-{
-    LobbyDescriptor record = Hall();
-    FieldText::Write(record.GID, QStringLiteral("nolib"));
-    record.mode = 1;
-    return record;
-}
-
 // Opens a game hall in the view given (1 table, 2 list), connected and with every room
 // holding a game of three of its players; ms to make and show the window.
 double OpenGameHall(CLobby*& pLobby, IPlatform* pPlatform, int iView)
 {
     pPlatform->SetInt("User", "View", iView);
-    const LobbyDescriptor record = GameHall();
+    const LobbyDescriptor record = LobbyMemory::Hall(QStringLiteral("Hall"), true);
     QElapsedTimer timer;
     timer.start();
     CGUI::Instance()->JoinLobby(&record, -1);
@@ -237,6 +215,20 @@ double GameListPolls(IPlatform* pPlatform, int iView)
     return dBest;
 }
 
+// The offscreen platform warns each time a window is raised or given size hints; that says nothing
+// about the figures and would bury the warnings that do.
+QtMessageHandler s_pfnOtherMessages = nullptr;
+
+void QuietSizeHints(QtMsgType type, const QMessageLogContext& context, const QString& sMessage)
+{
+    if (sMessage.startsWith(QLatin1String("This plugin does not support ")))
+        return;
+    if (s_pfnOtherMessages)
+        s_pfnOtherMessages(type, context, sMessage);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, sMessage)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -244,6 +236,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("KAVORIA_PROGRAM_DIR"))
         qputenv("KAVORIA_PROGRAM_DIR", KAVORIA_PROGRAM_DIR_DEFAULT);
+    s_pfnOtherMessages = qInstallMessageHandler(QuietSizeHints);
+    if (argc > 1 && std::strcmp(argv[1], LobbyMemory::MEMORY_SWITCH) == 0)
+        return LobbyMemory::RunChild(argc, argv);
     QApplication app(argc, argv);
     CFakeNetworkEnvironment env;
     CClock::SetSource(&BenchClock);
@@ -364,9 +359,12 @@ int main(int argc, char** argv)
     }
     std::printf("%-44s %9.2f ms\n", "open a 75-room lobby window, no table view", dOpenBare);
     std::printf("%-44s %9.2f ms\n", "open a 75-room lobby window, list view", dOpenList);
+    bAllMet &= Report("open, list view over table view off", dOpenList / dOpenBare, "x", "<= 1.5 x",
+                      dOpenList <= 1.5 * dOpenBare);
     bAllMet &= Report("open a 75-room lobby window, table view", dOpenTable, "ms", "< 100 ms", dOpenTable < 100);
 
     CClock::SetSource(nullptr);
+    bAllMet &= LobbyMemory::Report();
     std::printf("%s\n", bAllMet ? "all goals met" : "some goals missed");
     std::printf("note: a sanitizer or debug build is several times slower than the program's release build;\n"
                 "      with \"EnterExit\" on, each arrival and departure adds a line to two chat panes (see chatbench).\n");
