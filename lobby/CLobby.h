@@ -258,6 +258,8 @@ private:
     int m_iLocalPlayerId = -1;
     // The user's own arrival is announced once: a refresh brings his record back, not him.
     bool m_bLocalArrivalShown = false;
+    // A lobby above the players the window is built for is logged once.
+    bool m_bCrowdLogged = false;
     QMap<int, CPlayerInfo*> m_players;
     CPlayerInfo m_serverPlayer;
     bool m_bConnected = false;

@@ -117,8 +117,10 @@ void CLobby::PlayerDisconnect(int iPlayer, const LeaveRecord* pRecord)
                                sReasonPart.toHtmlEscaped()));
     }
     RemovePlayer(iPlayer);
-    if (m_players.size() > MAX_PLAYERS)
+    if (m_players.size() > MAX_PLAYERS && !m_bCrowdLogged) {
+        m_bCrowdLogged = true;
         Platform()->Log("PlayerDisconnect: %d players in the lobby, more than %d", int(m_players.size()), MAX_PLAYERS);
+    }
 }
 
 void CLobby::RemovePlayer(int iPlayer)

@@ -2,13 +2,12 @@
 #include "Assert.h"
 #include "CClock.h"
 #include "CGUI.h"
+#include "CPlayerRowLook.h"
 #include "Trace.h"
 #include <QBrush>
 #include <QDateTime>
 #include <QFont>
 #include <QIcon>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QTreeWidgetItem>
@@ -23,17 +22,6 @@ const char* const SOURCE = "lobby/CPlayerInfo";
 qint64 Now()
 {
     return CClock::Seconds();
-}
-
-// A theme icon, decoded once per path for all rows.
-QIcon ThemeIcon(const QString& sPath)
-{
-    QPixmap pixmap;
-    if (!QPixmapCache::find(sPath, &pixmap)) {
-        pixmap.load(sPath);
-        QPixmapCache::insert(sPath, pixmap);
-    }
-    return QIcon(pixmap);
 }
 
 // The mantissa of a double as an integer and the power of two that scales it down.
@@ -193,25 +181,26 @@ QColor CPlayerInfo::GetStateColor() const
     return CGUI::Instance()->GetStyleColor(QStringLiteral("PlayerList"), GetStateColorName());
 }
 
-void CPlayerInfo::UpdateItem(QTreeWidgetItem* pItem, const QString& sSuffix)
+void CPlayerInfo::UpdateItem(QTreeWidgetItem* pItem, const QString& sSuffix, CPlayerRowLook& look)
 {
     KAVO_ASSERT_AT(lobby != nullptr, 169, SOURCE);
     pItem->setText(1, QStringLiteral("%1%2%3").arg(GetDisplayName(), hidden ? QStringLiteral("(H)") : QString(),
                                                     sSuffix));
     pItem->setText(2, QString::number(rating));
     const bool bBold = (GetState() != 2 && IsStaff() && !noRankPrefix) || isLocal;
-    const QFont font(QStringLiteral("Tahoma"), 8, bBold ? QFont::Bold : QFont::Normal, false);
+    const QFont& font = look.GetFont(bBold);
     for (int iColumn = 0; iColumn < 3; ++iColumn)
         pItem->setFont(iColumn, font);
     pingIcon = GetPingIcon(ping);
-    pItem->setData(0, Qt::DecorationRole, state != 1 && !pingIcon.isEmpty() ? ThemeIcon(pingIcon) : QIcon());
+    pItem->setData(0, Qt::DecorationRole, state != 1 && !pingIcon.isEmpty() ? look.GetIcon(pingIcon) : QIcon());
     CGUI* pGUI = CGUI::Instance();
     if (pGUI->GetPerfLevel() == 5)
         return;
-    const QBrush stateBrush(GetStateColor());
+    const QBrush& stateBrush = look.GetBrush(GetStateColor());
     pItem->setForeground(1, stateBrush);
     pItem->setForeground(2, stateBrush);
-    pItem->setForeground(0, QBrush(pGUI->GetStyleColor(QStringLiteral("QTreeWidget"), QStringLiteral("background-color"))));
+    pItem->setForeground(0, look.GetBrush(pGUI->GetStyleColor(QStringLiteral("QTreeWidget"),
+                                                              QStringLiteral("background-color"))));
 }
 
 QString CPlayerInfo::GetToolTip() const

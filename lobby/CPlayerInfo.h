@@ -6,6 +6,7 @@
 #include <ctime>
 
 class CLobby;
+class CPlayerRowLook;
 class QTreeWidgetItem;
 
 // One player of a joined lobby: the record as delivered plus what only this client keeps.
@@ -61,7 +62,8 @@ public:
     QColor GetStateColor() const;
     // The style property GetStateColor reads from the group "PlayerList".
     QString GetStateColorName() const;
-    void UpdateItem(QTreeWidgetItem* pItem, const QString& sSuffix);
+    // Fills a list's row; its fonts, brushes and icon come from the list's shared look.
+    void UpdateItem(QTreeWidgetItem* pItem, const QString& sSuffix, CPlayerRowLook& look);
     QString GetToolTip() const;
     QString GetToolTip(const SToolTipView& view) const;
     QString GetLocalTime() const;

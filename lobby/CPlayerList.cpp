@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QSet>
 #include <QWidgetAction>
+#include <algorithm>
 
 namespace {
 
@@ -152,7 +153,7 @@ QTreeWidgetItem* CPlayerList::MakeRow(int iPlayerId, const QString& sSuffix)
     CPlayerInfo* pInfo = pLobby->FindPlayerInfo(iPlayerId);
     QTreeWidgetItem* pRow = new QPlayerTreeItem(nullptr, pLobby, iPlayerId, pInfo, this);
     pRow->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    pInfo->UpdateItem(pRow, sSuffix);
+    pInfo->UpdateItem(pRow, sSuffix, m_rowLook);
     return pRow;
 }
 
@@ -175,7 +176,7 @@ void CPlayerList::UpdatePlayer(int iPlayerId, const QString& sGroup)
     }
     const QString sSuffix = IsFlat() && sGroup == QLatin1String("Host") ? QStringLiteral(" [Host]") : QString();
     if (pRow) {
-        pLobby->FindPlayerInfo(iPlayerId)->UpdateItem(pRow, sSuffix);
+        pLobby->FindPlayerInfo(iPlayerId)->UpdateItem(pRow, sSuffix, m_rowLook);
     } else {
         pRow = MakeRow(iPlayerId, sSuffix);
         m_rows.insert(iPlayerId, pRow);
@@ -223,44 +224,87 @@ void CPlayerList::FlushUpdateBuffer()
     TRACE_FUNC("FlushUpdateBuffer");
     CLobby* pLobby = GetLobby();
     setUpdatesEnabled(false);
-    // One sort after all changes instead of one per row.
-    const bool bSorting = isSortingEnabled();
-    setSortingEnabled(false);
-    QHash<QTreeWidgetItem*, QSet<QTreeWidgetItem*>> dropped;
+    // Only the rows of the buffer leave and come: the others keep their places, and with
+    // them the current row and the selection.
     QList<QTreeWidgetItem*> aDropped;
+    QHash<QTreeWidgetItem*, QList<QTreeWidgetItem*>> dropped;
     QMap<QTreeWidgetItem*, QList<QTreeWidgetItem*>> added;
     for (auto it = m_updateBuffer.cbegin(); it != m_updateBuffer.cend(); ++it) {
         if (QTreeWidgetItem* pOld = m_rows.take(it.key())) {
-            dropped[pOld->parent()].insert(pOld);
             aDropped << pOld;
+            if (pOld->treeWidget())
+                dropped[pOld->parent() ? pOld->parent() : invisibleRootItem()] << pOld;
         }
         if (it.value().isEmpty() || !pLobby->HasPlayer(it.key()))
             continue;
         KAVO_ASSERT_AT(m_groups.contains(it.value()), 208, SOURCE);
         QTreeWidgetItem* pRow = MakeRow(it.key(), QString());
         m_rows.insert(it.key(), pRow);
-        added[m_groups.value(it.value())] << pRow;
+        QTreeWidgetItem* pGroup = m_groups.value(it.value());
+        added[pGroup ? pGroup : invisibleRootItem()] << pRow;
     }
-    // Old rows leave their groups in one pass per group, not one search per row.
-    for (auto it = dropped.cbegin(); it != dropped.cend(); ++it) {
-        QTreeWidgetItem* pGroup = it.key();
-        if (!pGroup)
-            continue;
-        QList<QTreeWidgetItem*> aKept = pGroup->takeChildren();
-        aKept.removeIf([&](QTreeWidgetItem* pRow) { return it.value().contains(pRow); });
-        pGroup->addChildren(aKept);
-    }
+    for (auto it = dropped.cbegin(); it != dropped.cend(); ++it)
+        TakeRows(it.key(), it.value());
     for (QTreeWidgetItem* pOld : aDropped)
         pLobby->DeleteItem(pOld);
     for (auto it = added.cbegin(); it != added.cend(); ++it)
-        it.key()->addChildren(it.value());
-    setSortingEnabled(bSorting);
+        PlaceRows(it.key(), it.value());
     UpdateTotals();
     setUpdatesEnabled(true);
     m_iLastFlush = iNow;
     m_updateBuffer.clear();
     // No row shows a departed record any more.
     m_aDepartedRecords.clear();
+}
+
+void CPlayerList::TakeRows(QTreeWidgetItem* pParent, const QList<QTreeWidgetItem*>& aRows)
+{
+    // A group that empties goes in one step.
+    if (aRows.size() == pParent->childCount()) {
+        pParent->takeChildren();
+        return;
+    }
+    // One pass finds them all; taken from the last up, the earlier places still hold.
+    const QSet<QTreeWidgetItem*> rows(aRows.cbegin(), aRows.cend());
+    QList<int> aPlaces;
+    for (int i = 0; i < pParent->childCount() && aPlaces.size() < rows.size(); ++i) {
+        if (rows.contains(pParent->child(i)))
+            aPlaces << i;
+    }
+    for (auto it = aPlaces.crbegin(); it != aPlaces.crend(); ++it)
+        pParent->takeChild(*it);
+}
+
+void CPlayerList::PlaceRows(QTreeWidgetItem* pParent, QList<QTreeWidgetItem*> aRows)
+{
+    if (!isSortingEnabled()) {
+        pParent->addChildren(aRows);
+        return;
+    }
+    // The tree's own order: a descending header asks each pair the other way round.
+    const bool bDescending = header()->sortIndicatorOrder() == Qt::DescendingOrder;
+    auto before = [bDescending](const QTreeWidgetItem* pA, const QTreeWidgetItem* pB) {
+        return bDescending ? *pB < *pA : *pA < *pB;
+    };
+    std::stable_sort(aRows.begin(), aRows.end(), before);
+    int iFirst = 0;
+    for (QTreeWidgetItem* pRow : std::as_const(aRows)) {
+        // After its equals, as a stable sort of the whole group would put it.
+        int iLow = iFirst;
+        int iHigh = pParent->childCount();
+        while (iLow < iHigh) {
+            const int iMiddle = iLow + (iHigh - iLow) / 2;
+            if (before(pRow, pParent->child(iMiddle)))
+                iHigh = iMiddle;
+            else
+                iLow = iMiddle + 1;
+        }
+        pParent->insertChild(iLow, pRow);
+        // Qt answers an insertion into a sorted tree with a later sort of every row; the
+        // row already stands where that sort would put it, and a sort by no column drops it.
+        model()->sort(-1);
+        iFirst = iLow + 1;
+    }
 }
 
 void CPlayerList::UpdateTotals()

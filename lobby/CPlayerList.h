@@ -1,4 +1,5 @@
 #pragma once
+#include "CPlayerRowLook.h"
 #include <QMap>
 #include <QTreeWidget>
 #include <memory>
@@ -76,6 +77,8 @@ private:
     CPlayerInfo* MenuPlayer() const;
     bool IsFlat() const;
     QTreeWidgetItem* MakeRow(int iPlayerId, const QString& sSuffix);
+    void TakeRows(QTreeWidgetItem* pParent, const QList<QTreeWidgetItem*>& aRows);
+    void PlaceRows(QTreeWidgetItem* pParent, QList<QTreeWidgetItem*> aRows);
 
     bool m_bHeightHintSet = false;
     int m_iHeightHint = 0;
@@ -93,4 +96,5 @@ private:
     qint64 m_iLastFlush = 0;
     unsigned int m_uRedrawInterval = 1200;
     std::vector<std::unique_ptr<CPlayerInfo>> m_aDepartedRecords;
+    CPlayerRowLook m_rowLook;
 };

@@ -5,6 +5,7 @@
 #include "CFakeLobbyConnection.h"
 #include "CFakeNetwork.h"
 #include "CGUI.h"
+#include "CGUITestAccess.h"
 #include "CLobby.h"
 #include "CPlayerInfo.h"
 #include "CPlayerList.h"
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <cstring>
 
@@ -262,6 +264,29 @@ private slots:
         QCOMPARE(SysText().count(sLine), 0);
     }
 
+    // A lobby above the players the window is built for says so in the log once, not at
+    // every departure; another lobby window says it once for itself.
+    void crowdLoggedOncePerLobby()
+    {
+        m_env.GetPlatform()->SetBool("User", "EnterExit", false);
+        const QString sLine = QStringLiteral("players in the lobby, more than 1000");
+        const int nBefore = m_env.ReadLog().count(sLine);
+        for (int iWindow = 0; iWindow < 2; ++iWindow) {
+            Open();
+            Connection()->Queue([](ILobbyGUI* pGUI) {
+                for (int i = 2; i < 1010; ++i) {
+                    const PlayerRecord record = Record(QStringLiteral("p%1").arg(i));
+                    pGUI->PlayerConnect(i, &record);
+                }
+            });
+            Poll(1300);
+            for (int i = 2; i < 6; ++i)
+                Depart(i, Leave(0, 0, 0, QString()));
+            Poll(1300);
+            QCOMPARE(m_env.ReadLog().count(sLine), nBefore + iWindow + 1);
+        }
+    }
+
     void departureLines_data()
     {
         QTest::addColumn<int>("kind");
@@ -366,6 +391,183 @@ private slots:
         Poll(1300);
         QVERIFY(m_pLobby->UserList->GetRow(2)->icon(0).isNull());
         QCOMPARE(m_pLobby->UserList->GetRow(2)->parent()->text(0), QStringLiteral("Playing (1)"));
+    }
+
+    // What a row shows besides its texts, by the kind of player: Tahoma 8, bold for the user
+    // and for staff not playing; the ping icon unless playing; the state's colour for the
+    // texts and the list's background colour for the icon column, none at level 5.
+    void rowLook_data()
+    {
+        QTest::addColumn<int>("access");
+        QTest::addColumn<bool>("noRank");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("game");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("icon");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("looking") << 0 << false << 0 << -1 << 0 << false << true << "looking-color";
+        QTest::newRow("waiting") << 0 << false << 0 << 2 << 0 << false << true << "waiting-color";
+        QTest::newRow("playing") << 0 << false << 1 << 2 << 0 << false << false << "playing-color";
+        QTest::newRow("administrator") << 1 << false << 0 << -1 << 0 << true << true << "admin-color";
+        QTest::newRow("moderator, waiting") << 2 << false << 0 << 1 << 0 << true << true << "mod-color";
+        QTest::newRow("plus moderator") << 3 << false << 0 << -1 << 0 << true << true << "mod-color";
+        QTest::newRow("administrator without rank") << 1 << true << 0 << -1 << 0 << false << true << "looking-color";
+        QTest::newRow("administrator playing") << 1 << false << 1 << -1 << 0 << false << false << "playing-color";
+        QTest::newRow("level 5") << 1 << false << 0 << -1 << 5 << true << true << "";
+    }
+    void rowLook()
+    {
+        QFETCH(int, access);
+        QFETCH(bool, noRank);
+        QFETCH(int, state);
+        QFETCH(int, game);
+        QFETCH(int, level);
+        QFETCH(bool, bold);
+        QFETCH(bool, icon);
+        QFETCH(QString, colour);
+        Open();
+        PlayerRecord record = Record(QStringLiteral("Ann"), access);
+        record.noRankPrefix = noRank ? 1 : 0;
+        record.state = state;
+        Arrive(2, record);
+        Poll();
+        m_pLobby->FindPlayerInfo(2)->game = game;
+        CGUITestAccess::SetPerfLevel(level);
+        Poll(1300);
+        CGUITestAccess::SetPerfLevel(0);
+        CGUI* pGUI = CGUI::Instance();
+        for (int iPlayer : {1, 2}) {
+            const QTreeWidgetItem* pRow = m_pLobby->UserList->GetRow(iPlayer);
+            QVERIFY(pRow);
+            for (int iColumn = 0; iColumn < 3; ++iColumn) {
+                const QFont font = pRow->font(iColumn);
+                QCOMPARE(font.family(), QStringLiteral("Tahoma"));
+                QCOMPARE(font.pointSize(), 8);
+                QCOMPARE(font.bold(), iPlayer == 1 || bold);
+                QVERIFY(!font.italic());
+            }
+            QVERIFY(!pRow->data(1, Qt::DecorationRole).isValid());
+        }
+        const QTreeWidgetItem* pRow = m_pLobby->UserList->GetRow(2);
+        QCOMPARE(!pRow->icon(0).isNull(), icon);
+        if (icon)
+            QCOMPARE(pRow->icon(0).pixmap(16).toImage(),
+                     QPixmap(pGUI->GetThemeFolder() + QStringLiteral("Icons/gp.png")).scaled(16, 16).toImage());
+        if (colour.isEmpty()) {
+            for (int iColumn = 0; iColumn < 3; ++iColumn)
+                QVERIFY(!pRow->data(iColumn, Qt::ForegroundRole).isValid());
+            return;
+        }
+        const QColor stateColour = pGUI->GetStyleColor(QStringLiteral("PlayerList"), colour);
+        QVERIFY(stateColour.isValid());
+        QCOMPARE(pRow->foreground(1).color(), stateColour);
+        QCOMPARE(pRow->foreground(2).color(), stateColour);
+        QCOMPARE(pRow->foreground(0).color(),
+                 pGUI->GetStyleColor(QStringLiteral("QTreeWidget"), QStringLiteral("background-color")));
+        QCOMPARE(pRow->foreground(1).style(), Qt::SolidPattern);
+    }
+
+    // Rows of one kind share their font and icon instead of a copy each.
+    void rowsShareTheirLook()
+    {
+        Open();
+        for (int i = 2; i < 6; ++i)
+            Arrive(i, Record(QStringLiteral("p%1").arg(i)));
+        Poll(1300);
+        const QTreeWidgetItem* pFirst = m_pLobby->UserList->GetRow(2);
+        for (int i = 3; i < 6; ++i) {
+            const QTreeWidgetItem* pRow = m_pLobby->UserList->GetRow(i);
+            QVERIFY(pRow->font(1).isCopyOf(pFirst->font(1)));
+            QVERIFY(pRow->font(0).isCopyOf(pFirst->font(2)));
+            QCOMPARE(pRow->icon(0).cacheKey(), pFirst->icon(0).cacheKey());
+        }
+    }
+
+    // Rows stay in the header's order through flushes that add, change, move and remove
+    // players, also after a click on a column header; each flush places the rows it
+    // changes and leaves the others where they are, without sorting the list again.
+    void orderKeptThroughFlushes_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::newRow("name") << 1 << Qt::AscendingOrder;
+        QTest::newRow("name, descending") << 1 << Qt::DescendingOrder;
+        QTest::newRow("rating") << 2 << Qt::AscendingOrder;
+        QTest::newRow("rating, descending") << 2 << Qt::DescendingOrder;
+        QTest::newRow("ping") << 0 << Qt::AscendingOrder;
+    }
+    void orderKeptThroughFlushes()
+    {
+        QFETCH(int, column);
+        QFETCH(Qt::SortOrder, order);
+        Open(0, false, true);
+        CPlayerList* pList = m_pLobby->UserList;
+        pList->resize(250, 400);
+        pList->show();
+        Connection()->Queue([](ILobbyGUI* pGUI) {
+            for (int i = 2; i < 200; ++i) {
+                PlayerRecord record = Record(QString::fromUtf8("%1 Spieler ü%2").arg(QChar(u'a' + i * 7 % 26)).arg(i),
+                                             i % 31 == 0 ? 3 - i % 2 : 0);
+                record.rating = 1000 + i * 37 % 300;
+                record.ping = 10 + i * 53 % 3000;
+                pGUI->PlayerConnect(i, &record);
+            }
+        });
+        Poll(1300);
+        // The user clicks the header until it shows the order asked for.
+        const QPoint header(pList->header()->sectionViewportPosition(column) + 5, pList->header()->height() / 2);
+        for (int i = 0; i < 3 && (pList->header()->sortIndicatorSection() != column
+                                  || pList->header()->sortIndicatorOrder() != order); ++i)
+            QTest::mouseClick(pList->header()->viewport(), Qt::LeftButton, Qt::NoModifier, header);
+        QCOMPARE(pList->header()->sortIndicatorSection(), column);
+        QCOMPARE(pList->header()->sortIndicatorOrder(), order);
+        auto inOrder = [&](QString* pFault) {
+            for (int g = 0; g < pList->topLevelItemCount(); ++g) {
+                const QTreeWidgetItem* pGroup = pList->topLevelItem(g);
+                for (int i = 1; i < pGroup->childCount(); ++i) {
+                    const QTreeWidgetItem* pBefore = pGroup->child(i - 1);
+                    const QTreeWidgetItem* pAfter = pGroup->child(i);
+                    if (order == Qt::AscendingOrder ? *pAfter < *pBefore : *pBefore < *pAfter) {
+                        *pFault = pGroup->text(0) + QStringLiteral(": ") + pBefore->text(1) + QStringLiteral(" before ")
+                                  + pAfter->text(1);
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        QString sFault;
+        QVERIFY2(inOrder(&sFault), qPrintable(sFault));
+        for (int iPass = 0; iPass < 4; ++iPass) {
+            QTreeWidgetItem* pKept = pList->GetRow(3 + iPass);
+            pList->setCurrentItem(pKept);
+            Connection()->Queue([iPass](ILobbyGUI* pGUI) {
+                // A few changes, then (third pass) a wave larger than the rest of the list.
+                const int nChanges = iPass == 2 ? 150 : 5;
+                for (int k = 0; k < nChanges; ++k) {
+                    const int iPlayer = 10 + (iPass * 41 + k * 13) % 189;
+                    pGUI->PlayerField(iPlayer, PF_Rating, 900 + (k * 71 + iPass) % 500);
+                    pGUI->PlayerField(iPlayer, PF_Ping, 5 + (k * 97 + iPass * 11) % 3000);
+                    if (k % 3 == 0)
+                        pGUI->PlayerField(iPlayer, PF_State, (k + iPass) % 2);
+                }
+                const LeaveRecord leave = {};
+                pGUI->PlayerDisconnect(200 - iPass - 1, &leave);
+                const PlayerRecord record = Record(QStringLiteral("new %1").arg(iPass));
+                pGUI->PlayerConnect(300 + iPass, &record);
+            });
+            QSignalSpy sorts(pList->model(), &QAbstractItemModel::layoutChanged);
+            Poll(1300);
+            // Reading the rows runs any sort Qt has put off: the flush leaves none to do.
+            QVERIFY2(inOrder(&sFault), qPrintable(QStringLiteral("pass %1: %2").arg(iPass).arg(sFault)));
+            QCOMPARE(sorts.count(), 0);
+            QCOMPARE(pList->currentItem(), pKept);
+            int nRows = 0;
+            for (int g = 0; g < pList->topLevelItemCount(); ++g)
+                nRows += pList->topLevelItem(g)->childCount();
+            QCOMPARE(nRows, m_pLobby->GetPlayerCount());
+        }
     }
 
     // The list names the window that owns it, found three parents up from the form's.
