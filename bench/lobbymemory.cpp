@@ -168,10 +168,10 @@ int FourLobbies()
 }
 
 // Friends in the lobby and elsewhere, who come and go and write now and then; the lobby's
-// players act sixteen times as often as by default. The user reads what friends write.
+// players act forty times as often as by default. The user reads what friends write.
 int LongSession(int iMinutes)
 {
-    QString sWorld = QStringLiteral("logindelay 0\nseed 11\npace 250\nmessenger im.bench 5222\n"
+    QString sWorld = QStringLiteral("logindelay 0\nseed 11\npace 100\nmessenger im.bench 5222\n"
                                     "account name=me access=0\n");
     for (int i = 1; i <= 16; ++i)
         sWorld += QStringLiteral("friend name=Far%1 group=Abroad presence=%2\n").arg(i).arg(i % 4);
