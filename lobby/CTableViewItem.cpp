@@ -43,21 +43,22 @@ CTableViewItem::CTableViewItem(int iGame, CLobby* pLobby, QButtonGroup* pHostGro
 {
     setObjectName(QStringLiteral("gameTable"));
 
+    // The room number and the player count read whole, whatever their digits: the
+    // icons between them take what is left, up to the room for four.
     m_pRow1 = new QWidget(this);
     m_pRow1->setObjectName(QStringLiteral("layoutWidget"));
-    m_pRow1->setGeometry(9, 5, 137, 18);
+    m_pRow1->setGeometry(5, 5, 147, 18);
     QHBoxLayout* pRow1 = NewRow(m_pRow1, "hboxLayout");
+    pRow1->setSpacing(3);
     m_pNumberLabel = NewLabel(m_pRow1, "qlTVGameNum");
-    m_pNumberLabel->setMaximumWidth(45);
     m_pIconsLabel = NewLabel(m_pRow1, "qlTVIcons");
-    m_pIconsLabel->setMinimumWidth(75);
     m_pIconsLabel->setMaximumWidth(75);
+    m_pIconsLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_pIconsLabel->setTextFormat(Qt::RichText);
     m_pPlayersLabel = NewLabel(m_pRow1, "qlTVPlayerNum");
-    m_pPlayersLabel->setMaximumWidth(24);
     m_pPlayersLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     pRow1->addWidget(m_pNumberLabel);
-    pRow1->addWidget(m_pIconsLabel);
+    pRow1->addWidget(m_pIconsLabel, 1);
     pRow1->addWidget(m_pPlayersLabel);
 
     m_pRow2 = new QWidget(this);

@@ -335,6 +335,72 @@ private slots:
         QCOMPARE(pBox->GetStyleClass(), QStringLiteral("host"));
     }
 
+    // The room number reads whole at every count of digits, and so do the player count
+    // and the icons beside it: four icons beside a three-digit room, a two-digit count.
+    void roomNumbersReadWhole_data()
+    {
+        QTest::addColumn<int>("rooms");
+        QTest::addColumn<int>("game");
+        QTest::addColumn<int>("players");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<bool>("icons");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("room 7, free") << 12 << 6 << 0 << 4 << false << "Game 7";
+        QTest::newRow("room 9, a game") << 12 << 8 << 1 << 2 << false << "Game 9";
+        QTest::newRow("room 10, a clan game") << 12 << 9 << 1 << 4 << false << "Game 10";
+        QTest::newRow("room 12, free") << 12 << 11 << 0 << 4 << false << "Game 12";
+        QTest::newRow("room 12, four icons") << 12 << 11 << 2 << 4 << true << "Game 12";
+        QTest::newRow("room 100, free") << 120 << 99 << 0 << 4 << false << "Game 100";
+        QTest::newRow("room 118, four icons") << 120 << 117 << 4 << 4 << true << "Game 118";
+        QTest::newRow("room 120, 10 of 12") << 120 << 119 << 10 << 12 << false << "Game 120";
+    }
+    void roomNumbersReadWhole()
+    {
+        QFETCH(int, rooms);
+        QFETCH(int, game);
+        QFETCH(int, players);
+        QFETCH(int, max);
+        QFETCH(bool, icons);
+        QFETCH(QString, number);
+        LobbyDescriptor record = RoomOne();
+        record.gameRooms = rooms;
+        CLobby* pLobby = OpenConnected(record);
+        if (game >= 11) {
+            GameDesc desc = {};
+            desc.maxPlayers = max;
+            desc.hasPassword = desc.rated = desc.clanOnly = desc.antiCheat = icons ? 1 : 0;
+            QVector<int> aPlayers;
+            for (const char* pName : {"Ann", "Cid", "Dee", "Eve", "Fay", "Gus", "Hal", "Ida", "Jon", "Kim", "Lou", "Mia"})
+                aPlayers << pLobby->FindPlayerId(QLatin1String(pName));
+            if (players > 0)
+                pLobby->GameState(game, aPlayers.mid(0, players), true, desc, true);
+        }
+        pLobby->resize(900, 700);
+        QCoreApplication::processEvents();
+        CTableViewItem* pBox = pLobby->GetTableBox(game);
+        const QLabel* pNumber = pBox->GetNumberLabel();
+        QCOMPARE(pNumber->text(), number);
+        const QLabel* pPlayers = pBox->GetPlayersLabel();
+        QCOMPARE(pPlayers->text(), QStringLiteral("%1/%2").arg(players).arg(max));
+        const QLabel* pIcons = pBox->GetIconsLabel();
+        if (icons)
+            QCOMPARE(pIcons->text().count(QLatin1String("<img")), 4);
+        // Each label of the row is as wide as what it shows, and all lie inside the box.
+        const auto Needed = [](const QLabel* pLabel) {
+            return pLabel->textFormat() == Qt::RichText ? pLabel->sizeHint().width()
+                                                        : pLabel->fontMetrics().horizontalAdvance(pLabel->text());
+        };
+        for (const QLabel* pLabel : {pNumber, pIcons, pPlayers}) {
+            QVERIFY2(pLabel->contentsRect().width() >= Needed(pLabel),
+                     qPrintable(QStringLiteral("%1: %2 pixels for %3")
+                                    .arg(pLabel->objectName()).arg(pLabel->contentsRect().width()).arg(Needed(pLabel))));
+            const QRect inBox(pLabel->mapTo(pBox, QPoint(0, 0)), pLabel->size());
+            QVERIFY2(pBox->rect().contains(inBox), qPrintable(pLabel->objectName()));
+        }
+        QVERIFY(pNumber->geometry().right() < pIcons->geometry().left());
+        QVERIFY(pIcons->geometry().right() < pPlayers->geometry().left());
+    }
+
     // The choice from the menu is stored and a new window (as after a restart) shows it.
     void viewChoiceSurvivesARestart()
     {
