@@ -81,7 +81,6 @@ void MyTreeView::init()
     m_bOnline = false;
     m_pTimer = new QTimer(this);
     connect(m_pTimer, &QTimer::timeout, this, &MyTreeView::Timer);
-    m_pTimer->start(POLL_MS);
     m_bShowOffline = Platform()->GetBool("User", "IMOffline", true);
     m_bAlwaysOnTop = Platform()->GetBool("User", "IMOnTop", false);
     expandAll();
@@ -92,6 +91,9 @@ void MyTreeView::init()
         if (IIMPlugin* pPlugin = pfnCreate(this))
             m_aPlugins.append(pPlugin);
     }
+    // Polls only once the window is whole: a box shown while it is built (a skin short
+    // of a style) runs an event loop, and the first tick reads the menu's actions.
+    m_pTimer->start(POLL_MS);
 }
 
 void MyTreeView::Timer()
@@ -199,6 +201,10 @@ void MyTreeView::AddFriend(const char* pPlayer, CIMPlayerInfo info)
     Platform()->Log("AddFriend(player=%s) %s %s clan=%s state=%d group=%s\n", Local(sPlayer).constData(),
                     info.isLocal ? "(local player)" : "", info.access == 1 ? "(admin)" : "(normal access)",
                     Local(FieldText::Read(info.clanTag)).constData(), int(info.presence), Local(sGroup).constData());
+    // A record under the user's own name is his own, whatever its flag: he never lists
+    // himself as a friend.
+    if (sPlayer == m_sUsername)
+        info.isLocal = 1;
     m_records.insert(sPlayer, info);
     if (info.isLocal)
         return;
