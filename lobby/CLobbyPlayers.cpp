@@ -57,6 +57,20 @@ QString LeaveVerb(CLobby* pLobby, const LeaveRecord& leave)
     }
 }
 
+// Hidden players show to staff only: their rows follow what the user's own record,
+// arrived or gone, lets him see.
+void ShowHiddenPlayers(CLobby* pLobby, const QMap<int, CPlayerInfo*>& players)
+{
+    for (auto it = players.cbegin(); it != players.cend(); ++it) {
+        if (!it.value()->hidden)
+            continue;
+        if (it.value()->IsVisible())
+            pLobby->UpdatePlayerList(it.key());
+        else
+            pLobby->UserList->RemovePlayer(it.key());
+    }
+}
+
 } // namespace
 
 void CLobby::PlayerConnect(int iPlayer, const PlayerRecord* pRecord)
@@ -89,8 +103,10 @@ void CLobby::PlayerConnect(int iPlayer, const PlayerRecord* pRecord)
     }
     UpdatePlayerList(iPlayer);
     // Considered for everyone; only staff get the menu, and only once per window.
-    if (pInfo->isLocal)
+    if (pInfo->isLocal) {
+        ShowHiddenPlayers(this, m_players);
         SetupAdminMenu();
+    }
 }
 
 void CLobby::PlayerDisconnect(int iPlayer, const LeaveRecord* pRecord)
@@ -136,8 +152,10 @@ void CLobby::RemovePlayer(int iPlayer)
     // A row may still show the record until the list's next flush: the list frees it.
     UserList->ReleaseRecord(pRecord);
     // After the local player's own removal later events find the server player, not a freed record.
-    if (iPlayer == m_iLocalPlayerId)
+    if (iPlayer == m_iLocalPlayerId) {
         m_iLocalPlayerId = -1;
+        ShowHiddenPlayers(this, m_players);
+    }
 }
 
 void CLobby::PlayerField(int iPlayer, unsigned int uField, int iValue)
