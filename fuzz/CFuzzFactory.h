@@ -16,8 +16,8 @@ public:
 
     // IFactory
     IGUI* GetGUI() override;
-    INetwork* GetNetwork() override { return nullptr; }
-    ILaunch* GetLaunch() override { return nullptr; }
+    INetwork* GetNetwork() override { return m_pNetwork; }
+    ILaunch* GetLaunch() override { return m_pLaunch; }
     IPlatform* GetPlatform() override { return this; }
     IAntiCheatFactory* GetAntiCheat() override { return nullptr; }
 
@@ -38,6 +38,9 @@ public:
     void SetString(const char* pGroup, const char* pKey, const QString& sValue) override;
     bool IsTracing() override { return false; }
 
+    // None unless a harness that opens windows on a scripted network sets them.
+    INetwork* m_pNetwork = nullptr;
+    ILaunch* m_pLaunch = nullptr;
     QStringList m_aOpened;
     QList<QByteArray> m_aLog;
 

@@ -19,5 +19,11 @@ std::string Loaders(const uint8_t* pData, size_t nSize);
 std::string Scenario(const uint8_t* pData, size_t nSize);
 std::string Chat(const uint8_t* pData, size_t nSize);
 std::string Links(const uint8_t* pData, size_t nSize);
+// The windows under a run of service events and user steps; needs the fake network of
+// tests/support and the program's data folder (KAVORIA_DATA_DIR).
+void EventsSetup();
+std::string Events(const uint8_t* pData, size_t nSize);
+// Closes the lobby window Events keeps for the next input and checks its release.
+std::string EventsEnd();
 
 } // namespace FuzzChecks

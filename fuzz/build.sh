@@ -8,6 +8,13 @@
 #   links_fuzz      "kavo://" links and the chat view's link routing
 #   chat_fuzz       the chat text road (anchors, smileys, word mask) and the chat view
 #   cardtable_fuzz  the euchre card table's message handling
+#   events_fuzz     the lobby window, its room and the friends window under any run of
+#                   service events and user steps; run it with -detect_leaks=0 -timeout=30
+#                   -rss_limit_mb=4096 (its lobby windows live on from input to input, so a
+#                   leak check after each input would report them). With
+#                   KAVORIA_EVENTS_HISTORY=<file> set, each window's inputs go to
+#                   <file>.<pid>.<window>, which replays as one input a finding that needs
+#                   the window's past.
 # The tree is built with clang, AddressSanitizer, UndefinedBehaviorSanitizer and the
 # fuzzer's coverage; Debian's clang and libclang-rt-14-dev are installed when missing.
 # Usage: fuzz/build.sh [output folder] [harness...]   (default: build/fuzz, all of them)
@@ -19,7 +26,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 out=${1:-$root/build/fuzz}
 [ $# -gt 0 ] && shift
-harnesses=${*:-payload_fuzz fieldtext_fuzz style_fuzz loaders_fuzz scenario_fuzz links_fuzz chat_fuzz cardtable_fuzz}
+harnesses=${*:-payload_fuzz fieldtext_fuzz style_fuzz loaders_fuzz scenario_fuzz links_fuzz chat_fuzz cardtable_fuzz events_fuzz}
 
 # Links a one-line fuzzer, so a missing runtime shows before the long build.
 can_fuzz() {
@@ -55,7 +62,7 @@ cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=None -DCMAKE_C_COMPILER="$cc" -DCM
   -DKAVORIA_FUZZ=ON -DKAVORIA_TESTS=OFF -DKAVORIA_SANITIZE=OFF >/dev/null
 # Seeds.
 seeds=$out/seeds
-mkdir -p "$seeds/style" "$seeds/loaders" "$seeds/scenario" "$seeds/chat" "$seeds/links"
+mkdir -p "$seeds/style" "$seeds/loaders" "$seeds/scenario" "$seeds/chat" "$seeds/links" "$seeds/events"
 cp "$root"/data/Template/*/*.xsx "$seeds/style/" 2>/dev/null || true
 le16() { printf "$(printf '\\%03o\\%03o' $(($1 % 256)) $(($1 / 256)))"; }
 smileys=$root/data/Resources/smileys/mapping.ini
@@ -71,6 +78,9 @@ cp "$root"/tests/naviro_cli/*.scn "$seeds/scenario/" 2>/dev/null || true
 printf '\000kavo://h:99/?game=3&x=1' >"$seeds/links/pending"
 printf '\001?Someone' >"$seeds/links/player"
 printf '\003http://www.kavo.test/a?b=c#d' >"$seeds/links/web"
+# A plug-in lobby: two players, a room with a markup title joined, chat in lobby and room, a
+# friend who writes, the room closed (the replay suite's sample of events_fuzz).
+printf '\011\054\000\004\001\001\002\000\001\002\000\000\001\005\002\004\003\000\002\000\002\001\001\000\000\002\011\000\001\002\001\001\000\001\001\003\000\001\036\000\000\021\043\000\002\000\002\000\043\001\001\001\024\002\000\000\001\000\033\000\000\000\001\001\003\035\000\000\000\001\001\003\001\000\000\045\002\037\001' >"$seeds/events/room"
 # A waiting table, a seat taken, a deal to the south seat, a card clicked and played.
 mkdir -p "$seeds/cardtable"
 printf '\001\004\000\000\000\000\002\013\002\000\000\000\003\000\000\000Ann\377\001\004\001\000\000\000\002\036\002\000\000\000\002\000\000\000\002\000\000\000Me\000\000\000\000\002\000\000\000\011\001\000\000\012\002\000\000\342\001\007\010\002\000\000\000\012\002\000\000\010\000\011\004\002\000\000\000' >"$seeds/cardtable/game"

@@ -17,6 +17,15 @@ namespace {
 
 typedef std::string (*CheckFn)(const uint8_t*, size_t);
 
+// Each input from no window at all: the lobby window the harness keeps for the next
+// input is closed after it, and its release checked.
+std::string EventsAlone(const uint8_t* pData, size_t nSize)
+{
+    const std::string sFail = FuzzChecks::Events(pData, nSize);
+    const std::string sEnd = FuzzChecks::EventsEnd();
+    return sFail.empty() ? sEnd : sFail;
+}
+
 struct SCheck {
     const char* pName;
     CheckFn fn;
@@ -38,6 +47,12 @@ QList<SCheck> Checks()
         {"chat", FuzzChecks::Chat,
          QByteArray("\x07\x16\x0a:)~smile.png\n<b>~b.png\ndarn\n\xc3\xa9t\xc3\xa9" "Darn :) <b> www.kavo.test &amp; \"%1\" "
                     "\xc3\x89t\xc3\xa9 kavo://h:99/?game=1 {x}")},
+        // A plug-in lobby with the table view: a refresh with the user and a player with a
+        // markup name in room 0 under a markup title, the user joins it, chats in lobby and
+        // room, the player answers, a friend arrives and writes, time passes, the room closes.
+        {"events", EventsAlone,
+         QByteArray::fromHex("092c0004010102000102000001050204030002000201010000020900010201010001010300011e0000"
+                             "11230002000200230101011402000001001b0000000101031d00000001010301000025021f01")},
     };
 }
 
