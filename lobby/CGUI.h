@@ -86,6 +86,8 @@ public:
                      const StyleMap* pMap = nullptr);
     QColor GetStyleColor(const QString& sSelector, const QString& sProperty);
     QRect GetStyleRect(const QString& sSelector, const QString& sProperty);
+    // The skin's main sheet, as the application and every lobby window wear it.
+    QString GetStyleText();
 
     // Start-up data and plug-ins (CGUIStartup.cpp)
     void WriteFirstRunDefaults();

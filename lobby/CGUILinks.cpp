@@ -110,9 +110,9 @@ void CGUI::JoinLobby(const LobbyDescriptor* pRecord, int iGame)
     Platform(m_pFactory)->Log("JoinLobby %s (%s:%d) game=%d", FieldText::Read(pRecord->name).toLocal8Bit().constData(),
         FieldText::Read(pRecord->host).toLocal8Bit().constData(), int(pRecord->port), iGame);
     // Never a look for an open window of the same lobby: several may be open at once.
+    // The window puts on the skin's sheet itself, before its widgets are made: set
+    // again here, it would style every one of them a second time.
     CLobby* pLobby = new CLobby(pRecord, iGame, nullptr);
-    if (m_iPerfLevel != 5)
-        pLobby->setStyleSheet(m_sStyleText);
     Platform(m_pFactory)->Log("CLobby* created");
     pLobby->show();
     m_aLobbies.append(pLobby);

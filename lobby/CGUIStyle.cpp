@@ -144,6 +144,13 @@ QString CGUI::GetStyle(const QString& sSelector, const QString& sProperty, bool 
     FatalAssert(194, "lobby/CGUI");
 }
 
+QString CGUI::GetStyleText()
+{
+    if (m_sThemeFolder.isEmpty() && m_pFactory)
+        LoadSkinBeforeFirstPass();
+    return m_sStyleText;
+}
+
 QColor CGUI::GetStyleColor(const QString& sSelector, const QString& sProperty)
 {
     return QColor::fromString(GetStyle(sSelector, sProperty, true));

@@ -95,6 +95,10 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
 
     setAttribute(Qt::WA_DeleteOnClose);
     m_bAdminMenuDone = false;
+    // The skin's sheet goes on before anything of the window is made: every widget is
+    // then styled once, when it is first polished, and never again for the window.
+    if (CGUI::Instance()->GetPerfLevel() != 5)
+        setStyleSheet(CGUI::Instance()->GetStyleText());
     SetupWindow();
     statusbar->deleteLater();
 
@@ -141,6 +145,10 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
 
     UpdateTitle();
 
+    // Before the game views: the boxes of the table view take their label colour from
+    // its own sheet.
+    ApplySkinLabelColors(this);
+
     SetupGameList();
     HideGameList();
     SetupTableView();
@@ -173,8 +181,6 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
 
     StartLobbyTimer(false);
     KAVO_ASSERT_AT(m_pLobbyTimer->isActive(), 277, "lobby/CLobby");
-
-    ApplySkinLabelColors(this);
 
     FieldText::Write(m_serverPlayer.name, QStringLiteral("Server Message"));
     m_serverPlayer.access = 0;

@@ -158,7 +158,7 @@ public:
     void UpdateGameList(int iGame);
     bool IsValidGame(int iGame) const { return iGame >= 0 && iGame < m_lobbyRecord.gameRooms; }
     // The list view's row and the table view's box of a room (none outside the rooms,
-    // and no boxes while the table view is disabled).
+    // and no boxes while the table view is disabled or before it is first shown).
     CListViewItem* GetGameRow(int iGame) const { return m_aGameRows.value(iGame); }
     CTableViewItem* GetTableBox(int iGame) const { return m_aTableBoxes.value(iGame); }
     bool IsTableViewEnabled() const { return m_bTableViewEnabled; }
@@ -170,6 +170,12 @@ public:
     const StyleMap& GetHostStyle() const { return m_hostStyle; }
     const StyleMap& GetJoinStyle() const { return m_joinStyle; }
     const StyleMap& GetPlayingStyle() const { return m_playingStyle; }
+    // Whether a table view button's look follows its box's state (its rules differ
+    // between the three sheets); one that doesn't is never polished again.
+    bool IsLookByState(const QPushButton* pButton) const
+    {
+        return m_aStatefulButtons.contains(QLatin1String(pButton->metaObject()->className()));
+    }
 
     // The table view, above the list in the splitter; none while disabled.
     QScrollArea* TableView = nullptr;
@@ -237,6 +243,7 @@ private:
     void SetupGameList();           // CLobbyGames.cpp
     void HideGameList();
     void SetupTableView();
+    void BuildTableBoxes();
     void HideTableView();
     void ApplyGameView();
     void BindGame();                // CLobby.cpp
@@ -308,6 +315,7 @@ private:
     StyleMap m_hostStyle;
     StyleMap m_joinStyle;
     StyleMap m_playingStyle;
+    QStringList m_aStatefulButtons;
     // Set while the connection is being polled: a box or dialog opened from one of its
     // events runs its own event loop, and the timer must not poll again underneath it.
     bool m_bPolling = false;

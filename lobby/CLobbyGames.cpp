@@ -28,31 +28,80 @@ IPlatform* Platform()
 // More ids than this in one game's list is not a list the service would send.
 constexpr int MAX_GAME_PLAYERS = 1024;
 
-// A button sheet's rules for the table view's buttons, each bound to one state of a box
-// ("XHost:hover" becomes "XHost[tvstate="join"]:hover"): the three sheets then live
-// on the table view, parsed once, and a box changes its look by naming its state.
-QString StateRules(const QString& sSheet, const QString& sState)
+// The table view's button classes, as the skin's button sheets name them.
+const QRegularExpression BUTTON_CLASS(QStringLiteral("\\b(XHost|XInfo|XJoin)\\b"));
+
+// One rule of a button sheet with a single selector.
+struct SButtonRule {
+    QString m_sSelector;
+    QString m_sBody;
+    bool operator==(const SButtonRule& other) const = default;
+};
+typedef QMap<QString, QList<SButtonRule>> ButtonRuleMap;
+
+// One sheet's rules for the table view's buttons, a selector each, by button class.
+ButtonRuleMap ButtonRules(const QString& sSheet)
 {
     static const QRegularExpression reComment(QStringLiteral("/\\*.*?\\*/"),
                                               QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression reButton(QStringLiteral("\\b(XHost|XInfo|XJoin)\\b"));
     QString sText = sSheet;
     sText.remove(reComment);
-    QString sRules;
+    ButtonRuleMap rules;
     qsizetype iPos = 0;
     while (iPos < sText.size()) {
         const qsizetype iOpen = sText.indexOf(QLatin1Char('{'), iPos);
         const qsizetype iClose = iOpen < 0 ? -1 : sText.indexOf(QLatin1Char('}'), iOpen);
         if (iClose < 0)
             break;
-        QString sSelectors = sText.mid(iPos, iOpen - iPos).trimmed();
-        if (sSelectors.contains(reButton)) {
-            sSelectors.replace(reButton, QStringLiteral("\\1[tvstate=\"%1\"]").arg(sState));
-            sRules += sSelectors + QLatin1Char(' ') + sText.mid(iOpen, iClose - iOpen + 1) + QLatin1Char('\n');
+        const QString sBody = sText.mid(iOpen, iClose - iOpen + 1);
+        for (const QString& sPart : sText.mid(iPos, iOpen - iPos).split(QLatin1Char(','))) {
+            const QString sSelector = sPart.simplified();
+            const QRegularExpressionMatch match = BUTTON_CLASS.match(sSelector);
+            if (match.hasMatch())
+                rules[match.captured(1)].append({sSelector, sBody});
         }
         iPos = iClose + 1;
     }
-    return sRules;
+    return rules;
+}
+
+// Rules as sheet text; with a state, each selector is bound to it ("XHost:hover"
+// becomes "XHost[tvstate="join"]:hover").
+QString RuleText(const QList<SButtonRule>& aRules, const QString& sState)
+{
+    QString sText;
+    for (const SButtonRule& rule : aRules) {
+        QString sSelector = rule.m_sSelector;
+        if (!sState.isEmpty())
+            sSelector.replace(BUTTON_CLASS, QStringLiteral("\\1[tvstate=\"%1\"]").arg(sState));
+        sText += sSelector + QLatin1Char(' ') + rule.m_sBody + QLatin1Char('\n');
+    }
+    return sText;
+}
+
+// The three button sheets as one sheet for the table view. A button class whose rules
+// differ between the states has each rule bound to its state, and a box changes its
+// look by naming its state and polishing that button again; a class that looks the
+// same in every state keeps its rules unbound and is never polished again. The classes
+// of the first kind go to aStateful.
+QString TableViewRules(const QString& sHost, const QString& sJoin, const QString& sPlaying, QStringList& aStateful)
+{
+    const ButtonRuleMap aRules[] = {ButtonRules(sHost), ButtonRules(sJoin), ButtonRules(sPlaying)};
+    const QString aStates[] = {QStringLiteral("host"), QStringLiteral("join"), QStringLiteral("playing")};
+    aStateful.clear();
+    QString sSheet;
+    for (const char* pClass : {"XHost", "XInfo", "XJoin"}) {
+        const QString sClass = QLatin1String(pClass);
+        const QList<SButtonRule> aFirst = aRules[0].value(sClass);
+        if (aRules[1].value(sClass) == aFirst && aRules[2].value(sClass) == aFirst) {
+            sSheet += RuleText(aFirst, QString());
+            continue;
+        }
+        aStateful << sClass;
+        for (int i = 0; i < 3; ++i)
+            sSheet += RuleText(aRules[i].value(sClass), aStates[i]);
+    }
+    return sSheet;
 }
 
 } // namespace
@@ -234,10 +283,15 @@ void CLobby::LoadTableViewStyles()
     CGUI::ParseStyleSheet(m_sHostStyleSheet, m_hostStyle);
     CGUI::ParseStyleSheet(m_sJoinStyleSheet, m_joinStyle);
     CGUI::ParseStyleSheet(m_sPlayingStyleSheet, m_playingStyle);
-    if (TestTableView)
-        TestTableView->setStyleSheet(StateRules(m_sHostStyleSheet, QStringLiteral("host"))
-                                     + StateRules(m_sJoinStyleSheet, QStringLiteral("join"))
-                                     + StateRules(m_sPlayingStyleSheet, QStringLiteral("playing")));
+    if (TestTableView) {
+        QString sRules = TableViewRules(m_sHostStyleSheet, m_sJoinStyleSheet, m_sPlayingStyleSheet, m_aStatefulButtons);
+        // The window's own labels take the skin's label colour label by label
+        // (ApplySkinLabelColors); the boxes' labels, made later, take it from here.
+        if (pGui->GetPerfLevel() != 5)
+            sRules += QStringLiteral("QLabel { color: %1; }\n")
+                          .arg(pGui->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"), true));
+        TestTableView->setStyleSheet(sRules);
+    }
     for (int iGame = 0; iGame < m_aTableBoxes.size(); ++iGame) {
         m_aTableBoxes.at(iGame)->ForgetStyle();
         m_aTableBoxes.at(iGame)->Update();
@@ -258,18 +312,31 @@ void CLobby::SetupTableView()
     TableView->setSizePolicy(policy);
     TableView->setMinimumSize(581, 55);
     TableView->setBaseSize(0, 305);
+    TableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Into its place while it is empty: moving a widget that carries a style sheet
+    // styles everything inside it again.
+    splitter->insertWidget(0, TableView);
 
     TestTableView = new Widget;
     TestTableView->setObjectName(QStringLiteral("TestTableView"));
     TestTableView2 = new FlowLayout(TestTableView, 0, -1);
     TestTableView2->setObjectName(QStringLiteral("TestTableView2"));
-
-    // In its scroll area before the boxes come: each box is polished once, where it stays.
     TableView->setWidget(TestTableView);
+    TableView->installEventFilter(TestTableView);
     LoadTableViewStyles();
 
     m_pTableHostGroup = new QButtonGroup(this);
     m_pTableInfoGroup = new QButtonGroup(this);
+    connect(m_pTableHostGroup, &QButtonGroup::idClicked, this, &CLobby::glLaunchGame);
+    connect(m_pTableInfoGroup, &QButtonGroup::idClicked, this, &CLobby::glInfoGame);
+}
+
+// The boxes come when the table view is first shown: a window that never shows it
+// carries none of their widgets, nor their style data.
+void CLobby::BuildTableBoxes()
+{
+    if (!TestTableView || !m_aTableBoxes.isEmpty())
+        return;
     const int nRooms = GetGameRooms();
     m_aTableBoxes.reserve(nRooms);
     for (int iGame = 0; iGame < nRooms; ++iGame) {
@@ -277,12 +344,6 @@ void CLobby::SetupTableView()
         m_aTableBoxes.append(pBox);
         TestTableView2->addWidget(pBox);
     }
-    connect(m_pTableHostGroup, &QButtonGroup::idClicked, this, &CLobby::glLaunchGame);
-    connect(m_pTableInfoGroup, &QButtonGroup::idClicked, this, &CLobby::glInfoGame);
-
-    TableView->installEventFilter(TestTableView);
-    TableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    splitter->insertWidget(0, TableView);
 }
 
 void CLobby::HideTableView()
@@ -316,6 +377,7 @@ void CLobby::ApplyGameView()
         if (aSizes.at(0) == 0)
             aSizes = {TableView->baseSize().height(), 0, qMax(1, ChatTab->baseSize().height())};
         HideGameList();
+        BuildTableBoxes();
         for (CTableViewItem* pBox : std::as_const(m_aTableBoxes)) {
             if (pBox->IsStale())
                 pBox->Update();

@@ -38,8 +38,11 @@ QLabel* NewLabel(QWidget* pParent, const char* pName)
 
 } // namespace
 
+// Made inside the table view's content, where the lobby's layout keeps it: a box made
+// elsewhere would work out its style under one parent and again under the next.
 CTableViewItem::CTableViewItem(int iGame, CLobby* pLobby, QButtonGroup* pHostGroup, QButtonGroup* pInfoGroup)
-    : QWidget(pLobby), m_iGame(iGame), m_pLobby(pLobby)
+    : QWidget(pLobby->TestTableView ? static_cast<QWidget*>(pLobby->TestTableView) : pLobby), m_iGame(iGame),
+      m_pLobby(pLobby)
 {
     setObjectName(QStringLiteral("gameTable"));
 
@@ -89,6 +92,8 @@ CTableViewItem::CTableViewItem(int iGame, CLobby* pLobby, QButtonGroup* pHostGro
 
     m_pHostButton->setCursor(Qt::PointingHandCursor);
     m_pInfoButton->setCursor(Qt::PointingHandCursor);
+    m_pHostButton->installEventFilter(this);
+    m_pInfoButton->installEventFilter(this);
     pHostGroup->addButton(m_pHostButton, iGame);
     pInfoGroup->addButton(m_pInfoButton, iGame);
     Update();
@@ -109,17 +114,24 @@ void CTableViewItem::SetStyle(EStyle eStyle)
     if (eStyle == m_eStyle)
         return;
     m_eStyle = eStyle;
-    const QString sSheet = eStyle == STYLE_HOST ? m_pLobby->GetHostStyleSheet()
-        : eStyle == STYLE_PLAYING                ? m_pLobby->GetPlayingStyleSheet()
-                                                 : m_pLobby->GetJoinStyleSheet();
     // The lobby's table view carries the three sheets, each rule bound to its state
-    // (CLobby::LoadTableViewStyles); a box names its state and is polished again, so
-    // nothing is parsed at a change.
-    Q_UNUSED(sSheet);
+    // (CLobby::LoadTableViewStyles); a box names its state and a button whose look
+    // follows it is polished again, so nothing is parsed at a change.
     const QString sState = GetStyleClass();
-    for (QPushButton* pButton : {static_cast<QPushButton*>(m_pHostButton), static_cast<QPushButton*>(m_pInfoButton)}) {
+    for (QPushButton* pButton : {static_cast<QPushButton*>(m_pHostButton), static_cast<QPushButton*>(m_pInfoButton)})
         pButton->setProperty("tvstate", sState);
-        if (pButton->testAttribute(Qt::WA_WState_Polished)) {
+    // Off screen (scrolled away, or the table view hidden) that waits until a button is
+    // drawn: a poll that changes every game polishes only the boxes in sight.
+    m_bRepolish = true;
+    if (!visibleRegion().isEmpty())
+        Repolish();
+}
+
+void CTableViewItem::Repolish()
+{
+    m_bRepolish = false;
+    for (QPushButton* pButton : {static_cast<QPushButton*>(m_pHostButton), static_cast<QPushButton*>(m_pInfoButton)}) {
+        if (pButton->testAttribute(Qt::WA_WState_Polished) && m_pLobby->IsLookByState(pButton)) {
             pButton->style()->unpolish(pButton);
             pButton->style()->polish(pButton);
         }
@@ -127,6 +139,14 @@ void CTableViewItem::SetStyle(EStyle eStyle)
     // A sheet's borders may ask for a larger minimum: the skin's rectangles hold.
     FixToRect(m_pHostButton, m_hostRect);
     FixToRect(m_pInfoButton, m_infoRect);
+}
+
+bool CTableViewItem::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // A button about to be drawn takes the look of the box's state first.
+    if (pEvent->type() == QEvent::Paint && m_bRepolish)
+        Repolish();
+    return QWidget::eventFilter(pWatched, pEvent);
 }
 
 void CTableViewItem::Update()
@@ -138,8 +158,9 @@ void CTableViewItem::Update()
         m_pHostButton->setText(QStringLiteral("Host"));
         m_pHostButton->setEnabled(true);
         m_pInfoButton->setEnabled(false);
-        m_pTitleLabel->clear();
-        m_pIconsLabel->clear();
+        // Not clear(): it lays the label out again even when it is empty already.
+        m_pTitleLabel->setText(QString());
+        m_pIconsLabel->setText(QString());
         m_pPlayersLabel->setText(QStringLiteral("0/%1").arg(join.m_iMaxPlayers));
     } else {
         QString sText;

@@ -37,6 +37,8 @@ public:
     void Update();
     // The lobby loaded its button sheets again: the next update sets them anew.
     void ForgetStyle() { m_eStyle = STYLE_NONE; }
+    // The buttons wait to be polished in their state's look until they are drawn.
+    bool IsLookPending() const { return m_bRepolish; }
     // The game changed while the box was not on screen: an update is due.
     void SetStale() { m_bStale = true; }
     bool IsStale() const { return m_bStale; }
@@ -53,9 +55,13 @@ public:
     // The state the buttons name for the table view's rules.
     QString GetButtonState() const { return m_pHostButton->property("tvstate").toString(); }
 
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
     enum EStyle { STYLE_NONE, STYLE_HOST, STYLE_JOIN, STYLE_PLAYING };
     void SetStyle(EStyle eStyle);
+    void Repolish();
 
     int m_iGame;
     CLobby* m_pLobby;
@@ -73,4 +79,5 @@ private:
     // polishes the box again.
     EStyle m_eStyle = STYLE_NONE;
     bool m_bStale = false;
+    bool m_bRepolish = false;
 };

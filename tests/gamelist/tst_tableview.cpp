@@ -41,6 +41,23 @@ public:
     }
 };
 
+// Counts, per widget, its changes of style (the first when it is made under a styled
+// parent, one more each time it moves to another or a sheet above it changes) and its
+// polishing.
+class CStyleWatch : public QObject {
+public:
+    QHash<QObject*, int> m_polished;
+    QHash<QObject*, int> m_restyled;
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Polish)
+            ++m_polished[pObject];
+        else if (pEvent->type() == QEvent::StyleChange)
+            ++m_restyled[pObject];
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_tableview : public CLobbySuite {
@@ -266,7 +283,10 @@ private slots:
         CLobby* pLobby = OpenConnected(RoomOne());
         QVERIFY(pLobby->ChatCommand(QStringLiteral("__skinhack")));
         QCOMPARE(pLobby->GetTableBox(2)->GetButtonState(), QStringLiteral("playing"));
-        QVERIFY(pLobby->TestTableView->styleSheet().contains(QStringLiteral("XInfo[tvstate=\"playing\"]:hover")));
+        QVERIFY(pLobby->TestTableView->styleSheet().contains(QStringLiteral("XHost[tvstate=\"playing\"]:hover")));
+        // The info button looks the same in every state of this skin: its rules stay unbound.
+        QVERIFY(pLobby->TestTableView->styleSheet().contains(QStringLiteral("XInfo:hover")));
+        QVERIFY(!pLobby->TestTableView->styleSheet().contains(QStringLiteral("XInfo[tvstate")));
         QVERIFY(!pLobby->GetPlayingStyleSheet().isEmpty());
         QCOMPARE(pLobby->GetHostStyle().value(QStringLiteral("text")).value(QStringLiteral("hide-host-text")),
                  QStringLiteral("0"));
@@ -307,7 +327,8 @@ private slots:
         CLobby* pLobby = OpenConnected(front ? NoGameLobby() : RoomOne());
         QCOMPARE(ShownViews(pLobby), shown);
         QCOMPARE(pLobby->TableView == nullptr, disabled);
-        QCOMPARE(pLobby->GetTableBox(0) == nullptr, disabled);
+        // The boxes come when the table view is first shown, not before.
+        QCOMPARE(pLobby->GetTableBox(0) != nullptr, shown == QLatin1String("table"));
         if (!front) {
             // The rows follow the game either way; the boxes only while they exist.
             Inject({QStringLiteral("lobby host Mia 6")});
@@ -315,24 +336,131 @@ private slots:
         }
     }
 
-    // Boxes of a hidden table view wait for it to show, then show the games as they are.
+    // A window opened in the list view builds no boxes; the first showing of the table
+    // view builds them with the games as they are, and boxes hidden again wait for the
+    // next showing to catch up.
     void hiddenBoxesCatchUpWhenShown()
     {
         Platform()->SetInt("User", "View", 2);
         CLobby* pLobby = OpenConnected(RoomOne());
-        CTableViewItem* pBox = pLobby->GetTableBox(6);
+        QVERIFY(!pLobby->GetTableBox(6));
+        QVERIFY(pLobby->TestTableView->findChildren<QWidget*>().isEmpty());
         Inject({QStringLiteral("lobby host Mia 6"), QStringLiteral("lobby gamefield 6 0 1")});
-        QVERIFY(pBox->IsStale());
-        QVERIFY(!pLobby->GetTableBox(7)->IsStale());
         pLobby->mTableView();
-        QVERIFY(!pBox->IsStale());
+        CTableViewItem* pBox = pLobby->GetTableBox(6);
+        QVERIFY(pBox);
+        QCOMPARE(pBox->parentWidget(), pLobby->TestTableView);
         QCOMPARE(pBox->GetHostButton()->text(), QStringLiteral("Busy"));
         QCOMPARE(pBox->GetStyleClass(), QStringLiteral("playing"));
         QCOMPARE(pBox->GetPlayersLabel()->text(), QStringLiteral("1/4"));
+
+        pLobby->mListView();
+        Inject({QStringLiteral("lobby gamefield 6 0 0")});
+        QVERIFY(pBox->IsStale());
+        QVERIFY(!pLobby->GetTableBox(7)->IsStale());
+        pLobby->mTableView();
+        QCOMPARE(pLobby->GetTableBox(6), pBox);
+        QVERIFY(!pBox->IsStale());
+        QCOMPARE(pBox->GetHostButton()->text(), QStringLiteral("Join"));
+        QCOMPARE(pBox->GetStyleClass(), QStringLiteral("join"));
         // Shown, it follows at once.
         Inject({QStringLiteral("lobby exit Mia")});
         QCOMPARE(pBox->GetHostButton()->text(), QStringLiteral("Host"));
         QCOMPARE(pBox->GetStyleClass(), QStringLiteral("host"));
+    }
+
+    // Each box is styled once, inside the table view where it stays: its widgets take
+    // their style when they are made there and are polished once, and neither putting the
+    // table view in its place nor dressing the window styles them again.
+    void boxesAreStyledOnce_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("window opened in the table view") << 1;
+        QTest::newRow("table view chosen later") << 2;
+    }
+    void boxesAreStyledOnce()
+    {
+        QFETCH(int, view);
+        Platform()->SetInt("User", "View", view);
+        CStyleWatch watch;
+        qApp->installEventFilter(&watch);
+        CLobby* pLobby = OpenConnected(RoomOne());
+        if (view != 1)
+            pLobby->mTableView();
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&watch);
+        int nButtons = 0;
+        for (int i = 0; i < 12; ++i) {
+            CTableViewItem* pBox = pLobby->GetTableBox(i);
+            for (QObject* pButton : {static_cast<QObject*>(pBox->GetHostButton()), static_cast<QObject*>(pBox->GetInfoButton())}) {
+                QCOMPARE(watch.m_polished.value(pButton), 1);
+                QCOMPARE(watch.m_restyled.value(pButton), 1);
+                ++nButtons;
+            }
+            QCOMPARE(watch.m_restyled.value(pBox->GetNumberLabel()), 1);
+            QCOMPARE(watch.m_restyled.value(pBox), 1);
+        }
+        QCOMPARE(nButtons, 24);
+        // The window wears the skin's sheet, put on once.
+        QCOMPARE(pLobby->styleSheet(), CGUI::Instance()->GetStyleText());
+        QCOMPARE(watch.m_restyled.value(pLobby), 1);
+    }
+
+    // Only a button whose rules differ between the states is polished again at a change
+    // of state: in this skin the host button, not the info button, which looks the same.
+    void onlyTheButtonThatChangesLookFollowsTheState()
+    {
+        CLobby* pLobby = OpenConnected(RoomOne());
+        pLobby->resize(900, 700);
+        QCoreApplication::processEvents();
+        CTableViewItem* pBox = pLobby->GetTableBox(6);
+        QVERIFY(pLobby->IsLookByState(pBox->GetHostButton()));
+        QVERIFY(!pLobby->IsLookByState(pBox->GetInfoButton()));
+        const QImage host = pBox->GetHostButton()->grab().toImage();
+        Inject({QStringLiteral("lobby host Mia 6")});
+        const QImage info = pBox->GetInfoButton()->grab().toImage();
+        Inject({QStringLiteral("lobby gamefield 6 0 1")});
+        QCOMPARE(pBox->GetStyleClass(), QStringLiteral("playing"));
+        QCOMPARE(pBox->GetInfoButton()->grab().toImage(), info);
+        QVERIFY(pBox->GetHostButton()->grab().toImage() != host);
+    }
+
+    // A box out of sight takes the look of a new state when it is next drawn: scrolled
+    // to, it looks as a box that was in that state all along.
+    void aBoxOutOfSightTakesItsLookWhenDrawn()
+    {
+        LobbyDescriptor record = Ladder();
+        record.gameRooms = 120;
+        CLobby* pLobby = OpenConnected(record);
+        pLobby->resize(900, 700);
+        QCoreApplication::processEvents();
+        CTableViewItem* pFar = pLobby->GetTableBox(117);
+        QVERIFY(pFar->visibleRegion().isEmpty());
+        GameDesc desc = {};
+        desc.maxPlayers = 4;
+        desc.state = 1;
+        pLobby->GameState(117, {pLobby->FindPlayerId(QStringLiteral("Mia"))}, true, desc, true);
+        QCOMPARE(pFar->GetStyleClass(), QStringLiteral("playing"));
+        QVERIFY(pFar->IsLookPending());
+        pLobby->TableView->ensureWidgetVisible(pFar);
+        QCoreApplication::processEvents();
+        QVERIFY(!pFar->visibleRegion().isEmpty());
+        QVERIFY(!pFar->IsLookPending());
+        // Room 3 has played on screen from the start.
+        const CTableViewItem* pNear = pLobby->GetTableBox(2);
+        QCOMPARE(pNear->GetStyleClass(), QStringLiteral("playing"));
+        QCOMPARE(pFar->GetHostButton()->text(), pNear->GetHostButton()->text());
+        QCOMPARE(pFar->GetHostButton()->isEnabled(), pNear->GetHostButton()->isEnabled());
+        QCOMPARE(pFar->GetHostButton()->grab().toImage(), pNear->GetHostButton()->grab().toImage());
+        // Drawn on its own, a button also takes its box's look first.
+        pLobby->TableView->ensureWidgetVisible(pLobby->GetTableBox(0));
+        QCoreApplication::processEvents();
+        pLobby->GameState(117, {}, true, desc, true);
+        QCOMPARE(pFar->GetStyleClass(), QStringLiteral("host"));
+        QVERIFY(pFar->IsLookPending());
+        const QImage free = pLobby->GetTableBox(6)->GetHostButton()->grab().toImage();
+        QCOMPARE(pFar->GetHostButton()->grab().toImage(), free);
+        QVERIFY(!pFar->IsLookPending());
     }
 
     // The room number reads whole at every count of digits, and so do the player count
