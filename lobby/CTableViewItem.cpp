@@ -120,10 +120,11 @@ void CTableViewItem::SetStyle(EStyle eStyle)
     const QString sState = GetStyleClass();
     for (QPushButton* pButton : {static_cast<QPushButton*>(m_pHostButton), static_cast<QPushButton*>(m_pInfoButton)})
         pButton->setProperty("tvstate", sState);
-    // Off screen (scrolled away, or the table view hidden) that waits until a button is
+    // Buttons not polished yet take the state's look when they first are. Off screen
+    // (scrolled away, or the table view hidden) the polishing waits until a button is
     // drawn: a poll that changes every game polishes only the boxes in sight.
-    m_bRepolish = true;
-    if (!visibleRegion().isEmpty())
+    m_bRepolish = m_pHostButton->testAttribute(Qt::WA_WState_Polished);
+    if (m_bRepolish && !visibleRegion().isEmpty())
         Repolish();
 }
 

@@ -353,6 +353,8 @@ private slots:
         QCOMPARE(pBox->GetHostButton()->text(), QStringLiteral("Busy"));
         QCOMPARE(pBox->GetStyleClass(), QStringLiteral("playing"));
         QCOMPARE(pBox->GetPlayersLabel()->text(), QStringLiteral("1/4"));
+        // Built before it was ever drawn, it is polished once, in its state's look.
+        QVERIFY(!pBox->IsLookPending());
 
         pLobby->mListView();
         Inject({QStringLiteral("lobby gamefield 6 0 0")});
@@ -363,6 +365,8 @@ private slots:
         QVERIFY(!pBox->IsStale());
         QCOMPARE(pBox->GetHostButton()->text(), QStringLiteral("Join"));
         QCOMPARE(pBox->GetStyleClass(), QStringLiteral("join"));
+        QCoreApplication::processEvents();
+        QVERIFY(!pBox->IsLookPending());
         // Shown, it follows at once.
         Inject({QStringLiteral("lobby exit Mia")});
         QCOMPARE(pBox->GetHostButton()->text(), QStringLiteral("Host"));
