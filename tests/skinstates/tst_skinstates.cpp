@@ -9,6 +9,7 @@
 #include "FieldText.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
+#include "LobbyTestWorld.h"
 #include "NaviroControl.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -164,15 +165,9 @@ private slots:
             QVERIFY2(NaviroControl::LoadScenario(QStringLiteral(
                 "logindelay 100\nsimulate 0\nlobby name=\"Parlor\" group=\"Cards\" host=h port=15001 rooms=4 mode=2\n"),
                 &sError), qPrintable(sError));
-            LobbyDescriptor record = {};
-            FieldText::Write(record.name, QStringLiteral("Parlor"));
-            FieldText::Write(record.group, QStringLiteral("Cards"));
-            FieldText::Write(record.host, QStringLiteral("h"));
-            record.port = 15001;
-            record.mode = 2;
-            record.gameRooms = 4;
-            CGUI::Instance()->JoinLobby(&record, -1);
-            CLobby* pLobby = CGUI::Instance()->GetLobbies().last();
+            CLobby* pLobby = LobbyTest::Join(LobbyTest::Record(QStringLiteral("Parlor"), QStringLiteral("Cards"),
+                                                               QStringLiteral("h"), 15001, QString(), 2, 4));
+            QVERIFY(pLobby);
             pWindow = pLobby;
             pTabs = pLobby->ChatTab;
         } else {
