@@ -482,10 +482,15 @@ void Step(uint8_t uOp)
         break;
     case 2: QueueLobby([](ILobbyGUI* p) { p->NetworkEvent(LNE_Connected, 0); }); break;
     case 3: {
+        // Errors and a lost connection end the window, and a new one costs many sequences:
+        // only the opcode 3 itself sends them, its other values the codes the window ignores.
         const int iCode = r.Pick({LNE_ConnectionLost, 4, -1, 0});
         const unsigned uError = unsigned(r.Pick({ERR_ConnectionLost, ERR_BadVersion, ERR_LobbyFull, ERR_Service,
                                                  ERR_BadPassword, 0, -1, ERR_ConnectionRefused}));
-        if (r.U8() & 1)
+        const bool bEvent = r.U8() & 1;
+        if (uOp != 3)
+            QueueLobby([iCode](ILobbyGUI* p) { p->NetworkEvent(iCode == LNE_ConnectionLost ? 4 : iCode, 0); });
+        else if (bEvent)
             QueueLobby([iCode](ILobbyGUI* p) { p->NetworkEvent(iCode, 0); });
         else
             QueueLobby([uError](ILobbyGUI* p) { p->NetworkError(uError); });
@@ -694,9 +699,10 @@ void Step(uint8_t uOp)
     }
     case 32: {
         const uint8_t b = r.U8();
+        // Closing the lobby window only on the opcode 32 itself, as for errors (case 3).
         if (CLobby* pLobby = run.pLobby)
             User([&] {
-                if (b & 1)
+                if (uOp == 32 && (b & 1))
                     pLobby->close();
                 else
                     CloseShownBoxes();
@@ -1064,6 +1070,13 @@ bool OtherWindowsOpen(const CLobby* pLobby)
 void CloseWindows(const QPointer<CLobby>& pLobby, bool bExit)
 {
     for (int i = 0; i < 4; ++i) {
+        // Nothing to close: the common end of a sequence on a kept window.
+        if (!bExit && (!pLobby || (!pLobby->GetGameRoom() && !pLobby->GetGameInfo()))
+            && !CGUI::Instance()->GetMessenger() && !OtherWindowsOpen(pLobby)) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return;
+        }
         CloseShownBoxes();
         if (bExit) {
             CGUI::Instance()->Exit();
