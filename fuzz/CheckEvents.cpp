@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -48,6 +49,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The lobby's private state that the checks compare the views with, and the game
@@ -838,9 +840,25 @@ void Step(uint8_t uOp)
 
 // The checks after a step.
 
+// Where each text view changed first since it was last checked: a kept window's chat grows
+// through many sequences, and walking all of it after every step cost more than the step.
+QHash<const QTextDocument*, int> s_dirtyFrom;
+
 bool ShowsMarkup(const QTextDocument* pDoc)
 {
-    for (QTextBlock block = pDoc->begin(); block.isValid(); block = block.next()) {
+    auto itDirty = s_dirtyFrom.find(pDoc);
+    if (itDirty == s_dirtyFrom.end()) {
+        itDirty = s_dirtyFrom.insert(pDoc, 0);
+        QObject::connect(pDoc, &QTextDocument::contentsChange, [pDoc](int iPosition, int, int) {
+            int& iFrom = s_dirtyFrom[pDoc];
+            iFrom = std::min(iFrom, iPosition);
+        });
+        QObject::connect(pDoc, &QObject::destroyed, [pDoc] { s_dirtyFrom.remove(pDoc); });
+    }
+    const int iFrom = std::exchange(itDirty.value(), INT_MAX);
+    if (iFrom == INT_MAX)
+        return false;
+    for (QTextBlock block = pDoc->findBlock(iFrom); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (it.fragment().charFormat().fontStrikeOut())
                 return true;
@@ -856,11 +874,17 @@ bool RichTip(const QString& sTip)
 
 void CheckMarkup(QWidget* pWindow)
 {
-    for (QTextEdit* pEdit : pWindow->findChildren<QTextEdit*>()) {
-        if (ShowsMarkup(pEdit->document()))
+    // One walk over the window's widgets.
+    const QList<QWidget*> aWidgets = pWindow->findChildren<QWidget*>();
+    for (QWidget* pWidget : aWidgets) {
+        QTextEdit* pEdit = qobject_cast<QTextEdit*>(pWidget);
+        if (pEdit && ShowsMarkup(pEdit->document()))
             return Fail("network text shown as markup in " + pEdit->objectName().toStdString());
     }
-    for (QLabel* pLabel : pWindow->findChildren<QLabel*>()) {
+    for (QWidget* pWidget : aWidgets) {
+        QLabel* pLabel = qobject_cast<QLabel*>(pWidget);
+        if (!pLabel)
+            continue;
         const QString& sText = pLabel->text();
         if (!sText.contains(QLatin1String("<s>")))
             continue;
@@ -869,7 +893,10 @@ void CheckMarkup(QWidget* pWindow)
         if (bRich)
             return Fail("network text shown as markup in label " + pLabel->objectName().toStdString());
     }
-    for (QTreeWidget* pTree : pWindow->findChildren<QTreeWidget*>()) {
+    for (QWidget* pWidget : aWidgets) {
+        QTreeWidget* pTree = qobject_cast<QTreeWidget*>(pWidget);
+        if (!pTree)
+            continue;
         for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
             for (int i = 0; i < pTree->columnCount(); ++i) {
                 if (RichTip((*it)->toolTip(i)))
