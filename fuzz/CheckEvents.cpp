@@ -101,6 +101,8 @@ private:
 };
 
 const int IDS[] = {0, 1, 2, 3, 4, 5, 6, -1, 7, INT_MAX, INT_MIN, 100};
+// Game numbers: in range, past the room count and the extremes.
+const int GAMES[] = {0, 1, 2, 3, 4, 7, 8, -1, INT_MAX, INT_MIN};
 const int NUMBERS[] = {0, 1, 2, 3, 8, -1, 100, 1000, 65535, INT_MAX, INT_MIN, 1 << 20};
 const int NAMES_COUNT = 8;
 const char* const NAMES[NAMES_COUNT] = {"Ann", "Bob", "Me", "<s>kv</s>", "Zo\xc3\xab", "a&b%1\"'", "", "Cid"};
@@ -536,19 +538,19 @@ void Step(uint8_t uOp)
         break;
     }
     case 11: {
-        const int iGame = r.Pick({0, 1, 2, 3, 4, 7, 8, -1, INT_MAX, INT_MIN});
+        const int iGame = r.Pick(GAMES);
         const GameDesc desc = MakeGame(r);
         QueueLobby([iGame, desc](ILobbyGUI* p) { p->GameDescription(iGame, &desc); });
         break;
     }
     case 12: {
-        const int iGame = r.Pick({0, 1, 2, 3, 4, 7, 8, -1, INT_MAX, INT_MIN});
+        const int iGame = r.Pick(GAMES);
         const std::vector<int32_t> aIds = MakeIds(r);
         QueueLobby([iGame, aIds](ILobbyGUI* p) { p->GamePlayers(iGame, AsList(aIds)); });
         break;
     }
     case 13: {
-        const int iGame = r.Pick({0, 1, 2, 3, 4, 7, 8, -1, INT_MAX, INT_MIN});
+        const int iGame = r.Pick(GAMES);
         const int iField = r.Pick({GF_State, GF_State, 1, -1});
         const int iValue = r.Pick({0, 1, 2, -1, INT_MAX});
         QueueLobby([iGame, iField, iValue](ILobbyGUI* p) { p->GameField(iGame, iField, iValue); });
