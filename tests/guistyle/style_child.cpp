@@ -1,10 +1,13 @@
 // Looks up a style that the user's skin lacks, in the folder it was started in.
-// With "yes" it answers the question itself, as a user would.
+// With "yes" it answers the question itself, as a user would; with "friends" the lookup
+// is the friends window's own while it is built, and the answer waits until the window's
+// poll would have ticked many times under the box.
 #include "CGUI.h"
 #include "CPlatform.h"
 #include "IFactory.h"
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -30,11 +33,17 @@ int main(int argc, char** argv)
         return 10;
     CGUI* pGUI = CGUI::Instance();
     pGUI->Init(&factory);
+    const bool bFriends = app.arguments().contains(QStringLiteral("friends"));
     if (app.arguments().contains(QStringLiteral("yes"))) {
         QTimer* pTimer = new QTimer(&app);
-        QObject::connect(pTimer, &QTimer::timeout, [] {
+        QObject::connect(pTimer, &QTimer::timeout, [bFriends, shown = QElapsedTimer()]() mutable {
             auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!pBox)
+                return;
+            // Under the friends window the box stays up for ten of its poll intervals.
+            if (!shown.isValid())
+                shown.start();
+            if (bFriends && !shown.hasExpired(500))
                 return;
             // What was shown, for the test to read: the buttons, then the text.
             QAbstractButton* pYes = pBox->button(QMessageBox::Yes);
@@ -48,7 +57,11 @@ int main(int argc, char** argv)
     StyleMap map;
     CGUI::ParseStyleSheet(QStringLiteral("QLabel { color: #fff; }"), map);
     pGUI->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"), true, &map);
-    // The user's skin, loaded as a window's first lookup loads it, lacks this one.
-    pGUI->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("nope-color"), true);
+    // The user's skin, loaded as a window's first lookup loads it, lacks this style, or
+    // the first that the friends window reads.
+    if (bFriends)
+        pGUI->ShowFriends();
+    else
+        pGUI->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("nope-color"), true);
     return 0; // not reached: a missing required style ends the program
 }

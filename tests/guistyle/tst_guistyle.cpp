@@ -215,29 +215,42 @@ void TestGUIStyle::missingRequiredStyle_data()
     QTest::addColumn<QString>("text");          // %1: the program's folder
     QTest::addColumn<QString>("skinAfter");
     QTest::addColumn<QString>("place");         // the program's folder within the test's own
-    const QString sStyle = QStringLiteral("Sorry, we could not find some specific styles in your style file. "
-                                          "Style was ChatMessages::nope-color.");
-    const QString sSwitch = sStyle + QStringLiteral("\n\nSwitch to the default skin?");
+    // The lookup is the friends window's first while it is built, and the box stays up
+    // for many of the window's poll intervals.
+    QTest::addColumn<bool>("friends");
+    const QString sLead = QStringLiteral("Sorry, we could not find some specific styles in your style file. Style was ");
+    const QString sStyle = sLead + QStringLiteral("ChatMessages::nope-color.");
+    const QString sOffer = QStringLiteral("\n\nSwitch to the default skin?");
+    const QString sSwitch = sStyle + sOffer;
     const QString sNoFolder = sStyle + QStringLiteral("\n\nThe default skin cannot be read: its folder "
                                                       "\"%1/Template/Vivid\" is missing.");
     const QString sNoFile = sStyle + QStringLiteral("\n\nThe default skin cannot be read: its style file "
                                                     "\"%1/Template/Vivid/0xVexa.xsx\" is missing.");
     const QString sHere;
-    QTest::newRow("refused (unattended)") << "Blue" << "shipped" << false << true << sSwitch << "Blue" << sHere;
-    QTest::newRow("switch to the default skin") << "Blue" << "shipped" << true << true << sSwitch << "Vivid" << sHere;
+    QTest::newRow("refused (unattended)")
+        << "Blue" << "shipped" << false << true << sSwitch << "Blue" << sHere << false;
+    QTest::newRow("switch to the default skin")
+        << "Blue" << "shipped" << true << true << sSwitch << "Vivid" << sHere << false;
     QTest::newRow("non-ASCII skin, switched")
-        << QString::fromUtf8("Th\xc3\xa8me") << "shipped" << true << true << sSwitch << "Vivid" << sHere;
+        << QString::fromUtf8("Th\xc3\xa8me") << "shipped" << true << true << sSwitch << "Vivid" << sHere << false;
     // Nothing to switch to: the box says why and the program ends without starting anew.
-    QTest::newRow("default skin missing too") << "Blue" << "missing" << true << false << sNoFolder << "Blue" << sHere;
+    QTest::newRow("default skin missing too")
+        << "Blue" << "missing" << true << false << sNoFolder << "Blue" << sHere << false;
     QTest::newRow("default skin missing, none stored")
-        << QString() << "missing" << true << false << sNoFolder << QString() << sHere;
+        << QString() << "missing" << true << false << sNoFolder << QString() << sHere << false;
     QTest::newRow("default skin missing, unattended")
-        << "Vivid" << "missing" << false << false << sNoFolder << "Vivid" << sHere;
-    QTest::newRow("default skin without its style file") << "Blue" << "empty" << true << false << sNoFile << "Blue" << sHere;
-    QTest::newRow("default skin lacks the style") << "Vivid" << "shipped" << true << false << sStyle << "Vivid" << sHere;
+        << "Vivid" << "missing" << false << false << sNoFolder << "Vivid" << sHere << false;
+    QTest::newRow("default skin without its style file")
+        << "Blue" << "empty" << true << false << sNoFile << "Blue" << sHere << false;
+    QTest::newRow("default skin lacks the style")
+        << "Vivid" << "shipped" << true << false << sStyle << "Vivid" << sHere << false;
     // The folder's name is shown as it stands, never as markup.
     QTest::newRow("program folder named like markup")
-        << "Blue" << "missing" << true << false << sNoFolder << "Blue" << "<b>\"%1\" & x<i>";
+        << "Blue" << "missing" << true << false << sNoFolder << "Blue" << "<b>\"%1\" & x<i>" << false;
+    // The window's poll must not run under the box before its menu is made.
+    QTest::newRow("friends window built under the box")
+        << "Blue" << "shipped" << true << true << sLead + QStringLiteral("PlayerList::top-level-color.") + sOffer
+        << "Vivid" << sHere << true;
 }
 
 void TestGUIStyle::missingRequiredStyle()
@@ -249,6 +262,7 @@ void TestGUIStyle::missingRequiredStyle()
     QFETCH(QString, text);
     QFETCH(QString, skinAfter);
     QFETCH(QString, place);
+    QFETCH(bool, friends);
     QTemporaryDir base;
     QVERIFY(QDir(base.path()).mkpath(place.isEmpty() ? QStringLiteral(".") : place));
     const QDir folder(base.filePath(place));
@@ -279,13 +293,17 @@ void TestGUIStyle::missingRequiredStyle()
     QProcess child;
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(folder.path());
-    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/style_child"),
-        answerYes ? QStringList{QStringLiteral("yes")} : QStringList{});
+    QStringList aArguments;
+    if (answerYes)
+        aArguments << QStringLiteral("yes");
+    if (friends)
+        aArguments << QStringLiteral("friends");
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/style_child"), aArguments);
     QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 3);
-    const QString sText = text.contains(QLatin1String("%1")) ? text.arg(sProgram) : text;
     const QString sError = QString::fromLocal8Bit(child.readAllStandardError());
+    // The assertion's own end, not a crash or a sanitizer's report.
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 3, qPrintable(sError));
+    const QString sText = text.contains(QLatin1String("%1")) ? text.arg(sProgram) : text;
     QVERIFY2(sError.contains(QStringLiteral("Style Error: ") + sText + QLatin1Char('\n')), qPrintable(sError));
     const QString sShown = QString::fromLocal8Bit(child.readAllStandardOutput());
     if (answerYes) {
