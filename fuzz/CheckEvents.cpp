@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -290,6 +291,8 @@ struct SRun {
     CFakeLobbyConnection* pConnection = nullptr;
     int iMode = 0;
     int iDepth = 0;
+    bool bMayEnd = false;                  // the lobby window is old enough to be ended (END_AGE)
+    bool bFriendsMayEnd = false;           // and the friends window
     bool bRefreshEnded = false;
     QList<QPointer<CGameRoom>> aRooms;     // every room window the lobby has had
 };
@@ -297,6 +300,12 @@ struct SRun {
 SRun* s_pRun = nullptr;
 QTimer* s_pModalTimer = nullptr;
 CFakeLaunch* s_pLaunch = nullptr;
+// The friends window lives on from input to input as the lobby windows do: building it
+// cost more than a whole sequence. Each input finds it with no friends (the service
+// removes every name an input added, ResetFriends) and no private chat open.
+QSet<QByteArray> s_friendNames;
+QPointer<MyInstantMessenger> s_pFriendsWindow;
+int s_nFriendsAge = 0;
 
 void Fail(const std::string& s)
 {
@@ -318,12 +327,14 @@ QList<QWidget*> ShownWindows()
     return aShown;
 }
 
-// The program's message boxes closed, as the user would.
+// The program's message boxes and plain dialogs (Go To Game) closed, as the user would.
 void CloseShownBoxes()
 {
     for (QWidget* pWidget : ShownWindows()) {
         if (QMessageBox* pBox = qobject_cast<QMessageBox*>(pWidget))
             pBox->close();
+        else if (pWidget->metaObject() == &QDialog::staticMetaObject)
+            static_cast<QDialog*>(pWidget)->reject();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -487,12 +498,13 @@ void Step(uint8_t uOp)
     case 2: QueueLobby([](ILobbyGUI* p) { p->NetworkEvent(LNE_Connected, 0); }); break;
     case 3: {
         // Errors and a lost connection end the window, and a new one costs many sequences:
-        // only the opcode 3 itself sends them, its other values the codes the window ignores.
+        // only the opcode 3 itself sends them, to a window old enough to end (END_AGE); its
+        // other values and younger windows get the codes the window ignores.
         const int iCode = r.Pick({LNE_ConnectionLost, 4, -1, 0});
         const unsigned uError = unsigned(r.Pick({ERR_ConnectionLost, ERR_BadVersion, ERR_LobbyFull, ERR_Service,
                                                  ERR_BadPassword, 0, -1, ERR_ConnectionRefused}));
         const bool bEvent = r.U8() & 1;
-        if (uOp != 3)
+        if (uOp != 3 || !run.bMayEnd)
             QueueLobby([iCode](ILobbyGUI* p) { p->NetworkEvent(iCode == LNE_ConnectionLost ? 4 : iCode, 0); });
         else if (bEvent)
             QueueLobby([iCode](ILobbyGUI* p) { p->NetworkEvent(iCode, 0); });
@@ -630,16 +642,23 @@ void Step(uint8_t uOp)
     }
     // The messenger connection.
     case 24: {
-        const unsigned uCode = unsigned(r.Pick({IMNE_ConnectionSuccess, IMNE_SyncCompleted, IMNE_AddFriendBadName,
-                                                 IMNE_UnableToDeliverMessage, IMNE_ConnectionLost, IMNE_FriendListFull,
-                                                 6, IMNE_SyncCompleted}));
+        // A lost connection ends the friends window, as errors do (case 25): only one old
+        // enough to end gets them, a younger one a code it ignores.
+        unsigned uCode = unsigned(r.Pick({IMNE_ConnectionSuccess, IMNE_SyncCompleted, IMNE_AddFriendBadName,
+                                           IMNE_UnableToDeliverMessage, IMNE_ConnectionLost, IMNE_FriendListFull, 6,
+                                           IMNE_SyncCompleted}));
+        if (uCode == IMNE_ConnectionLost && !run.bFriendsMayEnd)
+            uCode = 6;
         const QByteArray aName = Name(r).toLocal8Bit();
         QueueIM([uCode, aName](IIMGUI* p) { p->NetworkEvent(uCode, aName.constData()); });
         break;
     }
     case 25: {
         const int iCode = r.Pick({ERR_ConnectionLost, ERR_Service, 0, -1});
-        QueueIM([iCode](IIMGUI* p) { p->NetworkError(iCode); });
+        if (run.bFriendsMayEnd)
+            QueueIM([iCode](IIMGUI* p) { p->NetworkError(iCode); });
+        else
+            QueueIM([](IIMGUI* p) { p->NetworkEvent(6, ""); });
         break;
     }
     case 26:
@@ -647,6 +666,7 @@ void Step(uint8_t uOp)
         const QString sName = Name(r);
         const QByteArray aName = sName.toLocal8Bit();
         const CIMPlayerInfo info = MakeFriend(r, sName);
+        s_friendNames.insert(aName);
         QueueIM([aName, info](IIMGUI* p) { p->AddFriend(aName.constData(), info); });
         break;
     }
@@ -706,7 +726,7 @@ void Step(uint8_t uOp)
         // Closing the lobby window only on the opcode 32 itself, as for errors (case 3).
         if (CLobby* pLobby = run.pLobby)
             User([&] {
-                if (uOp == 32 && (b & 1))
+                if (uOp == 32 && (b & 1) && run.bMayEnd)
                     pLobby->close();
                 else
                     CloseShownBoxes();
@@ -781,7 +801,13 @@ void Step(uint8_t uOp)
         if (!pTree)
             break;
         if (b & 1) {
-            User([&] { CGUI::Instance()->GetMessenger()->Exit(); });
+            // Exit ends the window; closing it hides it to the tray.
+            User([&] {
+                if (run.bFriendsMayEnd)
+                    CGUI::Instance()->GetMessenger()->Exit();
+                else
+                    CGUI::Instance()->GetMessenger()->close();
+            });
         } else if (b & 2) {
             const QString sName = Name(r);
             if (pTree->IsFriend(sName)) {
@@ -1041,8 +1067,14 @@ void RunSteps(bool bNested)
 // lives through many sequences; the service refreshes it first. The inputs a window has
 // seen are appended to a file <KAVORIA_EVENTS_HISTORY>.<pid>.<window> when that is set,
 // so a finding that needs the window's past replays from that file: HISTORY_MAGIC, then
-// each input as a 32-bit length and its bytes.
+// each input as a 32-bit length and its bytes. The friends window lives through the
+// inputs of every lobby window: <KAVORIA_EVENTS_HISTORY>.<pid>.all holds every input of
+// the process, for a finding that needs its past.
+// A window is ended by an error or the user's close only once it has lived through
+// END_AGE inputs: inputs that end windows are a large share of a grown corpus, and a run
+// that opened a window for each would spend most of its time opening them.
 constexpr int MAX_USES = 128;
+constexpr int END_AGE = 96;
 constexpr int WINDOWS = 16;
 const char HISTORY_MAGIC[] = "KVEVHIST";
 const size_t MAGIC_SIZE = sizeof HISTORY_MAGIC - 1;
@@ -1054,30 +1086,50 @@ struct SKept {
     FILE* pHistory = nullptr;
 };
 SKept s_aKept[WINDOWS];
+FILE* s_pAllHistory = nullptr;
+// Whether an input may be a history: only when replaying files. The fuzzer learns the
+// magic from the comparison, and its copies of a history would end every kept window.
+bool s_bHistories = false;
+
+FILE* OpenHistory(const QByteArray& aSuffix)
+{
+    const QByteArray aName = qgetenv("KAVORIA_EVENTS_HISTORY") + '.'
+        + QByteArray::number(QCoreApplication::applicationPid()) + '.' + aSuffix;
+    FILE* pFile = std::fopen(aName.constData(), "wb");
+    if (pFile)
+        std::fwrite(HISTORY_MAGIC, 1, MAGIC_SIZE, pFile);
+    return pFile;
+}
+
+void AppendHistory(FILE* pFile, const uint8_t* pData, size_t nSize)
+{
+    if (!pFile)
+        return;
+    const uint32_t uSize = uint32_t(nSize);
+    std::fwrite(&uSize, sizeof uSize, 1, pFile);
+    std::fwrite(pData, 1, nSize, pFile);
+    std::fflush(pFile);
+}
 
 void RecordHistory(SKept& kept, int iWindow, const uint8_t* pData, size_t nSize, bool bFresh)
 {
-    static const QByteArray aPath = qgetenv("KAVORIA_EVENTS_HISTORY");
-    if (aPath.isEmpty())
+    if (!qEnvironmentVariableIsSet("KAVORIA_EVENTS_HISTORY"))
         return;
     if (bFresh || !kept.pHistory) {
         if (kept.pHistory)
             std::fclose(kept.pHistory);
-        const QByteArray aName = aPath + '.' + QByteArray::number(QCoreApplication::applicationPid()) + '.'
-            + QByteArray::number(iWindow);
-        kept.pHistory = std::fopen(aName.constData(), "wb");
-        if (!kept.pHistory)
-            return;
-        std::fwrite(HISTORY_MAGIC, 1, MAGIC_SIZE, kept.pHistory);
+        kept.pHistory = OpenHistory(QByteArray::number(iWindow));
     }
-    const uint32_t uSize = uint32_t(nSize);
-    std::fwrite(&uSize, sizeof uSize, 1, kept.pHistory);
-    std::fwrite(pData, 1, nSize, kept.pHistory);
-    std::fflush(kept.pHistory);
+    AppendHistory(kept.pHistory, pData, nSize);
+    if (!s_pAllHistory)
+        s_pAllHistory = OpenHistory("all");
+    AppendHistory(s_pAllHistory, pData, nSize);
 }
 
 bool Kept(const QWidget* pWidget)
 {
+    if (pWidget && pWidget == CGUI::Instance()->GetMessenger())
+        return true;
     for (const SKept& kept : s_aKept) {
         if (kept.pLobby == pWidget)
             return true;
@@ -1094,14 +1146,28 @@ bool OtherWindowsOpen(const CLobby* pLobby)
     return false;
 }
 
-// The room, game information, friends window and boxes closed the way the program
-// closes them, and gone; bExit: every window, as the program's own exit.
+// The private chats closed by their user, found through the windows made (ShownWindows);
+// a walk over every widget of the kept windows would cost more than the sequence.
+bool CloseChats()
+{
+    bool bAny = false;
+    for (QWindow* pWindow : QGuiApplication::topLevelWindows()) {
+        if (PrivateChatDlg* pChat = qobject_cast<PrivateChatDlg*>(QWidget::find(pWindow->winId()))) {
+            pChat->close();
+            bAny = true;
+        }
+    }
+    return bAny;
+}
+
+// The room, game information, private chats and boxes closed the way the program closes
+// them, and gone; bExit: every window, as the program's own exit.
 void CloseWindows(const QPointer<CLobby>& pLobby, bool bExit)
 {
     for (int i = 0; i < 4; ++i) {
         // Nothing to close: the common end of a sequence on a kept window.
-        if (!bExit && (!pLobby || (!pLobby->GetGameRoom() && !pLobby->GetGameInfo()))
-            && !CGUI::Instance()->GetMessenger() && !OtherWindowsOpen(pLobby)) {
+        if (!bExit && (!pLobby || (!pLobby->GetGameRoom() && !pLobby->GetGameInfo())) && !OtherWindowsOpen(pLobby)
+            && !CloseChats()) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return;
@@ -1112,15 +1178,11 @@ void CloseWindows(const QPointer<CLobby>& pLobby, bool bExit)
         } else {
             CGameRoom* pRoom = pLobby ? pLobby->GetGameRoom() : nullptr;
             CGameInfo* pInfo = pLobby ? pLobby->GetGameInfo() : nullptr;
-            MyInstantMessenger* pWindow = CGUI::Instance()->GetMessenger();
-            if (!pRoom && !pInfo && !pWindow && i > 0)
-                return;
             if (pRoom)
                 pRoom->close();
             if (pInfo)
                 pInfo->close();
-            if (pWindow)
-                pWindow->Exit();
+            CloseChats();
         }
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1130,8 +1192,7 @@ void CloseWindows(const QPointer<CLobby>& pLobby, bool bExit)
 bool Keepable(CLobby* pLobby, int nUses)
 {
     if (!pLobby || nUses >= MAX_USES || !pLobby->isVisible() || CLobbyTestAccess::Closing(pLobby)
-        || !LobbyConnection() || pLobby->GetGameRoom() || pLobby->GetGameInfo() || CGUI::Instance()->GetMessenger()
-        || OtherWindowsOpen(pLobby))
+        || !LobbyConnection() || pLobby->GetGameRoom() || pLobby->GetGameInfo() || OtherWindowsOpen(pLobby))
         return false;
     for (CLobby* pOther : CGUI::Instance()->GetLobbies()) {
         if (pOther != pLobby && !Kept(pOther))
@@ -1145,6 +1206,27 @@ void Forget(SKept& kept)
     if (kept.pHistory)
         std::fclose(kept.pHistory);
     kept = SKept();
+}
+
+// The friends window as a new input finds it: every name an input added removed by the
+// service. A window that is going (its error box ended it) is left to go.
+void ResetFriends()
+{
+    SRun& run = *s_pRun;
+    MyInstantMessenger* pWindow = CGUI::Instance()->GetMessenger();
+    if (!pWindow || pWindow != s_pFriendsWindow) {
+        s_pFriendsWindow = pWindow;
+        s_nFriendsAge = 0;
+    }
+    run.bFriendsMayEnd = pWindow && ++s_nFriendsAge > END_AGE;
+    MyTreeView* pTree = Tree();
+    CFakeIMConnection* p = IMConnection();
+    if (pTree && p && !pTree->IsExiting()) {
+        for (const QByteArray& aName : std::as_const(s_friendNames))
+            p->Queue([aName](IIMGUI* pGUI) { pGUI->RemoveFriend(aName.constData()); });
+        pTree->Timer();
+    }
+    s_friendNames.clear();
 }
 
 // After an input: what was closed is gone and released once; the lobby window waits for
@@ -1165,6 +1247,8 @@ void TearDown(SKept& kept, bool bAll)
             for (SKept& other : s_aKept)
                 Forget(other);
             CloseWindows(nullptr, true);
+            if (CGUI::Instance()->GetMessenger())
+                Fail("the friends window did not close");
         } else if (run.pLobby) {
             run.pLobby->close();
             CloseWindows(run.pLobby, false);
@@ -1173,8 +1257,6 @@ void TearDown(SKept& kept, bool bAll)
             if (!Kept(pLobby))
                 Fail("a lobby window did not close");
         }
-        if (CGUI::Instance()->GetMessenger())
-            Fail("the friends window did not close");
         for (QWidget* pWidget : QApplication::topLevelWidgets()) {
             if (qobject_cast<CGameRoom*>(pWidget) || qobject_cast<PrivateChatDlg*>(pWidget)
                 || qobject_cast<CGameInfo*>(pWidget))
@@ -1197,8 +1279,11 @@ void TearDown(SKept& kept, bool bAll)
         if (!pConnection->m_aRooms.isEmpty())
             Fail("a room connection was not released exactly once");
     }
-    if (!FakeNetwork().m_aMessengers.isEmpty())
-        Fail("a messenger connection was not released exactly once");
+    MyTreeView* pTree = Tree();
+    for (CFakeIMConnection* pConnection : std::as_const(FakeNetwork().m_aMessengers)) {
+        if (!pTree || pTree->GetNetwork() != pConnection)
+            Fail("a messenger connection was not released exactly once");
+    }
     for (CFakeLauncher* pLauncher : std::as_const(s_pLaunch->m_aOpen)) {
         bool bHeld = false;
         for (const SKept& other : s_aKept)
@@ -1259,7 +1344,7 @@ std::string RunOne(const uint8_t* pData, size_t nSize)
     if (bReuse) {
         run.pLobby = kept.pLobby;
         run.pConnection = kept.pConnection;
-        ++kept.nUses;
+        run.bMayEnd = ++kept.nUses >= END_AGE;
         if (bTableView)
             run.pLobby->mTableView();
     } else {
@@ -1295,6 +1380,7 @@ std::string RunOne(const uint8_t* pData, size_t nSize)
     // and no games, whether the window is new or kept.
     QueueLobby([](ILobbyGUI* p) { p->NetworkEvent(LNE_RefreshLobbyStateStart, 0); });
     QueueLobby([](ILobbyGUI* p) { p->NetworkEvent(LNE_RefreshLobbyStateEnd, 0); });
+    ResetFriends();
     CheckAll();
     RunSteps(false);
     TearDown(kept, false);
@@ -1326,13 +1412,18 @@ void FuzzChecks::EventsSetup()
     CClock::SetSource(&FuzzClock);
 }
 
+void FuzzChecks::EventsTakeHistories(bool bTake)
+{
+    s_bHistories = bTake;
+}
+
 // Layout: the lobby byte, the settings byte (see RunOne), then the steps. A history (see
-// HISTORY_MAGIC) runs its inputs in order from no window at all.
+// HISTORY_MAGIC), when taken, runs its inputs in order from no window at all.
 std::string FuzzChecks::Events(const uint8_t* pData, size_t nSize)
 {
     if (!s_pLaunch)
         EventsSetup();
-    if (nSize < MAGIC_SIZE || std::memcmp(pData, HISTORY_MAGIC, MAGIC_SIZE) != 0)
+    if (!s_bHistories || nSize < MAGIC_SIZE || std::memcmp(pData, HISTORY_MAGIC, MAGIC_SIZE) != 0)
         return RunOne(pData, nSize);
     std::string sFail = EventsEnd();
     size_t i = MAGIC_SIZE;

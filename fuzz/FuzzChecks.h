@@ -22,6 +22,8 @@ std::string Links(const uint8_t* pData, size_t nSize);
 // The windows under a run of service events and user steps; needs the fake network of
 // tests/support and the program's data folder (KAVORIA_DATA_DIR).
 void EventsSetup();
+// Whether Events takes a history file (CheckEvents.cpp) as one: replaying files, not fuzzing.
+void EventsTakeHistories(bool bTake);
 std::string Events(const uint8_t* pData, size_t nSize);
 // Closes the lobby window Events keeps for the next input and checks its release.
 std::string EventsEnd();

@@ -11,8 +11,10 @@
     {                                                                                \
         return "leak:libfontconfig.so\n";                                            \
     }                                                                                \
-    extern "C" int LLVMFuzzerInitialize(int*, char***)                               \
+    extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pArgv)                   \
     {                                                                                \
+        (void)pArgc;                                                                 \
+        (void)pArgv;                                                                 \
         setup;                                                                       \
         return 0;                                                                    \
     }                                                                                \

@@ -13,8 +13,9 @@
 #                   -rss_limit_mb=4096 (its lobby windows live on from input to input, so a
 #                   leak check after each input would report them). With
 #                   KAVORIA_EVENTS_HISTORY=<file> set, each window's inputs go to
-#                   <file>.<pid>.<window>, which replays as one input a finding that needs
-#                   the window's past.
+#                   <file>.<pid>.<window> and every input to <file>.<pid>.all; given as a
+#                   file (events_fuzz <file>.<pid>.3), one replays a finding that needs
+#                   the windows' past.
 # The tree is built with clang, AddressSanitizer, UndefinedBehaviorSanitizer and the
 # fuzzer's coverage; Debian's clang and libclang-rt-14-dev are installed when missing.
 # Usage: fuzz/build.sh [output folder] [harness...]   (default: build/fuzz, all of them)
