@@ -900,17 +900,77 @@ bool RichTip(const QString& sTip)
     return sTip.contains(QLatin1String("<s>")) && Qt::mightBeRichText(sTip);
 }
 
+// The widgets of a window the markup check reads, found again only when a widget was
+// added anywhere since (s_iWidgetsAdded): a walk over a kept lobby window's widgets after
+// every step cost more than the step. A tree is read again only when its rows changed.
+struct SViews {
+    int iAdded = -1;
+    QList<QPointer<QTextEdit>> aEdits;
+    QList<QPointer<QLabel>> aLabels;
+    QList<QPointer<QTreeWidget>> aTrees;
+};
+QHash<const QWidget*, SViews> s_views;
+QSet<const QTreeWidget*> s_dirtyTrees;
+int s_iWidgetsAdded = 0;
+
+class CWidgetsAdded : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(pEvent)->child()->isWidgetType())
+            ++s_iWidgetsAdded;
+        return false;
+    }
+};
+
+void WatchTree(QTreeWidget* pTree)
+{
+    s_dirtyTrees.insert(pTree);
+    QAbstractItemModel* pModel = pTree->model();
+    const auto dirty = [pTree] { s_dirtyTrees.insert(pTree); };
+    QObject::connect(pModel, &QAbstractItemModel::dataChanged, pTree, dirty);
+    QObject::connect(pModel, &QAbstractItemModel::rowsInserted, pTree, dirty);
+    QObject::connect(pModel, &QAbstractItemModel::modelReset, pTree, dirty);
+    QObject::connect(pModel, &QAbstractItemModel::layoutChanged, pTree, dirty);
+    QObject::connect(pTree, &QObject::destroyed, [pTree] { s_dirtyTrees.remove(pTree); });
+}
+
+const SViews& Views(QWidget* pWindow)
+{
+    auto it = s_views.find(pWindow);
+    if (it == s_views.end()) {
+        it = s_views.insert(pWindow, SViews());
+        QObject::connect(pWindow, &QObject::destroyed, [pWindow] { s_views.remove(pWindow); });
+    }
+    SViews& views = it.value();
+    if (views.iAdded == s_iWidgetsAdded)
+        return views;
+    views.iAdded = s_iWidgetsAdded;
+    QList<QPointer<QTreeWidget>> aOldTrees = views.aTrees;
+    views = SViews{s_iWidgetsAdded, {}, {}, {}};
+    for (QWidget* pWidget : pWindow->findChildren<QWidget*>()) {
+        if (QTextEdit* pEdit = qobject_cast<QTextEdit*>(pWidget))
+            views.aEdits << pEdit;
+        else if (QLabel* pLabel = qobject_cast<QLabel*>(pWidget))
+            views.aLabels << pLabel;
+        else if (QTreeWidget* pTree = qobject_cast<QTreeWidget*>(pWidget)) {
+            views.aTrees << pTree;
+            if (!aOldTrees.contains(pTree))
+                WatchTree(pTree);
+        }
+    }
+    return views;
+}
+
 void CheckMarkup(QWidget* pWindow)
 {
-    // One walk over the window's widgets.
-    const QList<QWidget*> aWidgets = pWindow->findChildren<QWidget*>();
-    for (QWidget* pWidget : aWidgets) {
-        QTextEdit* pEdit = qobject_cast<QTextEdit*>(pWidget);
+    const SViews& views = Views(pWindow);
+    for (QTextEdit* pEdit : views.aEdits) {
         if (pEdit && ShowsMarkup(pEdit->document()))
             return Fail("network text shown as markup in " + pEdit->objectName().toStdString());
     }
-    for (QWidget* pWidget : aWidgets) {
-        QLabel* pLabel = qobject_cast<QLabel*>(pWidget);
+    for (QLabel* pLabel : views.aLabels) {
         if (!pLabel)
             continue;
         const QString& sText = pLabel->text();
@@ -921,9 +981,8 @@ void CheckMarkup(QWidget* pWindow)
         if (bRich)
             return Fail("network text shown as markup in label " + pLabel->objectName().toStdString());
     }
-    for (QWidget* pWidget : aWidgets) {
-        QTreeWidget* pTree = qobject_cast<QTreeWidget*>(pWidget);
-        if (!pTree)
+    for (QTreeWidget* pTree : views.aTrees) {
+        if (!pTree || !s_dirtyTrees.remove(pTree))
             continue;
         for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
             for (int i = 0; i < pTree->columnCount(); ++i) {
@@ -1402,6 +1461,10 @@ void FuzzChecks::EventsSetup()
         QObject::connect(s_pModalTimer, &QTimer::timeout, &procModal);
         if (!qEnvironmentVariableIsSet("KAVORIA_FUZZ_VERBOSE"))
             qInstallMessageHandler(&Quiet);
+        // The kept windows never all close, and asking whether they did walked every widget
+        // of them at each window closed.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        qApp->installEventFilter(new CWidgetsAdded(qApp));
     }
     pFactory->m_pNetwork = &FakeNetwork();
     pFactory->m_pLaunch = s_pLaunch;
