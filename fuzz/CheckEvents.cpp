@@ -313,18 +313,24 @@ void Fail(const std::string& s)
         s_pRun->sFail = s;
 }
 
-// The shown top-level widgets, found through their windows: a walk over every widget of
-// the kept lobby windows would cost more than the steps.
-QList<QWidget*> ShownWindows()
+// The top-level widgets that were shown (bShownOnly: that are shown now), found through
+// their windows: a walk over every widget of the kept lobby windows would cost more than
+// the steps.
+QList<QWidget*> WindowWidgets(bool bShownOnly)
 {
-    QList<QWidget*> aShown;
+    QList<QWidget*> aWidgets;
     for (QWindow* pWindow : QGuiApplication::topLevelWindows()) {
-        if (!pWindow->isVisible())
+        if (bShownOnly && !pWindow->isVisible())
             continue;
         if (QWidget* pWidget = QWidget::find(pWindow->winId()))
-            aShown << pWidget;
+            aWidgets << pWidget;
     }
-    return aShown;
+    return aWidgets;
+}
+
+QList<QWidget*> ShownWindows()
+{
+    return WindowWidgets(true);
 }
 
 // The program's message boxes and plain dialogs (Go To Game) closed, as the user would.
@@ -946,8 +952,7 @@ const SViews& Views(QWidget* pWindow)
     SViews& views = it.value();
     if (views.iAdded == s_iWidgetsAdded)
         return views;
-    views.iAdded = s_iWidgetsAdded;
-    QList<QPointer<QTreeWidget>> aOldTrees = views.aTrees;
+    const QList<QPointer<QTreeWidget>> aOldTrees = views.aTrees;
     views = SViews{s_iWidgetsAdded, {}, {}, {}};
     for (QWidget* pWidget : pWindow->findChildren<QWidget*>()) {
         if (QTextEdit* pEdit = qobject_cast<QTextEdit*>(pWidget))
@@ -1205,13 +1210,12 @@ bool OtherWindowsOpen(const CLobby* pLobby)
     return false;
 }
 
-// The private chats closed by their user, found through the windows made (ShownWindows);
-// a walk over every widget of the kept windows would cost more than the sequence.
+// The private chats closed by their user, hidden ones too.
 bool CloseChats()
 {
     bool bAny = false;
-    for (QWindow* pWindow : QGuiApplication::topLevelWindows()) {
-        if (PrivateChatDlg* pChat = qobject_cast<PrivateChatDlg*>(QWidget::find(pWindow->winId()))) {
+    for (QWidget* pWidget : WindowWidgets(false)) {
+        if (PrivateChatDlg* pChat = qobject_cast<PrivateChatDlg*>(pWidget)) {
             pChat->close();
             bAny = true;
         }
@@ -1273,7 +1277,7 @@ void ResetFriends()
 {
     SRun& run = *s_pRun;
     MyInstantMessenger* pWindow = CGUI::Instance()->GetMessenger();
-    if (!pWindow || pWindow != s_pFriendsWindow) {
+    if (pWindow != s_pFriendsWindow) {
         s_pFriendsWindow = pWindow;
         s_nFriendsAge = 0;
     }
