@@ -907,25 +907,34 @@ bool RichTip(const QString& sTip)
 }
 
 // The widgets of a window the markup check reads, found again only when a widget was
-// added anywhere since (s_iWidgetsAdded): a walk over a kept lobby window's widgets after
-// every step cost more than the step. A tree is read again only when its rows changed.
+// added to that window since (CWidgetsAdded): a walk over a kept lobby window's widgets
+// after every step cost more than the step, and so did one after every room or box
+// opened beside it. A tree is read again only when its rows changed.
 struct SViews {
-    int iAdded = -1;
+    bool bStale = true;
     QList<QPointer<QTextEdit>> aEdits;
     QList<QPointer<QLabel>> aLabels;
     QList<QPointer<QTreeWidget>> aTrees;
 };
 QHash<const QWidget*, SViews> s_views;
 QSet<const QTreeWidget*> s_dirtyTrees;
-int s_iWidgetsAdded = 0;
 
 class CWidgetsAdded : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* pEvent) override
+    bool eventFilter(QObject* pReceiver, QEvent* pEvent) override
     {
-        if (pEvent->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(pEvent)->child()->isWidgetType())
-            ++s_iWidgetsAdded;
+        if (pEvent->type() != QEvent::ChildAdded || !static_cast<QChildEvent*>(pEvent)->child()->isWidgetType())
+            return false;
+        if (!pReceiver->isWidgetType()) {
+            // A widget under a plain object: its window is not known here.
+            for (SViews& views : s_views)
+                views.bStale = true;
+        } else {
+            auto it = s_views.find(static_cast<QWidget*>(pReceiver)->window());
+            if (it != s_views.end())
+                it->bStale = true;
+        }
         return false;
     }
 };
@@ -950,10 +959,10 @@ const SViews& Views(QWidget* pWindow)
         QObject::connect(pWindow, &QObject::destroyed, [pWindow] { s_views.remove(pWindow); });
     }
     SViews& views = it.value();
-    if (views.iAdded == s_iWidgetsAdded)
+    if (!views.bStale)
         return views;
     const QList<QPointer<QTreeWidget>> aOldTrees = views.aTrees;
-    views = SViews{s_iWidgetsAdded, {}, {}, {}};
+    views = SViews{false, {}, {}, {}};
     for (QWidget* pWidget : pWindow->findChildren<QWidget*>()) {
         if (QTextEdit* pEdit = qobject_cast<QTextEdit*>(pWidget))
             views.aEdits << pEdit;
@@ -1126,9 +1135,11 @@ void RunSteps(bool bNested)
 }
 
 // Opening a lobby window costs several times a whole sequence under the sanitizers, so
-// the input's first byte picks one of sixteen lobby windows, and a window still sound at
-// the end of an input waits for the next input that picks it, as one connection
-// lives through many sequences; the service refreshes it first. The inputs a window has
+// the input's first byte picks one of four lobby windows, one a lobby mode, and a window
+// still sound at the end of an input waits for the next input that picks it, as one
+// connection lives through many sequences; the service refreshes it first. Four, not one
+// a kind of lobby: a window that came round once in sixteen inputs had left the
+// processor's caches each time, and every step into it cost a quarter more. The inputs a window has
 // seen are appended to a file <KAVORIA_EVENTS_HISTORY>.<pid>.<window> when that is set,
 // so a finding that needs the window's past replays from that file: HISTORY_MAGIC, then
 // each input as a 32-bit length and its bytes. The friends window lives through the
@@ -1137,9 +1148,9 @@ void RunSteps(bool bNested)
 // A window is ended by an error or the user's close only once it has lived through
 // END_AGE inputs: inputs that end windows are a large share of a grown corpus, and a run
 // that opened a window for each would spend most of its time opening them.
-constexpr int MAX_USES = 128;
-constexpr int END_AGE = 96;
-constexpr int WINDOWS = 16;
+constexpr int MAX_USES = 512;
+constexpr int END_AGE = 384;
+constexpr int WINDOWS = 4;
 const char HISTORY_MAGIC[] = "KVEVHIST";
 const size_t MAGIC_SIZE = sizeof HISTORY_MAGIC - 1;
 
@@ -1383,10 +1394,11 @@ std::string RunOne(const uint8_t* pData, size_t nSize)
     CGUI::Instance()->ClearJoinRequests();
     CFuzzFactory* pFactory = CFuzzFactory::Instance();
 
-    // The lobby byte: the mode in the low two bits, then a lobby with twelve rooms, rated,
-    // joining while playing and a hostile name (or three plain rooms), then the table view
-    // shown (or disabled; a lobby of twelve rooms then also asks for anti-cheat, and its
-    // game is not installed). The settings byte: the settings read as used.
+    // The lobby byte: the mode in the low two bits, which picks the window; then, for a
+    // window this input opens, a lobby with twelve rooms, rated, joining while playing and
+    // a hostile name (or three plain rooms); then the table view shown (or disabled; with
+    // the twelve rooms bit the game is then not installed, and a window this input opens
+    // also asks for anti-cheat). The settings byte: the settings read as used.
     const uint8_t uLobby = reader.U8();
     const uint8_t uSettings = reader.U8();
     const int iWindow = uLobby % WINDOWS;

@@ -331,8 +331,11 @@ void CLobby::Reset()
     while (!m_players.isEmpty())
         PlayerDisconnect(m_players.firstKey(), &noReason);
     ClearPlayerCache();
-    for (CChatWindow* pView : {Chat_All, Chat_Lobby, Chat_Clan, Chat_Sys})
-        pView->clear();
+    // Most views are empty at a refresh, and clearing one still lays out a new document.
+    for (CChatWindow* pView : {Chat_All, Chat_Lobby, Chat_Clan, Chat_Sys}) {
+        if (!pView->document()->isEmpty())
+            pView->clear();
+    }
     m_bResetting = false;
 }
 
