@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QLabel>
@@ -1139,12 +1140,12 @@ void RunSteps(bool bNested)
 // still sound at the end of an input waits for the next input that picks it, as one
 // connection lives through many sequences; the service refreshes it first. Four, not one
 // a kind of lobby: a window that came round once in sixteen inputs had left the
-// processor's caches each time, and every step into it cost a quarter more. The inputs a window has
-// seen are appended to a file <KAVORIA_EVENTS_HISTORY>.<pid>.<window> when that is set,
-// so a finding that needs the window's past replays from that file: HISTORY_MAGIC, then
-// each input as a 32-bit length and its bytes. The friends window lives through the
-// inputs of every lobby window: <KAVORIA_EVENTS_HISTORY>.<pid>.all holds every input of
-// the process, for a finding that needs its past.
+// processor's caches each time, and every sequence on it cost a third more. The inputs a
+// window has seen are appended to a file <KAVORIA_EVENTS_HISTORY>.<pid>.<window> when
+// that is set, so a finding that needs the window's past replays from that file:
+// HISTORY_MAGIC, then each input as a 32-bit length and its bytes. The friends window
+// lives through the inputs of every lobby window: <KAVORIA_EVENTS_HISTORY>.<pid>.all holds
+// every input of the process, for a finding that needs its past.
 // A window is ended by an error or the user's close only once it has lived through
 // END_AGE inputs: inputs that end windows are a large share of a grown corpus, and a run
 // that opened a window for each would spend most of its time opening them.
@@ -1489,6 +1490,44 @@ void FuzzChecks::EventsSetup()
     pGUI->SetPassword(QStringLiteral("pw"), false);
     pGUI->SetSoundHook(&NoSound);
     CClock::SetSource(&FuzzClock);
+}
+
+namespace {
+
+// What every run of this harness needs, ahead of the command line's own flags: no leak
+// check after each input (the windows live on from input to input); the plain power
+// schedule, as the entropic one's bookkeeping of the thousands of features a sequence
+// touches cost more than a short sequence; and, fuzzing, short inputs, a dozen steps or
+// so: the windows live on, so a sequence's depth comes from their past, and each step
+// into a real window costs, where a long input bought little coverage for its time. A
+// replay runs each file whole: the fuzzer cuts a file it replays to -max_len, and a
+// history is longer.
+char s_aNoLeaks[] = "-detect_leaks=0";
+char s_aPlain[] = "-entropic=0";
+char s_aShort[] = "-max_len=32";
+
+} // namespace
+
+FuzzChecks::SEventsCommand FuzzChecks::EventsCommand(int iArgc, char** ppArgv)
+{
+    SEventsCommand command;
+    bool bOther = false;
+    for (int i = 1; i < iArgc; ++i) {
+        if (ppArgv[i][0] == '-')
+            continue;
+        if (QFileInfo(QString::fromLocal8Bit(ppArgv[i])).isFile())
+            command.bHistories = true;
+        else
+            bOther = true;
+    }
+    command.bHistories = command.bHistories && !bOther;
+    command.aArgs.assign(ppArgv, ppArgv + iArgc);
+    std::vector<char*> aOwn = {s_aNoLeaks, s_aPlain};
+    if (!command.bHistories)
+        aOwn.push_back(s_aShort);
+    command.aArgs.insert(command.aArgs.begin() + std::min(iArgc, 1), aOwn.begin(), aOwn.end());
+    command.aArgs.push_back(nullptr);
+    return command;
 }
 
 void FuzzChecks::EventsTakeHistories(bool bTake)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace FuzzChecks {
 
@@ -22,7 +23,15 @@ std::string Links(const uint8_t* pData, size_t nSize);
 // The windows under a run of service events and user steps; needs the fake network of
 // tests/support and the program's data folder (KAVORIA_DATA_DIR).
 void EventsSetup();
-// Whether Events takes a history file (CheckEvents.cpp) as one: replaying files, not fuzzing.
+// The command line events_fuzz runs with: its own flags ahead of the given ones, which
+// win, ending in a null; and whether an input may be a history file (CheckEvents.cpp):
+// when every input named is a file, a replay, not a fuzzing run over folders.
+struct SEventsCommand {
+    std::vector<char*> aArgs;
+    bool bHistories = false;
+};
+SEventsCommand EventsCommand(int iArgc, char** ppArgv);
+// Whether Events takes a history file as one.
 void EventsTakeHistories(bool bTake);
 std::string Events(const uint8_t* pData, size_t nSize);
 // Closes the lobby window Events keeps for the next input and checks its release.

@@ -11,8 +11,8 @@
 #   events_fuzz     the lobby window, its room and the friends window under any run of
 #                   service events and user steps; run it with -timeout=30
 #                   -rss_limit_mb=4096. It puts its own -detect_leaks=0 (its windows live
-#                   on from input to input), -entropic=0 and -max_len=32 ahead of the
-#                   command line's flags (events_fuzz.cpp). With
+#                   on from input to input), -entropic=0 and, when fuzzing folders,
+#                   -max_len=32 ahead of the command line's flags (CheckEvents.cpp). With
 #                   KAVORIA_EVENTS_HISTORY=<file> set, each window's inputs go to
 #                   <file>.<pid>.<window> and every input to <file>.<pid>.all; given as a
 #                   file (events_fuzz <file>.<pid>.3), one replays a finding that needs

@@ -1,43 +1,16 @@
 // libFuzzer harness of the windows under any sequence of service events (see CheckEvents.cpp).
 #include "FuzzMain.h"
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-// Every input named on the command line is a file: a replay, where a history may be one of
-// them. A fuzzing run names its corpus folders.
-bool OnlyFiles(int iArgc, char** ppArgv)
-{
-    bool bAny = false;
-    for (int i = 1; i < iArgc; ++i) {
-        if (ppArgv[i][0] == '-')
-            continue;
-        struct stat info;
-        if (stat(ppArgv[i], &info) != 0 || !S_ISREG(info.st_mode))
-            return false;
-        bAny = true;
-    }
-    return bAny;
-}
-
-// What every run of this harness needs, ahead of the command line's own flags, which win:
-// no leak check after each input (the windows live on from input to input); the plain
-// power schedule, as the entropic one's bookkeeping of the thousands of features a sequence
-// touches cost more than a short sequence; and short inputs, a dozen steps or so: the
-// windows live on, so a sequence's depth comes from their past, and each step into a real
-// window costs, where a long input bought little coverage for its time.
-char s_aNoLeaks[] = "-detect_leaks=0";
-char s_aPlain[] = "-entropic=0";
-char s_aShort[] = "-max_len=32";
 std::vector<char*> s_aArgs;
 
 void Prepare(int* pArgc, char*** pArgv)
 {
-    FuzzChecks::EventsTakeHistories(OnlyFiles(*pArgc, *pArgv));
-    s_aArgs.assign(*pArgv, *pArgv + *pArgc);
-    s_aArgs.insert(s_aArgs.begin() + 1, {s_aNoLeaks, s_aPlain, s_aShort});
-    s_aArgs.push_back(nullptr);
+    FuzzChecks::SEventsCommand command = FuzzChecks::EventsCommand(*pArgc, *pArgv);
+    FuzzChecks::EventsTakeHistories(command.bHistories);
+    s_aArgs = std::move(command.aArgs);
     *pArgc = int(s_aArgs.size()) - 1;
     *pArgv = s_aArgs.data();
 }

@@ -1,6 +1,7 @@
 #include "FuzzChecks.h"
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Each check of the fuzz harnesses on a typical input of its kind, then on every
@@ -11,6 +12,8 @@ private slots:
     void initTestCase() { FuzzChecks::Setup(); }
     void replay_data();
     void replay();
+    void eventsCommand_data();
+    void eventsCommand();
 };
 
 namespace {
@@ -85,6 +88,56 @@ void TestFuzzReplay::replay()
         }
     }
     QFAIL("no such check");
+}
+
+// The events harness's command line: a replay of files may take a history and runs each
+// file whole, where the fuzzer would cut it to the fuzzing input length; a fuzzing run
+// over folders takes no history (the fuzzer learns its magic) and has short inputs.
+// "file", "folder" and "missing" stand for paths made here.
+void TestFuzzReplay::eventsCommand_data()
+{
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<bool>("replay");
+    QTest::newRow("fuzzing over folders") << QStringList{"folder", "folder"} << false;
+    QTest::newRow("a file replayed") << QStringList{"file"} << true;
+    QTest::newRow("flags and a file") << QStringList{"-runs=2", "file", "-max_len=64"} << true;
+    QTest::newRow("a file and a folder") << QStringList{"file", "folder"} << false;
+    QTest::newRow("a name not there") << QStringList{"missing"} << false;
+    QTest::newRow("no input") << QStringList{"-help=1"} << false;
+}
+
+void TestFuzzReplay::eventsCommand()
+{
+    QFETCH(QStringList, given);
+    QFETCH(bool, replay);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("h.1.all")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QHash<QString, QString> paths = {{"file", file.fileName()},
+                                           {"folder", dir.path()},
+                                           {"missing", dir.filePath(QStringLiteral("gone"))}};
+    std::vector<QByteArray> aGiven = {"events_fuzz"};
+    for (const QString& sArg : given)
+        aGiven.push_back(paths.value(sArg, sArg).toLocal8Bit());
+    std::vector<char*> aArgv;
+    for (QByteArray& aArg : aGiven)
+        aArgv.push_back(aArg.data());
+
+    const FuzzChecks::SEventsCommand command = FuzzChecks::EventsCommand(int(aArgv.size()), aArgv.data());
+    QCOMPARE(command.bHistories, replay);
+    // The harness's own flags come first, so the command line's win.
+    QStringList expected = {"events_fuzz", "-detect_leaks=0", "-entropic=0"};
+    if (!replay)
+        expected << QStringLiteral("-max_len=32");
+    for (size_t i = 1; i < aGiven.size(); ++i)
+        expected << QString::fromLocal8Bit(aGiven[i]);
+    QVERIFY(!command.aArgs.empty() && !command.aArgs.back());
+    QStringList actual;
+    for (size_t i = 0; i + 1 < command.aArgs.size(); ++i)
+        actual << QString::fromLocal8Bit(command.aArgs[i]);
+    QCOMPARE(actual, expected);
 }
 
 QTEST_MAIN(TestFuzzReplay)
