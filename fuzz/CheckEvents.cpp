@@ -48,6 +48,7 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -1240,7 +1241,8 @@ bool CloseChats()
 void CloseWindows(const QPointer<CLobby>& pLobby, bool bExit)
 {
     for (int i = 0; i < 4; ++i) {
-        // Nothing to close: the common end of a sequence on a kept window.
+        // Nothing to close: the common end of a sequence on a kept window. Private chats
+        // are closed by the test itself, and one that was open takes another round.
         if (!bExit && (!pLobby || (!pLobby->GetGameRoom() && !pLobby->GetGameInfo())) && !OtherWindowsOpen(pLobby)
             && !CloseChats()) {
             QCoreApplication::sendPostedEvents();
