@@ -59,7 +59,7 @@ public:
         bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     };
 
-    // The window copies the record; iOpenGame is a game to join once connected, or -1.
+    // The window copies the record; iOpenGame is a game to join once it knows its rooms, or -1.
     CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent = nullptr);
     ~CLobby() override;
 
@@ -278,6 +278,10 @@ private:
     CGameRoom* m_pGameRoom = nullptr;
     QTimer* m_pLobbyTimer = nullptr;
     int m_iOpenGame = -1;
+    // A link's game waits for the room list that follows each connected event (only
+    // then is a locked room known to ask for its password) and opens after the poll.
+    bool m_bOpenGameAwaited = false;
+    bool m_bOpenGameDue = false;
     ILauncher* m_pLauncher = nullptr;
     IAntiCheat* m_pAntiCheat = nullptr;
     IGameFactory* m_pGameFactory = nullptr;

@@ -25,8 +25,7 @@ void CLobby::NetworkEvent(int iCode, int iValue)
         MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger();
         m_bIMReady = pMessenger && pMessenger->IsConnected();
         UpdateTitle();
-        if (m_iOpenGame != -1)
-            OpenGame(m_iOpenGame);
+        m_bOpenGameAwaited = m_iOpenGame != -1;
         break;
     }
     case LNE_RefreshLobbyStateStart:
@@ -37,8 +36,12 @@ void CLobby::NetworkEvent(int iCode, int iValue)
     case LNE_RefreshLobbyStateEnd:
         m_bRefreshing = false;
         UpdateTitle();
-        // Only a room that was joined can have lost the player: one still joining (a
-        // link's game asked for at the connected event) is not in the list yet.
+        if (m_bOpenGameAwaited) {
+            m_bOpenGameAwaited = false;
+            m_bOpenGameDue = true;
+        }
+        // Only a room that was joined can have lost the player: one still joining is
+        // not in the list yet.
         if (m_pGameRoom && m_pGameRoom->IsJoined() && !IsPlayerInGame(m_pGameRoom->GetGameId(), m_iLocalPlayerId)) {
             CGameRoom* pRoom = m_pGameRoom;
             m_pGameRoom = nullptr;

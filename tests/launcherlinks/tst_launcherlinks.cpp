@@ -1,10 +1,20 @@
-// "kavo://" links and the lookups by name and address against the known lobbies.
+// "kavo://" links and the lookups by name and address against the known lobbies, and
+// the room of a link joined by the window it opened, over a scripted lobby connection.
 #include "CFakeNetwork.h"
 #include "CGUI.h"
+#include "CGameRoom.h"
 #include "CLobby.h"
 #include "CTestEnvironment.h"
 #include "FieldText.h"
+#include "ServiceCodes.h"
+#include "TestBoxes.h"
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <cstring>
 
 namespace {
 
@@ -16,14 +26,40 @@ QStringList Joined()
     return aNames;
 }
 
+// Room 1 (game=2 in a link) is locked and hosted by player 2; the rest are free.
+void QueueRoomList(CFakeLobbyConnection* pConnection)
+{
+    pConnection->QueueEvent(LNE_RefreshLobbyStateStart);
+    pConnection->Queue([](ILobbyGUI* pGUI) {
+        PlayerRecord me, host;
+        std::memset(&me, 0, sizeof me);
+        std::memset(&host, 0, sizeof host);
+        FieldText::Write(me.name, QStringLiteral("me"));
+        me.isLocal = 1;
+        FieldText::Write(host.name, QStringLiteral("Cid"));
+        pGUI->PlayerConnect(1, &me);
+        pGUI->PlayerConnect(2, &host);
+        GameDesc desc;
+        std::memset(&desc, 0, sizeof desc);
+        FieldText::Write(desc.title, QStringLiteral("Locked"));
+        desc.hasPassword = 1;
+        desc.maxPlayers = 4;
+        const PlayerIdList players = {1, {2}};
+        pGUI->GameState(1, &players, &desc);
+    });
+    pConnection->QueueEvent(LNE_RefreshLobbyStateEnd);
+}
+
 } // namespace
 
 class tst_launcherlinks : public QObject {
     Q_OBJECT
 private:
-    CTestEnvironment m_env;
+    CFakeNetworkEnvironment m_env;
+    CFakeLaunch m_launch;
 
 private slots:
+    void initTestCase() { m_env.m_pLaunch = &m_launch; }
     void init()
     {
         CGUI::Instance()->SetKnownLobbies({
@@ -40,6 +76,7 @@ private slots:
     }
     void cleanup()
     {
+        CloseBoxes();
         // Joins open real lobby windows: none outlives its row.
         for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
             delete pLobby;
@@ -76,6 +113,69 @@ private slots:
         CGUI::Instance()->HandleLink(link);
         QCOMPARE(Joined(), joined);
         QVERIFY(m_env.ReadLog().contains(QStringLiteral("Clicked Link: %1").arg(link)));
+    }
+
+    // The link's window joins the room once its first room list is in, as a click in the
+    // game list would: a locked room asks for its password first, and the join carries it.
+    // Null typed text: no prompt may come.
+    void linkedRoomOfANewWindow_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<QStringList>("joins");
+        const QString sLocked = QStringLiteral("kavo://h:99/?game=2");
+        const QString sJoin = QStringLiteral("Lobby.CreateIGRNetwork game=%1 password=%2");
+        QTest::newRow("locked room, right password") << sLocked << "pw" << true << QStringList({sJoin.arg(1).arg("pw")});
+        QTest::newRow("locked room, cancelled") << sLocked << "pw" << false << QStringList();
+        const QString sOdd = QStringLiteral("Zw\u00f6lf\u20ac");
+        QTest::newRow("locked room, non-ASCII password") << sLocked << sOdd << true << QStringList({sJoin.arg(1).arg(sOdd)});
+        const QString sHostile = QStringLiteral("<b>&</b>\"%1'");
+        QTest::newRow("locked room, hostile password") << sLocked << sHostile << true
+                                                       << QStringList({sJoin.arg(1).arg(sHostile)});
+        QTest::newRow("free room") << "kavo://h:99/?game=3" << QString() << true << QStringList({sJoin.arg(2).arg("")});
+        QTest::newRow("room past the count") << "kavo://h:99/?game=21" << QString() << true << QStringList();
+    }
+    void linkedRoomOfANewWindow()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(QStringList, joins);
+        CGUI::Instance()->HandleLink(link);
+        QCOMPARE(CGUI::Instance()->GetLobbies().size(), 1);
+        QPointer<CLobby> pLobby = CGUI::Instance()->GetLobbies().first();
+        CFakeLobbyConnection* pConnection = FakeNetwork().LastLobby();
+        QString sPrompted;
+        QTimer answer;
+        answer.setSingleShot(true);
+        answer.callOnTimeout(this, [&] {
+            QDialog* pPrompt = pLobby ? pLobby->findChild<QDialog*>(QStringLiteral("Password")) : nullptr;
+            if (!pPrompt || !pPrompt->isVisible())
+                return;
+            sPrompted = QStringLiteral("prompted");
+            pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->insert(typed);
+            if (enter)
+                pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
+            else
+                pPrompt->reject();
+        });
+        answer.start(0);
+
+        // Connected, with no room list yet: nothing is joined.
+        pConnection->QueueEvent(LNE_Connected);
+        pLobby->procLobbyTimer();
+        QVERIFY(pLobby->IsConnected());
+        QCOMPARE(pConnection->m_aCalls.filter(QStringLiteral("CreateIGRNetwork")), QStringList());
+        QueueRoomList(pConnection);
+        pLobby->procLobbyTimer();
+        pLobby->procLobbyTimer();
+
+        QCOMPARE(sPrompted, typed.isNull() ? QString() : QStringLiteral("prompted"));
+        QCOMPARE(pConnection->m_aCalls.filter(QStringLiteral("CreateIGRNetwork")), joins);
+        QVERIFY(pLobby);
+        QCOMPARE(pLobby->GetGameRoom() != nullptr, !joins.isEmpty());
+        QVERIFY(VisibleBoxes().isEmpty());
     }
 
     void linkIsLogged()

@@ -352,15 +352,17 @@ private slots:
         QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("lobby")), 0);
     }
 
-    void connectedEventOpensTheLinkedGame()
+    void roomListOpensTheLinkedGame()
     {
         const int iMark = LogMark();
         CLobby* pLobby = OpenConnected(Cards(), 6);
         QVERIFY2(pLobby->GetGameRoom(), qPrintable(LogSince(iMark)));
         QCOMPARE(pLobby->GetGameRoom()->GetGameId(), 6);
         QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("Lobby.CreateIGRNetwork game=6")).size(), 1);
-        // Every later connected event asks again; the open room is the one kept.
+        // Every later connected event asks again once its room list is in; the open room
+        // is the one kept.
         QVERIFY(NaviroControl::Inject(QStringLiteral("lobby event 0")));
+        QVERIFY(NaviroControl::Inject(QStringLiteral("lobby refresh")));
         Tick();
         QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("Lobby.CreateIGRNetwork")).size(), 1);
         QCOMPARE(pLobby->GetGameRoom()->GetGameId(), 6);
@@ -373,20 +375,18 @@ private slots:
         QVERIFY(m_env.ReadLog().contains(QStringLiteral("glLaunchGame(8): no such room in a lobby of 8; refused")));
     }
 
-    void passwordPromptInsideAnEventDoesNotPollAgain()
+    void linkedPasswordPromptLetsTheLobbyGoOn()
     {
-        // Room 1 has a password, not yet known at the first connected event.
-        QPointer<CLobby> pLobby = OpenConnected(Cards(), 1);
-        if (CGameRoom* pRoom = pLobby->GetGameRoom())
-            pRoom->LobbyClose();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!pLobby->GetGameRoom());
-
+        // Room 1 has a password: the link's prompt comes after the poll that brought the
+        // room list, and the connection goes on underneath it as under a click's.
         NaviroControl::JournalPolls(true);
-        QVERIFY(NaviroControl::Inject(QStringLiteral("lobby event 0")));
+        QPointer<CLobby> pLobby;
         bool bPrompted = false;
         int iPollsUnderneath = -1;
         QTimer::singleShot(0, this, [&] {
+            pLobby = CGUI::Instance()->GetLobbies().value(0);
+            if (!pLobby)
+                return;
             QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password"));
             bPrompted = pPrompt && pPrompt->isVisible();
             const int iBefore = Count(NaviroControl::Journal(), QStringLiteral("Lobby.Poll"));
@@ -401,10 +401,10 @@ private slots:
                 pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
             }
         });
-        Tick();
+        OpenConnected(Cards(), 1);
         NaviroControl::JournalPolls(false);
         QVERIFY(bPrompted);
-        QCOMPARE(iPollsUnderneath, 0);
+        QCOMPARE(iPollsUnderneath, 2);
         QVERIFY(pLobby);    // still here: the close waits for the event loop
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,6 +1,6 @@
 // "kavo://" links against open and known lobbies: an open window of the link's lobby
 // is activated or asked for the game; otherwise every known lobby of that address
-// opens a window, which joins the game once it is connected.
+// opens a window, which joins the game once it knows its rooms.
 #include "CClock.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
