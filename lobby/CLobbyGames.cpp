@@ -416,6 +416,13 @@ void CLobby::glLaunchGame(int iGame)
         m_pGameRoom->activateWindow();
         return;
     }
+    // The connection goes on under the prompt: a game asked for again meanwhile (a
+    // link's, after a reconnect) leaves the prompt up and what was typed in it.
+    if (m_pPasswordDialog->isVisible()) {
+        m_pPasswordDialog->raise();
+        m_pPasswordDialog->activateWindow();
+        return;
+    }
     m_sGamePassword.clear();
     if (HasGame(iGame) && GetGame(iGame).hasPassword) {
         m_passwordForm.lePassword->clear();

@@ -9,6 +9,7 @@
 #include "CLobbyRecorder.h"
 #include "CPlayerList.h"
 #include "CUrlRecorder.h"
+#include "CWarningRecorder.h"
 #include "FatalChild.h"
 #include "IPlatform.h"
 #include "LobbyTestWorld.h"
@@ -410,6 +411,37 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!pLobby);
         QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("lobby")), 0);
+    }
+
+    // The connection goes on under the link's prompt: a reconnect and its room list ask
+    // for the game again, and the prompt already up stays, with what was typed in it.
+    void reconnectUnderTheLinkedPromptKeepsIt()
+    {
+        CWarningRecorder warnings;
+        bool bPrompted = false;
+        QString sKept;
+        QTimer::singleShot(0, this, [&] {
+            CLobby* pLobby = CGUI::Instance()->GetLobbies().value(0);
+            QDialog* pPrompt = pLobby ? pLobby->findChild<QDialog*>(QStringLiteral("Password")) : nullptr;
+            if (!pPrompt || !pPrompt->isVisible())
+                return;
+            bPrompted = true;
+            QLineEdit* pEdit = pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"));
+            pEdit->insert(QStringLiteral("p"));
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby event 0")));
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby refresh")));
+            Tick();
+            Tick();
+            sKept = pEdit->text();
+            pEdit->insert(QStringLiteral("w"));
+            pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
+        });
+        OpenConnected(Cards(), 1);
+        QVERIFY(bPrompted);
+        QCOMPARE(sKept, QStringLiteral("p"));
+        QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("Lobby.CreateIGRNetwork")),
+                 QStringList({QStringLiteral("Lobby.CreateIGRNetwork game=1 password=\"pw\"")}));
+        QCOMPARE(warnings.Matching(QStringLiteral("QDialog")), QStringList());
     }
 
     void cancelledPasswordOpensNoRoom()
