@@ -1715,7 +1715,6 @@ QPushButton {
     border: 1px solid #0a5f55;
     border-radius: 4px;
     padding: 2px 10px;
-    min-height: 14px;
 }
 
 QPushButton:hover {
@@ -1736,7 +1735,7 @@ QPushButton:default {
     border: 1px solid #ffd166;
 }
 
-/* The launch status dialog's one button has a fixed width of its own. */
+/* The launch status dialog's one button has a width of its own (91 pixels at the least). */
 QPushButton#qpbResumeLobby {
     font-weight: normal;
     padding: 2px 0px;
@@ -2107,8 +2106,8 @@ QLabel#qlTVIcons {
 
 def button_sheet(kind):
     """The table view's host/join/playing sheet: applied to both buttons of a
-    box, and parsed for the "text" group. No minimum height: the window's
-    QPushButton rule would otherwise make a button taller than the skin's
+    box, and parsed for the "text" group. A minimum height of nothing: a button
+    would otherwise keep the height its text asks for, taller than the skin's
     rectangle for it (its 14 pixels and these borders)."""
     host = {'host': 'host', 'join': 'join', 'playing': 'busy'}[kind]
     rules = []

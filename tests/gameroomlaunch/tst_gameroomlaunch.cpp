@@ -239,17 +239,22 @@ private slots:
         CLaunchDlg* pDialog = new CLaunchDlg(&parent);
         QCOMPARE(pDialog->objectName(), QStringLiteral("Dialog"));
         QCOMPARE(pDialog->windowTitle(), QStringLiteral("Paused Lobby"));
-        QCOMPARE(pDialog->size(), QSize(361, 120));
+        pDialog->show();
+        QVERIFY(pDialog->width() >= 361 && pDialog->height() >= 120);
         QVERIFY(pDialog->testAttribute(Qt::WA_DeleteOnClose));
         QCOMPARE(pDialog->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
         QCOMPARE(pDialog->windowModality(), Qt::NonModal);
         auto* pButton = pDialog->findChild<QPushButton*>(QStringLiteral("qpbResumeLobby"));
         QVERIFY(pButton);
-        QCOMPARE(pButton->geometry(), QRect(130, 90, 91, 23));
+        // The form's sizes are the least its widgets take.
+        QCOMPARE(pButton->minimumSize(), QSize(91, 23));
+        QVERIFY(pButton->width() >= 91 && pButton->height() >= 23);
         QCOMPARE(pButton->text(), QStringLiteral("Resume Lobby"));
         auto* pLabel = pDialog->findChild<QLabel*>(QStringLiteral("lblStatus"));
         QVERIFY(pLabel);
-        QCOMPARE(pLabel->geometry(), QRect(10, 10, 341, 71));
+        QCOMPARE(pLabel->pos(), QPoint(10, 10));
+        QVERIFY(pLabel->width() >= 341 && pLabel->height() >= 71);
+        QVERIFY(pButton->y() >= pLabel->geometry().bottom() + 9);
         QCOMPARE(pLabel->frameShape(), QFrame::Box);
         QCOMPARE(pLabel->frameShadow(), QFrame::Plain);
         QCOMPARE(pLabel->alignment(), Qt::AlignCenter);

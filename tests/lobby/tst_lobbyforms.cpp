@@ -1,28 +1,313 @@
 // The lobby window's forms, its splitter, the table view's content widget and the
-// status report, on their own.
+// status report, on their own; and every dialog's texts whole in the program's skin.
+#include "AddFriendDlg.h"
+#include "AddFriendToGroupDlg.h"
 #include "CGUI.h"
+#include "CGameInfo.h"
+#include "CGameSettings.h"
+#include "CLaunchDlg.h"
 #include "CLobby.h"
+#include "CLobbyLauncher.h"
+#include "CLogin.h"
+#include "COptions.h"
 #include "CPlayerList.h"
 #include "CSplitter.h"
 #include "CStatusReport.h"
 #include "CTestEnvironment.h"
 #include "FatalChild.h"
+#include "FieldText.h"
 #include "FlowLayout.h"
+#include "LobbyTestWorld.h"
+#include "MoveFriendDlg.h"
+#include "NewGroupDlg.h"
+#include "RenameGroupDlg.h"
+#include "TestBoxes.h"
 #include "ui_GameInfo.h"
 #include "ui_GoToGame.h"
 #include "ui_MainWindow.h"
 #include "ui_Password.h"
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QSpinBox>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+
+namespace {
+
+// What a label's text needs beyond the room the label gives it, laid out as the label
+// lays it out in its own font: empty when all of it shows.
+QString LabelCut(const QLabel* pLabel)
+{
+    const int iMargin = pLabel->margin();
+    const QRect room = pLabel->contentsRect().adjusted(iMargin, iMargin, -iMargin, -iMargin);
+    QSizeF need;
+    const bool bRich = pLabel->textFormat() == Qt::RichText
+        || (pLabel->textFormat() == Qt::AutoText && Qt::mightBeRichText(pLabel->text()));
+    if (bRich) {
+        QTextDocument doc;
+        doc.setDefaultFont(pLabel->font());
+        doc.setDocumentMargin(0);
+        QTextOption option = doc.defaultTextOption();
+        option.setWrapMode(pLabel->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        doc.setDefaultTextOption(option);
+        doc.setHtml(pLabel->text());
+        doc.setTextWidth(room.width());
+        need = QSizeF(doc.idealWidth(), doc.size().height());
+    } else {
+        int iFlags = pLabel->buddy() ? Qt::TextShowMnemonic : 0;
+        if (pLabel->wordWrap())
+            iFlags |= Qt::TextWordWrap;
+        need = pLabel->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), iFlags, pLabel->text()).size();
+    }
+    if (need.width() <= room.width() && need.height() <= room.height())
+        return QString();
+    return QStringLiteral("label %1 needs %2 x %3 in %4 x %5")
+        .arg(pLabel->objectName())
+        .arg(need.width())
+        .arg(need.height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
+// The same for a button: its text (and icon) in the part of the button the style draws
+// them in.
+QString ButtonCut(const QAbstractButton* pButton)
+{
+    QSize need = pButton->fontMetrics().size(Qt::TextShowMnemonic, pButton->text());
+    QRect room = pButton->rect();
+    if (const QToolButton* pTool = qobject_cast<const QToolButton*>(pButton)) {
+        if (pTool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return QString();
+        need = pTool->sizeHint();
+    } else {
+        if (!pButton->icon().isNull())
+            need = QSize(need.width() + pButton->iconSize().width() + 4, qMax(need.height(), pButton->iconSize().height()));
+        QStyleOptionButton option;
+        option.initFrom(pButton);
+        option.text = pButton->text();
+        option.icon = pButton->icon();
+        option.iconSize = pButton->iconSize();
+        QStyle::SubElement element = QStyle::SE_PushButtonContents;
+        if (const QPushButton* pPush = qobject_cast<const QPushButton*>(pButton)) {
+            if (pPush->isDefault())
+                option.features |= QStyleOptionButton::DefaultButton;
+            if (pPush->autoDefault())
+                option.features |= QStyleOptionButton::AutoDefaultButton;
+            if (pPush->isFlat())
+                option.features |= QStyleOptionButton::Flat;
+        } else if (qobject_cast<const QCheckBox*>(pButton)) {
+            element = QStyle::SE_CheckBoxContents;
+        } else if (qobject_cast<const QRadioButton*>(pButton)) {
+            element = QStyle::SE_RadioButtonContents;
+        }
+        room = pButton->style()->subElementRect(element, &option, pButton);
+    }
+    if (need.width() <= room.width() && need.height() <= room.height())
+        return QString();
+    return QStringLiteral("button %1 \"%2\" needs %3 x %4 in %5 x %6")
+        .arg(pButton->objectName(), pButton->text())
+        .arg(need.width())
+        .arg(need.height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
+// A spin box shows its widest value, prefix and suffix whole in its edit field.
+QString SpinCut(const QSpinBox* pSpin)
+{
+    const QLineEdit* pEdit = pSpin->findChild<QLineEdit*>();
+    const QFontMetrics metrics(pEdit->font());
+    int iNeed = 0;
+    for (int iValue : {pSpin->minimum(), pSpin->maximum()})
+        iNeed = qMax(iNeed, metrics.horizontalAdvance(pSpin->prefix() + pSpin->locale().toString(iValue) + pSpin->suffix()));
+    // The line edit keeps a margin of two pixels on each side of its text.
+    const int iRoom = pEdit->contentsRect().width() - 4;
+    if (iNeed <= iRoom && metrics.height() <= pEdit->contentsRect().height())
+        return QString();
+    return QStringLiteral("spin box %1 needs %2 x %3 in %4 x %5")
+        .arg(pSpin->objectName())
+        .arg(iNeed)
+        .arg(metrics.height())
+        .arg(iRoom)
+        .arg(pEdit->contentsRect().height());
+}
+
+// Every visible label, button, spin box and tab of a window whose text does not show whole.
+QStringList Cuts(QWidget* pWindow)
+{
+    QStringList aCuts;
+    for (QWidget* pWidget : pWindow->findChildren<QWidget*>()) {
+        if (!pWidget->isVisibleTo(pWindow) || pWidget->window() != pWindow)
+            continue;
+        QString sCut;
+        if (const QLabel* pLabel = qobject_cast<const QLabel*>(pWidget))
+            sCut = pLabel->text().isEmpty() ? QString() : LabelCut(pLabel);
+        else if (const QAbstractButton* pButton = qobject_cast<const QAbstractButton*>(pWidget))
+            sCut = pButton->text().isEmpty() ? QString() : ButtonCut(pButton);
+        else if (const QSpinBox* pSpin = qobject_cast<const QSpinBox*>(pWidget))
+            sCut = SpinCut(pSpin);
+        else if (const QTabBar* pBar = qobject_cast<const QTabBar*>(pWidget))
+            for (int i = 0; i < pBar->count(); ++i)
+                if (!pBar->rect().contains(pBar->tabRect(i)))
+                    sCut = QStringLiteral("tab \"%1\" outside its bar").arg(pBar->tabText(i));
+        if (!sCut.isEmpty())
+            aCuts << sCut;
+    }
+    return aCuts;
+}
+
+const QString NON_ASCII = QString::fromUtf8("Grüße ✓ Ελλάδα 😀 Zoë");
+const QString HOSTILE = QStringLiteral("<b>Tom & \"Jerry\"</b> %1 &amp; <i>x");
+
+} // namespace
 
 class tst_lobbyforms : public QObject {
     Q_OBJECT
 private:
     CTestEnvironment m_env;
 
+    // A dialog of the program as its owner opens it, showing the caller's text where it
+    // shows one; the lobby window for those that belong to it.
+    QWidget* OpenDialog(const QString& sDialog, const QString& sText, CLobby* pLobby)
+    {
+        const QStringList aGroups({QStringLiteral("Main"), sText.isEmpty() ? QStringLiteral("Pals") : sText});
+        QWidget* pDialog = nullptr;
+        if (sDialog == QLatin1String("GoToGame")) {
+            pLobby->mGoToGame();
+            pDialog = pLobby->findChild<QDialog*>(QStringLiteral("GoToGame"));
+        } else if (sDialog == QLatin1String("Password")) {
+            pDialog = pLobby->findChild<QDialog*>(QStringLiteral("Password"));
+        } else if (sDialog == QLatin1String("GameSettings")) {
+            const GameDesc desc = pLobby->GetGame(0);
+            pDialog = new CGameSettings(pLobby, 0, &desc, nullptr, pLobby);
+        } else if (sDialog == QLatin1String("GameInfo")) {
+            GameDesc desc = pLobby->GetGame(0);
+            FieldText::Write(desc.description, sText);
+            pLobby->GameDescription(0, &desc);
+            pLobby->glInfoGame(0);
+            pDialog = pLobby->GetGameInfo();
+        } else if (sDialog == QLatin1String("Launch")) {
+            CLaunchDlg* pLaunch = new CLaunchDlg(pLobby);
+            if (!sText.isEmpty())
+                pLaunch->SetStatus(sText);
+            pDialog = pLaunch;
+        } else if (sDialog == QLatin1String("ProgressStatus")) {
+            CStatusReport* pReport = new CStatusReport(pLobby);
+            pReport->SetStatus(40, sText);
+            pDialog = pReport;
+        } else if (sDialog == QLatin1String("Options")) {
+            pDialog = new COptions;
+        } else if (sDialog == QLatin1String("LoginDialog")) {
+            pDialog = new CLogin;
+        } else if (sDialog == QLatin1String("LobbyLaunchDialog")) {
+            pDialog = new CLobbyLauncher(false);
+        } else if (sDialog == QLatin1String("AddFriendDlg")) {
+            pDialog = new AddFriendDlg(aGroups, nullptr, Qt::Tool);
+        } else if (sDialog == QLatin1String("AddFriendToGroupDlg")) {
+            pDialog = new AddFriendToGroupDlg(nullptr);
+        } else if (sDialog == QLatin1String("MoveFriendDlg")) {
+            pDialog = new MoveFriendDlg(aGroups, nullptr, Qt::Tool);
+        } else if (sDialog == QLatin1String("NewGroupDlg")) {
+            pDialog = new NewGroupDlg(nullptr, Qt::Tool);
+        } else if (sDialog == QLatin1String("RenameGroupDlg")) {
+            pDialog = new RenameGroupDlg(sText.isEmpty() ? QStringLiteral("Pals") : sText, nullptr, Qt::Tool);
+        }
+        if (pDialog) {
+            pDialog->setAttribute(Qt::WA_DeleteOnClose, false);
+            pDialog->show();
+        }
+        return pDialog;
+    }
+
+    // Opens the dialog over a fresh lobby window and notes what of its texts is cut, on
+    // each page of a tabbed one; under KAVORIA_SCREENSHOT_DIR it saves its picture too.
+    void Measure(const QString& sDialog, const QString& sText, const QString& sFont, QStringList& aCuts)
+    {
+        QString sError;
+        QVERIFY2(LobbyTest::StartWorld(LobbyTest::WORLD, &sError), qPrintable(sError));
+        CLobby* pLobby = LobbyTest::Join(LobbyTest::Cards());
+        LobbyTest::Tick(200);
+        CloseBoxes();
+        QPointer<QWidget> pDialog = OpenDialog(sDialog, sText, pLobby);
+        QVERIFY(pDialog);
+        QCoreApplication::processEvents();
+        const QList<QTabWidget*> aTabs = pDialog->findChildren<QTabWidget*>();
+        QTabWidget* pTabs = aTabs.isEmpty() ? nullptr : aTabs.first();
+        for (int iPage = 0; iPage < (pTabs ? pTabs->count() : 1); ++iPage) {
+            if (pTabs)
+                pTabs->setCurrentIndex(iPage);
+            QCoreApplication::processEvents();
+            aCuts << Cuts(pDialog);
+        }
+        const QString sShots = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        if (!sShots.isEmpty()) {
+            QString sTag = QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char('-') + sFont;
+            const QString sName = QStringLiteral("dialog-%1.png").arg(sTag.replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
+            QVERIFY(pDialog->grab().save(QDir(sShots).filePath(sName)));
+        }
+        if (pDialog->parent() != pLobby)
+            delete pDialog;
+        CloseBoxes();
+        LobbyTest::CloseLobbies();
+    }
+
 private slots:
+    void initTestCase() { LobbyTest::StartSuite(); }
+    void cleanupTestCase() { CClock::SetSource(nullptr); }
+
+    // Every label, button and spin box of every dialog shows its whole text in the program's
+    // skin and fonts, the caller's texts too: the forms' sizes are the least they take.
+    void dialogsShowWholeTexts_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("text");
+        for (const char* pDialog : {"GoToGame", "Password", "GameSettings", "Options", "LoginDialog",
+                                    "LobbyLaunchDialog", "AddFriendDlg", "AddFriendToGroupDlg", "NewGroupDlg"})
+            QTest::newRow(pDialog) << QString::fromLatin1(pDialog) << QString();
+        for (const char* pDialog : {"GameInfo", "ProgressStatus", "MoveFriendDlg", "RenameGroupDlg"}) {
+            QTest::addRow("%s", pDialog) << QString::fromLatin1(pDialog) << QStringLiteral("Come and play");
+            QTest::addRow("%s, non-ASCII", pDialog) << QString::fromLatin1(pDialog) << NON_ASCII;
+            QTest::addRow("%s, hostile", pDialog) << QString::fromLatin1(pDialog) << HOSTILE;
+        }
+        QTest::newRow("Launch") << "Launch" << QString();
+        QTest::newRow("Launch, game exited")
+            << "Launch" << "Game was exited -- press resume to return to the lobby.";
+        QTest::newRow("Launch, non-ASCII") << "Launch" << NON_ASCII;
+        QTest::newRow("Launch, hostile") << "Launch" << HOSTILE;
+    }
+    void dialogsShowWholeTexts()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, text);
+        LobbyTest::CProgramSkin skin;
+        const QFont desktop = QApplication::font();
+        QStringList aCuts;
+        // The desktop's font, then a larger one as another desktop may set.
+        for (const qreal dScale : {1.0, 1.5}) {
+            QFont font = desktop;
+            font.setPointSizeF(desktop.pointSizeF() * dScale);
+            QApplication::setFont(font);
+            QStringList aShown;
+            Measure(dialog, text, QStringLiteral("%1pt").arg(font.pointSizeF()), aShown);
+            for (const QString& sCut : std::as_const(aShown))
+                aCuts << QStringLiteral("%1pt: %2").arg(font.pointSizeF()).arg(sCut);
+        }
+        QApplication::setFont(desktop);
+        QVERIFY2(aCuts.isEmpty(), qPrintable(aCuts.join(QStringLiteral("; "))));
+    }
+
     void mainWindowForm()
     {
         QMainWindow window;
@@ -88,8 +373,14 @@ private slots:
         QCOMPARE(form.GameNum->value(), 1);
         form.GameNum->setValue(99);
         QCOMPARE(form.GameNum->value(), 75);
-        QCOMPARE(form.qpbJoin->geometry(), QRect(90, 10, 75, 23));
         QCOMPARE(form.qpbJoin->text(), QStringLiteral("Join Game"));
+        // The form's sizes are the least the widgets take, side by side.
+        QCOMPARE(form.GameNum->minimumSize(), QSize(71, 22));
+        QCOMPARE(form.qpbJoin->minimumSize(), QSize(75, 23));
+        dialog.show();
+        QVERIFY(dialog.width() >= 175 && dialog.height() >= 41);
+        QCOMPARE(form.GameNum->x(), 10);
+        QCOMPARE(form.qpbJoin->x(), form.GameNum->geometry().right() + 10);
     }
 
     void passwordForm()
@@ -99,10 +390,17 @@ private slots:
         form.setupUi(&dialog);
         QCOMPARE(dialog.objectName(), QStringLiteral("Password"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Enter Password"));
-        QCOMPARE(form.lePassword->geometry(), QRect(10, 20, 221, 20));
-        QCOMPARE(form.pbEnter->geometry(), QRect(240, 20, 75, 23));
         QCOMPARE(form.lblPassword->alignment(), Qt::AlignCenter);
+        // The form's sizes are the least the widgets take: the label over the line edit
+        // and the button beside it.
+        QCOMPARE(form.lblPassword->minimumSize(), QSize(301, 16));
+        QCOMPARE(form.lePassword->minimumSize(), QSize(221, 20));
+        QCOMPARE(form.pbEnter->minimumSize(), QSize(75, 23));
         dialog.show();
+        QCOMPARE(form.lblPassword->pos(), QPoint(10, 0));
+        QCOMPARE(form.lePassword->x(), 10);
+        QVERIFY(form.lePassword->y() >= form.lblPassword->geometry().bottom() + 4);
+        QCOMPARE(form.pbEnter->x(), form.lePassword->geometry().right() + 10);
         QApplication::setActiveWindow(&dialog);
         form.lePassword->setFocus();
         QTest::keyClick(form.lePassword, Qt::Key_Tab);

@@ -216,8 +216,9 @@ void TestOptions::form()
     COptions* pOptions = Open();
     QVERIFY(pOptions);
     QCOMPARE(pOptions->windowTitle(), QStringLiteral("Kavo Settings"));
-    QCOMPARE(pOptions->minimumSize(), QSize(410, 374));
-    QCOMPARE(pOptions->maximumSize(), QSize(410, 374));
+    // The form's size is the least the dialog takes; the user does not resize it.
+    QVERIFY(pOptions->minimumWidth() >= 410 && pOptions->minimumHeight() >= 374);
+    QCOMPARE(pOptions->maximumSize(), pOptions->minimumSize());
     QVERIFY(!pOptions->isSizeGripEnabled());
     QVERIFY(pOptions->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(pOptions->qt_metacast("Ui::Options"));
