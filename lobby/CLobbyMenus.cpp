@@ -26,12 +26,20 @@ IPlatform* Platform()
 const char* const WEB_SITE = "http://www.kavoria.net/";
 
 // A box's links go to the browser through the platform, like every other web page;
-// only web pages, never files or programs.
+// only web pages, never files or programs. They read in the skin's link colour, as in
+// the chat views, not in the platform's dark blue.
 void RouteBoxLinks(QMessageBox* pBox)
 {
     QLabel* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (!pLabel)
         return;
+    // The HTML import takes anchors' colour from the application palette, not the label's,
+    // so the colour goes into the box's own anchors.
+    const QColor link = QColor::fromString(
+        CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color"), false));
+    if (link.isValid())
+        pBox->setText(pBox->text().replace(QLatin1String("<a href="),
+                                           QStringLiteral("<a style=\"color: %1\" href=").arg(link.name())));
     pLabel->setOpenExternalLinks(false);
     QObject::connect(pLabel, &QLabel::linkActivated, pBox, [](const QString& sLink) {
         const QUrl url(sLink);

@@ -1,6 +1,6 @@
 // The lobby window's menus and tool bar by lobby mode, the entries' slots (views and
 // their setting, quick join and host, go to game, tech support, log out), and the
-// about and help boxes with where their links go.
+// about and help boxes with where their links go and the colour they read in.
 #include "CClock.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
@@ -129,6 +129,11 @@ SBox RunBox(const std::function<void()>& trigger, const std::function<void(QMess
 }
 
 const char* const SCHEMES[] = {"http", "https", "file", "ftp"};
+
+QColor SkinLink()
+{
+    return QColor::fromString(CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color")));
+}
 
 } // namespace
 
@@ -410,12 +415,53 @@ private slots:
         QVERIFY(!box.bParent);
         QVERIFY(box.bModal);
         QCOMPARE(box.format, Qt::RichText);
+        const QString sAnchor = QStringLiteral("<a style=\"color: %1\" href=").arg(SkinLink().name());
         QCOMPARE(box.sText,
                  QStringLiteral("<b>List of Helpful Guides:</b><br>"
-                                "<a href=\"http://www.kavoria.net/faq\">Frequently Asked Questions</a><br>"
-                                "<a href=\"http://www.kavoria.net/clans-guide\">Clans Guide</a><br>"
-                                "<a href=\"http://www.kavoria.net/forum\">Forums &amp; Community</a><br>"
-                                "<a href=\"http://www.kavoria.net/taxonomy_menu/2\">Support</a><br>"));
+                                "%1\"http://www.kavoria.net/faq\">Frequently Asked Questions</a><br>"
+                                "%1\"http://www.kavoria.net/clans-guide\">Clans Guide</a><br>"
+                                "%1\"http://www.kavoria.net/forum\">Forums &amp; Community</a><br>"
+                                "%1\"http://www.kavoria.net/taxonomy_menu/2\">Support</a><br>").arg(sAnchor));
+    }
+
+    // The boxes' links are drawn in the skin's link colour, as the chat views' are, not in
+    // the platform's blue, which hardly reads on the skin's dark ground.
+    void boxLinksInTheSkinsColour_data()
+    {
+        QTest::addColumn<bool>("about");
+        QTest::newRow("about") << true;
+        QTest::newRow("help") << false;
+    }
+    void boxLinksInTheSkinsColour()
+    {
+        QFETCH(bool, about);
+        CProgramSkin skin;
+        CLobby* pLobby = Join(CardsOf(4));
+        QImage shown;
+        QPixmap box;
+        RunBox([&] { about ? pLobby->mAbout() : pLobby->mHelp(); },
+               [&](QMessageBox* pBox) {
+                   QCoreApplication::processEvents();
+                   box = pBox->grab();
+                   if (QLabel* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                       shown = pLabel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+               });
+        QVERIFY(!shown.isNull());
+        const QColor link = SkinLink();
+        int iLink = 0;
+        int iBlue = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                iLink += qAbs(pixel.red() - link.red()) + qAbs(pixel.green() - link.green())
+                                 + qAbs(pixel.blue() - link.blue()) < 60 ? 1 : 0;
+                iBlue += pixel.blue() > pixel.red() + 80 && pixel.blue() > pixel.green() + 80 ? 1 : 0;
+            }
+        }
+        const QString sShots = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+        if (!sShots.isEmpty())
+            QVERIFY(box.save(QDir(sShots).filePath(QStringLiteral("box-%1.png").arg(QLatin1String(QTest::currentDataTag())))));
+        QVERIFY2(iLink >= 20 && iBlue == 0, qPrintable(QStringLiteral("%1 pixels in the link colour, %2 blue").arg(iLink).arg(iBlue)));
     }
 
     void helpLinks_data()
