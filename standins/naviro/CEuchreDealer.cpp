@@ -368,7 +368,7 @@ void CEuchreDealer::StartGame(qint64 iAt)
     m_aScore[0] = m_aScore[1] = 0;
     m_iDealer = int(m_random() % 4);
     Say(iAt, QStringLiteral("The game begins: %1 against %2. First to %3 points wins.")
-                 .arg(TeamName(0), TeamName(1)).arg(kWinningScore));
+                 .arg(TeamName(0), TeamName(1), QString::number(kWinningScore)));
     Deal(iAt);
 }
 
@@ -544,6 +544,8 @@ void CEuchreDealer::ScoreHand(qint64 iAt)
             Broadcast(iAt, PLT_CARD_GAME_POINT, CBody().Int(iSeat));
     const QString sHow = iMade == kHandSize ? QStringLiteral("take all five tricks")
                          : iMade >= 3       ? QStringLiteral("make their trump with %1 tricks").arg(iMade)
+                         : iMade == 1       ? QStringLiteral("are euchred with 1 trick")
+                         : iMade == 0       ? QStringLiteral("are euchred without a trick")
                                             : QStringLiteral("are euchred with %1 tricks").arg(iMade);
     Say(iAt, QStringLiteral("%1 %2: %3 %4 to %5. Score: %6 %7, %8 %9.")
                  .arg(TeamName(m_iMakers), sHow, QString::number(iPoints),
@@ -551,7 +553,7 @@ void CEuchreDealer::ScoreHand(qint64 iAt)
                       TeamName(0), QString::number(m_aScore[0]), TeamName(1), QString::number(m_aScore[1])));
     if (m_aScore[iTeam] >= kWinningScore) {
         Say(iAt, QStringLiteral("%1 win the game, %2 to %3!")
-                     .arg(TeamName(iTeam)).arg(m_aScore[iTeam]).arg(m_aScore[1 - iTeam]));
+                     .arg(TeamName(iTeam), QString::number(m_aScore[iTeam]), QString::number(m_aScore[1 - iTeam])));
         Later(iAt + kGamePause, &CEuchreDealer::EndGame);
         return;
     }

@@ -216,8 +216,9 @@ void CLobbySim::Say(SLobby& lobby, const SPlayer& speaker, int iChannel, const Q
         return;
     for (const SPlayer& p : std::as_const(lobby.players)) {
         if (p.bSimulated && !p.bMuted && sText.contains(p.sName, Qt::CaseInsensitive)) {
-            const QString sAnswer = QString::fromLatin1(s_answers[quint32(qHash(sText, 0)) % std::size(s_answers)])
-                                        .arg(speaker.sName);
+            const QString sLine = QString::fromLatin1(s_answers[quint32(qHash(sText, 0)) % std::size(s_answers)]);
+            // Only an answer with a marker takes the speaker's name; the others stand as they are.
+            const QString sAnswer = sLine.contains(QLatin1String("%1")) ? sLine.arg(speaker.sName) : sLine;
             const int iAnswerer = p.iId;
             const QString sName = lobby.sName;
             if (CLobbySim* pSim = Service().Sim(sName))

@@ -113,6 +113,7 @@ class TestEuchreDealer : public QObject {
 private slots:
     void init();
     void cleanup();
+    void seatsFillAndTheGameStarts_data();
     void seatsFillAndTheGameStarts();
     void seededGameToTenPoints();
     void handsScoreTheirTricks_data();
@@ -129,6 +130,7 @@ private:
         int iMakers = -1;       // the side that made trump: 0 north and south, 1 east and west
         int aTricks[2] = {};    // tricks taken by each side
         int iPoints = 0;        // as the dealer's line on the hand gives them
+        QString sScored;        // that line
         QList<int> before;      // the seats' scores as the hand was dealt
         QList<int> after;       // and as it was scored
     };
@@ -194,10 +196,12 @@ private:
     std::unique_ptr<CLobbyRecorder> m_pGui;
     std::unique_ptr<CTableRoom> m_pRoom;
     ILobbyNetwork* m_pLobby = nullptr;
+    QByteArray m_aUser = "Me";
 };
 
 void TestEuchreDealer::init()
 {
+    m_aUser = "Me";
     Load(7);
 }
 
@@ -227,7 +231,7 @@ void TestEuchreDealer::Open(const char* pLobby, int iGame)
     m_pGui = std::make_unique<CLobbyRecorder>(m_log);
     m_pRoom = std::make_unique<CTableRoom>();
     const LobbyDescriptor d = Lobby(pLobby);
-    m_pLobby = GetINetwork()->CreateILobbyNetwork("Me", "pw", KAVORIA_CLIENT_ID, 106, 1, &d, m_pGui.get());
+    m_pLobby = GetINetwork()->CreateILobbyNetwork(m_aUser.constData(), "pw", KAVORIA_CLIENT_ID, 106, 1, &d, m_pGui.get());
     QVERIFY(m_pLobby);
     m_pLobby->Poll();
     m_pRoom->m_pNetwork = m_pLobby->CreateIGRNetwork(iGame, "", m_pRoom.get());
@@ -267,17 +271,30 @@ QStringList TestEuchreDealer::PlayMyTurn()
     return refusals << QStringLiteral("no card was taken");
 }
 
+void TestEuchreDealer::seatsFillAndTheGameStarts_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::newRow("plain name") << QByteArray("Me");
+    QTest::newRow("non-ASCII name") << QByteArray("Zo\xc3\xab");
+    QTest::newRow("hostile name") << QByteArray("<b>%3&%1</b>");
+}
+
 void TestEuchreDealer::seatsFillAndTheGameStarts()
 {
+    QFETCH(QByteArray, user);
+    const QString sUser = QString::fromUtf8(user);
+    // A seat button shows an "&" of the name as it stands.
+    const QString sButton = QString(sUser).replace(u'&', QLatin1String("&&"));
+    m_aUser = user;
     Open();
-    QCOMPARE(Table().GetLocalPlayerName(), QStringLiteral("Me"));
+    QCOMPARE(Table().GetLocalPlayerName(), sUser);
     QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_WAITING));
     for (int i = 0; i < kCardSeats; ++i)
         QCOMPARE(Table().GetSeatButton(i)->text(), QStringLiteral("Take Seat"));
     QTest::mouseClick(Table().seatButtonS, Qt::LeftButton);
     m_pLobby->Poll();
     QVERIFY(NaviroControl::Journal().contains(QStringLiteral("Room.SendData game=1 type=131073 payload=yes")));
-    QCOMPARE(Table().seatButtonS->text(), QStringLiteral("Me"));
+    QCOMPARE(Table().seatButtonS->text(), sButton);
     // One simulated player a moment, in the empty seats.
     Step(700);
     QCOMPARE(Table().seatButtonN->text(), QStringLiteral("Robo_Rita"));
@@ -295,8 +312,10 @@ void TestEuchreDealer::seatsFillAndTheGameStarts()
     QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_PLAYING));
     QCOMPARE(Table().GetMySeat(), 2);
     QCOMPARE(South()->GetCardCount(), 5);
-    QCOMPARE(South()->GetPlayerName(), QStringLiteral("Me"));
+    QCOMPARE(South()->GetPlayerName(), sUser);
     QCOMPARE(Table().GetSeat(0)->GetPlayerName(), QStringLiteral("Robo_Rita"));
+    QVERIFY(m_pRoom->m_chat.contains(QStringLiteral("-1: The game begins: Robo_Rita and %1 against Robo_Rex and Robo_Rosa. "
+                                                    "First to 10 points wins.").replace(QLatin1String("%1"), sUser)));
     QVERIFY(m_pRoom->m_chat.filter(QRegularExpression(QStringLiteral("^-1: .* deals and turns up the .*\\. Trump: "))).size() == 1);
     // No hidden card leaves the service: every seat message carries only the user's own codes.
     for (const auto& message : std::as_const(m_pRoom->m_messages)) {
@@ -391,6 +410,7 @@ void TestEuchreDealer::PlayGame(int iSeed, QList<SHand>* pHands, QString* pWon)
                 SHand& hand = pHands->last();
                 QCOMPARE(hand.aTricks[0] + hand.aTricks[1], 5);
                 hand.iPoints = m.captured(1).toInt();
+                hand.sScored = sLine;
                 hand.after = Scores();
             }
             if (won.match(sLine).hasMatch()) {
@@ -455,12 +475,16 @@ void TestEuchreDealer::handsScoreTheirTricks_data()
     QTest::addColumn<int>("makersTricks");
     QTest::addColumn<int>("points");
     QTest::addColumn<bool>("toMakers");
-    QTest::newRow("makers take 3 tricks: 1 point") << 7 << 3 << 1 << true;
-    QTest::newRow("makers take 4 tricks: 1 point") << 7 << 4 << 1 << true;
-    QTest::newRow("march, makers take all 5: 2 points") << 7 << 5 << 2 << true;
-    QTest::newRow("euchred with 2 tricks: 2 points to the defenders") << 2 << 2 << 2 << false;
-    QTest::newRow("euchred with 1 trick: 2 points to the defenders") << 7 << 1 << 2 << false;
-    QTest::newRow("euchred with no trick: 2 points to the defenders") << 7 << 0 << 2 << false;
+    QTest::addColumn<QString>("says");
+    QTest::newRow("makers take 3 tricks: 1 point") << 7 << 3 << 1 << true << " make their trump with 3 tricks: 1 point to ";
+    QTest::newRow("makers take 4 tricks: 1 point") << 7 << 4 << 1 << true << " make their trump with 4 tricks: 1 point to ";
+    QTest::newRow("march, makers take all 5: 2 points") << 7 << 5 << 2 << true << " take all five tricks: 2 points to ";
+    QTest::newRow("euchred with 2 tricks: 2 points to the defenders") << 2 << 2 << 2 << false
+                                                                      << " are euchred with 2 tricks: 2 points to ";
+    QTest::newRow("euchred with 1 trick: 2 points to the defenders") << 7 << 1 << 2 << false
+                                                                     << " are euchred with 1 trick: 2 points to ";
+    QTest::newRow("euchred with no trick: 2 points to the defenders") << 7 << 0 << 2 << false
+                                                                      << " are euchred without a trick: 2 points to ";
 }
 
 void TestEuchreDealer::handsScoreTheirTricks()
@@ -469,6 +493,7 @@ void TestEuchreDealer::handsScoreTheirTricks()
     QFETCH(int, makersTricks);
     QFETCH(int, points);
     QFETCH(bool, toMakers);
+    QFETCH(QString, says);
     QList<SHand> hands;
     QString sWon;
     PlayGame(seed, &hands, &sWon);
@@ -490,6 +515,7 @@ void TestEuchreDealer::handsScoreTheirTricks()
                  qPrintable(QStringLiteral("hand %1: scores %2 after %3, expected %4")
                                 .arg(kinds.size()).arg(ScoreText(hand.after), ScoreText(hand.before), ScoreText(expected))));
         QCOMPARE(hand.iPoints, points);
+        QVERIFY2(hand.sScored.contains(says), qPrintable(hand.sScored));
     }
     QVERIFY2(iSeen, qPrintable(QStringLiteral("no such hand; the makers' tricks of each: %1").arg(kinds.join(u' '))));
 }

@@ -8,6 +8,7 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CTestEnvironment.h"
+#include "CWarningRecorder.h"
 #include "CardGameMessages.h"
 #include "IGame.h"
 #include "CLobbySuite.h"
@@ -167,7 +168,7 @@ private slots:
 
     // The whole game: seats, the deal, every trick with a legal card of the user's, the
     // points, and the result in the room chat; then the table waits again, and Esc on
-    // it leaves the room and its table where they are.
+    // it leaves the room and its table where they are. Qt has nothing to say about the game.
     void wholeGameInTheRoom()
     {
         const QString sShots = ScreenshotDir();
@@ -181,6 +182,7 @@ private slots:
         CTableView table(pBoard);
         QCOMPARE(table.Button("seatButtonS")->text(), QStringLiteral("Take Seat"));
 
+        CWarningRecorder warnings;
         QTest::mouseClick(table.Button("seatButtonS"), Qt::LeftButton);
         Tick();
         QCOMPARE(table.Button("seatButtonS")->text(), QStringLiteral("bob"));
@@ -310,6 +312,7 @@ private slots:
         QVERIFY(pTable);
         QVERIFY(!pTable->isHidden());
         QCOMPARE(pTable->parentWidget() ? pTable->window() : nullptr, static_cast<QWidget*>(pRoom.data()));
+        QCOMPARE(warnings.Matching(QString()), QStringList());
     }
 };
 

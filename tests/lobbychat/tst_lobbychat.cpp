@@ -7,6 +7,7 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CTestEnvironment.h"
+#include "CWarningRecorder.h"
 #include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "MyInstantMessenger.h"
@@ -322,6 +323,33 @@ private slots:
         QVERIFY(NaviroControl::Inject(QStringLiteral("lobby chat Ann 0 <b>anyone</b> for a game?")));
         Tick();
         QCOMPARE(pLobby->Chat_Lobby->toPlainText(), QStringLiteral("<Ann> <b>anyone</b> for a game?"));
+    }
+
+    // A simulated player named in the user's line answers after a moment, the user's name
+    // in his answer as it stands, and Qt has nothing to say about any of it.
+    void namedPlayerAnswers_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("plain") << "hi Rex";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße, rex ✓");
+        QTest::newRow("hostile") << "<b>%1 & \"REX\"</b>";
+    }
+    void namedPlayerAnswers()
+    {
+        QFETCH(QString, typed);
+        QVERIFY(NaviroControl::ExtendScenario(QStringLiteral("player lobby=\"Room 1\" name=Rex\npace 3600000\n")));
+        CLobby* pLobby = OpenConnected();
+        NaviroControl::SetSimulation(true);
+        CWarningRecorder warnings;
+        pLobby->ChatSend_Lobby->setText(typed);
+        pLobby->Send_Lobby->click();
+        Tick(1500);
+        const QStringList lines = pLobby->Chat_Lobby->toPlainText().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QStringLiteral("<bob> ") + typed);
+        const QStringList answers{"<Rex> yes?", "<Rex> hi bob :D", "<Rex> not now, sorry", "<Rex> sure, host one ;)"};
+        QVERIFY2(answers.contains(lines.at(1)), qPrintable(lines.at(1)));
+        QCOMPARE(warnings.Matching(QString()), QStringList());
     }
 
     void pluginsSeeEveryShownOrUnknownLine()

@@ -1,5 +1,6 @@
 // The lobby, room and messenger connections of the embedded service, on the manual clock.
 #include "CRecorder.h"
+#include "CWarningRecorder.h"
 #include "NaviroControl.h"
 #include <QtTest>
 #include <cstring>
@@ -64,6 +65,8 @@ private slots:
     void lobbyRefusals();
     void chatEchoAndChannels_data();
     void chatEchoAndChannels();
+    void namedPlayerAnswers_data();
+    void namedPlayerAnswers();
     void moderation();
     void moderationNeedsStaff();
     void hostRoomOrderAndUpdate();
@@ -288,6 +291,48 @@ void TestNaviroLobby::chatEchoAndChannels()
     QVERIFY(m_log.isEmpty());
     pLobby->Poll();
     QCOMPARE(m_log, QStringList({expected}));
+    pLobby->Release();
+}
+
+void TestNaviroLobby::namedPlayerAnswers_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::newRow("plain name") << QByteArray("me");
+    QTest::newRow("non-ASCII name") << QByteArray("Zo\xc3\xab \xc3\x86r\xc3\xb8");
+    QTest::newRow("hostile name") << QByteArray("<b>%1 & \"%2\"</b>");
+}
+
+void TestNaviroLobby::namedPlayerAnswers()
+{
+    QFETCH(QByteArray, user);
+    const QString sUser = QString::fromUtf8(user);
+    // Nobody acts of his own accord meanwhile: the answers are all that is said.
+    QVERIFY(NaviroControl::ExtendScenario(QStringLiteral("pace 3600000")));
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui, user.constData());
+    pLobby->Poll();
+    NaviroControl::SetSimulation(true);
+    const QStringList plain{"yes?", "not now, sorry", "sure, host one ;)"};
+    const QString sNamed = QStringLiteral("hi %1 :D").replace(QLatin1String("%1"), sUser);
+    CWarningRecorder warnings;
+    bool bNamedSeen = false, bPlainSeen = false;
+    // Bob answers every line that names him, in any case, after a moment; the line picks the answer.
+    for (const char* pLine : {"hi Bob", "bob?", "BOB, a game?", "Bob :)", "where is bob", "bob bob", "yo Bob!", "bob, %1"}) {
+        m_log.clear();
+        const ChatRecord r = Chat(0, QString::fromLatin1(pLine));
+        pLobby->SendChat(&r);
+        NaviroControl::Advance(1500);
+        pLobby->Poll();
+        QCOMPARE(m_log.size(), 2);
+        QCOMPARE(m_log.at(0), QStringLiteral("chat 4 0 ") + QLatin1String(pLine));
+        QVERIFY2(m_log.at(1).startsWith(QLatin1String("chat 2 0 ")), qPrintable(m_log.at(1)));
+        const QString sAnswer = m_log.at(1).mid(9);
+        bNamedSeen |= sAnswer == sNamed;
+        bPlainSeen |= plain.contains(sAnswer);
+        QVERIFY2(sAnswer == sNamed || plain.contains(sAnswer), qPrintable(sAnswer));
+    }
+    QVERIFY(bNamedSeen && bPlainSeen);
+    QCOMPARE(warnings.Matching(QString()), QStringList());
     pLobby->Release();
 }
 

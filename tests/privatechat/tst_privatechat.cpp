@@ -6,6 +6,7 @@
 #include "CChatWindow.h"
 #include "CSmileyBrowser.h"
 #include "CTestEnvironment.h"
+#include "CWarningRecorder.h"
 #include "FieldText.h"
 #include "FriendsTestWorld.h"
 #include "IPlatform.h"
@@ -431,7 +432,7 @@ private slots:
     }
 
     // Simulated friends answer after two seconds, with their record; a friend in Do Not
-    // Disturb or one who never answers does not.
+    // Disturb or one who never answers does not. Qt has nothing to say about it.
     void friendAnswers_data()
     {
         QTest::addColumn<QString>("name");
@@ -449,6 +450,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, answers);
         PrivateChatDlg* pChat = OpenChat(name);
+        CWarningRecorder warnings;
         QVERIFY(pChat->SendText(QStringLiteral("hi there")));
         Tick(1900);
         QCOMPARE(Shown(pChat), QStringLiteral("<bob> hi there"));
@@ -461,6 +463,7 @@ private slots:
             QVERIFY2(aLines.last().startsWith(QLatin1Char('<') + shown + QStringLiteral("> ")), qPrintable(aLines.last()));
             QCOMPARE(Tree()->GetChatWindowCount(), 1);
         }
+        QCOMPARE(warnings.Matching(QString()), QStringList());
     }
 
     // The test plug-in logs every shown line, own and partner's, as it came.
