@@ -1,8 +1,9 @@
 // The scenario text of the embedded service: a text is taken whole, or refused with
 // its source, line and fault; a taken text may be extended by itself. The world it
 // makes is then served: the lobby list and the first lobby it names are opened and
-// polled while time passes, and every record that comes out keeps its texts inside
-// their fields.
+// polled for some simulated minutes while timed commands run and simulated players act
+// on the numbers the text gave them, and every record that comes out keeps its texts
+// inside their fields.
 #include "FuzzChecks.h"
 #include "FieldText.h"
 #include "INetwork.h"
@@ -61,11 +62,15 @@ public:
         if (!p || !Inside(p->name) || !Inside(p->clanTag) || !Inside(p->ip) || !Inside(p->ctrlText)
             || !Inside(p->flagCode) || !Inside(p->nation) || !Inside(p->clanName) || !Inside(p->note))
             m_sFail = "a player record with a text past its field";
+        else if (p->stateSince > 0)
+            m_sFail = "a player whose state begins after he arrives";
+        ++m_iPlayers;
     }
     void PlayerDisconnect(int, const LeaveRecord* p) override
     {
         if (p && !Inside(p->reason))
             m_sFail = "a leave record with a reason past its field";
+        --m_iPlayers;
     }
     void PlayerField(int, unsigned int, int) override {}
     void ChatMessage(int, const ChatRecord* p) override
@@ -93,19 +98,28 @@ public:
     void LobbyState(bool) override {}
     void LobbyField(int, int) override {}
     std::string m_sFail;
+    qint64 m_iPlayers = 0;
 };
+
+// Simulated time served after the load, and the work it may take: a second of it costs
+// the players then in the lobby, so a crowd gets fewer seconds and each input stays quick.
+constexpr qint64 kServeMs = 5 * 60 * 1000;
+constexpr qint64 kServeWork = 400000;
 
 // Serves the loaded world for a while: the list, then the first lobby it names.
 std::string Serve()
 {
     INetwork* pNetwork = GetINetwork();
     CListWatch list;
-    ILobbyListNetwork* pList = pNetwork->CreateILobbyListNetwork("me", "pw", 0, KAVORIA_CLIENT_ID, KAVORIA_VERSION,
+    // The lobby list (mode 1), as the launcher opens it: the login's list (0) names only the messenger.
+    ILobbyListNetwork* pList = pNetwork->CreateILobbyListNetwork("me", "pw", 1, KAVORIA_CLIENT_ID, KAVORIA_VERSION,
                                                                  "127.0.0.1", LOBBY_LIST_PORT, &list);
     CLobbyWatch lobby;
     ILobbyNetwork* pLobby = nullptr;
-    // Past the usual login delay, then on through timed commands and simulated players.
-    for (int iStep : {0, 1, 10, 100, 300, 1000, 2000, 5000, 10000}) {
+    // Past the usual login delay in small steps, then a second at a time.
+    const qint64 iStart = NaviroControl::Now();
+    qint64 iWork = 0;
+    for (int iStep : {0, 1, 10, 100, 300, 1000}) {
         NaviroControl::Advance(iStep);
         pList->Poll();
         if (!pLobby && list.m_first)
@@ -114,6 +128,14 @@ std::string Serve()
             pLobby->Poll();
         if (!list.m_sFail.empty() || !lobby.m_sFail.empty())
             break;
+    }
+    while (list.m_sFail.empty() && lobby.m_sFail.empty() && NaviroControl::Now() - iStart < kServeMs
+           && iWork < kServeWork) {
+        NaviroControl::Advance(1000);
+        pList->Poll();
+        if (pLobby)
+            pLobby->Poll();
+        iWork += 1 + qMax<qint64>(0, lobby.m_iPlayers);
     }
     if (pLobby)
         pLobby->Release();
@@ -127,7 +149,11 @@ std::string FuzzChecks::Scenario(const uint8_t* pData, size_t nSize)
 {
     const QString sText = QString::fromUtf8(reinterpret_cast<const char*>(pData), qsizetype(nSize));
     // No Reset between inputs: it builds the built-in world, which a load replaces anyway.
+    // Each input starts at service time 0 with an empty journal, so a finding replays alone
+    // and the journal does not grow from input to input.
+    NaviroControl::UseManualClock(false);
     NaviroControl::UseManualClock();
+    NaviroControl::ClearJournal();
     QString sError;
     const bool bLoaded = NaviroControl::LoadScenario(sText, &sError, QStringLiteral("fuzz"));
     if (bLoaded != sError.isEmpty())

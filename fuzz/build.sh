@@ -4,7 +4,8 @@
 #   fieldtext_fuzz  record field texts
 #   style_fuzz      the skin style file
 #   loaders_fuzz    the smiley file and the word list
-#   scenario_fuzz   the embedded service's scenario text
+#   scenario_fuzz   the embedded service's scenario text, and the world it makes served
+#                   for up to five simulated minutes (fewer for a crowd)
 #   links_fuzz      "kavo://" links and the chat view's link routing
 #   chat_fuzz       the chat text road (anchors, smileys, word mask) and the chat view
 #   cardtable_fuzz  the euchre card table's message handling

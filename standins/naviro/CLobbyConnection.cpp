@@ -5,6 +5,7 @@
 #include "FieldText.h"
 #include "INetwork.h"
 #include <QDateTime>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -43,7 +44,8 @@ PlayerRecord Record(const SPlayer& p, int iLocalId, qint64 iAt)
     FieldText::Write(r.ctrlText, p.sCtrlText);
     FieldText::Write(r.flagCode, p.sFlag);
     r.showClanTag = p.bShowClan;
-    r.stateSince = int((p.iStateStart - iAt) / 1000);
+    // A state older than an int of seconds says the oldest it can.
+    r.stateSince = int(qMax<qint64>(INT_MIN, (p.iStateStart - iAt) / 1000));
     r.muted = p.bMuted;
     r.gameInstalled = p.bInstalled;
     r.clock = int(Service().WallClock(iAt) + qint64(p.iZone) * 60);

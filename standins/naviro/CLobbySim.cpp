@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -14,6 +15,12 @@ enum { FIELD_PING = PF_Ping, FIELD_RATING = PF_Rating, FIELD_WINS = PF_Wins, FIE
 
 const char* const s_greetings[] = {"welcome %1 :)", "hi %1!", "hey %1, up for a game? ;)", "o/ %1"};
 const char* const s_roomLines[] = {"hi :)", "ready when you are", "gl hf!", "one more and we start?"};
+
+// A scenario may start a number at either end of int: a step past it stays there.
+int Saturated(qint64 iValue)
+{
+    return int(qBound(qint64(INT_MIN), iValue, qint64(INT_MAX)));
+}
 
 } // namespace
 
@@ -88,16 +95,16 @@ void CLobbySim::Step(qint64 iAt)
         // Someone's ping moves.
         SPlayer& p = lobby.players[qsizetype(Pick(quint32(lobby.players.size())))];
         if (p.bSimulated)
-            SetField(lobby, p, FIELD_PING, qBound(15, p.iPing + int(Pick(121)) - 60, 900), iAt);
+            SetField(lobby, p, FIELD_PING, int(qBound(qint64(15), qint64(p.iPing) + Pick(121) - 60, qint64(900))), iAt);
     } else if (uRoll < 54) {
         // A result comes in: wins or losses, and the rating in rated lobbies.
         SPlayer& p = lobby.players[qsizetype(Pick(quint32(lobby.players.size())))];
         if (!p.bSimulated)
             return;
         const bool bWon = Pick(2) == 0;
-        SetField(lobby, p, bWon ? FIELD_WINS : FIELD_LOSSES, bWon ? p.iWins + 1 : p.iLosses + 1, iAt);
+        SetField(lobby, p, bWon ? FIELD_WINS : FIELD_LOSSES, Saturated(qint64(bWon ? p.iWins : p.iLosses) + 1), iAt);
         if (lobby.bRated)
-            SetField(lobby, p, FIELD_RATING, p.iRating + (bWon ? 12 : -12), iAt);
+            SetField(lobby, p, FIELD_RATING, Saturated(qint64(p.iRating) + (bWon ? 12 : -12)), iAt);
     } else if (uRoll < 61) {
         // A player leaves; the full lobby keeps its crowd.
         if (lobby.iMaxPlayers > 0 && lobby.Population() >= lobby.iMaxPlayers)

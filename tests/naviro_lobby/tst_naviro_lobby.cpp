@@ -2,7 +2,9 @@
 #include "CRecorder.h"
 #include "CWarningRecorder.h"
 #include "NaviroControl.h"
+#include "ServiceCodes.h"
 #include <QtTest>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -95,6 +97,8 @@ private slots:
     void journalOfLobbyCalls();
     void journalKeepsTextsAsTheyStand();
     void sameScenarioSameEvents();
+    void extremeNumbersHold_data();
+    void extremeNumbersHold();
     void messengerSync();
     void messengerOperations();
     void messengerLost();
@@ -973,6 +977,64 @@ void TestNaviroLobby::sameScenarioSameEvents()
     QVERIFY(!runs[0].filter(QRegularExpression("^chat \\d+ 0 ")).isEmpty());
     QVERIFY(!runs[0].filter(QRegularExpression("^disconnect ")).isEmpty());
     QVERIFY(!runs[0].filter(QRegularExpression("^game ")).isEmpty());
+}
+
+void TestNaviroLobby::extremeNumbersHold_data()
+{
+    // The player's numbers as the scenario gives them, and the range of every value the
+    // simulation then sends for the field: a moved ping is one a player could have, a count
+    // at the top stays there, a rating moves by a dozen at a time without wrapping.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    QTest::newRow("ping at the bottom") << "ping=-2147483648" << int(PF_Ping) << 15 << 900;
+    QTest::newRow("ping at the top") << "ping=2147483647" << int(PF_Ping) << 15 << 900;
+    QTest::newRow("ping as 0xffffffff") << "ping=0xffffffff" << int(PF_Ping) << 15 << 900;
+    QTest::newRow("wins at the top") << "wins=2147483647" << int(PF_Wins) << INT_MAX << INT_MAX;
+    QTest::newRow("losses at the top") << "losses=2147483647" << int(PF_Losses) << INT_MAX << INT_MAX;
+    QTest::newRow("wins at the bottom") << "wins=-2147483648" << int(PF_Wins) << INT_MIN << INT_MIN + 1000;
+    QTest::newRow("rating at the top") << "rating=2147483647" << int(PF_Rating) << INT_MAX - 100000 << INT_MAX;
+    QTest::newRow("rating at the bottom") << "rating=-2147483648" << int(PF_Rating) << INT_MIN << INT_MIN + 100000;
+    QTest::newRow("playing since the oldest time") << "state=1 since=-2147483648" << int(PF_Ping) << 15 << 900;
+    QTest::newRow("every number at an end") << "ping=2147483647 rating=-2147483648 wins=2147483647 "
+                                               "losses=2147483647 incs=-2147483648 streak=2147483647 "
+                                               "userid=0xffffffff zone=840 state=1 since=-2147483648"
+                                            << int(PF_Losses) << INT_MAX << INT_MAX;
+}
+
+void TestNaviroLobby::extremeNumbersHold()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, field);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    // Ed and the user fill the lobby: nobody comes or goes, and every result is Ed's.
+    QString sError;
+    QVERIFY2(NaviroControl::LoadScenario(QStringLiteral("seed 5\nlogindelay 0\npace 100\n"
+                                                        "lobby name=Edge group=G rated=1 max=2\nplayer name=Ed %1\n")
+                                             .arg(keys),
+                                         &sError),
+             qPrintable(sError));
+    NaviroControl::Advance(30000);
+    CLobbyRecorder gui(m_log);
+    ILobbyNetwork* pLobby = Open(gui, "me", "Edge");
+    pLobby->Poll();
+    QCOMPARE(FieldText::Read(gui.records.value(1).name), QStringLiteral("Ed"));
+    // A state that began before the service did began in the past, however long ago.
+    QVERIFY2(gui.records.value(1).stateSince <= 0, qPrintable(QString::number(gui.records.value(1).stateSince)));
+    // Five simulated minutes.
+    for (int i = 0; i < 300; ++i) {
+        NaviroControl::Advance(1000);
+        pLobby->Poll();
+    }
+    const QStringList changes = m_log.filter(QRegularExpression(QStringLiteral("^field 1 %1 ").arg(field)));
+    QVERIFY(!changes.isEmpty());
+    for (const QString& sChange : changes) {
+        const qint64 iValue = sChange.section(u' ', 3).toLongLong();
+        QVERIFY2(iValue >= low && iValue <= high, qPrintable(sChange));
+    }
+    pLobby->Release();
 }
 
 void TestNaviroLobby::messengerSync()
