@@ -258,6 +258,15 @@ void CLobby::SetupGameList()
     QTableWidgetItem* pDummy = GameList->horizontalHeaderItem(9);
     KAVO_ASSERT(pDummy, "lobby/CLobbyGames");
     pDummy->setText(QString());
+    // The filler takes only what the columns leave: at its default width it kept the
+    // header wider than the list, under a scroll bar that could only hide the "#" column.
+    GameList->setColumnWidth(9, 0);
+    // The "#" column holds the lobby's highest number whole, in the skin's font.
+    if (nRooms > 0) {
+        GameList->ensurePolished();
+        const QModelIndex last = GameList->model()->index(m_aGameRows.last()->GetRow(), 0);
+        GameList->setColumnWidth(0, qMax(GameList->columnWidth(0), GameList->sizeHintForIndex(last).width()));
+    }
 
     GameList->setSortingEnabled(true);
     GameList->sortByColumn(3, Qt::AscendingOrder);

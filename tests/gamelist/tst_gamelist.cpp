@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -254,6 +256,46 @@ private slots:
             QCOMPARE(pLobby->GameList->horizontalHeaderItem(5 + i)->toolTip(), aTips.at(i));
         QCOMPARE(pLobby->GameList->horizontalHeaderItem(9)->text(), QString());
         QCOMPARE(pLobby->GameList->rowHeight(0), 21);
+    }
+
+    // Every column of the list fits its width in the program's skin, with no scroll bar
+    // across it, and the "#" column holds the lobby's highest room number whole.
+    void columnsFitTheList_data()
+    {
+        QTest::addColumn<int>("rooms");
+        QTest::addColumn<bool>("narrowest");
+        QTest::newRow("12 rooms") << 12 << false;
+        QTest::newRow("120 rooms") << 120 << false;
+        QTest::newRow("120 rooms, the narrowest list") << 120 << true;
+    }
+    void columnsFitTheList()
+    {
+        QFETCH(int, rooms);
+        QFETCH(bool, narrowest);
+        CProgramSkin skin;
+        const auto closeFirst = qScopeGuard(&CloseLobbies);
+        LobbyDescriptor record = RoomOne();
+        record.gameRooms = rooms;
+        CLobby* pLobby = OpenConnected(record);
+        QTableWidget* pList = pLobby->GameList;
+        if (narrowest)
+            pLobby->resize(pLobby->minimumSizeHint());
+        QCoreApplication::processEvents();
+        if (narrowest)
+            QCOMPARE(pList->width(), pList->minimumWidth());
+        QCOMPARE(pList->horizontalScrollBar()->maximum(), 0);
+        QVERIFY2(pList->horizontalHeader()->length() <= pList->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 pixels of columns in %2").arg(pList->horizontalHeader()->length())
+                                .arg(pList->viewport()->width())));
+        const QModelIndex last = pList->model()->index(pLobby->GetGameRow(rooms - 1)->GetRow(), 0);
+        QCOMPARE(last.data().toString(), QString::number(rooms));
+        const int iNeeded = pList->sizeHintForIndex(last).width();
+        QVERIFY2(iNeeded <= pList->columnWidth(0),
+                 qPrintable(QStringLiteral("%1 pixels for %2").arg(pList->columnWidth(0)).arg(iNeeded)));
+        const QString sDir = ScreenshotDir();
+        if (!sDir.isEmpty())
+            QVERIFY(pLobby->grab().save(
+                sDir + QStringLiteral("/listcolumns-%1%2.png").arg(rooms).arg(narrowest ? "-narrow" : "")));
     }
 
     void rowIconsFollowTheGame()
