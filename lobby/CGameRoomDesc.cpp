@@ -4,11 +4,11 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "FieldText.h"
+#include "GameTitle.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "Trace.h"
 #include <QFontMetricsF>
-#include <QTextDocument>
 #include <QtMath>
 
 namespace {
@@ -116,7 +116,7 @@ void CGameRoom::ShowTitle()
         aLines << sLine.toHtmlEscaped();
     lblTitle->setText(QStringLiteral("<b>%1<br>%2<br>%3</b>")
                           .arg(aLines.join(QLatin1String("<br>")), sState.toHtmlEscaped(), sPlayers.toHtmlEscaped()));
-    lblTitle->setToolTip(bElided ? Qt::convertFromPlainText(sTitle) : QString());
+    lblTitle->setToolTip(bElided ? GameTitleTip(sTitle) : QString());
 }
 
 void CGameRoom::UpdateSettingsText()

@@ -46,22 +46,18 @@ CTableViewItem::CTableViewItem(int iGame, CLobby* pLobby, QButtonGroup* pHostGro
 {
     setObjectName(QStringLiteral("gameTable"));
 
-    // The room number and the player count read whole, whatever their digits: the
-    // icons between them take what is left, up to the room for four.
+    // The room number and the player count read whole, whatever their digits; the icons
+    // sit beside the title, which takes what they leave and is elided to it: the first
+    // row has no room for a three-digit number, four icons and a two-digit count.
     m_pRow1 = new QWidget(this);
     m_pRow1->setObjectName(QStringLiteral("layoutWidget"));
     m_pRow1->setGeometry(5, 5, 147, 18);
     QHBoxLayout* pRow1 = NewRow(m_pRow1, "hboxLayout");
-    pRow1->setSpacing(3);
     m_pNumberLabel = NewLabel(m_pRow1, "qlTVGameNum");
-    m_pIconsLabel = NewLabel(m_pRow1, "qlTVIcons");
-    m_pIconsLabel->setMaximumWidth(75);
-    m_pIconsLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_pIconsLabel->setTextFormat(Qt::RichText);
     m_pPlayersLabel = NewLabel(m_pRow1, "qlTVPlayerNum");
     m_pPlayersLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     pRow1->addWidget(m_pNumberLabel);
-    pRow1->addWidget(m_pIconsLabel, 1);
+    pRow1->addStretch(1);
     pRow1->addWidget(m_pPlayersLabel);
 
     m_pRow2 = new QWidget(this);
@@ -71,8 +67,15 @@ CTableViewItem::CTableViewItem(int iGame, CLobby* pLobby, QButtonGroup* pHostGro
     m_pTitleLabel = NewLabel(m_pRow2, "qlTVGameTitle");
     m_pTitleLabel->setMinimumWidth(75);
     m_pTitleLabel->setMaximumWidth(165);
+    m_pTitleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_pTitleLabel->setTextFormat(Qt::PlainText);
-    pRow2->addWidget(m_pTitleLabel);
+    m_pTitleLabel->installEventFilter(this);
+    m_pIconsLabel = NewLabel(m_pRow2, "qlTVIcons");
+    m_pIconsLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_pIconsLabel->setTextFormat(Qt::RichText);
+    m_pIconsLabel->hide();
+    pRow2->addWidget(m_pTitleLabel, 1);
+    pRow2->addWidget(m_pIconsLabel);
 
     CGUI* pGui = CGUI::Instance();
     m_infoRect = pGui->GetStyleRect(QStringLiteral("TableView2"), QStringLiteral("info-button-geometry"));
@@ -147,7 +150,27 @@ bool CTableViewItem::eventFilter(QObject* pWatched, QEvent* pEvent)
     // A button about to be drawn takes the look of the box's state first.
     if (pEvent->type() == QEvent::Paint && m_bRepolish)
         Repolish();
+    // The title's width or font is known only once the box is laid out and styled.
+    if (pWatched == m_pTitleLabel && (pEvent->type() == QEvent::Resize || pEvent->type() == QEvent::FontChange))
+        ShowTitle();
     return QWidget::eventFilter(pWatched, pEvent);
+}
+
+void CTableViewItem::ShowTitle()
+{
+    const QString sShown =
+        m_pTitleLabel->fontMetrics().elidedText(m_sTitle, Qt::ElideRight, m_pTitleLabel->contentsRect().width());
+    m_pTitleLabel->setText(sShown);
+    const QString sTip = sShown == m_sTitle ? QString() : GameTitleTip(m_sTitle);
+    if (sTip != toolTip())
+        setToolTip(sTip);
+}
+
+void CTableViewItem::ShowIcons(const QString& sIcons)
+{
+    m_pIconsLabel->setText(sIcons);
+    if (m_pIconsLabel->isHidden() != sIcons.isEmpty())
+        m_pIconsLabel->setHidden(sIcons.isEmpty());
 }
 
 void CTableViewItem::Update()
@@ -159,9 +182,9 @@ void CTableViewItem::Update()
         m_pHostButton->setText(QStringLiteral("Host"));
         m_pHostButton->setEnabled(true);
         m_pInfoButton->setEnabled(false);
-        // Not clear(): it lays the label out again even when it is empty already.
-        m_pTitleLabel->setText(QString());
-        m_pIconsLabel->setText(QString());
+        m_sTitle.clear();
+        ShowTitle();
+        ShowIcons(QString());
         m_pPlayersLabel->setText(QStringLiteral("0/%1").arg(join.m_iMaxPlayers));
     } else {
         QString sText;
@@ -178,7 +201,8 @@ void CTableViewItem::Update()
         m_pInfoButton->setEnabled(true);
 
         const GameDesc& desc = m_pLobby->GetGame(m_iGame);
-        m_pTitleLabel->setText(GameTitle(desc));
+        m_sTitle = GameTitle(desc);
+        ShowTitle();
         m_pPlayersLabel->setText(QStringLiteral("%1/%2").arg(join.m_iPlayers).arg(join.m_iMaxPlayers));
         const QString sTheme = CGUI::Instance()->GetThemeFolder().toHtmlEscaped();
         QString sIcons;
@@ -190,7 +214,7 @@ void CTableViewItem::Update()
             if (icon.first)
                 sIcons += QStringLiteral("<img src=\"%1%2\">").arg(sTheme, QLatin1String(icon.second));
         }
-        m_pIconsLabel->setText(sIcons);
+        ShowIcons(sIcons);
         SetStyle(join.m_bPlaying ? STYLE_PLAYING : STYLE_JOIN);
     }
 

@@ -62,6 +62,9 @@ private:
     enum EStyle { STYLE_NONE, STYLE_HOST, STYLE_JOIN, STYLE_PLAYING };
     void SetStyle(EStyle eStyle);
     void Repolish();
+    // The title elided to its label, the whole title then in the box's tool tip.
+    void ShowTitle();
+    void ShowIcons(const QString& sIcons);
 
     int m_iGame;
     CLobby* m_pLobby;
@@ -73,6 +76,7 @@ private:
     QLabel* m_pPlayersLabel;
     QWidget* m_pRow1;
     QWidget* m_pRow2;
+    QString m_sTitle;
     QRect m_hostRect;
     QRect m_infoRect;
     // A style sheet is set only when the state class changes: each set parses it and

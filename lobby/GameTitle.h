@@ -15,3 +15,10 @@ inline QString GameTitle(const GameDesc& desc)
     }
     return sTitle;
 }
+
+// A title as a tool tip, shown as typed (markup as text) on one line: a tip's own
+// wrapping breaks a line at a "/" or inside a word ("<b>&</" and "b>").
+inline QString GameTitleTip(const QString& sTitle)
+{
+    return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(sTitle.toHtmlEscaped());
+}

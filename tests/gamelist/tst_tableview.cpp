@@ -6,6 +6,7 @@
 #include "CLobby.h"
 #include "CTableViewItem.h"
 #include "CLobbySuite.h"
+#include "FieldText.h"
 #include "FlowLayout.h"
 #include "GameListWorld.h"
 #include "IPlatform.h"
@@ -13,10 +14,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace LobbyTest;
 using namespace GameListTest;
@@ -75,6 +80,12 @@ private:
             QVERIFY2(NaviroControl::Inject(sCommand, &sError), qPrintable(sCommand + QStringLiteral(": ") + sError));
         }
         Tick();
+    }
+    // The data row's name as a file name.
+    static QString ShotName()
+    {
+        return QString::fromLatin1(QTest::currentDataTag())
+            .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"));
     }
     // The views as the window will show them.
     static QString ShownViews(CLobby* pLobby)
@@ -210,6 +221,8 @@ private slots:
         QCOMPARE(pLobby->GetTableBox(11)->GetIconsLabel()->text(), sExpected);
     }
 
+    // Titles from the network show as text, elided to the box in the skin's font, and
+    // then whole in the box's tool tip, on one line as typed.
     void titlesAreText_data()
     {
         QTest::addColumn<QString>("title");
@@ -218,11 +231,19 @@ private slots:
         QTest::newRow("hostile") << "<b>%1 & \"q\"</b><img src=x>" << "<b>%1 & \"q\"</b><img src=x>";
         QTest::newRow("line break") << "a\nb" << "a b";
         QTest::newRow("no terminator") << QString(32, QLatin1Char('t')) << QString(31, QLatin1Char('t'));
+        QTest::newRow("plain, long") << "Weltmeisterschaft Finale heute" << "Weltmeisterschaft Finale heute";
+        QTest::newRow("non-ASCII, long") << QString::fromUtf8("Größte Weltmeisterschaft ✓ 😀")
+                                         << QString::fromUtf8("Größte Weltmeisterschaft ✓ 😀");
+        QTest::newRow("hostile, long") << "<b>&</b> %1 \"q\" Weltmeisterschaft" << "<b>&</b> %1 \"q\" Weltmeisterscha";
+        QTest::newRow("one long word") << QString(31, QLatin1Char('W')) << QString(31, QLatin1Char('W'));
     }
     void titlesAreText()
     {
         QFETCH(QString, title);
         QFETCH(QString, shown);
+        CProgramSkin skin;
+        // Closed while the skin is on: taking it off a window of a hundred rooms takes long.
+        const auto closeFirst = qScopeGuard(&CloseLobbies);
         CLobby* pLobby = OpenConnected(RoomOne());
         GameDesc desc = {};
         desc.maxPlayers = 4;
@@ -230,9 +251,47 @@ private slots:
             desc.title[i] = title.at(i).unicode();
         const int32_t aList[] = {1, pLobby->FindPlayerId(QStringLiteral("Mia"))};
         pLobby->GameState(11, reinterpret_cast<const PlayerIdList*>(aList), &desc);
-        const QLabel* pTitle = pLobby->GetTableBox(11)->GetTitleLabel();
+        QCoreApplication::processEvents();
+        CTableViewItem* pBox = pLobby->GetTableBox(11);
+        const QLabel* pTitle = pBox->GetTitleLabel();
         QCOMPARE(pTitle->textFormat(), Qt::PlainText);
-        QCOMPARE(pTitle->text(), shown);
+        const QFontMetrics metrics = pTitle->fontMetrics();
+        const int iWidth = pTitle->contentsRect().width();
+        QVERIFY2(metrics.horizontalAdvance(pTitle->text()) <= iWidth,
+                 qPrintable(QStringLiteral("\"%1\" in %2 pixels").arg(pTitle->text(), QString::number(iWidth))));
+        QVERIFY(metrics.height() <= pTitle->contentsRect().height());
+        const bool bElided = metrics.horizontalAdvance(shown) > iWidth;
+        if (!bElided) {
+            QCOMPARE(pTitle->text(), shown);
+            QCOMPARE(pBox->toolTip(), QString());
+            return;
+        }
+        QVERIFY2(pTitle->text().endsWith(QChar(0x2026)) && shown.startsWith(pTitle->text().chopped(1)),
+                 qPrintable(pTitle->text()));
+        // Over the title, the tip shows the whole title as text, on one line.
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), pTitle->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(const_cast<QLabel*>(pTitle), &help);
+        QLabel* pTip = nullptr;
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (pWidget->isVisible() && pWidget->inherits("QTipLabel"))
+                pTip = qobject_cast<QLabel*>(pWidget);
+        }
+        QVERIFY(pTip);
+        QTextDocument tip;
+        tip.setHtml(pTip->text());
+        QCOMPARE(tip.toPlainText(), shown);
+        const QFontMetrics tipMetrics = pTip->fontMetrics();
+        const QString sLines = QStringLiteral("%1 pixels high, %2 wide for \"%3\"")
+                                   .arg(QString::number(pTip->contentsRect().height()),
+                                        QString::number(pTip->contentsRect().width()), shown);
+        QVERIFY2(pTip->contentsRect().height() < 2 * tipMetrics.lineSpacing(), qPrintable(sLines));
+        QVERIFY2(pTip->contentsRect().width() >= tipMetrics.horizontalAdvance(shown), qPrintable(sLines));
+        const QString sDir = ScreenshotDir();
+        if (!sDir.isEmpty()) {
+            QVERIFY(pBox->grab().save(sDir + QStringLiteral("/boxtitle-%1.png").arg(ShotName())));
+            QVERIFY(pTip->grab().save(sDir + QStringLiteral("/boxtip-%1.png").arg(ShotName())));
+        }
+        pTip->close();
     }
 
     // A box's look changes when its class changes (host, join, playing), not at every update.
@@ -467,8 +526,9 @@ private slots:
         QVERIFY(!pFar->IsLookPending());
     }
 
-    // The room number reads whole at every count of digits, and so do the player count
-    // and the icons beside it: four icons beside a three-digit room, a two-digit count.
+    // Nothing in a box is cut or covered, in the program's skin: the room number at every
+    // count of digits, the player count, the icons and the title beside them (four icons,
+    // a three-digit room and a two-digit count included).
     void roomNumbersReadWhole_data()
     {
         QTest::addColumn<int>("rooms");
@@ -484,6 +544,7 @@ private slots:
         QTest::newRow("room 12, four icons") << 12 << 11 << 2 << 4 << true << "Game 12";
         QTest::newRow("room 100, free") << 120 << 99 << 0 << 4 << false << "Game 100";
         QTest::newRow("room 118, four icons") << 120 << 117 << 4 << 4 << true << "Game 118";
+        QTest::newRow("room 118, four icons, 10 of 12") << 120 << 117 << 10 << 12 << true << "Game 118";
         QTest::newRow("room 120, 10 of 12") << 120 << 119 << 10 << 12 << false << "Game 120";
     }
     void roomNumbersReadWhole()
@@ -494,6 +555,9 @@ private slots:
         QFETCH(int, max);
         QFETCH(bool, icons);
         QFETCH(QString, number);
+        CProgramSkin skin;
+        // Closed while the skin is on: taking it off a window of a hundred rooms takes long.
+        const auto closeFirst = qScopeGuard(&CloseLobbies);
         LobbyDescriptor record = RoomOne();
         record.gameRooms = rooms;
         CLobby* pLobby = OpenConnected(record);
@@ -501,6 +565,7 @@ private slots:
             GameDesc desc = {};
             desc.maxPlayers = max;
             desc.hasPassword = desc.rated = desc.clanOnly = desc.antiCheat = icons ? 1 : 0;
+            FieldText::Write(desc.title, QStringLiteral("Weltmeisterschaft"));
             QVector<int> aPlayers;
             for (const char* pName : {"Ann", "Cid", "Dee", "Eve", "Fay", "Gus", "Hal", "Ida", "Jon", "Kim", "Lou", "Mia"})
                 aPlayers << pLobby->FindPlayerId(QLatin1String(pName));
@@ -517,20 +582,37 @@ private slots:
         const QLabel* pIcons = pBox->GetIconsLabel();
         if (icons)
             QCOMPARE(pIcons->text().count(QLatin1String("<img")), 4);
-        // Each label of the row is as wide as what it shows, and all lie inside the box.
-        const auto Needed = [](const QLabel* pLabel) {
-            return pLabel->textFormat() == Qt::RichText ? pLabel->sizeHint().width()
-                                                        : pLabel->fontMetrics().horizontalAdvance(pLabel->text());
-        };
-        for (const QLabel* pLabel : {pNumber, pIcons, pPlayers}) {
-            QVERIFY2(pLabel->contentsRect().width() >= Needed(pLabel),
-                     qPrintable(QStringLiteral("%1: %2 pixels for %3")
-                                    .arg(pLabel->objectName()).arg(pLabel->contentsRect().width()).arg(Needed(pLabel))));
-            const QRect inBox(pLabel->mapTo(pBox, QPoint(0, 0)), pLabel->size());
-            QVERIFY2(pBox->rect().contains(inBox), qPrintable(pLabel->objectName()));
+        // What each part draws, where it draws it in the box: inside the box, clear of the
+        // others, each as large as it needs.
+        QList<QPair<QString, QRect>> aDrawn;
+        for (const QLabel* pLabel : {pNumber, pIcons, pPlayers, static_cast<const QLabel*>(pBox->GetTitleLabel())}) {
+            if (pLabel->isHidden() || pLabel->text().isEmpty())
+                continue;
+            const QSize needed = pLabel->textFormat() == Qt::RichText
+                ? pLabel->sizeHint()
+                : QSize(pLabel->fontMetrics().horizontalAdvance(pLabel->text()), pLabel->fontMetrics().height());
+            const QRect contents = pLabel->contentsRect();
+            QVERIFY2(contents.width() >= needed.width() && contents.height() >= needed.height(),
+                     qPrintable(QStringLiteral("%1: %2x%3 pixels for %4x%5")
+                                    .arg(pLabel->objectName()).arg(contents.width()).arg(contents.height())
+                                    .arg(needed.width()).arg(needed.height())));
+            const Qt::LayoutDirection eDirection = pLabel->layoutDirection();
+            const QRect drawn = QStyle::alignedRect(
+                eDirection, QStyle::visualAlignment(eDirection, pLabel->alignment()), needed, contents);
+            aDrawn.append({pLabel->objectName(), QRect(pLabel->mapTo(pBox, drawn.topLeft()), drawn.size())});
         }
-        QVERIFY(pNumber->geometry().right() < pIcons->geometry().left());
-        QVERIFY(pIcons->geometry().right() < pPlayers->geometry().left());
+        for (const QWidget* pButton :
+             {static_cast<QWidget*>(pBox->GetHostButton()), static_cast<QWidget*>(pBox->GetInfoButton())})
+            aDrawn.append({pButton->objectName(), pButton->geometry()});
+        for (int i = 0; i < aDrawn.size(); ++i) {
+            QVERIFY2(pBox->rect().contains(aDrawn.at(i).second), qPrintable(aDrawn.at(i).first));
+            for (int j = i + 1; j < aDrawn.size(); ++j)
+                QVERIFY2(!aDrawn.at(i).second.intersects(aDrawn.at(j).second),
+                         qPrintable(aDrawn.at(i).first + QStringLiteral(" over ") + aDrawn.at(j).first));
+        }
+        const QString sDir = ScreenshotDir();
+        if (!sDir.isEmpty())
+            QVERIFY(pBox->grab().save(sDir + QStringLiteral("/box-%1.png").arg(ShotName())));
     }
 
     // The choice from the menu is stored and a new window (as after a restart) shows it.
