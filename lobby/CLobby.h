@@ -214,6 +214,7 @@ public slots:
     void mQuickHost();
     void mGoToGame();
     void mLogOut();
+    void mExit();
     void mSettings();
     void mTableView();
     void mListView();

@@ -7,7 +7,6 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "INetwork.h"
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -77,7 +76,7 @@ void CLobby::SetupWindow()
     const bool bGameModes = m_iLobbyMode != 2 && m_iLobbyMode != 3;
     menuFile->addAction(tr("Log &Out"), QKeySequence(tr("Ctrl+O")), this, &CLobby::mLogOut);
     menuFile->addSeparator();
-    menuFile->addAction(tr("Exit"), QKeySequence(tr("Ctrl+Q")), qApp, &QApplication::quit);
+    menuFile->addAction(tr("Exit"), QKeySequence(tr("Ctrl+Q")), this, &CLobby::mExit);
     menuOptions->addAction(tr("&Settings"), QKeySequence(tr("Ctrl+S")), this, &CLobby::mSettings);
     menuOptions->addSeparator();
     menuOptions->addAction(tr("&Lobby Launcher"), QKeySequence(tr("Ctrl+L")), this, &CLobby::mLobbyLauncher);
@@ -148,6 +147,11 @@ void CLobby::SetupWindow()
 void CLobby::mLogOut()
 {
     CGUI::Instance()->Logout(false);
+}
+
+void CLobby::mExit()
+{
+    CGUI::Instance()->Exit();
 }
 
 void CLobby::mSettings()

@@ -1,8 +1,10 @@
-// The program as a process: started from elsewhere, failing to start, and the fatal assertion.
+// The program as a process: started from elsewhere, failing to start, the fatal assertion, and
+// every Exit the user can press.
 #include "ProgramCopy.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +23,8 @@ private slots:
     void noDisplay();
     void fatalAssertion_data();
     void fatalAssertion();
+    void everyExitEndsTheProgram_data();
+    void everyExitEndsTheProgram();
 
 private:
     QString Log() const;
@@ -36,7 +40,7 @@ void TestEntry::initTestCase()
     QVERIFY(CopyProgram(m_program.path()));
     // With its skin it comes up to the log-in dialog, where it can be asked to end.
     const QDir built(qEnvironmentVariable("KAVORIA_PROGRAM_DIR"));
-    for (const char* pName : {"Template", "Resources", "Icons", "kavo.png"})
+    for (const char* pName : {"Template", "Resources", "Icons", "Games", "kavo.png"})
         QVERIFY(QFile::link(built.filePath(QLatin1String(pName)), m_program.filePath(QLatin1String(pName))));
 }
 
@@ -230,6 +234,55 @@ void TestEntry::fatalAssertion()
         const int iInner = int(sLog.indexOf(QStringLiteral("CChild::Inner")));
         QVERIFY(iInner > 0 && iInner < sLog.indexOf(QStringLiteral(" main")));
     }
+}
+
+void TestEntry::everyExitEndsTheProgram_data()
+{
+    // Pressed once the lobby window and the friends window are connected; "login" at the
+    // log-in dialog, which ends as a refused log-in.
+    QTest::addColumn<QString>("exit");
+    QTest::addColumn<int>("code");
+    QTest::newRow("lobby window: File > Exit") << "lobby-menu" << 0;
+    QTest::newRow("lobby window: Ctrl+Q") << "lobby-key" << 0;
+    QTest::newRow("lobby window: /exit in the chat") << "lobby-chat" << 0;
+    QTest::newRow("friends window: File > Exit Kavo") << "friends-menu" << 0;
+    QTest::newRow("tray: Exit Kavo") << "tray-menu" << 0;
+    QTest::newRow("login dialog: Exit") << "login" << 1;
+}
+
+void TestEntry::everyExitEndsTheProgram()
+{
+    QFETCH(QString, exit);
+    QFETCH(int, code);
+    QProcessEnvironment env = Environment();
+    QTemporaryDir runtime; // the user's own, as a session gives it
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QCoreApplication::applicationDirPath() + QStringLiteral("/qtplugins"));
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("exitpress:") + exit);
+    const QString sStore = m_elsewhere.filePath(QStringLiteral("config/Kavoria/Kavoria.conf"));
+    QFile::remove(sStore);
+    QProcess process;
+    QVERIFY2(RunToEnd(process, env), "the program runs on after its Exit");
+    const QByteArray aErrors = process.readAllStandardError();
+    QVERIFY2(process.readAllStandardOutput().contains("pressed " + exit.toLatin1() + '\n'), aErrors.constData());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit, aErrors.constData());
+    QCOMPARE(process.exitCode(), code);
+    // Nothing alarming: no warning, no sanitizer report; only what Qt says of a machine
+    // without sound and of the headless platform.
+    QList<QByteArray> aAlarming = aErrors.split('\n');
+    aAlarming.removeIf([](const QByteArray& aLine) {
+        return aLine.isEmpty() || aLine == "PulseAudioService: pa_context_connect() failed"
+            || aLine == "No audio device detected" || aLine == "This plugin does not support propagateSizeHints()";
+    });
+    QVERIFY2(aAlarming.isEmpty(), aErrors.constData());
+    const QString sLog = Log();
+    QVERIFY2(sLog.contains(QStringLiteral(" loop done\n")), qPrintable(sLog));
+    if (code != 0)
+        return;
+    // The windows saved their places on the way out.
+    QSettings store(sStore, QSettings::IniFormat);
+    for (const char* pKey : {"WM/pos.x", "IMDLG/pos.x"})
+        QVERIFY2(store.contains(QLatin1String(pKey)), pKey);
 }
 
 QTEST_GUILESS_MAIN(TestEntry)

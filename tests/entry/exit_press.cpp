@@ -1,0 +1,131 @@
+// A Qt plug-in that the program loads when asked to (QT_QPA_GENERIC_PLUGINS=exitpress:<exit>):
+// it plays a user who logs in, opens a lobby and, once the lobby window and the friends
+// window are connected, presses the named Exit, once. It knows the windows only as a user
+// does, by what they show.
+#include <QAction>
+#include <QApplication>
+#include <QGenericPlugin>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdio>
+
+namespace {
+
+QWidget* Window(const char* pClass)
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+        if (pWidget->isVisible() && QByteArray(pWidget->metaObject()->className()) == pClass)
+            return pWidget;
+    return nullptr;
+}
+
+QAction* Entry(QMenu* pMenu, const QString& sText)
+{
+    for (QAction* pAction : pMenu ? pMenu->actions() : QList<QAction*>())
+        if (pAction->text() == sText)
+            return pAction;
+    return nullptr;
+}
+
+class CExitPress : public QObject {
+public:
+    explicit CExitPress(const QString& sExit) : m_sExit(sExit)
+    {
+        QTimer::singleShot(0, this, [this] {
+            QTimer* pTimer = new QTimer(this);
+            connect(pTimer, &QTimer::timeout, this, &CExitPress::Step);
+            pTimer->start(20);
+        });
+    }
+
+private:
+    void Step()
+    {
+        if (m_bPressed)
+            return;
+        if (QWidget* pLogin = Window("CLogin")) {
+            if (m_sExit == QLatin1String("login")) {
+                Press([pLogin] { pLogin->findChild<QPushButton*>(QStringLiteral("Exit"))->click(); });
+            } else if (!m_bLoggedIn) {
+                m_bLoggedIn = true;
+                pLogin->findChild<QLineEdit*>(QStringLiteral("Username"))->setText(QStringLiteral("exitpress"));
+                pLogin->findChild<QLineEdit*>(QStringLiteral("Password"))->setText(QStringLiteral("pw"));
+                pLogin->findChild<QPushButton*>(QStringLiteral("Login"))->click();
+            }
+            return;
+        }
+        QWidget* pLauncher = Window("CLobbyLauncher");
+        if (pLauncher && !m_bLaunched) {
+            auto* pTree = pLauncher->findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+            const QList<QTreeWidgetItem*> aRows = pTree->findItems(QStringLiteral("Fortress Front"),
+                                                                   Qt::MatchExactly | Qt::MatchRecursive);
+            if (aRows.isEmpty())
+                return;
+            m_bLaunched = true;
+            pTree->setCurrentItem(aRows.first());
+            pLauncher->findChild<QPushButton*>(QStringLiteral("Launch"))->click();
+            return;
+        }
+        QWidget* pLobby = Window("CLobby");
+        QWidget* pFriends = Window("MyInstantMessenger");
+        if (!pLobby || !pFriends || pLobby->windowTitle().contains(QLatin1String("Connecting"))
+            || pFriends->windowTitle().contains(QLatin1String("Connecting")))
+            return;
+        if (m_sExit == QLatin1String("lobby-menu")) {
+            Press([pLobby] { Entry(pLobby->findChild<QMenu*>(QStringLiteral("menuFile")), QStringLiteral("Exit"))->trigger(); });
+        } else if (m_sExit == QLatin1String("lobby-key")) {
+            // The shortcut reaches the window the user works in.
+            if (QApplication::activeWindow() != pLobby) {
+                pLobby->activateWindow();
+                return;
+            }
+            Press([pLobby] { QTest::keyClick(pLobby, Qt::Key_Q, Qt::ControlModifier); });
+        } else if (m_sExit == QLatin1String("lobby-chat")) {
+            Press([pLobby] {
+                pLobby->findChild<QLineEdit*>(QStringLiteral("ChatSend_All"))->setText(QStringLiteral("/exit"));
+                pLobby->findChild<QPushButton*>(QStringLiteral("Send_All"))->click();
+            });
+        } else if (m_sExit == QLatin1String("friends-menu")) {
+            Press([pFriends] {
+                Entry(pFriends->findChild<QMenu*>(QStringLiteral("menuFile")), QStringLiteral("Exit Kavo"))->trigger();
+            });
+        } else if (m_sExit == QLatin1String("tray-menu")) {
+            Press([pFriends] {
+                Entry(pFriends->findChild<QSystemTrayIcon*>()->contextMenu(), QStringLiteral("Exit Kavo"))->trigger();
+            });
+        }
+    }
+
+    // The test reads from the program's output that the Exit was pressed.
+    template <class F> void Press(F press)
+    {
+        m_bPressed = true;
+        std::printf("pressed %s\n", qPrintable(m_sExit));
+        std::fflush(stdout);
+        press();
+    }
+
+    QString m_sExit;
+    bool m_bLoggedIn = false;
+    bool m_bLaunched = false;
+    bool m_bPressed = false;
+};
+
+} // namespace
+
+class CExitPressPlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "exit_press.json")
+public:
+    QObject* create(const QString& sKey, const QString& sSpecification) override
+    {
+        return sKey == QLatin1String("exitpress") ? new CExitPress(sSpecification) : nullptr;
+    }
+};
+
+#include "exit_press.moc"
