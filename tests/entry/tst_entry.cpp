@@ -38,7 +38,8 @@ void TestEntry::initTestCase()
 {
     // A private copy of the program, so parallel suites never share its log.
     QVERIFY(CopyProgram(m_program.path()));
-    // With its skin it comes up to the log-in dialog, where it can be asked to end.
+    // With its skin it comes up to the log-in dialog, where it can be asked to end; with its
+    // games a lobby opens without a box saying that the lobby's game is missing.
     const QDir built(qEnvironmentVariable("KAVORIA_PROGRAM_DIR"));
     for (const char* pName : {"Template", "Resources", "Icons", "Games", "kavo.png"})
         QVERIFY(QFile::link(built.filePath(QLatin1String(pName)), m_program.filePath(QLatin1String(pName))));
