@@ -1,6 +1,7 @@
 // Players arriving, changing and leaving: the window's player map, its rows, the
 // lines in the chat and the local player's own removal.
 #include "CGUI.h"
+#include "CGameInfo.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CPlayerList.h"
@@ -69,6 +70,15 @@ void ShowHiddenPlayers(CLobby* pLobby, const QMap<int, CPlayerInfo*>& players)
         else
             pLobby->UserList->RemovePlayer(it.key());
     }
+}
+
+// A list in ping order must move the row of every ping that changes.
+bool ListsOrderByPing(const CLobby* pLobby)
+{
+    const CGameRoom* pRoom = pLobby->GetGameRoom();
+    const CGameInfo* pInfo = pLobby->GetGameInfo();
+    return pLobby->UserList->OrdersByPing() || (pRoom && pRoom->PlayerList->OrdersByPing())
+           || (pInfo && pInfo->UserList->OrdersByPing());
 }
 
 } // namespace
@@ -168,8 +178,9 @@ void CLobby::PlayerField(int iPlayer, unsigned int uField, int iValue)
     switch (uField) {
     case PF_Ping:
         pInfo->SetPing(iValue);
-        // A ping that keeps its icon, or a playing player's (no icon), costs no redraw.
-        if (CPlayerInfo::GetPingIcon(pInfo->ping) == pInfo->pingIcon || pInfo->state == 1)
+        // A ping that keeps its icon, or a playing player's (no icon), costs no redraw,
+        // unless a list stands in ping order: its row must move.
+        if ((CPlayerInfo::GetPingIcon(pInfo->ping) == pInfo->pingIcon || pInfo->state == 1) && !ListsOrderByPing(this))
             return;
         break;
     case PF_State: pInfo->state = iValue; break;

@@ -176,6 +176,8 @@ void CPlayerList::UpdatePlayer(int iPlayerId, const QString& sGroup)
     }
     const QString sSuffix = IsFlat() && sGroup == QLatin1String("Host") ? QStringLiteral(" [Host]") : QString();
     if (pRow) {
+        // The tree moves a refilled row itself: an icon set again, even the same one, counts
+        // as a change of the ping column.
         pLobby->FindPlayerInfo(iPlayerId)->UpdateItem(pRow, sSuffix, m_rowLook);
     } else {
         pRow = MakeRow(iPlayerId, sSuffix);
@@ -275,6 +277,14 @@ void CPlayerList::TakeRows(QTreeWidgetItem* pParent, const QList<QTreeWidgetItem
         pParent->takeChild(*it);
 }
 
+bool CPlayerList::OrdersByPing() const
+{
+    return isSortingEnabled() && header()->sortIndicatorSection() == QPlayerTreeItem::PING_COLUMN;
+}
+
+// The binary search needs the parent's rows in the header's order: every change of a sort
+// key puts its row into the buffer (a ping too, in ping order), so the flush has taken out
+// every row that could stand out of order.
 void CPlayerList::PlaceRows(QTreeWidgetItem* pParent, QList<QTreeWidgetItem*> aRows)
 {
     if (!isSortingEnabled()) {

@@ -52,6 +52,8 @@ public:
     QTreeWidgetItem* GetGroup(const QString& sName) const { return m_groups.value(sName); }
     unsigned int GetRedrawInterval() const { return m_uRedrawInterval; }
     int GetBufferSize() const { return int(m_updateBuffer.size()); }
+    // The rows stand in ping order: a changed ping must move its row, whatever its icon.
+    bool OrdersByPing() const;
     // The player's context menu, built but not run (ContextMenu runs it); null for a player gone.
     QMenu* BuildContextMenu(int iPlayerId);
 

@@ -107,11 +107,11 @@ bool QPlayerTreeItem::operator<(const QTreeWidgetItem& other) const
     const CPlayerInfo& a = *m_pRecord;
     const CPlayerInfo& b = *pOther->m_pRecord;
     switch (m_pView ? m_pView->header()->sortIndicatorSection() : -1) {
-    case 0:
+    case PING_COLUMN:
         if (a.ping != b.ping)
             return a.ping < b.ping;
         break;
-    case 2:
+    case RATING_COLUMN:
         if (a.rating != b.rating)
             return a.rating < b.rating;
         break;

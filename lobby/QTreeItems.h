@@ -69,6 +69,10 @@ public:
     ~QPlayerTreeItem() override;
     bool operator<(const QTreeWidgetItem& other) const override;
 
+    // The columns whose own figure orders the rows; every other column orders by name.
+    static constexpr int PING_COLUMN = 0;
+    static constexpr int RATING_COLUMN = 2;
+
     int GetPlayerId() const { return m_iPlayerId; }
     CPlayerInfo* GetRecord() const { return m_pRecord; }
     CLobby* GetOwner() const { return m_pOwner; }

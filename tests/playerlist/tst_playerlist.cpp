@@ -23,7 +23,10 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -486,21 +489,29 @@ private slots:
 
     // Rows stay in the header's order through flushes that add, change, move and remove
     // players, also after a click on a column header; each flush places the rows it
-    // changes and leaves the others where they are, without sorting the list again.
+    // changes and leaves the others where they are, without sorting the list again. In
+    // ping order a ping moves its row also when its picture stays, or when its player
+    // plays and shows none.
     void orderKeptThroughFlushes_data()
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<Qt::SortOrder>("order");
-        QTest::newRow("name") << 1 << Qt::AscendingOrder;
-        QTest::newRow("name, descending") << 1 << Qt::DescendingOrder;
-        QTest::newRow("rating") << 2 << Qt::AscendingOrder;
-        QTest::newRow("rating, descending") << 2 << Qt::DescendingOrder;
-        QTest::newRow("ping") << 0 << Qt::AscendingOrder;
+        QTest::addColumn<QString>("changes");
+        const std::pair<int, QString> aColumns[] = {{1, "name"}, {2, "rating"}, {0, "ping"}};
+        for (const auto& [iColumn, sColumn] : aColumns) {
+            for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                const QString sRow = sColumn + (order == Qt::DescendingOrder ? QStringLiteral(", descending") : QString());
+                QTest::newRow(qPrintable(sRow)) << iColumn << order << "fields";
+                for (const QString sChanges : {"pings under one picture", "pings of playing players"})
+                    QTest::newRow(qPrintable(sRow + QStringLiteral(": ") + sChanges)) << iColumn << order << sChanges;
+            }
+        }
     }
     void orderKeptThroughFlushes()
     {
         QFETCH(int, column);
         QFETCH(Qt::SortOrder, order);
+        QFETCH(QString, changes);
         Open(0, false, true);
         CPlayerList* pList = m_pLobby->UserList;
         pList->resize(250, 400);
@@ -511,6 +522,7 @@ private slots:
                                              i % 31 == 0 ? 3 - i % 2 : 0);
                 record.rating = 1000 + i * 37 % 300;
                 record.ping = 10 + i * 53 % 3000;
+                record.state = i % 4 == 0 ? 1 : 0;
                 pGUI->PlayerConnect(i, &record);
             }
         });
@@ -522,17 +534,22 @@ private slots:
             QTest::mouseClick(pList->header()->viewport(), Qt::LeftButton, Qt::NoModifier, header);
         QCOMPARE(pList->header()->sortIndicatorSection(), column);
         QCOMPARE(pList->header()->sortIndicatorOrder(), order);
+        // Each group as it stands against the same rows sorted whole, as the header sorts them.
         auto inOrder = [&](QString* pFault) {
             for (int g = 0; g < pList->topLevelItemCount(); ++g) {
                 const QTreeWidgetItem* pGroup = pList->topLevelItem(g);
-                for (int i = 1; i < pGroup->childCount(); ++i) {
-                    const QTreeWidgetItem* pBefore = pGroup->child(i - 1);
-                    const QTreeWidgetItem* pAfter = pGroup->child(i);
-                    if (order == Qt::AscendingOrder ? *pAfter < *pBefore : *pBefore < *pAfter) {
-                        *pFault = pGroup->text(0) + QStringLiteral(": ") + pBefore->text(1) + QStringLiteral(" before ")
-                                  + pAfter->text(1);
-                        return false;
-                    }
+                QList<const QTreeWidgetItem*> aRows;
+                for (int i = 0; i < pGroup->childCount(); ++i)
+                    aRows << pGroup->child(i);
+                QList<const QTreeWidgetItem*> aSorted = aRows;
+                std::stable_sort(aSorted.begin(), aSorted.end(), [order](const QTreeWidgetItem* pA, const QTreeWidgetItem* pB) {
+                    return order == Qt::AscendingOrder ? *pA < *pB : *pB < *pA;
+                });
+                const auto mismatch = std::mismatch(aRows.cbegin(), aRows.cend(), aSorted.cbegin());
+                if (mismatch.first != aRows.cend()) {
+                    *pFault = pGroup->text(0) + QStringLiteral(": ") + (*mismatch.first)->text(1) + QStringLiteral(" where ")
+                              + (*mismatch.second)->text(1) + QStringLiteral(" belongs");
+                    return false;
                 }
             }
             return true;
@@ -542,19 +559,39 @@ private slots:
         for (int iPass = 0; iPass < 4; ++iPass) {
             QTreeWidgetItem* pKept = pList->GetRow(3 + iPass);
             pList->setCurrentItem(pKept);
-            Connection()->Queue([iPass](ILobbyGUI* pGUI) {
-                // A few changes, then (third pass) a wave larger than the rest of the list.
-                const int nChanges = iPass == 2 ? 150 : 5;
-                for (int k = 0; k < nChanges; ++k) {
-                    const int iPlayer = 10 + (iPass * 41 + k * 13) % 189;
-                    pGUI->PlayerField(iPlayer, PF_Rating, 900 + (k * 71 + iPass) % 500);
-                    pGUI->PlayerField(iPlayer, PF_Ping, 5 + (k * 97 + iPass * 11) % 3000);
+            // A few changes, then (third pass) a wave larger than the rest of the list.
+            const int nChanges = iPass == 2 ? 150 : 5;
+            QList<std::array<int, 3>> aFields;
+            for (int k = 0; k < nChanges; ++k) {
+                const int iPlayer = 10 + (iPass * 41 + k * 13) % 189;
+                if (changes == QLatin1String("fields")) {
+                    aFields.append({iPlayer, PF_Rating, 900 + (k * 71 + iPass) % 500});
+                    aFields.append({iPlayer, PF_Ping, 5 + (k * 97 + iPass * 11) % 3000});
                     if (k % 3 == 0)
-                        pGUI->PlayerField(iPlayer, PF_State, (k + iPass) % 2);
+                        aFields.append({iPlayer, PF_State, (k + iPass) % 2});
+                    continue;
                 }
+                if (!m_pLobby->HasPlayer(iPlayer))
+                    continue;
+                const CPlayerInfo* pInfo = m_pLobby->FindPlayerInfo(iPlayer);
+                if ((pInfo->state == 1) != changes.endsWith(QLatin1String("playing players")))
+                    continue;
+                // Another reported ping, under the same picture as the player's own.
+                for (int iReported = (k * 97 + iPass * 11) % 3000;; iReported = (iReported + 1) % 3000) {
+                    const int iPing = CPlayerInfo::ScalePing(iReported);
+                    if (iPing != pInfo->ping && CPlayerInfo::GetPingIcon(iPing) == CPlayerInfo::GetPingIcon(pInfo->ping)) {
+                        aFields.append({iPlayer, PF_Ping, iReported});
+                        break;
+                    }
+                }
+            }
+            Connection()->Queue([iPass, aFields](ILobbyGUI* pGUI) {
+                for (const std::array<int, 3>& field : aFields)
+                    pGUI->PlayerField(field[0], unsigned(field[1]), field[2]);
                 const LeaveRecord leave = {};
                 pGUI->PlayerDisconnect(200 - iPass - 1, &leave);
-                const PlayerRecord record = Record(QStringLiteral("new %1").arg(iPass));
+                PlayerRecord record = Record(QStringLiteral("new %1").arg(iPass));
+                record.ping = 100 + iPass * 700;
                 pGUI->PlayerConnect(300 + iPass, &record);
             });
             QSignalSpy sorts(pList->model(), &QAbstractItemModel::layoutChanged);

@@ -1,22 +1,26 @@
 // The player list of a game room, driven by the embedded service: rows of players who
-// leave the lobby while the room still lists them.
+// leave the lobby while the room still lists them, and rows kept in ping order.
 #include "CClock.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
+#include "CPlayerInfo.h"
 #include "CPlayerList.h"
 #include "CTestEnvironment.h"
 #include "CLobbySuite.h"
 #include "FriendsTestWorld.h"
 #include "LobbyTestWorld.h"
 #include "QTreeItems.h"
+#include "ServiceCodes.h"
 #include "TestBoxes.h"
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 
 using namespace LobbyTest;
 
@@ -51,6 +55,30 @@ QStringList Rows(CPlayerList* pList)
     }
     aRows.sort();
     return aRows;
+}
+
+// The first row of the list that does not stand where the header's order puts it, by
+// its name; empty when every row does.
+QString Misplaced(CPlayerList* pList)
+{
+    const bool bDescending = pList->header()->sortIndicatorOrder() == Qt::DescendingOrder;
+    QList<QTreeWidgetItem*> aParents{pList->invisibleRootItem()};
+    for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        aParents << pList->topLevelItem(i);
+    for (QTreeWidgetItem* pParent : aParents) {
+        QList<QTreeWidgetItem*> aRows;
+        for (int i = 0; i < pParent->childCount(); ++i)
+            aRows << pParent->child(i);
+        QList<QTreeWidgetItem*> aSorted = aRows;
+        std::stable_sort(aSorted.begin(), aSorted.end(), [bDescending](QTreeWidgetItem* pA, QTreeWidgetItem* pB) {
+            return bDescending ? *pB < *pA : *pA < *pB;
+        });
+        for (int i = 0; i < aRows.size(); ++i) {
+            if (aRows.at(i) != aSorted.at(i))
+                return aRows.at(i)->text(1);
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -122,6 +150,47 @@ private slots:
         Tick(47000);
         Tick();
         QCOMPARE(pLobby->GetDeleteQueueSize(), 0);
+    }
+
+    // In ping order a member's new ping moves his row, also under the picture it had.
+    void pingOrderKept_data()
+    {
+        QTest::addColumn<bool>("plugin");
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::newRow("launcher lobby") << false << Qt::AscendingOrder;
+        QTest::newRow("launcher lobby, descending") << false << Qt::DescendingOrder;
+        QTest::newRow("plug-in lobby") << true << Qt::AscendingOrder;
+        QTest::newRow("plug-in lobby, descending") << true << Qt::DescendingOrder;
+    }
+    void pingOrderKept()
+    {
+        QFETCH(bool, plugin);
+        QFETCH(Qt::SortOrder, order);
+        CLobby* pLobby = Join(plugin ? Cards() : Fortress());
+        Tick(200);
+        CGameRoom* pRoom = Enter(pLobby, plugin ? 2 : 0);
+        QVERIFY(pRoom && pRoom->IsJoined());
+        CPlayerList* pList = pRoom->PlayerList;
+        const int iFirst = pLobby->FindPlayerId(plugin ? QStringLiteral("Fay") : QStringLiteral("Ben"));
+        const int iSecond = pLobby->FindPlayerId(plugin ? QStringLiteral("Gus") : QStringLiteral("Cid"));
+        // Reported pings from 420 to 800 show one picture.
+        pLobby->PlayerField(iFirst, PF_Ping, 420);
+        pLobby->PlayerField(iSecond, PF_Ping, 600);
+        pList->sortByColumn(0, order);
+        QCOMPARE(Misplaced(pList), QString());
+        const QString sPicture = pLobby->FindPlayerInfo(iFirst)->pingIcon;
+        pLobby->PlayerField(iFirst, PF_Ping, 790);
+        QCOMPARE(Misplaced(pList), QString());
+        pLobby->PlayerField(iSecond, PF_Ping, 430);
+        QCOMPARE(Misplaced(pList), QString());
+        QCOMPARE(pLobby->FindPlayerInfo(iSecond)->pingIcon, sPicture);
+        // The two have swapped places.
+        const QTreeWidgetItem* pParent = pList->GetRow(iFirst)->parent();
+        const auto place = [&](int iPlayer) {
+            QTreeWidgetItem* pRow = pList->GetRow(iPlayer);
+            return pParent ? pParent->indexOfChild(pRow) : pList->indexOfTopLevelItem(pRow);
+        };
+        QCOMPARE(place(iSecond) < place(iFirst), order == Qt::AscendingOrder);
     }
 
     // "Send an Invite" in the lobby's player list sends the open room's invitation to the
