@@ -1,10 +1,11 @@
 // Measures the lobby window's player list under a crowd: one poll that delivers a refresh
-// of N players and 75 rooms until the list is flushed, a flush of field changes, a wave
-// of departures with the delete queue draining later, and hovering over rows; then
-// bursts of long chat lines in one poll, through format and both panes; the game list
-// under a poll full of game events, in the list view and in the table view, and the
-// opening of a lobby window with the table view. Last, the memory of lobby windows fed by
-// the embedded service (lobbymemory.cpp): four crowded lobbies, and a simulated hour.
+// of N players and 75 rooms until the list is flushed, a flush of field changes and one of
+// pings in ping order, a wave of departures with the delete queue draining later, and
+// hovering over rows; then bursts of long chat lines in one poll, through format and both
+// panes; the game list under a poll full of game events, in the list view and in the
+// table view, and the opening of a lobby window with the table view. Last, the memory of
+// lobby windows fed by the embedded service (lobbymemory.cpp): four crowded lobbies, and
+// a simulated hour.
 // Run: build/<folder>/bench/lobbybench   (offscreen; settings in a temporary folder)
 #include "CChatWindow.h"
 #include "CClock.h"
@@ -273,6 +274,18 @@ int main(int argc, char** argv)
     });
     const double dChurn = TimedPoll(pLobby, 1300);
     bAllMet &= Report("flush of 300 field changes among 3000", dChurn, "ms", "< 20 ms", dChurn < 20);
+
+    // In ping order every ping moves its row, also one that keeps its picture or a playing player's.
+    pLobby->UserList->sortByColumn(0, Qt::AscendingOrder);
+    pConnection->Queue([](ILobbyGUI* pGUI) {
+        for (int i = 0; i < 300; ++i) {
+            const int iPlayer = 3 + i * 9;
+            pGUI->PlayerField(iPlayer, PF_Ping, 54 + iPlayer * 37 % 900);
+        }
+    });
+    const double dPings = TimedPoll(pLobby, 1300);
+    bAllMet &= Report("flush of 300 pings among 3000, in ping order", dPings, "ms", "< 20 ms", dPings < 20);
+    pLobby->UserList->sortByColumn(1, Qt::AscendingOrder);
 
     // Hovering: moves over the rows that are on screen.
     CPlayerList* pList = pLobby->UserList;
