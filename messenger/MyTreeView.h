@@ -48,6 +48,9 @@ public:
     void UnregisterChatDlg(PrivateChatDlg* pWindow);
     PrivateChatDlg* GetChatWindow(const QString& sName) const { return m_chatWindows.value(sName); }
     int GetChatWindowCount() const { return int(m_chatWindows.size()); }
+    // A picture of the theme (presence, group state, the chat windows' own) as rows, tray,
+    // window and chats show it, loaded from its file once for the tree's life.
+    QIcon ThemeIcon(const char* pFile);
 
     // Friend-map queries.
     bool HasFriend(const QString& sName) const;
@@ -158,9 +161,6 @@ private:
     };
 
     void MarkInLobbies(const QString& sName, bool bFriend);
-    // A picture of the theme (presence, group state) as rows, tray and window show it,
-    // loaded from its file once for the tree's life.
-    QIcon ThemeIcon(const char* pFile);
     void ShowBox(const QString& sText);
     void ReFile(const QString& sName, const QString& sGroup);
     void CloseChatWindows();

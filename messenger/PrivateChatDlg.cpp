@@ -11,7 +11,6 @@
 #include "ServiceCodes.h"
 #include <QApplication>
 #include <QDateTime>
-#include <QIcon>
 #include <QScrollBar>
 #include <cstring>
 
@@ -44,9 +43,8 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     setAttribute(Qt::WA_DeleteOnClose);
     m_bClosing = false;
     setWindowTitle(GetDisplayName(m_sPartner) + QStringLiteral(" - ") + tr("Conversation"));
-    const QString sTheme = CGUI::Instance()->GetThemeFolder();
-    setWindowIcon(QIcon(sTheme + QStringLiteral("Icons/online.png")));
-    pushButton->setIcon(QIcon(sTheme + QStringLiteral("Icons/SmileyTest.png")));
+    setWindowIcon(pTree->ThemeIcon("Icons/online.png"));
+    pushButton->setIcon(pTree->ThemeIcon("Icons/SmileyTest.png"));
     connect(pushButton, &QPushButton::clicked, this, &PrivateChatDlg::SmileyPopup);
     SetupChatView(conversation_textBrowser, nullptr, this);
     connect(conversation_textBrowser, &CChatWindow::privateNameClicked, this, &PrivateChatDlg::NameLinkClicked);

@@ -526,6 +526,21 @@ private slots:
         QCOMPARE(ChatWindows().size(), 2);
     }
 
+    // Every window shows the tree's pictures, each read from its file once.
+    void windowsShareTreePictures()
+    {
+        PrivateChatDlg* pAnn = OpenChat(QStringLiteral("Ann"));
+        PrivateChatDlg* pCid = OpenChat(QStringLiteral("Cid"));
+        const qint64 iOnline = Tree()->GetFriendRow(QStringLiteral("Ann"))->icon(0).cacheKey();
+        QCOMPARE(pAnn->windowIcon().cacheKey(), iOnline);
+        QCOMPARE(pCid->windowIcon().cacheKey(), iOnline);
+        auto smiley = [](PrivateChatDlg* pChat) {
+            return pChat->findChild<QPushButton*>(QStringLiteral("pushButton"))->icon();
+        };
+        QVERIFY(!smiley(pAnn).isNull());
+        QCOMPARE(smiley(pCid).cacheKey(), smiley(pAnn).cacheKey());
+    }
+
     // The user's close and the tree's close each leave the map once; both store the size,
     // and the next window of any partner takes it.
     void closingUnregistersOnce()
