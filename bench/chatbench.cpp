@@ -441,10 +441,9 @@ int main(int argc, char** argv)
                 verdict(dFullOver(dFloorPairLaidOut) <= 3.0));
     std::printf("full path / floor (laid out+bare)%9.2f x  (target <= 3: %s)\n", dFullOver(dFloorPair),
                 verdict(dFullOver(dFloorPair) <= 3.0));
-    std::printf("full path / floor (one laid out) %9.2f x  (target <= 3: %s)\n", dFullOver(dFloorLaidOut),
-                verdict(dFullOver(dFloorLaidOut) <= 3.0));
-    std::printf("full path / floor (one bare)     %9.2f x  (target <= 3: %s)\n", dFullOver(dFloorBare),
-                verdict(dFullOver(dFloorBare) <= 3.0));
+    // The path reaches two panes: a floor of one document is a plain figure, no goal.
+    std::printf("full path / floor (one laid out) %9.2f x\n", dFullOver(dFloorLaidOut));
+    std::printf("full path / floor (one bare)     %9.2f x\n", dFullOver(dFloorBare));
     for (const QString& sLine : std::as_const(aBuildLines))
         std::printf("%s\n", qPrintable(sLine));
     return 0;
