@@ -1,8 +1,11 @@
 // libFuzzer harness of the euchre card table's message handling (see CheckCardTable.cpp).
 #include "CheckCardTable.h"
+#include "FuzzMain.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+KAVORIA_FUZZ_ASAN_OPTIONS
 
 extern "C" const char* __lsan_default_suppressions()
 {

@@ -1,4 +1,7 @@
 // libFuzzer harness of the windows under any sequence of service events (see CheckEvents.cpp).
+// Every window built allocates thousands of blocks: a smaller quarantine still outlives
+// a step's frees and hands out memory still in the cache.
+#define KAVORIA_FUZZ_MORE_ASAN ":quarantine_size_mb=16"
 #include "FuzzMain.h"
 #include <vector>
 
@@ -18,14 +21,3 @@ void Prepare(int* pArgc, char*** pArgv)
 } // namespace
 
 KAVORIA_FUZZ_MAIN(Events, FuzzChecks::EventsSetup(); Prepare(pArgc, pArgv))
-
-// Every window built allocates thousands of blocks. Qt's own libraries keep no frame
-// pointers, so the frames past an allocation's caller are guesses, each a new entry in the
-// sanitizer's stack store: the store became the largest cost of a long run, and a slower
-// one as it filled. Two frames name the allocation and its caller. A smaller quarantine
-// still outlives a step's frees and hands out memory still in the cache. ASAN_OPTIONS can
-// ask for more of either.
-extern "C" const char* __asan_default_options()
-{
-    return "malloc_context_size=2:quarantine_size_mb=16";
-}
