@@ -1,4 +1,5 @@
 #include "CGameInfo.h"
+#include "BreakLongWords.h"
 #include "CGUI.h"
 #include "CLobby.h"
 #include "FieldText.h"
@@ -82,7 +83,16 @@ void CGameInfo::ShowAt(const QPoint& position)
         QString sText = QStringLiteral("<qt>%1</qt>").arg(CGUI::Instance()->FormatMessage(FieldText::Read(m_game.description)));
         sText.replace(QLatin1String("\n"), QLatin1String("<br>"));
         GameInfoDesc->setWordWrap(true);
-        GameInfoDesc->setText(sText);
+        // The label wraps between words only: a word no line of it holds is wrapped where
+        // its line is full, never cut at the popup's edge.
+        GameInfoDesc->ensurePolished();
+        const QMargins margins = GameInfoDesc->contentsMargins();
+        const int iLine = GameInfoDesc->maximumWidth() - margins.left() - margins.right() - 2 * GameInfoDesc->margin();
+        GameInfoDesc->setText(BreakLongWords(sText, GameInfoDesc->font(), iLine));
+        // As tall as its text at its width (a popup does not grow by a label's height for
+        // its width on its own), never less than the form makes it.
+        GameInfoDesc->setMinimumHeight(
+            qMax(GameInfoDesc->minimumHeight(), GameInfoDesc->heightForWidth(GameInfoDesc->maximumWidth())));
 
         UserList->AddGroup(HOST_GROUP);
         UserList->AddGroup(PLAYERS_GROUP);

@@ -128,6 +128,10 @@ void CGameRoom::InitForm()
     ChatSend->setFocus();
     lblTitle->installEventFilter(this);
     lblSettings->installEventFilter(this);
+    for (QPushButton* pButton : {qpbSend, qpbLaunch, qpbSettings, qpbExit})
+        m_aFormWidths.append({pButton, pButton->minimumWidth()});
+    // A button's text or font that changes asks its column for a new layout.
+    layoutWidget->installEventFilter(this);
 }
 
 bool CGameRoom::eventFilter(QObject* pWatched, QEvent* pEvent)
@@ -135,7 +139,15 @@ bool CGameRoom::eventFilter(QObject* pWatched, QEvent* pEvent)
     // The header's lines are made for the fonts of the left column: a new skin makes them again.
     if ((pWatched == lblTitle || pWatched == lblSettings) && pEvent->type() == QEvent::FontChange)
         ShowTitle();
+    if (pWatched == layoutWidget && pEvent->type() == QEvent::LayoutRequest)
+        FitButtons();
     return QDialog::eventFilter(pWatched, pEvent);
+}
+
+void CGameRoom::FitButtons()
+{
+    for (const auto& [pButton, iForm] : std::as_const(m_aFormWidths))
+        pButton->setMinimumWidth(qMax(iForm, pButton->sizeHint().width()));
 }
 
 void CGameRoom::MakeBoardBox()

@@ -107,6 +107,9 @@ private:
     void MakeBoardBox();
     void LayoutBoard(QWidget* pBoard);
     void KeepChatLines();
+    // The buttons under the chat are as wide as the form makes them at the least, and as
+    // their texts in their fonts (a minimum set in the form would stand in for the text's).
+    void FitButtons();
     // The header's lines; the width of the left column they are made for.
     void ShowTitle();
     int LeftColumnWidth() const;
@@ -144,4 +147,6 @@ private:
     int m_nCountdown = 0;
     bool m_bCountdown = false;
     CLaunchDlg* m_pLaunchDlg = nullptr;
+    // Each button under the chat with the least width the form gives it.
+    QList<QPair<QPushButton*, int>> m_aFormWidths;
 };

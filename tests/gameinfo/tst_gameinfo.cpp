@@ -65,12 +65,12 @@ QStringList Players(CGameInfo* pInfo)
     return Names(pInfo->UserList->GetGroup(QStringLiteral("Players")));
 }
 
-// What the description label shows, as text.
+// What the description label shows, as text (where a word too long for a line may wrap is no text).
 QString ShownText(CGameInfo* pInfo)
 {
     QTextDocument document;
     document.setHtml(pInfo->GameInfoDesc->text());
-    return document.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return document.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n')).remove(QChar(0x200B));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "AddFriendToGroupDlg.h"
 #include "CGUI.h"
 #include "CGameInfo.h"
+#include "CGameRoom.h"
 #include "CGameSettings.h"
 #include "CLaunchDlg.h"
 #include "CLobby.h"
@@ -20,6 +21,7 @@
 #include "LobbyTestWorld.h"
 #include "MoveFriendDlg.h"
 #include "NewGroupDlg.h"
+#include "PrivateChatDlg.h"
 #include "RenameGroupDlg.h"
 #include "TestBoxes.h"
 #include "ui_GameInfo.h"
@@ -30,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -38,6 +41,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -144,7 +148,38 @@ QString SpinCut(const QSpinBox* pSpin)
         .arg(pEdit->contentsRect().height());
 }
 
-// Every visible label, button, spin box and tab of a window whose text does not show whole.
+// A group box's title whole in the place the style gives it, and that place inside the box.
+QString TitleCut(const QGroupBox* pBox)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(pBox);
+    option.text = pBox->title();
+    option.textAlignment = pBox->alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (pBox->isCheckable())
+        option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    if (pBox->isFlat())
+        option.features |= QStyleOptionFrame::Flat;
+    const QRect room = pBox->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, pBox);
+    // The style gives the title its advance, as its text is laid out on a line.
+    const QSize need(pBox->fontMetrics().horizontalAdvance(pBox->title()), pBox->fontMetrics().height());
+    if (pBox->rect().contains(room) && need.width() <= room.width() && need.height() <= room.height())
+        return QString();
+    return QStringLiteral("group box %1 \"%2\" needs %3 x %4 at %5,%6 %7 x %8 in %9 x %10")
+        .arg(pBox->objectName(), pBox->title())
+        .arg(need.width())
+        .arg(need.height())
+        .arg(room.x())
+        .arg(room.y())
+        .arg(room.width())
+        .arg(room.height())
+        .arg(pBox->width())
+        .arg(pBox->height());
+}
+
+// Every visible label, button, spin box, tab and group box title of a window whose text
+// does not show whole.
 QStringList Cuts(QWidget* pWindow)
 {
     QStringList aCuts;
@@ -156,6 +191,8 @@ QStringList Cuts(QWidget* pWindow)
             sCut = pLabel->text().isEmpty() ? QString() : LabelCut(pLabel);
         else if (const QAbstractButton* pButton = qobject_cast<const QAbstractButton*>(pWidget))
             sCut = pButton->text().isEmpty() ? QString() : ButtonCut(pButton);
+        else if (const QGroupBox* pBox = qobject_cast<const QGroupBox*>(pWidget))
+            sCut = pBox->title().isEmpty() ? QString() : TitleCut(pBox);
         else if (const QSpinBox* pSpin = qobject_cast<const QSpinBox*>(pWidget))
             sCut = SpinCut(pSpin);
         else if (const QTabBar* pBar = qobject_cast<const QTabBar*>(pWidget))
@@ -170,6 +207,11 @@ QStringList Cuts(QWidget* pWindow)
 
 const QString NON_ASCII = QString::fromUtf8("Grüße ✓ Ελλάδα 😀 Zoë");
 const QString HOSTILE = QStringLiteral("<b>Tom & \"Jerry\"</b> %1 &amp; <i>x");
+// Words no line holds, as long as a description field takes.
+const QString LONG_WORD = QString(256, QLatin1Char('W'));
+const QString LONG_NON_ASCII = QString::fromUtf8("Grüße😀Ελλάδαe\u0301").repeated(20);
+const QString LONG_HOSTILE = QStringLiteral("<b>&amp;\"%1</b>&").repeated(20);
+const QString LONG_LINK = QStringLiteral("http://example.com/") + QString(237, QLatin1Char('w'));
 
 } // namespace
 
@@ -198,6 +240,32 @@ private:
             pLobby->GameDescription(0, &desc);
             pLobby->glInfoGame(0);
             pDialog = pLobby->GetGameInfo();
+        } else if (sDialog.startsWith(QLatin1String("GameRoom"))) {
+            // Hosting an empty room (the caller's text its title and description), or
+            // joining Ann's as a member; the host counting down to the launch.
+            const bool bJoin = sDialog == QLatin1String("GameRoom, joined");
+            const int iGame = bJoin ? 0 : 2;
+            if (bJoin && !sText.isEmpty()) {
+                GameDesc desc = pLobby->GetGame(iGame);
+                FieldText::Write(desc.title, sText);
+                FieldText::Write(desc.description, sText);
+                pLobby->GameDescription(iGame, &desc);
+            }
+            pLobby->glLaunchGame(iGame);
+            LobbyTest::Tick();
+            CGameRoom* pRoom = pLobby->GetGameRoom();
+            if (pRoom && !bJoin && !sText.isEmpty()) {
+                GameDesc desc = pRoom->GetGameDesc();
+                FieldText::Write(desc.title, sText);
+                FieldText::Write(desc.description, sText);
+                pRoom->GameDescription(&desc);
+            }
+            if (pRoom && sDialog == QLatin1String("GameRoom, counting down"))
+                pRoom->qpbLaunch->click();
+            // The room is the lobby's: it goes with it.
+            return pRoom;
+        } else if (sDialog == QLatin1String("PrivateChatDlg")) {
+            pDialog = new PrivateChatDlg(sText.isEmpty() ? QStringLiteral("Ann") : sText, nullptr);
         } else if (sDialog == QLatin1String("Launch")) {
             CLaunchDlg* pLaunch = new CLaunchDlg(pLobby);
             if (!sText.isEmpty())
@@ -257,7 +325,7 @@ private:
             const QString sName = QStringLiteral("dialog-%1.png").arg(sTag.replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
             QVERIFY(pDialog->grab().save(QDir(sShots).filePath(sName)));
         }
-        if (pDialog->parent() != pLobby)
+        if (pDialog->parent() != pLobby && !qobject_cast<CGameRoom*>(pDialog))
             delete pDialog;
         CloseBoxes();
         LobbyTest::CloseLobbies();
@@ -273,14 +341,21 @@ private slots:
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("text");
+        // A private chat shows its partner's name in its title only.
         for (const char* pDialog : {"GoToGame", "Password", "GameSettings", "Options", "LoginDialog",
-                                    "LobbyLaunchDialog", "AddFriendDlg", "AddFriendToGroupDlg", "NewGroupDlg"})
+                                    "LobbyLaunchDialog", "AddFriendDlg", "AddFriendToGroupDlg", "NewGroupDlg",
+                                    "PrivateChatDlg", "GameRoom, joined", "GameRoom, counting down"})
             QTest::newRow(pDialog) << QString::fromLatin1(pDialog) << QString();
-        for (const char* pDialog : {"GameInfo", "ProgressStatus", "MoveFriendDlg", "RenameGroupDlg"}) {
+        for (const char* pDialog : {"GameInfo", "ProgressStatus", "MoveFriendDlg", "RenameGroupDlg", "GameRoom"}) {
             QTest::addRow("%s", pDialog) << QString::fromLatin1(pDialog) << QStringLiteral("Come and play");
             QTest::addRow("%s, non-ASCII", pDialog) << QString::fromLatin1(pDialog) << NON_ASCII;
             QTest::addRow("%s, hostile", pDialog) << QString::fromLatin1(pDialog) << HOSTILE;
         }
+        QTest::newRow("GameInfo, one long word") << "GameInfo" << LONG_WORD;
+        QTest::newRow("GameInfo, one long non-ASCII word") << "GameInfo" << LONG_NON_ASCII;
+        QTest::newRow("GameInfo, one long hostile word") << "GameInfo" << LONG_HOSTILE;
+        QTest::newRow("GameInfo, one long link") << "GameInfo" << LONG_LINK;
+        QTest::newRow("GameRoom, one long word") << "GameRoom" << LONG_WORD;
         QTest::newRow("Launch") << "Launch" << QString();
         QTest::newRow("Launch, game exited")
             << "Launch" << "Game was exited -- press resume to return to the lobby.";
@@ -416,7 +491,8 @@ private slots:
         QCOMPARE(dialog.size(), QSize(210, 227));
         QCOMPARE(dialog.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
         QCOMPARE(form.GameInfoDesc->text(), QStringLiteral("text here"));
-        QCOMPARE(form.GameInfoDesc->maximumSize(), QSize(197, 180));
+        // The description is as tall as its text, within the popup's width.
+        QCOMPARE(form.GameInfoDesc->maximumSize(), QSize(197, QWIDGETSIZE_MAX));
         QCOMPARE(form.UserList->minimumSize(), QSize(200, 200));
         QCOMPARE(form.UserList->maximumWidth(), 202);
         QVERIFY(form.UserList->isSortingEnabled());

@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+class QFont;
+
+// Rich text whose every word fits a line of the width in the font, plain or bold: a word
+// no line holds gets a zero-width space where a line of it is full, so a label that wraps
+// between words wraps it there too. Tags and entities stay whole, and so does each
+// character as the user reads it.
+QString BreakLongWords(const QString& sHtml, const QFont& font, int iWidth);
