@@ -1905,11 +1905,12 @@ QTabBar::tab:disabled {
     border-bottom: none;
 }
 
+/* The title sits in the margin over the frame; the contents begin under it at any font. */
 QGroupBox {
     border: 1px solid #1f4e6b;
     border-radius: 5px;
-    margin-top: 8px;
-    padding-top: 4px;
+    margin-top: 0.5em;
+    padding-top: 0.5em;
     color: #2ee6cf;
     font-weight: bold;
 }

@@ -148,7 +148,8 @@ QString SpinCut(const QSpinBox* pSpin)
         .arg(pEdit->contentsRect().height());
 }
 
-// A group box's title whole in the place the style gives it, and that place inside the box.
+// A group box's title whole in the place the style gives it, that place inside the box
+// and clear of the box's contents.
 QString TitleCut(const QGroupBox* pBox)
 {
     QStyleOptionGroupBox option;
@@ -164,18 +165,23 @@ QString TitleCut(const QGroupBox* pBox)
     const QRect room = pBox->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, pBox);
     // The style gives the title its advance, as its text is laid out on a line.
     const QSize need(pBox->fontMetrics().horizontalAdvance(pBox->title()), pBox->fontMetrics().height());
-    if (pBox->rect().contains(room) && need.width() <= room.width() && need.height() <= room.height())
+    // Nothing of the box's own is laid over it.
+    bool bCovered = false;
+    for (const QWidget* pChild : pBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        bCovered = bCovered || (pChild->isVisibleTo(pBox) && pChild->geometry().intersects(room));
+    if (!bCovered && pBox->rect().contains(room) && need.width() <= room.width() && need.height() <= room.height())
         return QString();
     return QStringLiteral("group box %1 \"%2\" needs %3 x %4 at %5,%6 %7 x %8 in %9 x %10")
-        .arg(pBox->objectName(), pBox->title())
-        .arg(need.width())
-        .arg(need.height())
-        .arg(room.x())
-        .arg(room.y())
-        .arg(room.width())
-        .arg(room.height())
-        .arg(pBox->width())
-        .arg(pBox->height());
+               .arg(pBox->objectName(), pBox->title())
+               .arg(need.width())
+               .arg(need.height())
+               .arg(room.x())
+               .arg(room.y())
+               .arg(room.width())
+               .arg(room.height())
+               .arg(pBox->width())
+               .arg(pBox->height())
+        + QLatin1String(bCovered ? ", covered by its contents" : "");
 }
 
 // Every visible label, button, spin box, tab and group box title of a window whose text
