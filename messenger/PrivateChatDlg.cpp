@@ -11,6 +11,7 @@
 #include "ServiceCodes.h"
 #include <QApplication>
 #include <QDateTime>
+#include <QIcon>
 #include <QScrollBar>
 #include <cstring>
 
@@ -43,8 +44,12 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     setAttribute(Qt::WA_DeleteOnClose);
     m_bClosing = false;
     setWindowTitle(GetDisplayName(m_sPartner) + QStringLiteral(" - ") + tr("Conversation"));
-    setWindowIcon(pTree->ThemeIcon("Icons/online.png"));
-    pushButton->setIcon(pTree->ThemeIcon("Icons/SmileyTest.png"));
+    // Made without a friends tree, the window reads its pictures from their files.
+    const auto themeIcon = [pTree](const char* pFile) {
+        return pTree ? pTree->ThemeIcon(pFile) : QIcon(CGUI::Instance()->GetThemeFolder() + QLatin1String(pFile));
+    };
+    setWindowIcon(themeIcon("Icons/online.png"));
+    pushButton->setIcon(themeIcon("Icons/SmileyTest.png"));
     connect(pushButton, &QPushButton::clicked, this, &PrivateChatDlg::SmileyPopup);
     SetupChatView(conversation_textBrowser, nullptr, this);
     connect(conversation_textBrowser, &CChatWindow::privateNameClicked, this, &PrivateChatDlg::NameLinkClicked);
