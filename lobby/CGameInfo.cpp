@@ -5,6 +5,7 @@
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "WithSkinLinkColor.h"
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
@@ -88,7 +89,8 @@ void CGameInfo::ShowAt(const QPoint& position)
         GameInfoDesc->ensurePolished();
         const QMargins margins = GameInfoDesc->contentsMargins();
         const int iLine = GameInfoDesc->maximumWidth() - margins.left() - margins.right() - 2 * GameInfoDesc->margin();
-        GameInfoDesc->setText(BreakLongWords(sText, GameInfoDesc->font(), iLine));
+        // Its links read in the skin's link colour, as in the chat views.
+        GameInfoDesc->setText(WithSkinLinkColor(BreakLongWords(sText, GameInfoDesc->font(), iLine)));
         // As tall as its text at its width (a popup does not grow by a label's height for
         // its width on its own), never less than the form makes it.
         GameInfoDesc->setMinimumHeight(

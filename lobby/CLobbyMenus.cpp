@@ -7,6 +7,7 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "INetwork.h"
+#include "WithSkinLinkColor.h"
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -32,13 +33,7 @@ void RouteBoxLinks(QMessageBox* pBox)
     QLabel* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (!pLabel)
         return;
-    // The HTML import takes anchors' colour from the application palette, not the label's,
-    // so the colour goes into the box's own anchors.
-    const QColor link = QColor::fromString(
-        CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color"), false));
-    if (link.isValid())
-        pBox->setText(pBox->text().replace(QLatin1String("<a href="),
-                                           QStringLiteral("<a style=\"color: %1\" href=").arg(link.name())));
+    pBox->setText(WithSkinLinkColor(pBox->text()));
     pLabel->setOpenExternalLinks(false);
     QObject::connect(pLabel, &QLabel::linkActivated, pBox, [](const QString& sLink) {
         const QUrl url(sLink);

@@ -8,6 +8,7 @@
 #include "INetwork.h"
 #include "IPlatform.h"
 #include "ServiceCodes.h"
+#include "WithSkinLinkColor.h"
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -53,13 +54,8 @@ CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags
 
     ApplySkinLabelColors(this);
     // The skin may offer a link colour; the platform's dark blue is hard to read on dark skins.
-    const QColor linkColor(pGUI->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color"), false));
-    if (linkColor.isValid()) {
-        // A label's own style sheet sets its palette anew, so the colour goes into the anchor.
-        for (QLabel* pLink : {lostpass, createaccount})
-            pLink->setText(pLink->text().replace(QLatin1String("<a "),
-                QStringLiteral("<a style=\"color: %1\" ").arg(linkColor.name())));
-    }
+    for (QLabel* pLink : {lostpass, createaccount})
+        pLink->setText(WithSkinLinkColor(pLink->text()));
 
     // Return always means "log in": Exit never takes it, also when the focus fell onto
     // it from the Login button disabled under the mouse.

@@ -1,10 +1,12 @@
 // The lobby window's menus and tool bar by lobby mode, the entries' slots (views and
 // their setting, quick join and host, go to game, tech support, log out), and the
-// about and help boxes with where their links go and the colour they read in.
+// about and help boxes with where their links go, and the colour links read in.
 #include "CClock.h"
 #include "CGUI.h"
+#include "CGameInfo.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
+#include "CLogin.h"
 #include "CTestEnvironment.h"
 #include "CUrlRecorder.h"
 #include "FieldText.h"
@@ -424,29 +426,49 @@ private slots:
                                 "%1\"http://www.kavoria.net/taxonomy_menu/2\">Support</a><br>").arg(sAnchor));
     }
 
-    // The boxes' links are drawn in the skin's link colour, as the chat views' are, not in
-    // the platform's blue, which hardly reads on the skin's dark ground.
-    void boxLinksInTheSkinsColour_data()
+    // The links of the boxes, the login dialog and a room's information popup are drawn in
+    // the skin's link colour, as the chat views' are, not in the platform's blue, which
+    // hardly reads on the skin's dark ground.
+    void linksInTheSkinsColour_data()
     {
-        QTest::addColumn<bool>("about");
-        QTest::newRow("about") << true;
-        QTest::newRow("help") << false;
+        QTest::addColumn<QString>("window");
+        QTest::newRow("about") << "about";
+        QTest::newRow("help") << "help";
+        QTest::newRow("login") << "login";
+        QTest::newRow("game info") << "game info";
     }
-    void boxLinksInTheSkinsColour()
+    void linksInTheSkinsColour()
     {
-        QFETCH(bool, about);
+        QFETCH(QString, window);
         CProgramSkin skin;
-        CLobby* pLobby = Join(CardsOf(4));
+        CLobby* pLobby = OpenConnected(CardsOf(4));
         QImage shown;
-        QPixmap box;
-        RunBox([&] { about ? pLobby->mAbout() : pLobby->mHelp(); },
-               [&](QMessageBox* pBox) {
-                   QCoreApplication::processEvents();
-                   box = pBox->grab();
-                   if (QLabel* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-                       shown = pLabel->grab().toImage().convertToFormat(QImage::Format_RGB32);
-               });
+        QPixmap picture;
+        if (window == QLatin1String("login")) {
+            CLogin login;
+            login.show();
+            QCoreApplication::processEvents();
+            picture = login.grab();
+            shown = login.createaccount->grab().toImage();
+        } else if (window == QLatin1String("game info")) {
+            Inject(QStringLiteral("lobby host Ann 0 title=First description=\"Rules at http://www.kavoria.net/rules\""));
+            pLobby->glInfoGame(0);
+            CGameInfo* pInfo = pLobby->GetGameInfo();
+            QVERIFY(pInfo && pInfo->isVisible());
+            QCoreApplication::processEvents();
+            picture = pInfo->grab();
+            shown = pInfo->GameInfoDesc->grab().toImage();
+        } else {
+            RunBox([&] { window == QLatin1String("about") ? pLobby->mAbout() : pLobby->mHelp(); },
+                   [&](QMessageBox* pBox) {
+                       QCoreApplication::processEvents();
+                       picture = pBox->grab();
+                       if (QLabel* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                           shown = pLabel->grab().toImage();
+                   });
+        }
         QVERIFY(!shown.isNull());
+        shown = shown.convertToFormat(QImage::Format_RGB32);
         const QColor link = SkinLink();
         int iLink = 0;
         int iBlue = 0;
@@ -459,8 +481,10 @@ private slots:
             }
         }
         const QString sShots = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
-        if (!sShots.isEmpty())
-            QVERIFY(box.save(QDir(sShots).filePath(QStringLiteral("box-%1.png").arg(QLatin1String(QTest::currentDataTag())))));
+        if (!sShots.isEmpty()) {
+            const QString sName = QStringLiteral("links-%1.png").arg(window.replace(QLatin1Char(' '), QLatin1Char('-')));
+            QVERIFY(picture.save(QDir(sShots).filePath(sName)));
+        }
         QVERIFY2(iLink >= 20 && iBlue == 0, qPrintable(QStringLiteral("%1 pixels in the link colour, %2 blue").arg(iLink).arg(iBlue)));
     }
 
