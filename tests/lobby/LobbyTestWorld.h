@@ -5,6 +5,7 @@
 #include "CGUI.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
+#include "CProgramSkin.h"
 #include "FieldText.h"
 #include "NaviroControl.h"
 #include <QApplication>
@@ -129,24 +130,6 @@ inline QString ScreenshotDir()
     return sDir;
 }
 
-// The program's skin on the program's style while it lives, for what is measured in it.
-class CProgramSkin {
-public:
-    CProgramSkin() : m_sStyle(QApplication::style()->name())
-    {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        qApp->setStyleSheet(CGUI::Instance()->LoadStyleSheet(QStringLiteral("0xVexa.xsx")));
-    }
-    ~CProgramSkin()
-    {
-        qApp->setStyleSheet(QString());
-        QApplication::setStyle(QStyleFactory::create(m_sStyle));
-    }
-    CProgramSkin(const CProgramSkin&) = delete;
-    CProgramSkin& operator=(const CProgramSkin&) = delete;
-
-private:
-    const QString m_sStyle;
-};
+using ::CProgramSkin;
 
 } // namespace LobbyTest

@@ -24,6 +24,7 @@
 #include "PrivateChatDlg.h"
 #include "RenameGroupDlg.h"
 #include "TestBoxes.h"
+#include "TextCuts.h"
 #include "ui_GameInfo.h"
 #include "ui_GoToGame.h"
 #include "ui_MainWindow.h"
@@ -49,167 +50,6 @@
 #include <QToolButton>
 
 namespace {
-
-// What a label's text needs beyond the room the label gives it, laid out as the label
-// lays it out in its own font: empty when all of it shows.
-QString LabelCut(const QLabel* pLabel)
-{
-    const int iMargin = pLabel->margin();
-    const QRect room = pLabel->contentsRect().adjusted(iMargin, iMargin, -iMargin, -iMargin);
-    QSizeF need;
-    const bool bRich = pLabel->textFormat() == Qt::RichText
-        || (pLabel->textFormat() == Qt::AutoText && Qt::mightBeRichText(pLabel->text()));
-    if (bRich) {
-        QTextDocument doc;
-        doc.setDefaultFont(pLabel->font());
-        doc.setDocumentMargin(0);
-        QTextOption option = doc.defaultTextOption();
-        option.setWrapMode(pLabel->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
-        doc.setDefaultTextOption(option);
-        doc.setHtml(pLabel->text());
-        doc.setTextWidth(room.width());
-        need = QSizeF(doc.idealWidth(), doc.size().height());
-    } else {
-        int iFlags = pLabel->buddy() ? Qt::TextShowMnemonic : 0;
-        if (pLabel->wordWrap())
-            iFlags |= Qt::TextWordWrap;
-        need = pLabel->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), iFlags, pLabel->text()).size();
-    }
-    if (need.width() <= room.width() && need.height() <= room.height())
-        return QString();
-    return QStringLiteral("label %1 needs %2 x %3 in %4 x %5")
-        .arg(pLabel->objectName())
-        .arg(need.width())
-        .arg(need.height())
-        .arg(room.width())
-        .arg(room.height());
-}
-
-// The same for a button: its text (and icon) in the part of the button the style draws
-// them in.
-QString ButtonCut(const QAbstractButton* pButton)
-{
-    QSize need = pButton->fontMetrics().size(Qt::TextShowMnemonic, pButton->text());
-    QRect room = pButton->rect();
-    if (const QToolButton* pTool = qobject_cast<const QToolButton*>(pButton)) {
-        if (pTool->toolButtonStyle() == Qt::ToolButtonIconOnly)
-            return QString();
-        need = pTool->sizeHint();
-    } else {
-        if (!pButton->icon().isNull())
-            need = QSize(need.width() + pButton->iconSize().width() + 4, qMax(need.height(), pButton->iconSize().height()));
-        QStyleOptionButton option;
-        option.initFrom(pButton);
-        option.text = pButton->text();
-        option.icon = pButton->icon();
-        option.iconSize = pButton->iconSize();
-        QStyle::SubElement element = QStyle::SE_PushButtonContents;
-        if (const QPushButton* pPush = qobject_cast<const QPushButton*>(pButton)) {
-            if (pPush->isDefault())
-                option.features |= QStyleOptionButton::DefaultButton;
-            if (pPush->autoDefault())
-                option.features |= QStyleOptionButton::AutoDefaultButton;
-            if (pPush->isFlat())
-                option.features |= QStyleOptionButton::Flat;
-        } else if (qobject_cast<const QCheckBox*>(pButton)) {
-            element = QStyle::SE_CheckBoxContents;
-        } else if (qobject_cast<const QRadioButton*>(pButton)) {
-            element = QStyle::SE_RadioButtonContents;
-        }
-        room = pButton->style()->subElementRect(element, &option, pButton);
-    }
-    if (need.width() <= room.width() && need.height() <= room.height())
-        return QString();
-    return QStringLiteral("button %1 \"%2\" needs %3 x %4 in %5 x %6")
-        .arg(pButton->objectName(), pButton->text())
-        .arg(need.width())
-        .arg(need.height())
-        .arg(room.width())
-        .arg(room.height());
-}
-
-// A spin box shows its widest value, prefix and suffix whole in its edit field.
-QString SpinCut(const QSpinBox* pSpin)
-{
-    const QLineEdit* pEdit = pSpin->findChild<QLineEdit*>();
-    const QFontMetrics metrics(pEdit->font());
-    int iNeed = 0;
-    for (int iValue : {pSpin->minimum(), pSpin->maximum()})
-        iNeed = qMax(iNeed, metrics.horizontalAdvance(pSpin->prefix() + pSpin->locale().toString(iValue) + pSpin->suffix()));
-    // The line edit keeps a margin of two pixels on each side of its text.
-    const int iRoom = pEdit->contentsRect().width() - 4;
-    if (iNeed <= iRoom && metrics.height() <= pEdit->contentsRect().height())
-        return QString();
-    return QStringLiteral("spin box %1 needs %2 x %3 in %4 x %5")
-        .arg(pSpin->objectName())
-        .arg(iNeed)
-        .arg(metrics.height())
-        .arg(iRoom)
-        .arg(pEdit->contentsRect().height());
-}
-
-// A group box's title whole in the place the style gives it, that place inside the box
-// and clear of the box's contents.
-QString TitleCut(const QGroupBox* pBox)
-{
-    QStyleOptionGroupBox option;
-    option.initFrom(pBox);
-    option.text = pBox->title();
-    option.textAlignment = pBox->alignment();
-    option.lineWidth = 1;
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    if (pBox->isCheckable())
-        option.subControls |= QStyle::SC_GroupBoxCheckBox;
-    if (pBox->isFlat())
-        option.features |= QStyleOptionFrame::Flat;
-    const QRect room = pBox->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, pBox);
-    // The style gives the title its advance, as its text is laid out on a line.
-    const QSize need(pBox->fontMetrics().horizontalAdvance(pBox->title()), pBox->fontMetrics().height());
-    // Nothing of the box's own is laid over it.
-    bool bCovered = false;
-    for (const QWidget* pChild : pBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        bCovered = bCovered || (pChild->isVisibleTo(pBox) && pChild->geometry().intersects(room));
-    if (!bCovered && pBox->rect().contains(room) && need.width() <= room.width() && need.height() <= room.height())
-        return QString();
-    return QStringLiteral("group box %1 \"%2\" needs %3 x %4 at %5,%6 %7 x %8 in %9 x %10")
-               .arg(pBox->objectName(), pBox->title())
-               .arg(need.width())
-               .arg(need.height())
-               .arg(room.x())
-               .arg(room.y())
-               .arg(room.width())
-               .arg(room.height())
-               .arg(pBox->width())
-               .arg(pBox->height())
-        + QLatin1String(bCovered ? ", covered by its contents" : "");
-}
-
-// Every visible label, button, spin box, tab and group box title of a window whose text
-// does not show whole.
-QStringList Cuts(QWidget* pWindow)
-{
-    QStringList aCuts;
-    for (QWidget* pWidget : pWindow->findChildren<QWidget*>()) {
-        if (!pWidget->isVisibleTo(pWindow) || pWidget->window() != pWindow)
-            continue;
-        QString sCut;
-        if (const QLabel* pLabel = qobject_cast<const QLabel*>(pWidget))
-            sCut = pLabel->text().isEmpty() ? QString() : LabelCut(pLabel);
-        else if (const QAbstractButton* pButton = qobject_cast<const QAbstractButton*>(pWidget))
-            sCut = pButton->text().isEmpty() ? QString() : ButtonCut(pButton);
-        else if (const QGroupBox* pBox = qobject_cast<const QGroupBox*>(pWidget))
-            sCut = pBox->title().isEmpty() ? QString() : TitleCut(pBox);
-        else if (const QSpinBox* pSpin = qobject_cast<const QSpinBox*>(pWidget))
-            sCut = SpinCut(pSpin);
-        else if (const QTabBar* pBar = qobject_cast<const QTabBar*>(pWidget))
-            for (int i = 0; i < pBar->count(); ++i)
-                if (!pBar->rect().contains(pBar->tabRect(i)))
-                    sCut = QStringLiteral("tab \"%1\" outside its bar").arg(pBar->tabText(i));
-        if (!sCut.isEmpty())
-            aCuts << sCut;
-    }
-    return aCuts;
-}
 
 const QString NON_ASCII = QString::fromUtf8("Grüße ✓ Ελλάδα 😀 Zoë");
 const QString HOSTILE = QStringLiteral("<b>Tom & \"Jerry\"</b> %1 &amp; <i>x");
@@ -323,7 +163,7 @@ private:
             if (pTabs)
                 pTabs->setCurrentIndex(iPage);
             QCoreApplication::processEvents();
-            aCuts << Cuts(pDialog);
+            aCuts << TextCuts(pDialog);
         }
         const QString sShots = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
         if (!sShots.isEmpty()) {
