@@ -6,6 +6,8 @@
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -44,6 +46,9 @@ CCardGame::CCardGame(QWidget* pParent)
     m_pSeatButtons->addButton(seatButtonS, 2);
     m_pSeatButtons->addButton(seatButtonW, 3);
     connect(m_pSeatButtons, &QButtonGroup::idClicked, this, &CCardGame::ClickSeatButton);
+    // A font of another size (the desktop's, the skin's bold) fits the seats' texts anew.
+    for (QAbstractButton* pButton : m_pSeatButtons->buttons())
+        pButton->installEventFilter(this);
 
     QLabel* const aLabels[kCardSeats] = {playerNameN, playerNameE, playerNameS, playerNameW};
     for (int i = 0; i < kCardSeats; ++i) {
@@ -85,9 +90,9 @@ void CCardGame::SetState(int iState)
     if (iState == PLT_CARD_STATE_WAITING) {
         Log("SetState::PLT_CARD_STATE_WAITING IN");
         ClearCards();
-        for (QAbstractButton* pButton : m_pSeatButtons->buttons()) {
-            pButton->setText(kTakeSeat);
-            pButton->show();
+        for (int i = 0; i < kCardSeats; ++i) {
+            ShowSeatText(i, kTakeSeat);
+            GetSeatButton(i)->show();
         }
         Log("SetState::PLT_CARD_STATE_WAITING OUT");
     } else if (iState == PLT_CARD_STATE_PLAYING) {
@@ -97,6 +102,39 @@ void CCardGame::SetState(int iState)
     for (CGameSeat* pSeat : m_aSeats)
         pSeat->SetState(iState);
     Log("CGameSeat::SetState::? OUT");
+}
+
+void CCardGame::ShowSeatText(int iSeat, const QString& sText)
+{
+    m_asSeatTexts[iSeat] = sText;
+    FitSeatText(iSeat);
+}
+
+// A text wider than its button (a long name) ends in an ellipsis, the whole text in the
+// button's tip: the buttons keep their places on the table.
+void CCardGame::FitSeatText(int iSeat)
+{
+    QPushButton* pButton = GetSeatButton(iSeat);
+    const QString& sText = m_asSeatTexts[iSeat];
+    QStyleOptionButton option;
+    option.initFrom(pButton);
+    option.text = sText;
+    if (pButton->autoDefault())
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    const int iRoom = pButton->style()->subElementRect(QStyle::SE_PushButtonContents, &option, pButton).width();
+    const QString sShown = pButton->fontMetrics().elidedText(sText, Qt::ElideRight, iRoom);
+    pButton->setText(PlainButtonText(sShown));
+    pButton->setToolTip(sShown == sText ? QString() : sText);
+}
+
+bool CCardGame::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::FontChange) {
+        const int iSeat = m_pSeatButtons->id(qobject_cast<QAbstractButton*>(pWatched));
+        if (IsSeat(iSeat))
+            FitSeatText(iSeat);
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
 }
 
 int CCardGame::MapSeat(int iSeat) const
@@ -196,13 +234,13 @@ void CCardGame::HandleWaiting(int32_t iType, CPayload& payload)
         const int iSeat = payload.ReadInt();
         const QString sName = NameOf(payload.ReadString());
         if (IsSeat(iSeat))
-            GetSeatButton(iSeat)->setText(PlainButtonText(sName));
+            ShowSeatText(iSeat, sName);
         break;
     }
     case PLT_CARD_SEAT_FREE: {
         const int iSeat = payload.ReadInt();
         if (IsSeat(iSeat))
-            GetSeatButton(iSeat)->setText(kTakeSeat);
+            ShowSeatText(iSeat, kTakeSeat);
         break;
     }
     case PLT_CARD_GAME_STARTING:

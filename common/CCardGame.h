@@ -60,17 +60,22 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void HandleWaiting(int32_t iType, CPayload& payload);
     void HandlePlaying(int32_t iType, CPayload& payload);
     void ReadSeatAndHand(CPayload& payload);
     void ShowMessage(const char* pszText);
+    void ShowSeatText(int iSeat, const QString& sText);
+    void FitSeatText(int iSeat);
     static bool IsSeat(int iSeat) { return iSeat >= 0 && iSeat < kCardSeats; }
 
     QButtonGroup* m_pSeatButtons = nullptr;
     CGameSeat* m_aSeats[kCardSeats] = {};
     QList<CardButton*> m_cards;
+    // What each seat button is to show (a name whole), as it may show less.
+    QString m_asSeatTexts[kCardSeats];
     int m_iSeatButtonCount = kCardSeats;
     int m_iState = PLT_CARD_STATE_NONE;
     int m_iMySeat = -1;

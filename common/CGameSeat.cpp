@@ -4,6 +4,7 @@
 #include "CPayload.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -25,8 +26,26 @@ void CGameSeat::SetLabel(QLabel* pLabel)
 {
     m_pLabel = pLabel;
     // Player names come from the network: shown as typed, never as markup.
-    if (m_pLabel)
+    if (m_pLabel) {
         m_pLabel->setTextFormat(Qt::PlainText);
+        m_formSize = m_pLabel->size();
+        // A font of another size (the desktop's, the skin's) asks for the label's lines anew.
+        m_pLabel->installEventFilter(this);
+    }
+}
+
+bool CGameSeat::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pLabel && pEvent->type() == QEvent::FontChange)
+        m_bShowsPlayer ? UpdateLabel() : FitLabel();
+    return QObject::eventFilter(pWatched, pEvent);
+}
+
+// As tall as its lines at its font, never less than the form makes it; its place and
+// width stay the form's.
+void CGameSeat::FitLabel()
+{
+    m_pLabel->resize(m_formSize.width(), qMax(m_formSize.height(), m_pLabel->sizeHint().height()));
 }
 
 void CGameSeat::SetState(int iState)
@@ -48,7 +67,10 @@ void CGameSeat::SetState(int iState)
         m_pCardButtons = new QButtonGroup(this);
         connect(m_pCardButtons, &QButtonGroup::idClicked, this, &CGameSeat::ClickCardButton);
         if (m_pLabel) {
+            m_bShowsPlayer = false;
             m_pLabel->setText(QStringLiteral("Loading"));
+            m_pLabel->setToolTip(QString());
+            FitLabel();
             m_pLabel->show();
         }
         m_bMyTurn = false;
@@ -116,9 +138,17 @@ void CGameSeat::UpdateLabel()
 {
     if (!m_pLabel)
         return;
+    // A name wider than the label's part of the table ends in an ellipsis, the whole
+    // name in the label's tip.
+    const QWidget* pTable = m_pLabel->parentWidget();
+    const int iRoom = qMin(m_formSize.width(), pTable ? pTable->width() - m_pLabel->x() : m_formSize.width())
+        - m_pLabel->contentsMargins().left() - m_pLabel->contentsMargins().right() - 2 * m_pLabel->margin();
+    const QString sName = m_pLabel->fontMetrics().elidedText(m_sPlayerName, Qt::ElideRight, iRoom);
+    m_bShowsPlayer = true;
+    m_pLabel->setToolTip(sName == m_sPlayerName ? QString() : m_sPlayerName);
     m_pLabel->setText(QStringLiteral("%1\nScore: %2\n%3")
-                          .arg(m_sPlayerName, QString::number(m_iScore),
-                               m_bMyTurn ? QStringLiteral("TURN!") : QString()));
+                          .arg(sName, QString::number(m_iScore), m_bMyTurn ? QStringLiteral("TURN!") : QString()));
+    FitLabel();
 }
 
 CardButton* CGameSeat::GetCard(int iIndex) const

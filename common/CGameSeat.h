@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 class CCardGame;
@@ -45,9 +46,18 @@ public:
 public slots:
     void ClickCardButton(int cardidx);
 
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private:
+    void FitLabel();
+
     int m_iPosition = 0;
     QLabel* m_pLabel = nullptr;
+    // The label's size on the form: the least it takes.
+    QSize m_formSize;
+    // Whether the label shows the player (name, score, turn) rather than a word of its own.
+    bool m_bShowsPlayer = false;
     CCardGame* m_pOwner;
     bool m_bShowsHand = false;
     QList<CardButton*> m_hand;

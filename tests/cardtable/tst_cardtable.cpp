@@ -1,11 +1,16 @@
 // The euchre card table: what the server's messages put on it and what the user's
-// clicks send back, against a host that records everything.
+// clicks send back, against a host that records everything; its texts whole in the
+// program's skin.
 #include "CEuchre.h"
 #include "CheckCardTable.h"
 #include "CGameSeat.h"
 #include "CPayload.h"
 #include "CRecordingGameHost.h"
+#include "CProgramSkin.h"
+#include "CTestEnvironment.h"
+#include "TextCuts.h"
 
+#include <QDir>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -54,6 +59,7 @@ class tst_CardTable : public QObject
     Q_OBJECT
 
 private:
+    CTestEnvironment m_env;
     CRecordingGameHost m_host;
     std::unique_ptr<CEuchre> m_pTable;
 
@@ -132,6 +138,8 @@ private slots:
     void escapeKeepsTheTable();
     void lateClickDoesNothing();
     void stateOneTwiceKeepsBothGroups();
+    void seatTextsShowWhole_data();
+    void seatTextsShowWhole();
     void fuzzCheck_data();
     void fuzzCheck();
     void unboundTableTakesMessages();
@@ -754,6 +762,76 @@ void tst_CardTable::unboundTableTakesMessages()
     table.HandleData(PLT_CARD_STATE, &playing);
     table.HandleData(PLT_CARD_START_ROUND, &none);
     QCOMPARE(table.GetState(), int(PLT_CARD_STATE_PLAYING));
+}
+
+// Every seat's name, score and turn, and every seat button's name, show whole in the
+// program's skin at the desktop's font and one half larger; a name wider than its place
+// ends in an ellipsis and is whole in the tip, the places on the table as the form has them.
+void tst_CardTable::seatTextsShowWhole_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("plain") << QByteArray("Robo_Rita");
+    QTest::newRow("non-ASCII") << QByteArray("J\xf6rg \xc9mile \xdf\xf1");
+    QTest::newRow("hostile") << QByteArray("<b>&</b> %1 \"q\"");
+    QTest::newRow("long") << QByteArray(30, 'W');
+}
+
+void tst_CardTable::seatTextsShowWhole()
+{
+    QFETCH(QByteArray, name);
+    const QString sName = QString::fromLatin1(name);
+    CProgramSkin skin;
+    const QFont desktop = QApplication::font();
+    const QString sShots = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
+    QStringList aCuts;
+    // The desktop's font, then a larger one as another desktop may set, each on a new table.
+    for (const qreal dScale : {1.0, 1.5}) {
+        QFont font = desktop;
+        font.setPointSizeF(desktop.pointSizeF() * dScale);
+        QApplication::setFont(font);
+        init();
+        m_pTable->show();
+        for (const int iState : {PLT_CARD_STATE_WAITING, PLT_CARD_STATE_PLAYING}) {
+            SetState(iState);
+            for (int i = 0; i < kCardSeats; ++i) {
+                if (iState == PLT_CARD_STATE_WAITING) {
+                    CBody b;
+                    b.Int(i).Str(name);
+                    Send(PLT_CARD_SEAT, b);
+                    continue;
+                }
+                SeatAndHand(i, 2, name, i == 2 ? QList<int>{0x109, 0x10A, 0x20B, 0x30C, 0x401} : QList<int>{});
+                for (int k = 0; k < 10; ++k) {
+                    CBody b;
+                    b.Int(i);
+                    Send(PLT_CARD_GAME_POINT, b);
+                }
+            }
+            CBody turn;
+            turn.Int(3);
+            Send(PLT_CARD_GAME_TURN, turn);
+            QCoreApplication::processEvents();
+            const QString sAt = QStringLiteral("%1pt, state %2").arg(font.pointSizeF()).arg(iState);
+            for (const QString& sCut : TextCuts(m_pTable.get()))
+                aCuts << sAt + QLatin1String(": ") + sCut;
+            for (int i = 0; i < kCardSeats; ++i) {
+                QPushButton* pButton = m_pTable->GetSeatButton(i);
+                QLabel* pLabel = Seat(i)->GetLabel();
+                const QWidget* pShown = iState == PLT_CARD_STATE_WAITING ? static_cast<QWidget*>(pButton) : pLabel;
+                const QString sText = iState == PLT_CARD_STATE_WAITING
+                    ? pButton->text().replace(QLatin1String("&&"), QLatin1String("&"))
+                    : pLabel->text().section(u'\n', 0, 0);
+                if (sText != sName && !(sText.endsWith(QChar(0x2026)) && pShown->toolTip() == sName))
+                    aCuts << sAt + QStringLiteral(": %1 shows \"%2\", tip \"%3\"").arg(pShown->objectName(), sText, pShown->toolTip());
+            }
+            if (!sShots.isEmpty()) {
+                const QString sFile = QStringLiteral("cardtable-%1-%2-%3.png").arg(QLatin1String(QTest::currentDataTag())).arg(iState).arg(dScale);
+                QVERIFY(m_pTable->grab().save(QDir(sShots).filePath(sFile)));
+            }
+        }
+    }
+    QApplication::setFont(desktop);
+    QVERIFY2(aCuts.isEmpty(), qPrintable(aCuts.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(tst_CardTable)
