@@ -17,6 +17,7 @@
 #include "IPlatform.h"
 #include "LobbyTestWorld.h"
 #include "TestBoxes.h"
+#include "TextCuts.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -111,17 +112,10 @@ QStringList Group(CPlayerList* pList, const QString& sGroup)
     return aNames;
 }
 
-// A label's text laid out as the label lays it out: its font and wrapping, no margin,
-// the width of its contents.
+// A label's text laid out as the label lays it out, the width of its contents.
 void LayOutAs(QTextDocument& doc, const QLabel* pLabel)
 {
-    doc.setDefaultFont(pLabel->font());
-    doc.setDocumentMargin(0);
-    QTextOption option = doc.defaultTextOption();
-    option.setWrapMode(pLabel->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
-    doc.setDefaultTextOption(option);
-    doc.setHtml(pLabel->text());
-    doc.setTextWidth(pLabel->contentsRect().width());
+    ::LayOutAs(doc, pLabel, pLabel->contentsRect().width());
     doc.size();
 }
 

@@ -14,6 +14,17 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+void LayOutAs(QTextDocument& doc, const QLabel* pLabel, int iWidth)
+{
+    doc.setDefaultFont(pLabel->font());
+    doc.setDocumentMargin(0);
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(pLabel->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    doc.setDefaultTextOption(option);
+    doc.setHtml(pLabel->text());
+    doc.setTextWidth(iWidth);
+}
+
 namespace {
 
 // What a label's text needs beyond the room the label gives it, laid out as the label
@@ -27,13 +38,7 @@ QString LabelCut(const QLabel* pLabel)
         || (pLabel->textFormat() == Qt::AutoText && Qt::mightBeRichText(pLabel->text()));
     if (bRich) {
         QTextDocument doc;
-        doc.setDefaultFont(pLabel->font());
-        doc.setDocumentMargin(0);
-        QTextOption option = doc.defaultTextOption();
-        option.setWrapMode(pLabel->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
-        doc.setDefaultTextOption(option);
-        doc.setHtml(pLabel->text());
-        doc.setTextWidth(room.width());
+        LayOutAs(doc, pLabel, room.width());
         need = QSizeF(doc.idealWidth(), doc.size().height());
     } else {
         int iFlags = pLabel->buddy() ? Qt::TextShowMnemonic : 0;
