@@ -5,6 +5,7 @@
 #include "CGUI.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "WithSkinLinkColor.h"
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QKeyEvent>
@@ -298,16 +299,7 @@ void SetupChatView(CChatWindow* pView, CPlayerList* pList, PrivateChatDlg* pDial
         pView->m_pPlayerList = pList;
     pView->m_pPrivateChat = pDialog;
     // Links default to dark blue; the skin may offer a colour that reads on its background.
-    // The HTML import takes anchors' colour from the application palette, not the view's,
-    // so the colour goes into the document's own style sheet.
-    const QString sLink = CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color"), false);
-    const QColor color = QColor::fromString(sLink);
-    if (color.isValid()) {
-        QPalette palette = pView->palette();
-        palette.setColor(QPalette::Link, color);
-        pView->setPalette(palette);
-        pView->document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(color.name()));
-    }
+    UseSkinLinkColor(pView);
 }
 
 void AppendChat(QTextEdit* pView, QString sHtml)

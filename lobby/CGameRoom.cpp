@@ -10,6 +10,7 @@
 #include "IGameFactory.h"
 #include "IPlatform.h"
 #include "Trace.h"
+#include "WithSkinLinkColor.h"
 #include <QAction>
 #include <QDesktopServices>
 #include <QHeaderView>
@@ -107,14 +108,7 @@ void CGameRoom::InitForm()
     PlayerList->expandAll();
     SetupChatView(Chat, PlayerList, nullptr);
     // Links in the skin's link colour, as in the chat view.
-    const QColor link = QColor::fromString(
-        CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color"), false));
-    if (link.isValid()) {
-        QPalette palette = lblDescription->palette();
-        palette.setColor(QPalette::Link, link);
-        lblDescription->setPalette(palette);
-        lblDescription->document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(link.name()));
-    }
+    UseSkinLinkColor(lblDescription);
     // The description is the host's text: only web pages open from it.
     lblDescription->setOpenExternalLinks(false);
     lblDescription->setOpenLinks(false);

@@ -8,6 +8,7 @@
 #include "INetwork.h"
 #include "IPlatform.h"
 #include "ServiceCodes.h"
+#include "WithSkinLinkColor.h"
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -75,9 +76,7 @@ CLobbyLauncher::CLobbyLauncher(bool bStartup, QWidget* pParent, Qt::WindowFlags 
     lblNews->setOpenExternalLinks(false);
     lblNews->setOpenLinks(false);
     connect(lblNews, &QTextBrowser::anchorClicked, this, &CLobbyLauncher::procNewsLink);
-    const QColor linkColor(CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color"), false));
-    if (linkColor.isValid())
-        lblNews->document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(linkColor.name()));
+    UseSkinLinkColor(lblNews);
 
     m_bStartup = bStartup;
 

@@ -10,6 +10,7 @@
 #include "CTestEnvironment.h"
 #include "CUrlRecorder.h"
 #include "FieldText.h"
+#include "WithSkinLinkColor.h"
 #include "IPlatform.h"
 #include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
@@ -131,11 +132,6 @@ SBox RunBox(const std::function<void()>& trigger, const std::function<void(QMess
 }
 
 const char* const SCHEMES[] = {"http", "https", "file", "ftp"};
-
-QColor SkinLink()
-{
-    return QColor::fromString(CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color")));
-}
 
 } // namespace
 
@@ -417,7 +413,7 @@ private slots:
         QVERIFY(!box.bParent);
         QVERIFY(box.bModal);
         QCOMPARE(box.format, Qt::RichText);
-        const QString sAnchor = QStringLiteral("<a style=\"color: %1\" href=").arg(SkinLink().name());
+        const QString sAnchor = QStringLiteral("<a style=\"color: %1\" href=").arg(SkinLinkColor().name());
         QCOMPARE(box.sText,
                  QStringLiteral("<b>List of Helpful Guides:</b><br>"
                                 "%1\"http://www.kavoria.net/faq\">Frequently Asked Questions</a><br>"
@@ -469,7 +465,7 @@ private slots:
         }
         QVERIFY(!shown.isNull());
         shown = shown.convertToFormat(QImage::Format_RGB32);
-        const QColor link = SkinLink();
+        const QColor link = SkinLinkColor();
         int iLink = 0;
         int iBlue = 0;
         for (int y = 0; y < shown.height(); ++y) {
