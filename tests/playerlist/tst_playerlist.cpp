@@ -13,6 +13,7 @@
 #include "FieldText.h"
 #include "IPlatform.h"
 #include "QTreeItems.h"
+#include "RowOrder.h"
 #include "ServiceCodes.h"
 #include "TestBoxes.h"
 #include "qtooltip2.h"
@@ -23,7 +24,6 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -534,28 +534,7 @@ private slots:
             QTest::mouseClick(pList->header()->viewport(), Qt::LeftButton, Qt::NoModifier, header);
         QCOMPARE(pList->header()->sortIndicatorSection(), column);
         QCOMPARE(pList->header()->sortIndicatorOrder(), order);
-        // Each group as it stands against the same rows sorted whole, as the header sorts them.
-        auto inOrder = [&](QString* pFault) {
-            for (int g = 0; g < pList->topLevelItemCount(); ++g) {
-                const QTreeWidgetItem* pGroup = pList->topLevelItem(g);
-                QList<const QTreeWidgetItem*> aRows;
-                for (int i = 0; i < pGroup->childCount(); ++i)
-                    aRows << pGroup->child(i);
-                QList<const QTreeWidgetItem*> aSorted = aRows;
-                std::stable_sort(aSorted.begin(), aSorted.end(), [order](const QTreeWidgetItem* pA, const QTreeWidgetItem* pB) {
-                    return order == Qt::AscendingOrder ? *pA < *pB : *pB < *pA;
-                });
-                const auto mismatch = std::mismatch(aRows.cbegin(), aRows.cend(), aSorted.cbegin());
-                if (mismatch.first != aRows.cend()) {
-                    *pFault = pGroup->text(0) + QStringLiteral(": ") + (*mismatch.first)->text(1) + QStringLiteral(" where ")
-                              + (*mismatch.second)->text(1) + QStringLiteral(" belongs");
-                    return false;
-                }
-            }
-            return true;
-        };
-        QString sFault;
-        QVERIFY2(inOrder(&sFault), qPrintable(sFault));
+        QCOMPARE(MisplacedRow(pList), QString());
         for (int iPass = 0; iPass < 4; ++iPass) {
             QTreeWidgetItem* pKept = pList->GetRow(3 + iPass);
             pList->setCurrentItem(pKept);
@@ -597,7 +576,8 @@ private slots:
             QSignalSpy sorts(pList->model(), &QAbstractItemModel::layoutChanged);
             Poll(1300);
             // Reading the rows runs any sort Qt has put off: the flush leaves none to do.
-            QVERIFY2(inOrder(&sFault), qPrintable(QStringLiteral("pass %1: %2").arg(iPass).arg(sFault)));
+            const QString sMisplaced = MisplacedRow(pList);
+            QVERIFY2(sMisplaced.isEmpty(), qPrintable(QStringLiteral("pass %1: %2").arg(iPass).arg(sMisplaced)));
             QCOMPARE(sorts.count(), 0);
             QCOMPARE(pList->currentItem(), pKept);
             int nRows = 0;

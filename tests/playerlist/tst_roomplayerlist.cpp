@@ -2,6 +2,7 @@
 // leave the lobby while the room still lists them, and rows kept in ping order.
 #include "CClock.h"
 #include "CGUI.h"
+#include "CGameInfo.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CPlayerInfo.h"
@@ -11,6 +12,7 @@
 #include "FriendsTestWorld.h"
 #include "LobbyTestWorld.h"
 #include "QTreeItems.h"
+#include "RowOrder.h"
 #include "ServiceCodes.h"
 #include "TestBoxes.h"
 #include <QAction>
@@ -20,7 +22,6 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
-#include <algorithm>
 
 using namespace LobbyTest;
 
@@ -55,30 +56,6 @@ QStringList Rows(CPlayerList* pList)
     }
     aRows.sort();
     return aRows;
-}
-
-// The first row of the list that does not stand where the header's order puts it, by
-// its name; empty when every row does.
-QString Misplaced(CPlayerList* pList)
-{
-    const bool bDescending = pList->header()->sortIndicatorOrder() == Qt::DescendingOrder;
-    QList<QTreeWidgetItem*> aParents{pList->invisibleRootItem()};
-    for (int i = 0; i < pList->topLevelItemCount(); ++i)
-        aParents << pList->topLevelItem(i);
-    for (QTreeWidgetItem* pParent : aParents) {
-        QList<QTreeWidgetItem*> aRows;
-        for (int i = 0; i < pParent->childCount(); ++i)
-            aRows << pParent->child(i);
-        QList<QTreeWidgetItem*> aSorted = aRows;
-        std::stable_sort(aSorted.begin(), aSorted.end(), [bDescending](QTreeWidgetItem* pA, QTreeWidgetItem* pB) {
-            return bDescending ? *pB < *pA : *pA < *pB;
-        });
-        for (int i = 0; i < aRows.size(); ++i) {
-            if (aRows.at(i) != aSorted.at(i))
-                return aRows.at(i)->text(1);
-        }
-    }
-    return QString();
 }
 
 } // namespace
@@ -152,37 +129,50 @@ private slots:
         QCOMPARE(pLobby->GetDeleteQueueSize(), 0);
     }
 
-    // In ping order a member's new ping moves his row, also under the picture it had.
+    // In ping order a member's new ping moves his row, also under the picture it had, in
+    // the room's list and in the game's information popup.
     void pingOrderKept_data()
     {
         QTest::addColumn<bool>("plugin");
+        QTest::addColumn<bool>("popup");
         QTest::addColumn<Qt::SortOrder>("order");
-        QTest::newRow("launcher lobby") << false << Qt::AscendingOrder;
-        QTest::newRow("launcher lobby, descending") << false << Qt::DescendingOrder;
-        QTest::newRow("plug-in lobby") << true << Qt::AscendingOrder;
-        QTest::newRow("plug-in lobby, descending") << true << Qt::DescendingOrder;
+        QTest::newRow("launcher lobby") << false << false << Qt::AscendingOrder;
+        QTest::newRow("launcher lobby, descending") << false << false << Qt::DescendingOrder;
+        QTest::newRow("plug-in lobby") << true << false << Qt::AscendingOrder;
+        QTest::newRow("plug-in lobby, descending") << true << false << Qt::DescendingOrder;
+        QTest::newRow("game information") << false << true << Qt::AscendingOrder;
+        QTest::newRow("game information, descending") << false << true << Qt::DescendingOrder;
     }
     void pingOrderKept()
     {
         QFETCH(bool, plugin);
+        QFETCH(bool, popup);
         QFETCH(Qt::SortOrder, order);
         CLobby* pLobby = Join(plugin ? Cards() : Fortress());
         Tick(200);
-        CGameRoom* pRoom = Enter(pLobby, plugin ? 2 : 0);
-        QVERIFY(pRoom && pRoom->IsJoined());
-        CPlayerList* pList = pRoom->PlayerList;
+        const int iGame = plugin ? 2 : 0;
+        CPlayerList* pList = nullptr;
+        if (popup) {
+            pLobby->glInfoGame(iGame);
+            QVERIFY(pLobby->GetGameInfo());
+            pList = pLobby->GetGameInfo()->UserList;
+        } else {
+            CGameRoom* pRoom = Enter(pLobby, iGame);
+            QVERIFY(pRoom && pRoom->IsJoined());
+            pList = pRoom->PlayerList;
+        }
         const int iFirst = pLobby->FindPlayerId(plugin ? QStringLiteral("Fay") : QStringLiteral("Ben"));
         const int iSecond = pLobby->FindPlayerId(plugin ? QStringLiteral("Gus") : QStringLiteral("Cid"));
         // Reported pings from 420 to 800 show one picture.
         pLobby->PlayerField(iFirst, PF_Ping, 420);
         pLobby->PlayerField(iSecond, PF_Ping, 600);
         pList->sortByColumn(0, order);
-        QCOMPARE(Misplaced(pList), QString());
+        QCOMPARE(MisplacedRow(pList), QString());
         const QString sPicture = pLobby->FindPlayerInfo(iFirst)->pingIcon;
         pLobby->PlayerField(iFirst, PF_Ping, 790);
-        QCOMPARE(Misplaced(pList), QString());
+        QCOMPARE(MisplacedRow(pList), QString());
         pLobby->PlayerField(iSecond, PF_Ping, 430);
-        QCOMPARE(Misplaced(pList), QString());
+        QCOMPARE(MisplacedRow(pList), QString());
         QCOMPARE(pLobby->FindPlayerInfo(iSecond)->pingIcon, sPicture);
         // The two have swapped places.
         const QTreeWidgetItem* pParent = pList->GetRow(iFirst)->parent();
