@@ -27,6 +27,19 @@ void LayOutAs(QTextDocument& doc, const QLabel* pLabel, int iWidth)
 
 namespace {
 
+// What a widget's text needs and the room it has, its text last (a "%1" of its own stays
+// as it is); empty when the room holds what is needed.
+QString Needs(const char* pKind, const QWidget* pWidget, QSizeF need, QSize room, const QString& sText = QString())
+{
+    if (need.width() <= room.width() && need.height() <= room.height())
+        return QString();
+    const QString sNeeds = QStringLiteral("%1 %2 needs %3 x %4 in %5 x %6")
+                               .arg(QLatin1String(pKind), pWidget->objectName(), QString::number(need.width()),
+                                    QString::number(need.height()), QString::number(room.width()),
+                                    QString::number(room.height()));
+    return sText.isNull() ? sNeeds : sNeeds + QStringLiteral(": \"") + sText + QLatin1Char('"');
+}
+
 // What a label's text needs beyond the room the label gives it, laid out as the label
 // lays it out in its own font: empty when all of it shows.
 QString LabelCut(const QLabel* pLabel)
@@ -46,14 +59,7 @@ QString LabelCut(const QLabel* pLabel)
             iFlags |= Qt::TextWordWrap;
         need = pLabel->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), iFlags, pLabel->text()).size();
     }
-    if (need.width() <= room.width() && need.height() <= room.height())
-        return QString();
-    return QStringLiteral("label %1 needs %2 x %3 in %4 x %5")
-        .arg(pLabel->objectName())
-        .arg(need.width())
-        .arg(need.height())
-        .arg(room.width())
-        .arg(room.height());
+    return Needs("label", pLabel, need, room.size());
 }
 
 // The same for a button: its text (and icon) in the part of the button the style draws
@@ -89,16 +95,7 @@ QString ButtonCut(const QAbstractButton* pButton)
         }
         room = pButton->style()->subElementRect(element, &option, pButton);
     }
-    if (need.width() <= room.width() && need.height() <= room.height())
-        return QString();
-    // The caller's text last, so that a "%1" of its own stays as it is.
-    return QStringLiteral("button %1 needs %2 x %3 in %4 x %5: \"%6\"")
-        .arg(pButton->objectName())
-        .arg(need.width())
-        .arg(need.height())
-        .arg(room.width())
-        .arg(room.height())
-        .arg(pButton->text());
+    return Needs("button", pButton, need, room.size(), pButton->text());
 }
 
 // A spin box shows its widest value, prefix and suffix whole in its edit field.
@@ -111,14 +108,7 @@ QString SpinCut(const QSpinBox* pSpin)
         iNeed = qMax(iNeed, metrics.horizontalAdvance(pSpin->prefix() + pSpin->locale().toString(iValue) + pSpin->suffix()));
     // The line edit keeps a margin of two pixels on each side of its text.
     const int iRoom = pEdit->contentsRect().width() - 4;
-    if (iNeed <= iRoom && metrics.height() <= pEdit->contentsRect().height())
-        return QString();
-    return QStringLiteral("spin box %1 needs %2 x %3 in %4 x %5")
-        .arg(pSpin->objectName())
-        .arg(iNeed)
-        .arg(metrics.height())
-        .arg(iRoom)
-        .arg(pEdit->contentsRect().height());
+    return Needs("spin box", pSpin, QSizeF(iNeed, metrics.height()), QSize(iRoom, pEdit->contentsRect().height()));
 }
 
 // A group box's title whole in the place the style gives it, that place inside the box
@@ -142,20 +132,10 @@ QString TitleCut(const QGroupBox* pBox)
     bool bCovered = false;
     for (const QWidget* pChild : pBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         bCovered = bCovered || (pChild->isVisibleTo(pBox) && pChild->geometry().intersects(room));
-    if (!bCovered && pBox->rect().contains(room) && need.width() <= room.width() && need.height() <= room.height())
-        return QString();
-    return QStringLiteral("group box %1 needs %2 x %3 at %4,%5 %6 x %7 in %8 x %9: \"%10\"")
-               .arg(pBox->objectName())
-               .arg(need.width())
-               .arg(need.height())
-               .arg(room.x())
-               .arg(room.y())
-               .arg(room.width())
-               .arg(room.height())
-               .arg(pBox->width())
-               .arg(pBox->height())
-               .arg(pBox->title())
-        + QLatin1String(bCovered ? ", covered by its contents" : "");
+    if (bCovered)
+        return Needs("group box", pBox, need, QSize(0, 0), pBox->title()) + QLatin1String(", covered by its contents");
+    // Its place outside the box is no room at all.
+    return Needs("group box", pBox, need, pBox->rect().contains(room) ? room.size() : QSize(0, 0), pBox->title());
 }
 
 } // namespace
