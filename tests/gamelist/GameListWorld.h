@@ -48,10 +48,11 @@ inline const QString WORLD = QStringLiteral(
     + Players(QStringLiteral("Room 1")) + RoomsOf(QStringLiteral("Room 1")) + Players(QStringLiteral("Ladder"))
     + RoomsOf(QStringLiteral("Ladder"));
 
-inline LobbyDescriptor RoomOne()
+// The lobby as the world has it, or as a service that gives it another count of rooms.
+inline LobbyDescriptor RoomOne(int nRooms = 12)
 {
     return LobbyTest::Record(QStringLiteral("Room 1"), QStringLiteral("Cards"), QStringLiteral("h"), 99,
-                             QStringLiteral("lobbygame"), 1, 12);
+                             QStringLiteral("lobbygame"), 1, nRooms);
 }
 
 inline LobbyDescriptor Ladder()

@@ -274,9 +274,7 @@ private slots:
         QFETCH(bool, narrowest);
         CProgramSkin skin;
         const auto closeFirst = qScopeGuard(&CloseLobbies);
-        LobbyDescriptor record = RoomOne();
-        record.gameRooms = rooms;
-        CLobby* pLobby = OpenConnected(record);
+        CLobby* pLobby = OpenConnected(RoomOne(rooms));
         QTableWidget* pList = pLobby->GameList;
         if (narrowest)
             pLobby->resize(pLobby->minimumSizeHint());

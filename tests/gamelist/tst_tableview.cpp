@@ -558,9 +558,7 @@ private slots:
         CProgramSkin skin;
         // Closed while the skin is on: taking it off a window of a hundred rooms takes long.
         const auto closeFirst = qScopeGuard(&CloseLobbies);
-        LobbyDescriptor record = RoomOne();
-        record.gameRooms = rooms;
-        CLobby* pLobby = OpenConnected(record);
+        CLobby* pLobby = OpenConnected(RoomOne(rooms));
         if (game >= 11) {
             GameDesc desc = {};
             desc.maxPlayers = max;
