@@ -6,6 +6,7 @@
 #include "CGameInfo.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
+#include "CLobbyLauncher.h"
 #include "CLogin.h"
 #include "CTestEnvironment.h"
 #include "CUrlRecorder.h"
@@ -422,9 +423,9 @@ private slots:
                                 "%1\"http://www.kavoria.net/taxonomy_menu/2\">Support</a><br>").arg(sAnchor));
     }
 
-    // The links of the boxes, the login dialog and a room's information popup are drawn in
-    // the skin's link colour, as the chat views' are, not in the platform's blue, which
-    // hardly reads on the skin's dark ground.
+    // The links of the boxes, the login dialog, a room's information popup, the launcher's
+    // news and a game room's description are drawn in the skin's link colour, as the chat
+    // views' are, not in the platform's blue, which hardly reads on the skin's dark ground.
     void linksInTheSkinsColour_data()
     {
         QTest::addColumn<QString>("window");
@@ -432,6 +433,8 @@ private slots:
         QTest::newRow("help") << "help";
         QTest::newRow("login") << "login";
         QTest::newRow("game info") << "game info";
+        QTest::newRow("launcher news") << "launcher news";
+        QTest::newRow("game room description") << "game room description";
     }
     void linksInTheSkinsColour()
     {
@@ -446,6 +449,22 @@ private slots:
             QCoreApplication::processEvents();
             picture = login.grab();
             shown = login.createaccount->grab().toImage();
+        } else if (window == QLatin1String("launcher news")) {
+            CLobbyLauncher launcher(false);
+            launcher.show();
+            launcher.News("src", "Cup", 0, "Sign up at http://www.kavoria.net/cup today");
+            QCoreApplication::processEvents();
+            picture = launcher.grab();
+            shown = launcher.lblNews->viewport()->grab().toImage();
+        } else if (window == QLatin1String("game room description")) {
+            Inject(QStringLiteral("lobby host Ann 0 title=First description=\"Rules at http://www.kavoria.net/rules\""));
+            pLobby->glLaunchGame(0);
+            Tick();
+            CGameRoom* pRoom = pLobby->GetGameRoom();
+            QVERIFY(pRoom && pRoom->IsJoined());
+            QCoreApplication::processEvents();
+            picture = pRoom->grab();
+            shown = pRoom->lblDescription->viewport()->grab().toImage();
         } else if (window == QLatin1String("game info")) {
             Inject(QStringLiteral("lobby host Ann 0 title=First description=\"Rules at http://www.kavoria.net/rules\""));
             pLobby->glInfoGame(0);
