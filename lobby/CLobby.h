@@ -280,7 +280,8 @@ private:
     QTimer* m_pLobbyTimer = nullptr;
     int m_iOpenGame = -1;
     // A link's game waits for the room list that follows each connected event (only
-    // then is a locked room known to ask for its password) and opens after the poll.
+    // then is a locked room known to ask for its password) and opens from the event
+    // loop; "due" while that call is on its way.
     bool m_bOpenGameAwaited = false;
     bool m_bOpenGameDue = false;
     ILauncher* m_pLauncher = nullptr;

@@ -36,10 +36,16 @@ void CLobby::NetworkEvent(int iCode, int iValue)
     case LNE_RefreshLobbyStateEnd:
         m_bRefreshing = false;
         UpdateTitle();
-        if (m_bOpenGameAwaited) {
-            m_bOpenGameAwaited = false;
+        if (m_bOpenGameAwaited && !m_bOpenGameDue) {
             m_bOpenGameDue = true;
+            // From the event loop, as a click in the game list: opened inside the timer's
+            // own slot, a password prompt would keep the timer from polling under it.
+            QMetaObject::invokeMethod(this, [this] {
+                m_bOpenGameDue = false;
+                OpenGame(m_iOpenGame);
+            }, Qt::QueuedConnection);
         }
+        m_bOpenGameAwaited = false;
         // Only a room that was joined can have lost the player: one still joining is
         // not in the list yet.
         if (m_pGameRoom && m_pGameRoom->IsJoined() && !IsPlayerInGame(m_pGameRoom->GetGameId(), m_iLocalPlayerId)) {

@@ -66,12 +66,6 @@ void CLobby::procLobbyTimer()
     if (m_bConnectionTest)
         m_pLobbyNetwork->Test(0);
     EmptyDeleteQueue(false);
-    // Outside the poll, as a click in the game list: a password prompt lets the
-    // connection go on underneath it.
-    if (m_bOpenGameDue) {
-        m_bOpenGameDue = false;
-        OpenGame(m_iOpenGame);
-    }
 }
 
 void CLobby::OpenWebGame()

@@ -148,11 +148,11 @@ private slots:
         CFakeLobbyConnection* pConnection = FakeNetwork().LastLobby();
         QString sPrompted;
         QTimer answer;
-        answer.setSingleShot(true);
         answer.callOnTimeout(this, [&] {
             QDialog* pPrompt = pLobby ? pLobby->findChild<QDialog*>(QStringLiteral("Password")) : nullptr;
             if (!pPrompt || !pPrompt->isVisible())
                 return;
+            answer.stop();
             sPrompted = QStringLiteral("prompted");
             pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->insert(typed);
             if (enter)
@@ -170,6 +170,8 @@ private slots:
         QueueRoomList(pConnection);
         pLobby->procLobbyTimer();
         pLobby->procLobbyTimer();
+        // The room opens from the event loop, as after a click.
+        QCoreApplication::processEvents();
 
         QCOMPARE(sPrompted, typed.isNull() ? QString() : QStringLiteral("prompted"));
         QCOMPARE(pConnection->m_aCalls.filter(QStringLiteral("CreateIGRNetwork")), joins);

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -357,6 +358,7 @@ private slots:
     {
         const int iMark = LogMark();
         CLobby* pLobby = OpenConnected(Cards(), 6);
+        QCoreApplication::processEvents();
         QVERIFY2(pLobby->GetGameRoom(), qPrintable(LogSince(iMark)));
         QCOMPARE(pLobby->GetGameRoom()->GetGameId(), 6);
         QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("Lobby.CreateIGRNetwork game=6")).size(), 1);
@@ -365,6 +367,7 @@ private slots:
         QVERIFY(NaviroControl::Inject(QStringLiteral("lobby event 0")));
         QVERIFY(NaviroControl::Inject(QStringLiteral("lobby refresh")));
         Tick();
+        QCoreApplication::processEvents();
         QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("Lobby.CreateIGRNetwork")).size(), 1);
         QCOMPARE(pLobby->GetGameRoom()->GetGameId(), 6);
     }
@@ -372,45 +375,78 @@ private slots:
     void linkedGameOutsideTheLobbyIsRefused()
     {
         CLobby* pLobby = OpenConnected(Cards(), 8);
+        QCoreApplication::processEvents();
         QVERIFY(!pLobby->GetGameRoom());
         QVERIFY(m_env.ReadLog().contains(QStringLiteral("glLaunchGame(8): no such room in a lobby of 8; refused")));
     }
 
+    // The prompts below are answered by a timer of the test's own, which goes with the
+    // test when no prompt ever comes.
     void linkedPasswordPromptLetsTheLobbyGoOn()
     {
-        // Room 1 has a password: the link's prompt comes after the poll that brought the
-        // room list, and the connection goes on underneath it as under a click's.
-        NaviroControl::JournalPolls(true);
-        QPointer<CLobby> pLobby;
+        // Room 1 has a password. Nothing here polls by hand: the window's own timer
+        // brings the room list, and it keeps polling while the link's prompt is up.
+        QPointer<CLobby> pLobby = Join(Cards(), 1);
+        NaviroControl::Advance(200);
         bool bPrompted = false;
-        int iPollsUnderneath = -1;
-        QTimer::singleShot(0, this, [&] {
-            pLobby = CGUI::Instance()->GetLobbies().value(0);
-            if (!pLobby)
+        bool bChatArrived = false;
+        QTimer answer;
+        answer.callOnTimeout(this, [&] {
+            QDialog* pPrompt = pLobby ? pLobby->findChild<QDialog*>(QStringLiteral("Password")) : nullptr;
+            if (!pPrompt || !pPrompt->isVisible())
                 return;
-            QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password"));
-            bPrompted = pPrompt && pPrompt->isVisible();
-            const int iBefore = Count(NaviroControl::Journal(), QStringLiteral("Lobby.Poll"));
-            pLobby->procLobbyTimer();
-            pLobby->procLobbyTimer();
-            iPollsUnderneath = Count(NaviroControl::Journal(), QStringLiteral("Lobby.Poll")) - iBefore;
+            answer.stop();
+            bPrompted = true;
+            bChatArrived = NaviroControl::Inject(QStringLiteral("lobby chat Ann 0 still polled"))
+                           && QTest::qWaitFor([&] {
+                                  return !pLobby || pLobby->Chat_Lobby->toPlainText().contains(QStringLiteral("still polled"));
+                              })
+                           && pLobby;
             // Closing the window while the prompt is up waits for the prompt.
-            pLobby->close();
+            if (pLobby)
+                pLobby->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (pLobby && pPrompt) {
-                pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->setText(QStringLiteral("pw"));
-                pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
-            }
+            pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->setText(QStringLiteral("pw"));
+            pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
         });
-        OpenConnected(Cards(), 1);
-        NaviroControl::JournalPolls(false);
-        QVERIFY(bPrompted);
-        QCOMPARE(iPollsUnderneath, 2);
+        answer.start(0);
+        QVERIFY(QTest::qWaitFor([&] { return bPrompted; }));
+        QVERIFY(bChatArrived);
         QVERIFY(pLobby);    // still here: the close waits for the event loop
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!pLobby);
         QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("lobby")), 0);
+    }
+
+    // A prompt opened by one of the connection's events runs its own event loop inside
+    // the poll: the timer firing underneath does not poll again.
+    void promptInsideAnEventDoesNotPollAgain()
+    {
+        QPointer<CLobby> pLobby = OpenConnected(Cards());
+        connect(pLobby->Chat_Lobby, &QTextEdit::textChanged, this, [&] { pLobby->glLaunchGame(1); },
+                Qt::SingleShotConnection);
+        QVERIFY(NaviroControl::Inject(QStringLiteral("lobby chat Ann 0 room 2 anyone?")));
+        NaviroControl::JournalPolls(true);
+        int iPollsUnderneath = -1;
+        QTimer answer;
+        answer.callOnTimeout(this, [&] {
+            QDialog* pPrompt = pLobby ? pLobby->findChild<QDialog*>(QStringLiteral("Password")) : nullptr;
+            if (!pPrompt || !pPrompt->isVisible())
+                return;
+            answer.stop();
+            const int iBefore = Count(NaviroControl::Journal(), QStringLiteral("Lobby.Poll"));
+            pLobby->procLobbyTimer();
+            pLobby->procLobbyTimer();
+            iPollsUnderneath = Count(NaviroControl::Journal(), QStringLiteral("Lobby.Poll")) - iBefore;
+            pPrompt->reject();
+        });
+        answer.start(0);
+        Tick();
+        NaviroControl::JournalPolls(false);
+        QCOMPARE(iPollsUnderneath, 0);
+        QVERIFY(pLobby);
+        QVERIFY(!pLobby->GetGameRoom());
     }
 
     // The connection goes on under the link's prompt: a reconnect and its room list ask
@@ -420,24 +456,28 @@ private slots:
         CWarningRecorder warnings;
         bool bPrompted = false;
         QString sKept;
-        QTimer::singleShot(0, this, [&] {
+        QTimer answer;
+        answer.callOnTimeout(this, [&] {
             CLobby* pLobby = CGUI::Instance()->GetLobbies().value(0);
             QDialog* pPrompt = pLobby ? pLobby->findChild<QDialog*>(QStringLiteral("Password")) : nullptr;
             if (!pPrompt || !pPrompt->isVisible())
                 return;
+            answer.stop();
             bPrompted = true;
             QLineEdit* pEdit = pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"));
             pEdit->insert(QStringLiteral("p"));
-            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby event 0")));
-            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby refresh")));
+            NaviroControl::Inject(QStringLiteral("lobby event 0"));
+            NaviroControl::Inject(QStringLiteral("lobby refresh"));
             Tick();
             Tick();
+            QCoreApplication::processEvents();
             sKept = pEdit->text();
             pEdit->insert(QStringLiteral("w"));
             pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
         });
+        answer.start(0);
         OpenConnected(Cards(), 1);
-        QVERIFY(bPrompted);
+        QVERIFY(QTest::qWaitFor([&] { return bPrompted; }));
         QCOMPARE(sKept, QStringLiteral("p"));
         QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("Lobby.CreateIGRNetwork")),
                  QStringList({QStringLiteral("Lobby.CreateIGRNetwork game=1 password=\"pw\"")}));
@@ -447,10 +487,13 @@ private slots:
     void cancelledPasswordOpensNoRoom()
     {
         CLobby* pLobby = OpenConnected(Cards());
-        QTimer::singleShot(0, this, [&] {
+        QTimer answer;
+        answer.setSingleShot(true);
+        answer.callOnTimeout(this, [&] {
             if (QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password")))
                 pPrompt->reject();
         });
+        answer.start(0);
         pLobby->glLaunchGame(1);
         QVERIFY(!pLobby->GetGameRoom());
         QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("Lobby.CreateIGRNetwork")).size(), 0);

@@ -118,6 +118,7 @@ private slots:
         CGUI::Instance()->HandleLink(link);
         Tick(200);
         Tick(200);
+        QCoreApplication::processEvents();
         QCOMPARE(Windows(), windows);
     }
 
