@@ -129,18 +129,23 @@ void CLobby::PlayerDisconnect(int iPlayer, const LeaveRecord* pRecord)
     if (pRecord)
         leave = *pRecord;
     CPlayerInfo* pInfo = m_players.value(iPlayer);
-    if (!m_bRefreshing && pInfo->IsVisible() && EnterExitOn()) {
+    // The user's own kick, ban or departure is told whatever the setting, which is about
+    // other players: without the box the lost connection after it read as a network fault.
+    const bool bOwnBox = iPlayer == m_iLocalPlayerId && !m_bResetting;
+    const bool bLine = !m_bRefreshing && pInfo->IsVisible() && EnterExitOn();
+    if (bOwnBox || bLine) {
         // Texts from the network go in as text: the verb and reason are escaped whole.
         const QString sVerb = LeaveVerb(this, leave);
         const QString sReason = FieldText::Read(leave.reason);
         const QString sReasonPart = sReason.isEmpty() ? QString() : tr(" [Reason: %1]").arg(sReason);
-        if (iPlayer == m_iLocalPlayerId) {
+        if (bOwnBox) {
             m_bLeaveReported = true;
             ShowLobbyError(tr("You have %1%2").arg(sVerb, sReasonPart));
         }
-        AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1 has %3%4&gt;</span>")
-                          .arg(pInfo->GetDisplayName().toHtmlEscaped(), SysColor(), sVerb.toHtmlEscaped(),
-                               sReasonPart.toHtmlEscaped()));
+        if (bLine)
+            AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1 has %3%4&gt;</span>")
+                              .arg(pInfo->GetDisplayName().toHtmlEscaped(), SysColor(), sVerb.toHtmlEscaped(),
+                                   sReasonPart.toHtmlEscaped()));
     }
     RemovePlayer(iPlayer);
     if (m_players.size() > MAX_PLAYERS && !m_bCrowdLogged) {

@@ -359,13 +359,43 @@ private slots:
         QCOMPARE(VisibleBoxes().size(), 1);
     }
 
+    // The user's own departure is told by its box whatever "Enter / Exit System Messages"
+    // says, and the lost connection that follows adds no box of its own.
+    void localKickBox_data()
+    {
+        QTest::addColumn<bool>("enterExit");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("kicked") << true << 2 << 0 << "" << "You have been kicked by the server";
+        QTest::newRow("kicked, messages off") << false << 2 << 0 << "" << "You have been kicked by the server";
+        QTest::newRow("banned, messages off") << false << 3 << 0 << "" << "You have been permanently banned by the server";
+        QTest::newRow("banned 5, messages off") << false << 3 << 5 << ""
+                                                << "You have been banned by the server for 5 minute(s)";
+        QTest::newRow("left, messages off") << false << 0 << 0 << "" << "You have deserted the Lobby";
+        QTest::newRow("hostile reason, messages off") << false << 1 << 0 << "<b>%1</b> & \"%2\""
+            << "You have been kicked by the server [Reason: <b>%1</b> & \"%2\"]";
+        QTest::newRow("non-ASCII reason, messages off") << false << 1 << 0 << QString::fromUtf8("Grüße ✓")
+            << QString::fromUtf8("You have been kicked by the server [Reason: Grüße ✓]");
+    }
     void localKickBox()
     {
+        QFETCH(bool, enterExit);
+        QFETCH(int, kind);
+        QFETCH(int, minutes);
+        QFETCH(QString, reason);
+        QFETCH(QString, text);
+        m_env.GetPlatform()->SetBool("User", "EnterExit", enterExit);
         Open();
-        Depart(1, Leave(2, -1, 0, QString()));
+        Depart(1, Leave(kind, -1, minutes, reason));
         Poll();
         QCOMPARE(VisibleBoxes().size(), 1);
-        QCOMPARE(VisibleBoxes().first()->text(), QStringLiteral("You have been kicked by the server"));
+        QCOMPARE(VisibleBoxes().first()->text(), text);
+        Connection()->QueueError(unsigned(ERR_ConnectionLost));
+        Poll();
+        QCOMPARE(VisibleBoxes().size(), 1);
+        QCOMPARE(VisibleBoxes().first()->text(), text);
     }
 
     void fields()
