@@ -1,6 +1,8 @@
 // The "/" commands of the chat and the moderation and ignore requests they share with
 // the player list's menu.
+#include "CChatWindow.h"
 #include "CGUI.h"
+#include "CGameRoom.h"
 #include "CLobby.h"
 #include "FieldText.h"
 #include "IFactory.h"
@@ -28,6 +30,28 @@ int Number(const QString& sWord)
     bool bOk = false;
     const int i = sWord.toInt(&bOk, 10);
     return bOk ? i : 0;
+}
+
+// Staff naming themselves: the service would throw the user out of his own lobby and
+// room. Told as a System line in the System and All panes, the pane in front and the
+// open room, wherever the command was typed.
+bool RefusedForSelf(CLobby* pLobby, int iPlayer, const QString& sText)
+{
+    if (iPlayer == -1 || iPlayer != pLobby->GetLocalPlayerId())
+        return false;
+    const QString sLine = QStringLiteral("<span style=\"color: %2;\">&lt;%1&gt;</span>")
+                              .arg(sText.toHtmlEscaped(),
+                                   CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"),
+                                                              QStringLiteral("sys-text-color"), true));
+    pLobby->AppendChatSys(sLine);
+    if (pLobby->ChatTab->currentIndex() == 1)
+        AppendChat(pLobby->Chat_Lobby, sLine);
+    else if (pLobby->ChatTab->currentIndex() == 2)
+        AppendChat(pLobby->Chat_Clan, sLine);
+    if (CGameRoom* pRoom = pLobby->GetGameRoom())
+        pRoom->AddChatLine(sLine);
+    Platform()->Log("Refused to kick or ban the user himself");
+    return true;
 }
 
 } // namespace
@@ -90,11 +114,15 @@ bool CLobby::ChatCommand(const QString& sCommand)
 
 void CLobby::KickPlayer(int iPlayer, const QString& sReason)
 {
+    if (RefusedForSelf(this, iPlayer, tr("You cannot kick yourself.")))
+        return;
     m_pLobbyNetwork->Kick(iPlayer, sReason.toLocal8Bit().constData());
 }
 
 void CLobby::BanPlayer(int iPlayer, const QString& sReason, int iMinutes)
 {
+    if (RefusedForSelf(this, iPlayer, tr("You cannot ban yourself.")))
+        return;
     m_pLobbyNetwork->Ban(iPlayer, sReason.toLocal8Bit().constData(), iMinutes);
 }
 

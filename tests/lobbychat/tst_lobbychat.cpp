@@ -195,6 +195,63 @@ private slots:
         QVERIFY(pLobby->Chat_Lobby->toPlainText().isEmpty());
     }
 
+    // Staff naming themselves are refused in the client with a System line where they
+    // look (the System and All panes, the pane in front, the open room); nothing is sent.
+    void ownNameIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("tab");      // the pane typed in (All, Lobby); -1 the open room
+        QTest::addColumn<QString>("line");
+        const QString sKick = QStringLiteral("<You cannot kick yourself.>");
+        const QString sBan = QStringLiteral("<You cannot ban yourself.>");
+        QTest::newRow("kick") << "/kick bob" << 1 << sKick;
+        QTest::newRow("kick, display name") << "/kick #bob" << 0 << sKick;
+        QTest::newRow("kick, hostile reason") << "/kick bob <b>%1</b> & \"x\"" << 0 << sKick;
+        QTest::newRow("kick, non-ASCII reason") << QString::fromUtf8("/kick bob tschüß ✓") << 1 << sKick;
+        QTest::newRow("ban") << "/ban bob" << 1 << sBan;
+        QTest::newRow("bantime") << "/bantime bob 30 x" << 0 << sBan;
+        QTest::newRow("kick, typed in the room") << "/kick bob" << -1 << sKick;
+        QTest::newRow("ban, typed in the room") << "/ban #bob" << -1 << sBan;
+    }
+    void ownNameIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, tab);
+        QFETCH(QString, line);
+        CLobby* pLobby = OpenConnected();
+        pLobby->GetLocalPlayer()->access = 1;
+        CGameRoom* pRoom = nullptr;
+        if (tab == -1) {
+            pLobby->glLaunchGame(4);
+            Tick();
+            pRoom = pLobby->GetGameRoom();
+            QVERIFY(pRoom && pRoom->IsJoined());
+        }
+        NaviroControl::ClearJournal();
+        if (pRoom) {
+            pRoom->ChatSend->setText(typed);
+            pRoom->qpbSend->click();
+            QVERIFY2(pRoom->Chat->toPlainText().contains(line), qPrintable(pRoom->Chat->toPlainText()));
+        } else {
+            pLobby->ChatTab->setCurrentIndex(tab);
+            QLineEdit* pEdit = QList<QLineEdit*>{pLobby->ChatSend_All, pLobby->ChatSend_Lobby}.at(tab);
+            pEdit->setText(typed);
+            QList<QPushButton*>{pLobby->Send_All, pLobby->Send_Lobby}.at(tab)->click();
+            QTextEdit* pPane = QList<QTextEdit*>{pLobby->Chat_All, pLobby->Chat_Lobby}.at(tab);
+            QVERIFY2(pPane->toPlainText().contains(line), qPrintable(pPane->toPlainText()));
+        }
+        QCOMPARE(pLobby->Chat_Sys->toPlainText(), line);
+        QCOMPARE(pLobby->Chat_All->toPlainText(), line);
+        QCOMPARE(Sent(pLobby), QStringList());
+        // The player list's menu asks the same of the window.
+        pLobby->KickPlayer(pLobby->GetLocalPlayerId(), QString());
+        pLobby->BanPlayer(pLobby->GetLocalPlayerId(), QString(), 5);
+        QCOMPARE(Sent(pLobby), QStringList());
+        Tick();
+        QVERIFY(pLobby->GetLocalPlayerId() != -1);
+        QVERIFY(VisibleBoxes().isEmpty());
+    }
+
     void receivedLines_data()
     {
         QTest::addColumn<QString>("sender");
