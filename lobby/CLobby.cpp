@@ -302,7 +302,17 @@ void CLobby::UpdateTitle()
 {
     setWindowTitle(QStringLiteral("%1 - %2%3").arg(FieldText::Read(m_lobbyRecord.group),
         FieldText::Read(m_lobbyRecord.name), m_bConnected ? QString() : QStringLiteral("  (Connecting...)")));
-    if (!m_bConnected || m_bRefreshing)
+    // Without a connection nothing can be sent, and the players listed are those of the
+    // last refresh: the window shows it until a reconnect brings a new list.
+    UserList->setEnabled(m_bConnected);
+    if (m_pGameRoom)
+        m_pGameRoom->qpbSend->setEnabled(m_bConnected);
+    if (!m_bConnected) {
+        for (QPushButton* pSend : {Send_All, Send_Lobby, Send_Clan, Send_Sys})
+            pSend->setEnabled(false);
+        return;
+    }
+    if (m_bRefreshing)
         return;
     const bool bMuted = IsLocalPlayerMuted();
     for (QPushButton* pSend : {Send_All, Send_Lobby, Send_Clan}) {

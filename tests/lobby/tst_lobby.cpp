@@ -340,6 +340,45 @@ private slots:
         QVERIFY(!pLobby);
     }
 
+    // A window that is not connected looks it, under its box too: nothing can be sent
+    // from it or its room, and its player list stands disabled; a reconnect brings
+    // them back.
+    void notConnectedLooksIt_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::newRow("connection lost") << "lobby event 3";
+        QTest::newRow("network error") << "lobby error 0x50000000";
+        QTest::newRow("bad version") << "lobby error 0x40000002";
+    }
+    void notConnectedLooksIt()
+    {
+        QFETCH(QString, loss);
+        QPointer<CLobby> pLobby = OpenConnected(Cards());
+        QPointer<CGameRoom> pRoom = HostRoom(pLobby, 4);
+        QVERIFY(pRoom);
+        // Each widget's own state: the Clan pane is off as a whole for a user without a clan.
+        const auto live = [&] {
+            QList<bool> aOn;
+            for (QWidget* pWidget : std::initializer_list<QWidget*>{pLobby->Send_All, pLobby->Send_Lobby,
+                                                                     pLobby->Send_Clan, pLobby->Send_Sys,
+                                                                     pLobby->UserList, pRoom->qpbSend})
+                aOn << !pWidget->testAttribute(Qt::WA_ForceDisabled);
+            return aOn;
+        };
+        const QList<bool> connected = {true, true, true, false, true, true};
+        QCOMPARE(live(), connected);
+        QVERIFY(NaviroControl::Inject(loss));
+        Tick();
+        QCOMPARE(VisibleBoxes().size(), 1);
+        QVERIFY(pLobby && pRoom);
+        QCOMPARE(live(), QList<bool>(6, false));
+        QVERIFY(NaviroControl::Inject(QStringLiteral("lobby event 0")));
+        QVERIFY(NaviroControl::Inject(QStringLiteral("lobby refresh")));
+        Tick();
+        QVERIFY(pLobby && pRoom);
+        QCOMPARE(live(), connected);
+    }
+
     void windowClosedUnderItsBoxGoesOnce()
     {
         QPointer<CLobby> pLobby = OpenConnected(Cards());
