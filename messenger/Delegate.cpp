@@ -2,7 +2,8 @@
 #include <QAbstractItemView>
 #include <QMouseEvent>
 
-Delegate::Delegate(QAbstractItemView* pView, bool bWholeRow) : QItemDelegate(pView), m_bWholeRow(bWholeRow)
+Delegate::Delegate(QAbstractItemView* pView, bool bWholeRow)
+    : QItemDelegate(pView), m_bWholeRow(bWholeRow), m_pViewport(pView->viewport())
 {
 }
 
@@ -39,14 +40,20 @@ bool Delegate::editorEvent(QEvent* pEvent, QAbstractItemModel* pModel, const QSt
 
 bool Delegate::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    QAbstractItemView* pView = qobject_cast<QAbstractItemView*>(parent());
-    if (pView && pWatched == pView->viewport()) {
+    // Known from the start: while the view is being destroyed it is no item view any more.
+    if (pWatched == m_pViewport) {
+        QAbstractItemView* pView = qobject_cast<QAbstractItemView*>(parent());
+        if (!pView)
+            return false;
         if (pEvent->type() == QEvent::Leave && pView->selectionModel())
             pView->selectionModel()->clearSelection();
         // Views hand mouse moves to their delegate only while editing, so the
         // viewport's moves are taken here.
         else if (pEvent->type() == QEvent::MouseMove)
             SelectUnderMouse(pView, pView->indexAt(static_cast<QMouseEvent*>(pEvent)->position().toPoint()));
+        // The viewport is no editor: the base class would close it as one on a focus
+        // loss or an Escape, and the view warns that it does not know that editor.
+        return false;
     }
     return QItemDelegate::eventFilter(pWatched, pEvent);
 }

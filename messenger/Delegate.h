@@ -1,5 +1,6 @@
 #pragma once
 #include <QItemDelegate>
+#include <QPointer>
 
 class QAbstractItemView;
 
@@ -20,4 +21,5 @@ private:
     void SelectUnderMouse(QAbstractItemView* pView, const QModelIndex& index);
 
     bool m_bWholeRow;
+    QPointer<QWidget> m_pViewport;
 };

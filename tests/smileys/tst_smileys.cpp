@@ -2,6 +2,7 @@
 #include "CGUI.h"
 #include "CSmileyBrowser.h"
 #include "CTestEnvironment.h"
+#include "CWarningRecorder.h"
 #include "Delegate.h"
 #include "PickSmiley.h"
 #include <QApplication>
@@ -28,6 +29,8 @@ private slots:
     void pickSmileyAppends();
     void delegateSelectsUnderMouse_data();
     void delegateSelectsUnderMouse();
+    void delegateTakesNoViewportForAnEditor_data();
+    void delegateTakesNoViewportForAnEditor();
     void customStyle();
 
 private:
@@ -207,6 +210,43 @@ void TestSmileys::delegateSelectsUnderMouse()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(table.viewport(), &leave);
     QVERIFY(table.selectionModel()->selectedIndexes().isEmpty());
+}
+
+// What a view's viewport hears (a focus loss as a window goes or a box takes the
+// focus, the keys that end an edit) is no editor's event: the view, with its own
+// editors, warns of none it does not know.
+void TestSmileys::delegateTakesNoViewportForAnEditor_data()
+{
+    QTest::addColumn<int>("iType");
+    QTest::addColumn<int>("iDetail");   // the focus reason or the key
+    QTest::newRow("focus lost to another window") << int(QEvent::FocusOut) << int(Qt::ActiveWindowFocusReason);
+    QTest::newRow("focus lost") << int(QEvent::FocusOut) << int(Qt::OtherFocusReason);
+    QTest::newRow("Escape") << int(QEvent::KeyPress) << int(Qt::Key_Escape);
+    QTest::newRow("Tab") << int(QEvent::KeyPress) << int(Qt::Key_Tab);
+    QTest::newRow("Backtab") << int(QEvent::KeyPress) << int(Qt::Key_Backtab);
+    QTest::newRow("Return") << int(QEvent::KeyPress) << int(Qt::Key_Return);
+}
+
+void TestSmileys::delegateTakesNoViewportForAnEditor()
+{
+    QFETCH(int, iType);
+    QFETCH(int, iDetail);
+    CWarningRecorder warnings;
+    QTableWidget table(3, 3);
+    Delegate* pDelegate = new Delegate(&table, true);
+    table.setItemDelegate(pDelegate);
+    table.viewport()->installEventFilter(pDelegate);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    if (iType == QEvent::FocusOut) {
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::FocusReason(iDetail));
+        QApplication::sendEvent(table.viewport(), &focusOut);
+    } else {
+        QKeyEvent key(QEvent::KeyPress, iDetail, Qt::NoModifier);
+        QApplication::sendEvent(table.viewport(), &key);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(warnings.Matching(QStringLiteral("QAbstractItemView")), QStringList());
 }
 
 void TestSmileys::customStyle()
