@@ -10,6 +10,7 @@
 #include "CTerminationWatch.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "KeepOnScreen.h"
 #include "MyInstantMessenger.h"
 #include "SystemMessageBox.h"
 #include "Trace.h"
@@ -202,10 +203,8 @@ void CGUI::RunPass()
     if (iResult == QDialog::Accepted) {
         ShowLauncher(true);
         m_pMessenger = new MyInstantMessenger;
-        if (!m_pMessenger->HasStoredPosition() && m_pLauncher) {
-            m_pMessenger->move(m_pLauncher->x() + m_pLauncher->frameGeometry().width() + 2, m_pLauncher->y());
-            m_pMessenger->resize(m_pMessenger->width(), m_pLauncher->height());
-        }
+        if (!m_pMessenger->HasStoredPosition() && m_pLauncher)
+            PlaceBeside(m_pMessenger, m_pLauncher);
         m_pMessenger->show();
         m_iExitCode = QApplication::exec();
     } else {

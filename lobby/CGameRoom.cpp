@@ -9,6 +9,7 @@
 #include "IGame.h"
 #include "IGameFactory.h"
 #include "IPlatform.h"
+#include "KeepOnScreen.h"
 #include "Trace.h"
 #include "WithSkinLinkColor.h"
 #include <QAction>
@@ -87,7 +88,7 @@ CGameRoom::CGameRoom(CLobby* pLobby, int iGame, const QString& sPassword, QWidge
     }
 
     ApplySkinLabelColors(this);
-    resize(pPlatform->GetInt("GRDLG", "size.x", width()), pPlatform->GetInt("GRDLG", "size.y", height()));
+    RestoreGeometry(this, "GRDLG", size(), false);
 }
 
 void CGameRoom::InitForm()
@@ -210,9 +211,7 @@ void CGameRoom::KeepChatLines()
 CGameRoom::~CGameRoom()
 {
     TRACE_FUNC("CGameRoom::~CGameRoom");
-    IPlatform* pPlatform = Platform();
-    pPlatform->SetInt("GRDLG", "size.x", width());
-    pPlatform->SetInt("GRDLG", "size.y", height());
+    StoreGeometry(this, "GRDLG", false);
     Leave();
     if (m_pGame)
         m_pGame->Release();

@@ -11,6 +11,7 @@
 #include "IGameFactory.h"
 #include "INetwork.h"
 #include "IPlatform.h"
+#include "KeepOnScreen.h"
 #include "LoadGameFactory.h"
 #include "PickSmiley.h"
 #include "ServiceCodes.h"
@@ -139,9 +140,7 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
     connect(actionList_View, &QAction::triggered, this, &CLobby::mListView);
     connect(actionTable_View, &QAction::triggered, this, &CLobby::mTableView);
 
-    if (Platform()->Contains("WM", "pos.x"))
-        move(Platform()->GetInt("WM", "pos.x", 0), Platform()->GetInt("WM", "pos.y", 0));
-    resize(Platform()->GetInt("WM", "size.x", 807), Platform()->GetInt("WM", "size.y", 629));
+    RestoreGeometry(this, "WM", QSize(807, 629), Platform()->Contains("WM", "pos.x"));
 
     UpdateTitle();
 
@@ -223,11 +222,7 @@ CLobby::~CLobby()
     m_pLobbyNetwork = nullptr;
     m_pLobbyTimer->stop();
 
-    IPlatform* pPlatform = Platform();
-    pPlatform->SetInt("WM", "size.x", width());
-    pPlatform->SetInt("WM", "size.y", height());
-    pPlatform->SetInt("WM", "pos.x", x());
-    pPlatform->SetInt("WM", "pos.y", y());
+    StoreGeometry(this, "WM", true);
 
     EmptyDeleteQueue(true);
 

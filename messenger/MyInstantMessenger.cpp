@@ -4,11 +4,10 @@
 #include "CTrayIcon.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "KeepOnScreen.h"
 #include "MyTreeView.h"
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QIcon>
-#include <QScreen>
 
 namespace {
 
@@ -41,21 +40,17 @@ void MyInstantMessenger::init()
     m_bBalloonPending = true;
     statusbar->deleteLater();
     statusbar = nullptr;
-    if (HasStoredPosition()) {
-        IPlatform* pPlatform = Platform();
-        move(pPlatform->GetInt("IMDLG", "pos.x", 0), pPlatform->GetInt("IMDLG", "pos.y", 0));
-        resize(pPlatform->GetInt("IMDLG", "size.x", 200), pPlatform->GetInt("IMDLG", "size.y", 300));
-    }
+    if (HasStoredPosition())
+        RestoreGeometry(this, "IMDLG", QSize(200, 300), true);
+    else
+        KeepOnScreen(this);
 }
 
 MyInstantMessenger::~MyInstantMessenger()
 {
     IPlatform* pPlatform = Platform();
     pPlatform->Log("~MyInstantMessenger IN");
-    pPlatform->SetInt("IMDLG", "size.x", width());
-    pPlatform->SetInt("IMDLG", "size.y", height());
-    pPlatform->SetInt("IMDLG", "pos.x", pos().x());
-    pPlatform->SetInt("IMDLG", "pos.y", pos().y());
+    StoreGeometry(this, "IMDLG", true);
     ClearLobbyIMStatus();
     // A window still being freed after a new one was made must not make the GUI manager forget that one.
     if (CGUI::Instance()->GetMessenger() == this)
@@ -146,38 +141,4 @@ void MyInstantMessenger::closeEvent(QCloseEvent* pEvent)
     }
     setVisible(false);
     pEvent->ignore();
-}
-
-void MyInstantMessenger::showEvent(QShowEvent* pEvent)
-{
-    if (!m_bPlaced) {
-        m_bPlaced = true;
-        KeepOnScreen();
-    }
-    QMainWindow::showEvent(pEvent);
-}
-
-void MyInstantMessenger::KeepOnScreen()
-{
-    QScreen* pScreen = QGuiApplication::screenAt(geometry().center());
-    if (!pScreen)
-        pScreen = QGuiApplication::screenAt(pos());
-    if (!pScreen)
-        pScreen = QGuiApplication::primaryScreen();
-    if (!pScreen)
-        return;
-    const QRect area = pScreen->availableGeometry();
-    // The frame's top-left is pos(); the client area lies inside it by the frame's margins.
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    const int iWidth = qMin(width(), area.width() - frame.left() - frame.right());
-    const int iHeight = qMin(height(), area.height() - frame.top() - frame.bottom());
-    if (iWidth != width() || iHeight != height())
-        resize(qMax(iWidth, minimumWidth()), qMax(iHeight, minimumHeight()));
-    const int iFrameWidth = width() + frame.left() + frame.right();
-    const int iFrameHeight = height() + frame.top() + frame.bottom();
-    const int iX = qBound(area.left(), pos().x(), qMax(area.left(), area.right() + 1 - iFrameWidth));
-    const int iY = qBound(area.top(), pos().y(), qMax(area.top(), area.bottom() + 1 - iFrameHeight));
-    if (iX != pos().x() || iY != pos().y())
-        move(iX, iY);
 }

@@ -30,12 +30,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
-    void showEvent(QShowEvent* pEvent) override;
 
 private:
     void init();
-    void KeepOnScreen();
 
     bool m_bBalloonPending = false;
-    bool m_bPlaced = false;
 };

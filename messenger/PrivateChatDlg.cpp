@@ -6,6 +6,7 @@
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "KeepOnScreen.h"
 #include "MyTreeView.h"
 #include "PickSmiley.h"
 #include "ServiceCodes.h"
@@ -55,8 +56,7 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     connect(conversation_textBrowser, &CChatWindow::privateNameClicked, this, &PrivateChatDlg::NameLinkClicked);
     message_lineEdit->setFocus(Qt::OtherFocusReason);
     message_lineEdit->setMaxLength(IM_MessageUnits);
-    IPlatform* pPlatform = Platform();
-    resize(pPlatform->GetInt("PVTDLG", "size.x", width()), pPlatform->GetInt("PVTDLG", "size.y", height()));
+    RestoreGeometry(this, "PVTDLG", size(), false);
     ApplySkinLabelColors(this);
 }
 
@@ -64,8 +64,7 @@ PrivateChatDlg::~PrivateChatDlg()
 {
     IPlatform* pPlatform = Platform();
     pPlatform->Log("~PrivateChatDlg");
-    pPlatform->SetInt("PVTDLG", "size.x", width());
-    pPlatform->SetInt("PVTDLG", "size.y", height());
+    StoreGeometry(this, "PVTDLG", false);
     // A tree that is gone has no map to leave.
     if (!m_bClosing && m_pTree)
         m_pTree->UnregisterChatDlg(this);

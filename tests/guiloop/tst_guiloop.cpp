@@ -77,6 +77,8 @@ private slots:
     void splashWhileLoading();
     void logoutReturnsToLogin();
     void exitEndsTheLoop();
+    void friendsStandBesideTheLauncher_data();
+    void friendsStandBesideTheLauncher();
     void storedFriendsPositionIsLeftAlone();
     void updatePageAfterRejectedLogin();
 
@@ -335,6 +337,54 @@ void TestGUILoop::exitEndsTheLoop()
     QCOMPARE(Run(), 0);
     QVERIFY(bExited);
     QCOMPARE(LogLines().count(QStringLiteral("Login Started")), 1);
+}
+
+// A window manager frames and places the launcher only after it was shown, which moves it
+// as the program sees it: the friends window stands beside it all the same, top edges level.
+void TestGUILoop::friendsStandBesideTheLauncher_data()
+{
+    QTest::addColumn<QPoint>("shift");
+    QTest::newRow("no window manager") << QPoint(0, 0);
+    QTest::newRow("a title bar above the launcher") << QPoint(0, -20);
+    QTest::newRow("a frame around the launcher") << QPoint(-4, -24);
+    QTest::newRow("the window manager's own place") << QPoint(-150, 90);
+}
+
+void TestGUILoop::friendsStandBesideTheLauncher()
+{
+    QFETCH(QPoint, shift);
+    bool bAccepted = false, bMoved = false, bSeen = false;
+    int iTicks = 0;
+    QRect launcher, friends, screen;
+    int iLauncherHeight = 0, iFriendsHeight = 0;
+    g_user = [&] {
+        if (QDialog* pLogin = ActiveLogin()) {
+            bAccepted = true;
+            pLogin->accept();
+            return;
+        }
+        QWidget* pFriends = VisibleWindow("MyInstantMessenger");
+        QWidget* pLauncher = VisibleWindow("CLobbyLauncher");
+        if (!bAccepted || bSeen || !pFriends || !pLauncher)
+            return;
+        if (!bMoved) {
+            bMoved = true;
+            pLauncher->move(pLauncher->pos() + shift);
+        } else if (++iTicks == 3) {
+            bSeen = true;
+            launcher = pLauncher->frameGeometry();
+            iLauncherHeight = pLauncher->height();
+            friends = pFriends->frameGeometry();
+            iFriendsHeight = pFriends->height();
+            screen = pFriends->screen()->availableGeometry();
+            CGUI::Instance()->Exit();
+        }
+    };
+    QCOMPARE(Run(), 0);
+    QVERIFY(bSeen);
+    QCOMPARE(friends.top(), launcher.top());
+    QCOMPARE(friends.left(), qMin(launcher.right() + 1 + 2, screen.right() + 1 - friends.width()));
+    QCOMPARE(iFriendsHeight, iLauncherHeight);
 }
 
 void TestGUILoop::storedFriendsPositionIsLeftAlone()

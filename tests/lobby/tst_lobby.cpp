@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -697,7 +698,7 @@ private slots:
         pGroup->addChild(pItem);
         pLobby->DeleteItem(pItem);
         pLobby->move(31, 42);
-        pLobby->resize(900, 700);
+        pLobby->resize(720, 700);
         CLobbyRecorder::Clear();
         const int iMark = LogMark();
 
@@ -707,7 +708,7 @@ private slots:
                  QStringList({QStringLiteral("Plugin.Release"), QStringLiteral("Room.Release open=0"),
                               QStringLiteral("Launcher.Release"), QStringLiteral("Lobby.Release"),
                               QStringLiteral("Item.Delete queued"), QStringLiteral("AntiCheat.Release")}));
-        QCOMPARE(Platform()->GetInt("WM", "size.x", 0), 900);
+        QCOMPARE(Platform()->GetInt("WM", "size.x", 0), 720);
         QCOMPARE(Platform()->GetInt("WM", "size.y", 0), 700);
         const QString sLog = LogSince(iMark);
         QVERIFY(sLog.indexOf(QStringLiteral("CGameRoom::LobbyClose")) >= 0);
@@ -766,15 +767,17 @@ private slots:
     void geometryIsStoredAndRestored()
     {
         CLobby* pLobby = Join(Cards());
-        // The stored default, as far as the window's contents allow.
-        QCOMPARE(pLobby->width(), 807);
-        QCOMPARE(pLobby->height(), qMax(629, pLobby->minimumSizeHint().height()));
-        pLobby->resize(900, 760);
+        // The stored default, as far as the window's contents and the screen's room inside
+        // the frame allow.
+        const QSize room = pLobby->screen()->availableGeometry().size() - (pLobby->frameGeometry().size() - pLobby->size());
+        QCOMPARE(pLobby->width(), qMin(807, room.width()));
+        QCOMPARE(pLobby->height(), qMin(qMax(629, pLobby->minimumSizeHint().height()), room.height()));
+        pLobby->resize(760, 700);
         pLobby->move(40, 50);
         const QPoint at = pLobby->pos();
         CloseLobbies();
         CLobby* pNext = Join(Front());
-        QCOMPARE(pNext->size(), QSize(900, 760));
+        QCOMPARE(pNext->size(), QSize(760, 700));
         QCOMPARE(pNext->pos(), at);
     }
 

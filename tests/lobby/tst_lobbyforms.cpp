@@ -18,6 +18,8 @@
 #include "FatalChild.h"
 #include "FieldText.h"
 #include "FlowLayout.h"
+#include "IPlatform.h"
+#include "MyInstantMessenger.h"
 #include "LobbyTestWorld.h"
 #include "MoveFriendDlg.h"
 #include "NewGroupDlg.h"
@@ -39,6 +41,8 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStyleOptionButton>
@@ -48,6 +52,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
+#include <climits>
 
 namespace {
 
@@ -227,6 +232,101 @@ private slots:
         }
         QApplication::setFont(desktop);
         QVERIFY2(aCuts.isEmpty(), qPrintable(aCuts.join(QStringLiteral("; "))));
+    }
+
+    // A stored place and size, whatever the settings file says, gives a window wholly on the
+    // available screen, no larger than it and no smaller than the window's minimum; and
+    // what the window stores again at its end reads back the same.
+    void storedPlacesLandOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("stored");
+        const QString sMin = QString::number(INT_MIN), sMax = QString::number(INT_MAX);
+        const struct {
+            const char* pName;
+            QStringList aValues; // pos.x, pos.y, size.x, size.y
+        } aCases[] = {
+            {"negative", {"-300", "-200", "-50", "-40"}},
+            {"zero", {"0", "0", "0", "0"}},
+            {"INT_MIN", {sMin, sMin, sMin, sMin}},
+            {"INT_MAX", {sMax, sMax, sMax, sMax}},
+            {"beyond int", {"99999999999", "-99999999999", "99999999999", "99999999999"}},
+            {"off the left", {"-5000", "100", "300", "250"}},
+            {"off the right", {"5000", "100", "300", "250"}},
+            {"off the top", {"100", "-5000", "300", "250"}},
+            {"off the bottom", {"100", "5000", "300", "250"}},
+            {"larger than the screen", {"-1", "-1", "32767", "32767"}},
+            {"across the right edge", {"700", "500", "400", "300"}},
+            {"not numbers", {"left", "1e3", "12px", ""}},
+            {"non-ASCII", {QString::fromUtf8("Zoë"), QString::fromUtf8("٣٠٠"), QString::fromUtf8("５００"), "x"}},
+            {"hostile", {"<b>%1</b>", "&amp;", QString::fromUtf8("\"7\u202E"), "%n"}},
+        };
+        for (const char* pGroup : {"WM", "GRDLG", "IMDLG", "PVTDLG"})
+            for (const auto& stored : aCases)
+                QTest::addRow("%s, %s", pGroup, stored.pName) << QString::fromLatin1(pGroup) << stored.aValues;
+    }
+    void storedPlacesLandOnTheScreen()
+    {
+        QFETCH(QString, group);
+        QFETCH(QStringList, stored);
+        m_env.ClearSettings();
+        IPlatform* pPlatform = m_env.GetPlatform();
+        const QByteArray aGroup = group.toLatin1();
+        const char* const apKeys[] = {"pos.x", "pos.y", "size.x", "size.y"};
+        for (int i = 0; i < 4; ++i)
+            pPlatform->SetString(aGroup.constData(), apKeys[i], stored.at(i).toUtf8().constData());
+        QPointer<QWidget> pWindow;
+        // A failing row leaves nothing open that would store its place over the next row's.
+        const auto fnCloseAll = [&pWindow] {
+            if (MyInstantMessenger* pFriends = CGUI::Instance()->GetMessenger())
+                pFriends->Exit();
+            if (qobject_cast<PrivateChatDlg*>(pWindow))
+                delete pWindow.data();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            CloseBoxes();
+            LobbyTest::CloseLobbies();
+        };
+        const auto closeAll = qScopeGuard(fnCloseAll);
+        QString sError;
+        QVERIFY2(LobbyTest::StartWorld(LobbyTest::WORLD, &sError), qPrintable(sError));
+        CLobby* pLobby = LobbyTest::Join(LobbyTest::Cards());
+        QVERIFY(pLobby);
+        LobbyTest::Tick(200);
+        CloseBoxes();
+        if (group == QLatin1String("WM")) {
+            pWindow = pLobby;
+        } else if (group == QLatin1String("GRDLG")) {
+            pWindow = LobbyTest::HostRoom(pLobby, 2);
+        } else if (group == QLatin1String("IMDLG")) {
+            CGUI::Instance()->ShowFriends();
+            pWindow = CGUI::Instance()->GetMessenger();
+        } else {
+            pWindow = new PrivateChatDlg(QStringLiteral("Ann"), nullptr);
+            pWindow->show();
+        }
+        QVERIFY(pWindow);
+        QCoreApplication::processEvents();
+        QVERIFY(pWindow->isVisible());
+        const QRect area = pWindow->screen()->availableGeometry();
+        const QString sPlace = QStringLiteral("%1,%2 %3x%4 in %5x%6, minimum %7x%8")
+                                   .arg(pWindow->x()).arg(pWindow->y()).arg(pWindow->frameGeometry().width())
+                                   .arg(pWindow->frameGeometry().height()).arg(area.width()).arg(area.height())
+                                   .arg(pWindow->minimumWidth()).arg(pWindow->minimumHeight());
+        QVERIFY2(area.contains(pWindow->frameGeometry()), qPrintable(sPlace));
+        QVERIFY2(pWindow->width() >= pWindow->minimumSizeHint().width()
+                     && pWindow->height() >= pWindow->minimumSizeHint().height(), qPrintable(sPlace));
+        const QRect shown(pWindow->pos(), pWindow->size());
+        const bool bPlace = group == QLatin1String("WM") || group == QLatin1String("IMDLG");
+
+        // The window's end stores what it had, read back as it stood.
+        pWindow->close();
+        fnCloseAll();
+        QVERIFY(!pWindow);
+        QCOMPARE(QSize(pPlatform->GetInt(aGroup.constData(), "size.x", -1), pPlatform->GetInt(aGroup.constData(), "size.y", -1)),
+                 shown.size());
+        if (bPlace)
+            QCOMPARE(QPoint(pPlatform->GetInt(aGroup.constData(), "pos.x", -1), pPlatform->GetInt(aGroup.constData(), "pos.y", -1)),
+                     shown.topLeft());
     }
 
     void mainWindowForm()

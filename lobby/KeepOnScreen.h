@@ -1,0 +1,33 @@
+#pragma once
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+// Where a window goes so that its frame lies wholly within the area: the client area no
+// larger than the area leaves inside the frame and no smaller than the minimum; a window
+// whose minimum is larger than the area keeps its top-left corner in it. The result's
+// top-left is the frame's, its size the client area's. Any place and size may be asked
+// for (a settings file can hold anything): nothing overflows.
+QRect FitFrameInto(qint64 iX, qint64 iY, qint64 iWidth, qint64 iHeight, const QSize& minimum, const QMargins& frame,
+                   const QRect& area);
+
+// Keeps a top-level window wholly on the available screen it stands on (the primary one
+// when it stands on none): when it is shown and again once the window manager has framed
+// it, since only then its frame is known.
+void KeepOnScreen(QWidget* pWindow);
+
+// Puts a window right of the anchor's frame with a gap of two pixels, the top edges of the
+// frames level, as tall as the anchor's client area, and keeps it on the screen; placed
+// again once the window manager has framed both, as their frames move them.
+void PlaceBeside(QWidget* pWindow, QWidget* pAnchor);
+
+// A window's size and, with bPlace, its place (its frame's top-left) from the settings
+// group's "size.x", "size.y", "pos.x" and "pos.y": a value missing or not a number takes
+// the default (the place's is 0, 0), as does a size of nothing. The window then lies on
+// the screen (KeepOnScreen).
+void RestoreGeometry(QWidget* pWindow, const char* pGroup, const QSize& defaultSize, bool bPlace);
+
+// The window's size and, with bPlace, its place into the settings group, read back by
+// RestoreGeometry.
+void StoreGeometry(const QWidget* pWindow, const char* pGroup, bool bPlace);
