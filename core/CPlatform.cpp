@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 static const char* const LOG_FILE = "Vexa.log";
 static const char* const SERVER_ADDRESS = "127.0.0.1";
@@ -56,14 +57,102 @@ void CPlatform::Log(const char* pFormat, ...)
     va_end(args);
     aText[sizeof(aText) - 1] = '\0';
 
+    // A line break that ends the message ends its last line; it does not start an empty one.
     const char* pStart = aText;
-    while (const char* pBreak = std::strchr(pStart, '\n')) {
+    const char* pEnd = pStart + std::strlen(pStart);
+    if (pEnd > pStart && pEnd[-1] == '\n')
+        --pEnd;
+    for (;;) {
+        const char* pBreak = static_cast<const char*>(std::memchr(pStart, '\n', size_t(pEnd - pStart)));
+        if (!pBreak) {
+            WriteLogLine(pStart, int(pEnd - pStart));
+            break;
+        }
         WriteLogLine(pStart, int(pBreak - pStart));
         pStart = pBreak + 1;
     }
-    WriteLogLine(pStart, int(std::strlen(pStart)));
     ReleaseLogLock(pLock);
 }
+
+namespace {
+
+// The code point of the UTF-8 sequence at p (at most n bytes) and its length; 0 when
+// the bytes there are no whole, shortest sequence.
+int DecodeUtf8(const unsigned char* p, int n, char32_t* pCode)
+{
+    const unsigned char b = p[0];
+    int nLength = 0;
+    char32_t code = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        nLength = 2;
+        code = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        nLength = 3;
+        code = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        nLength = 4;
+        code = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (nLength > n)
+        return 0;
+    for (int i = 1; i < nLength; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if ((nLength == 3 && code < 0x800) || (nLength == 4 && (code < 0x10000 || code > 0x10FFFF))
+        || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    *pCode = code;
+    return nLength;
+}
+
+// Characters that act on a terminal or a viewer rather than show: C1 controls (CSI among
+// them), the bidirectional controls and the line and paragraph separators.
+bool IsHiddenControl(char32_t code)
+{
+    return (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F
+           || (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+// Outside text reaches the log too (links, names, chat): a control character in it
+// would drive the terminal or viewer that shows the log, so it is written as an escape.
+void AppendEscaped(std::string& sLine, const char* pText, int nLength)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(pText);
+    char aEscape[12];
+    for (int i = 0; i < nLength;) {
+        const unsigned char b = p[i];
+        if (b >= 0x20 && b < 0x7F) {
+            sLine += char(b);
+            ++i;
+            continue;
+        }
+        if (b == '\t') {
+            sLine += '\t';
+            ++i;
+            continue;
+        }
+        char32_t code = 0;
+        const int nSequence = b >= 0x80 ? DecodeUtf8(p + i, nLength - i, &code) : 0;
+        if (nSequence == 0) {
+            std::snprintf(aEscape, sizeof(aEscape), "\\x%02x", unsigned(b));
+            sLine += aEscape;
+            ++i;
+        } else if (IsHiddenControl(code)) {
+            std::snprintf(aEscape, sizeof(aEscape), "\\u%04x", unsigned(code));
+            sLine += aEscape;
+            i += nSequence;
+        } else {
+            sLine.append(pText + i, size_t(nSequence));
+            i += nSequence;
+        }
+    }
+}
+
+} // namespace
 
 void CPlatform::WriteLogLine(const char* pText, int nLength)
 {
@@ -71,16 +160,17 @@ void CPlatform::WriteLogLine(const char* pText, int nLength)
     std::tm local;
     if (!localtime_r(&now, &local))
         return;
-    char aLine[9 + 1024];
-    int nPrefix = std::snprintf(aLine, sizeof(aLine), "%02d:%02d:%02d ", local.tm_hour, local.tm_min, local.tm_sec);
+    char aPrefix[32];
+    const int nPrefix = std::snprintf(aPrefix, sizeof(aPrefix), "%02d:%02d:%02d ", local.tm_hour, local.tm_min, local.tm_sec);
     if (nPrefix < 0)
         return;
-    std::memcpy(aLine + nPrefix, pText, size_t(nLength));
-    aLine[nPrefix + nLength] = '\n';
+    std::string sLine(aPrefix, size_t(nPrefix));
+    AppendEscaped(sLine, pText, nLength);
+    sLine += '\n';
     FILE* pFile = std::fopen(LOG_FILE, "a");
     if (!pFile)
         return;
-    std::fwrite(aLine, 1, size_t(nPrefix + nLength + 1), pFile);
+    std::fwrite(sLine.data(), 1, sLine.size(), pFile);
     std::fclose(pFile);
 }
 

@@ -2,6 +2,7 @@
 // and the ways out (the user, an error, the lobby going).
 #include "CGameRoom.h"
 #include "ApplySkinLabelColors.h"
+#include "CFieldValidator.h"
 #include "CGUI.h"
 #include "CLobby.h"
 #include "FieldText.h"
@@ -95,6 +96,7 @@ void CGameRoom::InitForm()
 {
     setupUi(this);
     PlayerList->setColumnCount(false, false, false);
+    CFieldValidator::LimitTo<decltype(ChatRecord::text)>(ChatSend);
     QShortcut* pReturn = new QShortcut(QKeySequence(Qt::Key_Return), ChatSend, nullptr, nullptr, Qt::WidgetShortcut);
     connect(pReturn, &QShortcut::activated, qpbSend, &QAbstractButton::click);
     connect(qpbSend, &QAbstractButton::clicked, this, &CGameRoom::SendChat);

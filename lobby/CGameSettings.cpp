@@ -1,5 +1,6 @@
 #include "CGameSettings.h"
 #include "ApplySkinLabelColors.h"
+#include "CFieldValidator.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
@@ -26,8 +27,9 @@ CGameSettings::CGameSettings(CLobby* pLobby, int iGame, const GameDesc* pRecord,
       m_iState(pRecord ? pRecord->state : 0)
 {
     setupUi(this);
-    leGameTitle->setMaxLength(TITLE_INPUT);
-    lePassword->setMaxLength(PASSWORD_INPUT);
+    CFieldValidator::LimitTo<decltype(GameDesc::title)>(leGameTitle);
+    CFieldValidator::LimitTo<decltype(GameDesc::password)>(lePassword);
+    CFieldValidator::LimitTo<decltype(GameDesc::description)>(teGameDescription);
     // What is typed is kept as typed: markup in a description is text, not formatting.
     teGameDescription->setAcceptRichText(false);
     connect(pbSave, &QPushButton::clicked, this, &CGameSettings::Save);

@@ -19,10 +19,6 @@ public:
     CGameSettings(CLobby* pLobby, int iGame, const GameDesc* pRecord, CGameRoom* pRoom, QWidget* pParent = nullptr,
                   Qt::WindowFlags flags = Qt::WindowFlags());
 
-    // The field limits of the record, in characters, as the edits take them.
-    static constexpr int TITLE_INPUT = 32;
-    static constexpr int PASSWORD_INPUT = 20;
-
 public slots:
     void exitProc();
     void Save();

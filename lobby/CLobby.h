@@ -65,8 +65,6 @@ public:
 
     // The most rooms a lobby may have here; a larger count from the service is cut to it.
     static constexpr int MAX_GAME_ROOMS = 256;
-    // The longest game password the prompt passes on (the record's field holds 20).
-    static constexpr int MAX_GAME_PASSWORD = 20;
     // Seconds a player row waits in the delete queue before it is freed: more than this.
     static constexpr int DELETE_DELAY_SECONDS = 45;
 

@@ -435,7 +435,6 @@ void CLobby::glLaunchGame(int iGame)
     m_sGamePassword.clear();
     if (HasGame(iGame) && GetGame(iGame).hasPassword) {
         m_passwordForm.lePassword->clear();
-        m_passwordForm.lePassword->setMaxLength(MAX_GAME_PASSWORD);
         m_passwordForm.lePassword->setFocus();
         CenterOnParent(m_pPasswordDialog);
         if (ExecModal(m_pPasswordDialog) != QDialog::Accepted)
@@ -443,7 +442,6 @@ void CLobby::glLaunchGame(int iGame)
         // The world went on while the prompt was up.
         if (!m_bConnected || m_pGameRoom)
             return;
-        m_sGamePassword.truncate(MAX_GAME_PASSWORD);
     }
     m_pGameRoom = new CGameRoom(this, iGame, m_sGamePassword);
 }

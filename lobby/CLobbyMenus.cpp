@@ -1,6 +1,8 @@
 // The lobby window's form, menus, tool bar and the slots behind them.
 #include "CGUI.h"
 #include "CChatWindow.h"
+#include "CFieldValidator.h"
+#include "GameDesc.h"
 #include "CLobby.h"
 #include "CPlayerList.h"
 #include "Delegate.h"
@@ -106,7 +108,7 @@ void CLobby::SetupWindow()
     m_pGoToGameDialog->setWindowFlags(m_pGoToGameDialog->windowFlags() | Qt::Tool);
     connect(m_goToGameForm.qpbJoin, &QAbstractButton::clicked, this, &CLobby::procGoToGame);
     m_passwordForm.setupUi(m_pPasswordDialog);
-    m_passwordForm.lePassword->setMaxLength(20);
+    CFieldValidator::LimitTo<decltype(GameDesc::password)>(m_passwordForm.lePassword);
     m_pPasswordDialog->setWindowFlags(m_pPasswordDialog->windowFlags() | Qt::Tool);
     connect(m_passwordForm.pbEnter, &QAbstractButton::clicked, this, &CLobby::procPassword);
 

@@ -1,11 +1,14 @@
 #include "AddFriendDlg.h"
 #include "ApplySkinLabelColors.h"
+#include "CFieldValidator.h"
+#include "CIMPlayerInfo.h"
 #include "CGroupChoice.h"
 
 AddFriendDlg::AddFriendDlg(const QStringList& aGroups, QWidget* pParent, Qt::WindowFlags flags)
     : QDialog(pParent, flags)
 {
     setupUi(this);
+    CFieldValidator::LimitTo<decltype(CIMPlayerInfo::name)>(username_lineEdit);
     m_pGroupChoice = new CGroupChoice(existinggroup_radioButton, group_comboBox, newgroup_radioButton,
                                       newgroup_lineEdit, aGroups, this);
     connect(m_pGroupChoice, &CGroupChoice::changed, this, &AddFriendDlg::UpdateOk);

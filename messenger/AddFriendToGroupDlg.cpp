@@ -1,9 +1,12 @@
 #include "AddFriendToGroupDlg.h"
 #include "ApplySkinLabelColors.h"
+#include "CFieldValidator.h"
+#include "CIMPlayerInfo.h"
 
 AddFriendToGroupDlg::AddFriendToGroupDlg(QWidget* pParent) : QDialog(pParent)
 {
     setupUi(this);
+    CFieldValidator::LimitTo<decltype(CIMPlayerInfo::name)>(username_lineEdit);
     ok_pushButton->setEnabled(false);
     ApplySkinLabelColors(this);
 }

@@ -1,4 +1,6 @@
 #include "CGroupChoice.h"
+#include "CFieldValidator.h"
+#include "CIMPlayerInfo.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -10,6 +12,7 @@ CGroupChoice::CGroupChoice(QRadioButton* pExisting, QComboBox* pGroups, QRadioBu
     , m_pNew(pNew)
     , m_pNewName(pNewName)
 {
+    CFieldValidator::LimitTo<decltype(CIMPlayerInfo::group)>(pNewName);
     m_buttons.setExclusive(true);
     m_buttons.addButton(pExisting);
     m_buttons.addButton(pNew);

@@ -1,9 +1,12 @@
 #include "NewGroupDlg.h"
 #include "ApplySkinLabelColors.h"
+#include "CFieldValidator.h"
+#include "CIMPlayerInfo.h"
 
 NewGroupDlg::NewGroupDlg(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags)
 {
     setupUi(this);
+    CFieldValidator::LimitTo<decltype(CIMPlayerInfo::group)>(newGroupName_lineEdit);
     ok_pushButton->setEnabled(false);
     ApplySkinLabelColors(this);
 }

@@ -2,6 +2,7 @@
 #include "ApplySkinLabelColors.h"
 #include "CChatWindow.h"
 #include "CClock.h"
+#include "CFieldValidator.h"
 #include "CGUI.h"
 #include "FieldText.h"
 #include "IFactory.h"
@@ -55,7 +56,7 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     SetupChatView(conversation_textBrowser, nullptr, this);
     connect(conversation_textBrowser, &CChatWindow::privateNameClicked, this, &PrivateChatDlg::NameLinkClicked);
     message_lineEdit->setFocus(Qt::OtherFocusReason);
-    message_lineEdit->setMaxLength(IM_MessageUnits);
+    CFieldValidator::Limit(message_lineEdit, CFieldValidator::Utf16, IM_MessageUnits);
     RestoreGeometry(this, "PVTDLG", size(), false);
     ApplySkinLabelColors(this);
 }

@@ -1,10 +1,13 @@
 #include "RenameGroupDlg.h"
 #include "ApplySkinLabelColors.h"
+#include "CFieldValidator.h"
+#include "CIMPlayerInfo.h"
 
 RenameGroupDlg::RenameGroupDlg(const QString& sCurrentName, QWidget* pParent, Qt::WindowFlags flags)
     : QDialog(pParent, flags)
 {
     setupUi(this);
+    CFieldValidator::LimitTo<decltype(CIMPlayerInfo::group)>(newGroupName_lineEdit);
     ok_pushButton->setEnabled(false);
     oldGroupName_lineEdit->setText(sCurrentName);
     ApplySkinLabelColors(this);

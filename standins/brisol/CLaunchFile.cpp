@@ -25,7 +25,7 @@ bool CLaunchFile::Read(const QString& sPath, CLaunchFile& file, QString& sFault)
         const qsizetype iEq = sLine.indexOf(u'=');
         const QString sKey = sLine.left(iEq).trimmed(), sValue = sLine.mid(iEq + 1).trimmed();
         if (iEq <= 0) {
-            sFault = QStringLiteral("%1:%2: not a key=value line").arg(sPath).arg(iLine);
+            sFault = QStringLiteral("%1:%2: not a key=value line").arg(sPath, QString::number(iLine));
             return false;
         }
         if (sKey == QLatin1String("program"))
@@ -37,7 +37,7 @@ bool CLaunchFile::Read(const QString& sPath, CLaunchFile& file, QString& sFault)
         else if (sKey == QLatin1String("ready"))
             file.bReady = sValue != QLatin1String("0");
         else {
-            sFault = QStringLiteral("%1:%2: unknown key \"%3\"").arg(sPath).arg(iLine).arg(sKey);
+            sFault = QStringLiteral("%1:%2: unknown key \"%3\"").arg(sPath, QString::number(iLine), sKey);
             return false;
         }
     }

@@ -4,8 +4,34 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <cstring>
+#include <type_traits>
 
 namespace {
+
+QString Text(const QString& sText)
+{
+    return sText;
+}
+
+QString Text(const char* pText)
+{
+    return QString::fromUtf8(pText);
+}
+
+template <typename T>
+    requires std::is_arithmetic_v<T>
+QString Text(T value)
+{
+    return QString::number(value);
+}
+
+// Every value is set in one pass: a name or a line holding "%1" is never read as a place
+// to fill again, as it was by arg() after arg().
+template <typename... Args>
+QString Line(const QString& sFormat, const Args&... values)
+{
+    return sFormat.arg(Text(values)...);
+}
 
 QString Hex(unsigned uCode)
 {
@@ -22,9 +48,9 @@ QString Ids(const PlayerIdList* pList)
 
 QString Desc(const GameDesc* p)
 {
-    return QStringLiteral("title=\"%1\" description=\"%2\" password=%3 max=%4 clanonly=%5 state=%6 anticheat=%7 rated=%8")
-        .arg(FieldText::Read(p->title), FieldText::Read(p->description)).arg(p->hasPassword).arg(p->maxPlayers)
-        .arg(p->clanOnly).arg(p->state).arg(p->antiCheat).arg(p->rated);
+    return Line(QStringLiteral("title=\"%1\" description=\"%2\" password=%3 max=%4 clanonly=%5 state=%6 anticheat=%7 rated=%8"),
+                FieldText::Read(p->title), FieldText::Read(p->description), p->hasPassword, p->maxPlayers, p->clanOnly,
+                p->state, p->antiCheat, p->rated);
 }
 
 } // namespace
@@ -215,7 +241,7 @@ bool CCliSession::HostRoom()
     const QByteArray aGid = FieldText::Read(m_joined.GID).toLocal8Bit();
     m_pLauncher = GetILaunch()->CreateLauncher(aGid.constData(), &iError, this);
     Print(m_pLauncher ? QStringLiteral("launcher for \"%1\" ready").arg(QString::fromLocal8Bit(aGid))
-                      : QStringLiteral("no launcher for \"%1\": error %2").arg(QString::fromLocal8Bit(aGid)).arg(iError));
+                      : Line(QStringLiteral("no launcher for \"%1\": error %2"), QString::fromLocal8Bit(aGid), iError));
     const int iLaunch = 0;
     Print(QStringLiteral("set status %1 (host launching)").arg(iLaunch));
     m_pRoom->SetStatus(&iLaunch);
@@ -230,8 +256,7 @@ bool CCliSession::HostRoom()
         m_pLauncher->GetResult(&pData, &iSize, &iValue1, &iValue2);
         QString sData = pData ? QString::fromUtf8(static_cast<const char*>(pData), iSize) : QString();
         sData.replace(u'\n', u'|');
-        Print(QStringLiteral("game result size=%1 value1=%2 value2=%3 data=%4").arg(iSize).arg(iValue1).arg(iValue2)
-                  .arg(sData));
+        Print(Line(QStringLiteral("game result size=%1 value1=%2 value2=%3 data=%4"), iSize, iValue1, iValue2, sData));
         const int iBack = 2;
         Print(QStringLiteral("set status 2 (back in the room)"));
         m_pRoom->SetStatus(&iBack);
@@ -281,8 +306,8 @@ bool CCliSession::RunMessenger()
 // ILobbyListGUI
 void CCliSession::LobbyListEvent(int iCode)
 {
-    Print(QStringLiteral("list.LobbyListEvent %1%2").arg(iCode).arg(iCode == 0   ? " (connected)"
-                                                                    : iCode == 1 ? " (finished)" : ""));
+    Print(Line(QStringLiteral("list.LobbyListEvent %1%2"), iCode,
+               iCode == 0 ? " (connected)" : iCode == 1 ? " (finished)" : ""));
     if (iCode == LLNE_LobbyListFinished)
         m_bListDone = true;
 }
@@ -295,11 +320,11 @@ void CCliSession::LobbyListError(int iCode)
 
 void CCliSession::FoundLobby(const LobbyDescriptor* p)
 {
-    Print(QStringLiteral("list.FoundLobby group=\"%1\" name=\"%2\" host=%3:%4 players=%5/%6 rooms=%7x%8 rated=%9 "
-                         "anticheat=%10 joinplaying=%11 gid=%12 mode=%13")
-              .arg(FieldText::Read(p->group), FieldText::Read(p->name), FieldText::Read(p->host)).arg(p->port)
-              .arg(p->players).arg(p->maxPlayers).arg(p->gameRooms).arg(p->playersPerRoom).arg(p->rated)
-              .arg(p->antiCheat).arg(p->joinWhilePlaying).arg(FieldText::Read(p->GID)).arg(p->mode));
+    Print(Line(QStringLiteral("list.FoundLobby group=\"%1\" name=\"%2\" host=%3:%4 players=%5/%6 rooms=%7x%8 rated=%9 "
+                              "anticheat=%10 joinplaying=%11 gid=%12 mode=%13"),
+               FieldText::Read(p->group), FieldText::Read(p->name), FieldText::Read(p->host), p->port, p->players,
+               p->maxPlayers, p->gameRooms, p->playersPerRoom, p->rated, p->antiCheat, p->joinWhilePlaying,
+               FieldText::Read(p->GID), p->mode));
     if (p->gameRooms == 0 && p->mode == 2)
         m_messenger = *p;
     else
@@ -318,8 +343,8 @@ void CCliSession::News(const char* pFirst, const char* pSecond, int, const char*
 void CCliSession::NetworkEvent(int iCode, int iValue)
 {
     static const char* const names[] = {"connected", "refresh start", "refresh end", "connection lost"};
-    Print(QStringLiteral("lobby.NetworkEvent %1 %2 (%3)").arg(iCode).arg(iValue)
-              .arg(QLatin1String(iCode >= 0 && iCode < 4 ? names[iCode] : "?")));
+    Print(Line(QStringLiteral("lobby.NetworkEvent %1 %2 (%3)"), iCode, iValue,
+               iCode >= 0 && iCode < 4 ? names[iCode] : "?"));
     if (iCode == LNE_RefreshLobbyStateEnd)
         m_bInLobby = true;
     if (iCode == LNE_ConnectionLost)
@@ -337,46 +362,45 @@ void CCliSession::PlayerConnect(int iPlayer, const PlayerRecord* p)
     m_names.insert(iPlayer, FieldText::Read(p->name));
     if (p->isLocal)
         m_iLocalId = iPlayer;
-    Print(QStringLiteral("lobby.PlayerConnect %1 \"%2\"%3 access=%4 clan=\"%5\" rating=%6 w/l/i=%7/%8/%9 state=%10 "
-                         "flag=%11 gold=%12 muted=%13 hidden=%14")
-              .arg(iPlayer).arg(FieldText::Read(p->name), p->isLocal ? " (me)" : "").arg(p->access)
-              .arg(FieldText::Read(p->clanTag)).arg(p->rating).arg(p->wins).arg(p->losses).arg(p->incs).arg(p->state)
-              .arg(FieldText::Read(p->flagCode)).arg(p->goldMember).arg(p->muted).arg(p->hidden));
+    Print(Line(QStringLiteral("lobby.PlayerConnect %1 \"%2\"%3 access=%4 clan=\"%5\" rating=%6 w/l/i=%7/%8/%9 state=%10 "
+                              "flag=%11 gold=%12 muted=%13 hidden=%14"),
+               iPlayer, FieldText::Read(p->name), p->isLocal ? " (me)" : "", p->access, FieldText::Read(p->clanTag),
+               p->rating, p->wins, p->losses, p->incs, p->state, FieldText::Read(p->flagCode), p->goldMember, p->muted,
+               p->hidden));
 }
 
 void CCliSession::PlayerDisconnect(int iPlayer, const LeaveRecord* p)
 {
-    Print(QStringLiteral("lobby.PlayerDisconnect %1 \"%2\" kind=%3 by=%4 minutes=%5 reason=\"%6\"").arg(iPlayer)
-              .arg(Name(iPlayer)).arg(p->kind).arg(p->by).arg(p->minutes).arg(FieldText::Read(p->reason)));
+    Print(Line(QStringLiteral("lobby.PlayerDisconnect %1 \"%2\" kind=%3 by=%4 minutes=%5 reason=\"%6\""), iPlayer,
+               Name(iPlayer), p->kind, p->by, p->minutes, FieldText::Read(p->reason)));
 }
 
 void CCliSession::PlayerField(int iPlayer, unsigned int uField, int iValue)
 {
-    Print(QStringLiteral("lobby.PlayerField %1 \"%2\" field=%3 value=%4").arg(iPlayer).arg(Name(iPlayer)).arg(uField)
-              .arg(iValue));
+    Print(Line(QStringLiteral("lobby.PlayerField %1 \"%2\" field=%3 value=%4"), iPlayer, Name(iPlayer), uField, iValue));
 }
 
 void CCliSession::ChatMessage(int iPlayer, const ChatRecord* p)
 {
-    Print(QStringLiteral("lobby.ChatMessage %1 <%2> channel=%3: %4").arg(iPlayer).arg(Name(iPlayer)).arg(p->channel)
-              .arg(FieldText::Read(p->text)));
+    Print(Line(QStringLiteral("lobby.ChatMessage %1 <%2> channel=%3: %4"), iPlayer, Name(iPlayer), p->channel,
+               FieldText::Read(p->text)));
 }
 
 void CCliSession::Muted(bool bState, const char* pReason, int iSeconds, int iBy)
 {
-    Print(QStringLiteral("lobby.Muted %1 reason=\"%2\" seconds=%3 by=%4").arg(bState).arg(FieldText::FromLocal(pReason))
-              .arg(iSeconds).arg(iBy));
+    Print(Line(QStringLiteral("lobby.Muted %1 reason=\"%2\" seconds=%3 by=%4"), bState, FieldText::FromLocal(pReason),
+               iSeconds, iBy));
 }
 
 void CCliSession::GameState(int iGame, const PlayerIdList* pPlayers, const GameDesc* pDesc)
 {
     m_roomsSeen.insert(iGame, pPlayers ? pPlayers->count : 0);
-    Print(QStringLiteral("lobby.GameState %1 players=[%2] %3").arg(iGame).arg(Ids(pPlayers), Desc(pDesc)));
+    Print(Line(QStringLiteral("lobby.GameState %1 players=[%2] %3"), iGame, Ids(pPlayers), Desc(pDesc)));
 }
 
 void CCliSession::GameDescription(int iGame, const GameDesc* pDesc)
 {
-    Print(QStringLiteral("lobby.GameDescription %1 %2").arg(iGame).arg(Desc(pDesc)));
+    Print(Line(QStringLiteral("lobby.GameDescription %1 %2"), iGame, Desc(pDesc)));
 }
 
 void CCliSession::GamePlayers(int iGame, const PlayerIdList* pPlayers)
@@ -385,12 +409,12 @@ void CCliSession::GamePlayers(int iGame, const PlayerIdList* pPlayers)
         m_roomsSeen.insert(iGame, pPlayers->count);
     else
         m_roomsSeen.remove(iGame);
-    Print(QStringLiteral("lobby.GamePlayers %1 players=[%2]").arg(iGame).arg(Ids(pPlayers)));
+    Print(Line(QStringLiteral("lobby.GamePlayers %1 players=[%2]"), iGame, Ids(pPlayers)));
 }
 
 void CCliSession::GameField(int iGame, int iField, int iValue)
 {
-    Print(QStringLiteral("lobby.GameField %1 field=%2 value=%3").arg(iGame).arg(iField).arg(iValue));
+    Print(Line(QStringLiteral("lobby.GameField %1 field=%2 value=%3"), iGame, iField, iValue));
 }
 
 void CCliSession::LobbyState(bool bState)
@@ -400,15 +424,14 @@ void CCliSession::LobbyState(bool bState)
 
 void CCliSession::LobbyField(int iField, int iValue)
 {
-    Print(QStringLiteral("lobby.LobbyField %1 value=%2").arg(iField).arg(iValue));
+    Print(Line(QStringLiteral("lobby.LobbyField %1 value=%2"), iField, iValue));
 }
 
 // ILauncherListener
 void CCliSession::LauncherEvent(int iCode)
 {
-    Print(QStringLiteral("launcher.LauncherEvent %1 (%2)").arg(iCode).arg(iCode == LE_GameRunning ? "running"
-                                                                         : iCode == LE_GameTerminated ? "terminated"
-                                                                                                      : "?"));
+    Print(Line(QStringLiteral("launcher.LauncherEvent %1 (%2)"), iCode,
+               iCode == LE_GameRunning ? "running" : iCode == LE_GameTerminated ? "terminated" : "?"));
     if (iCode == LE_GameRunning) {
         m_bGameRunning = true;
         const int iRunning = 1;
@@ -429,21 +452,21 @@ void CRoomSink::NetworkError(unsigned int uCode)
 
 void CRoomSink::NetworkEvent(unsigned int uCode)
 {
-    m_session.Print(QStringLiteral("room.NetworkEvent %1%2").arg(uCode).arg(uCode == 0 ? " (joined)" : ""));
+    m_session.Print(Line(QStringLiteral("room.NetworkEvent %1%2"), uCode, uCode == 0 ? " (joined)" : ""));
     if (uCode == 0)
         m_session.m_bRoomJoined = true;
 }
 
 void CRoomSink::ChatMessage(int iPlayer, const ChatRecord* p)
 {
-    m_session.Print(QStringLiteral("room.ChatMessage %1 <%2> channel=%3: %4").arg(iPlayer).arg(m_session.Name(iPlayer))
-                        .arg(p->channel).arg(FieldText::Read(p->text)));
+    m_session.Print(Line(QStringLiteral("room.ChatMessage %1 <%2> channel=%3: %4"), iPlayer, m_session.Name(iPlayer),
+                         p->channel, FieldText::Read(p->text)));
 }
 
 void CRoomSink::Launch(const LaunchInfo* pInfo)
 {
     const QString sAddress = QString::fromLocal8Bit(static_cast<const char*>(pInfo->hostAddress));
-    m_session.Print(QStringLiteral("room.Launch state=%1 host=\"%2\"").arg(pInfo->state).arg(sAddress));
+    m_session.Print(Line(QStringLiteral("room.Launch state=%1 host=\"%2\""), pInfo->state, sAddress));
     m_session.m_iLaunchState = pInfo->state;
     if (pInfo->state == 0 && m_session.m_pLauncher) {
         HostLaunchRequest request;
@@ -477,8 +500,8 @@ void CIMSink::NetworkEvent(unsigned int uCode, const char* pPlayer)
 {
     static const char* const names[] = {"connected", "sync completed", "bad name", "cannot deliver", "connection lost",
                                         "list full"};
-    m_session.Print(QStringLiteral("im.NetworkEvent %1 (%2) player=\"%3\"").arg(uCode)
-                        .arg(QLatin1String(uCode < 6 ? names[uCode] : "?"), FieldText::FromLocal(pPlayer)));
+    m_session.Print(Line(QStringLiteral("im.NetworkEvent %1 (%2) player=\"%3\""), uCode, uCode < 6 ? names[uCode] : "?",
+                         FieldText::FromLocal(pPlayer)));
     if (uCode == IMNE_SyncCompleted)
         m_session.m_bSynced = true;
 }
@@ -497,11 +520,10 @@ void CIMSink::ReceiveMessage(const char* pSender, const char16_t* pText, CIMPlay
 void CIMSink::AddFriend(const char* pPlayer, CIMPlayerInfo info)
 {
     static const char* const presences[] = {"online", "away", "do not disturb", "offline"};
-    m_session.Print(QStringLiteral("im.AddFriend \"%1\"%2 group=\"%3\" presence=%4 (%5) access=%6 clan=\"%7\"")
-                        .arg(FieldText::FromLocal(pPlayer), info.isLocal ? " (me)" : "", FieldText::Read(info.group))
-                        .arg(info.presence).arg(QLatin1String(info.presence >= 0 && info.presence < 4
-                                                                  ? presences[info.presence] : "?"))
-                        .arg(info.access).arg(FieldText::Read(info.clanTag)));
+    m_session.Print(Line(QStringLiteral("im.AddFriend \"%1\"%2 group=\"%3\" presence=%4 (%5) access=%6 clan=\"%7\""),
+                         FieldText::FromLocal(pPlayer), info.isLocal ? " (me)" : "", FieldText::Read(info.group),
+                         info.presence, info.presence >= 0 && info.presence < 4 ? presences[info.presence] : "?",
+                         info.access, FieldText::Read(info.clanTag)));
     if (!info.isLocal && info.presence == 0 && m_session.m_sFriend.isEmpty())
         m_session.m_sFriend = FieldText::FromLocal(pPlayer);
 }
@@ -513,6 +535,6 @@ void CIMSink::RemoveFriend(const char* pPlayer)
 
 void CIMSink::FriendField(const char* pPlayer, int iField, int iValue)
 {
-    m_session.Print(QStringLiteral("im.FriendField \"%1\" field=%2 value=%3").arg(FieldText::FromLocal(pPlayer))
-                        .arg(iField).arg(iValue));
+    m_session.Print(Line(QStringLiteral("im.FriendField \"%1\" field=%2 value=%3"), FieldText::FromLocal(pPlayer), iField,
+                         iValue));
 }

@@ -14,7 +14,7 @@ bool CLobbyConnection::Inject(const CScenario::SLine& line, QString& sFault)
     auto numbers = [&](int iCount) -> bool {
         if (line.words.size() < iCount || !CScenario::ParseInt(line.words.value(0), a)
             || (iCount > 1 && !CScenario::ParseInt(line.words.value(1), b))) {
-            sFault = QStringLiteral("lobby %1 takes %2 number(s)").arg(sVerb).arg(iCount);
+            sFault = QStringLiteral("lobby %1 takes %2 number(s)").arg(sVerb, QString::number(iCount));
             return false;
         }
         return true;

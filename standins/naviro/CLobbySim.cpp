@@ -225,7 +225,7 @@ void CLobbySim::Launch(SLobby& lobby, int iGame, qint64 iAt)
     for (CRoomConnection* pRoom : rooms)
         pRoom->SendLaunch(iAt, 0, QString());
     const SPlayer* pHost = FindPlayer(lobby, room.members.first());
-    const QString sAddress = QStringLiteral("%1:%2").arg(pHost ? pHost->sIp : QStringLiteral("10.0.0.1")).arg(27015 + iGame);
+    const QString sAddress = QStringLiteral("%1:%2").arg(pHost ? pHost->sIp : QStringLiteral("10.0.0.1"), QString::number(27015 + iGame));
     const QString sName = lobby.sName;
     const bool bFails = room.bHostFails;
     After(iAt + m_world.iLaunchDelay * (bFails ? 2 : 1), [this, sName, iGame, sAddress, bFails] {

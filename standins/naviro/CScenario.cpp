@@ -124,7 +124,7 @@ bool CScenario::Apply(CWorld& world, const QString& sText, const QString& sSourc
             continue;
         }
         if (pError)
-            *pError = QStringLiteral("%1:%2: %3").arg(sSource).arg(i + 1).arg(sFault);
+            *pError = QStringLiteral("%1:%2: %3").arg(sSource, QString::number(i + 1), sFault);
         return false;
     }
     world = copy;
@@ -180,7 +180,7 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
     auto holds = [&](const SLobby& lobby, qsizetype iMore) {
         if (lobby.iMaxPlayers <= 0 || lobby.players.size() + iMore <= lobby.iMaxPlayers)
             return true;
-        sFault = QStringLiteral("lobby \"%1\" holds at most %2 players").arg(lobby.sName).arg(lobby.iMaxPlayers);
+        sFault = QStringLiteral("lobby \"%1\" holds at most %2 players").arg(lobby.sName, QString::number(lobby.iMaxPlayers));
         return false;
     };
     const LobbyDescriptor d{};
@@ -420,7 +420,7 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
                 return false;
             }
             if (room.members.contains(iId)) {
-                sFault = QStringLiteral("\"%1\" is a member of room %2 twice").arg(sName).arg(room.iNumber);
+                sFault = QStringLiteral("\"%1\" is a member of room %2 twice").arg(sName, QString::number(room.iNumber));
                 return false;
             }
             room.members << iId;
@@ -531,7 +531,7 @@ bool CScenario::CheckTimeline(CWorld& world, QString* pError)
         QString sFault;
         if (!CCommandCheck::Check(timed.sCommand, sFault, &refs)) {
             if (pError)
-                *pError = QStringLiteral("%1:%2: %3").arg(timed.sSource).arg(timed.iLine).arg(sFault);
+                *pError = QStringLiteral("%1:%2: %3").arg(timed.sSource, QString::number(timed.iLine), sFault);
             return false;
         }
         if (!timed.bChecked) {
@@ -540,14 +540,14 @@ bool CScenario::CheckTimeline(CWorld& world, QString* pError)
                 if (ParseInt(sPlayer, iId) ? ids.contains(int(iId)) : names.contains(sPlayer.toLower()))
                     continue;
                 if (pError)
-                    *pError = QStringLiteral("%1:%2: no player \"%3\" in any lobby").arg(timed.sSource)
-                                  .arg(timed.iLine).arg(sPlayer);
+                    *pError = QStringLiteral("%1:%2: no player \"%3\" in any lobby")
+                                  .arg(timed.sSource, QString::number(timed.iLine), sPlayer);
                 return false;
             }
             if (!refs.sLobby.isEmpty() && !world.FindLobby(refs.sLobby)) {
                 if (pError)
-                    *pError = QStringLiteral("%1:%2: no lobby named \"%3\"").arg(timed.sSource).arg(timed.iLine)
-                                  .arg(refs.sLobby);
+                    *pError = QStringLiteral("%1:%2: no lobby named \"%3\"")
+                                  .arg(timed.sSource, QString::number(timed.iLine), refs.sLobby);
                 return false;
             }
         }

@@ -96,7 +96,7 @@ void CService::Pump()
         // One whose player has gone meanwhile is dropped, and said so where its author looks.
         QString sFault;
         if (!Inject(timed.sCommand, &sFault)) {
-            const QString sLine = QStringLiteral("%1:%2: %3").arg(timed.sSource).arg(timed.iLine).arg(sFault);
+            const QString sLine = QStringLiteral("%1:%2: %3").arg(timed.sSource, QString::number(timed.iLine), sFault);
             Journal(QStringLiteral("Timeline %1").arg(sLine));
             Log(QStringLiteral("naviro: %1").arg(sLine));
         }

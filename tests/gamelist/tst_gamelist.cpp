@@ -420,17 +420,17 @@ private slots:
             pRoom->LobbyClose();
     }
 
-    // What the prompt passes on: the first 20 characters, as typed.
+    // What the prompt passes on: what the room's record keeps (19 characters), as typed.
     void passwordPrompt_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("enter");
         QTest::addColumn<QString>("passed");
         QTest::newRow("plain") << "pw" << true << "pw";
-        QTest::newRow("25 characters") << "abcdefghijklmnopqrstuvwxy" << true << "abcdefghijklmnopqrst";
+        QTest::newRow("25 characters") << "abcdefghijklmnopqrstuvwxy" << true << "abcdefghijklmnopqrs";
         QTest::newRow("non-ASCII") << QString::fromUtf8("pässwörd✓") << true << QString::fromUtf8("pässwörd✓");
         QTest::newRow("non-ASCII, 24 characters") << QString::fromUtf8("äöüßäöüßäöüßäöüßäöüßäöüß") << true
-                                                  << QString::fromUtf8("äöüßäöüßäöüßäöüßäöüß");
+                                                  << QString::fromUtf8("äöüßäöüßäöüßäöüßäöü");
         QTest::newRow("hostile") << "<b>%1 & \"q\"" << true << "<b>%1 & \"q\"";
         QTest::newRow("cancelled") << "pw" << false << QString();
     }
@@ -448,7 +448,6 @@ private slots:
         QCOMPARE(aMade.size(), enter ? 1 : 0);
         if (enter) {
             QVERIFY2(aMade.first().startsWith(QStringLiteral("Lobby.CreateIGRNetwork game=10 password=")), qPrintable(aMade.first()));
-            QCOMPARE(passed.size() <= CLobby::MAX_GAME_PASSWORD, true);
             QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password"));
             QCOMPARE(pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->text(), passed);
             QVERIFY(pPrompt->windowFlags().testFlag(Qt::Tool));

@@ -11,13 +11,21 @@
 #include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "TestBoxes.h"
+#include "AddFriendDlg.h"
+#include "AddFriendToGroupDlg.h"
+#include "MoveFriendDlg.h"
+#include "NewGroupDlg.h"
+#include "PrivateChatDlg.h"
+#include "RenameGroupDlg.h"
 #include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
+#include <memory>
 
 using namespace LobbyTest;
 
@@ -152,8 +160,6 @@ private slots:
         dialog.setAttribute(Qt::WA_DeleteOnClose, false);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Game Settings"));
         QCOMPARE(dialog.leGameTitle->text(), QString::fromUtf8("Tisch für <b>&vier</b>"));
-        QCOMPARE(dialog.leGameTitle->maxLength(), 32);
-        QCOMPARE(dialog.lePassword->maxLength(), 20);
         QCOMPARE(dialog.lePassword->echoMode(), QLineEdit::Normal);
         QCOMPARE(dialog.lePassword->text(), QStringLiteral("pw"));
         // Markup in a description is its text.
@@ -209,7 +215,7 @@ private slots:
         pDialog->lePassword->setText(password);
         pDialog->sbGamePop->setValue(6);
         pDialog->ClanOnly->setChecked(true);
-        QCOMPARE(pDialog->leGameTitle->text(), title.left(32));
+        QCOMPARE(pDialog->leGameTitle->text(), sentTitle);
         NaviroControl::ClearJournal();
         QSignalSpy finished(pDialog.data(), &QDialog::finished);
         pDialog->pbSave->click();
@@ -369,13 +375,13 @@ private slots:
         QCOMPARE(iMaximum, 8);
         QCOMPARE(Updates(), QStringList{UpdateLine(3, sentTitle, description, sentPassword, 3, 1, 0, 0, 0)});
 
-        // The defaults keep what was typed, whole.
+        // The defaults keep what the boxes took, whole.
         auto key = [pLobby](const char* pField) { return pLobby->RoomSettingKey(QLatin1String(pField)).toLocal8Bit(); };
         QCOMPARE(key("GameTitle"), QByteArray("uid:777,lobby:Cards-Room 1,field:GameTitle"));
         QVERIFY(Platform()->GetBool("Room", key("GameSettings").constData(), false));
-        QCOMPARE(CGUI::Instance()->GetSetting("Room", key("GameTitle").constData()), title);
+        QCOMPARE(CGUI::Instance()->GetSetting("Room", key("GameTitle").constData()), sentTitle);
         QCOMPARE(CGUI::Instance()->GetSetting("Room", key("GameDescription").constData()), description);
-        QCOMPARE(CGUI::Instance()->GetSetting("Room", key("GamePassword").constData()), password);
+        QCOMPARE(CGUI::Instance()->GetSetting("Room", key("GamePassword").constData()), sentPassword);
         QCOMPARE(Platform()->GetInt("Room", key("GamePop").constData(), 0), 3);
         QVERIFY(Platform()->GetBool("Room", key("GameClanOnly").constData(), false));
         QVERIFY(!Platform()->GetBool("Room", key("GameRated").constData(), true));
@@ -411,6 +417,100 @@ private slots:
         pLobby->glLaunchGame(5);
         Tick();
         QCOMPARE(Updates(), QStringList{UpdateLine(5, sentTitle, description, sentPassword, 3, 1, 0, 0, 0)});
+    }
+
+    // Every text box that fills a field of a record takes what the field keeps and no
+    // more (UTF-16 units or local 8-bit bytes, its zero left out), whole characters only;
+    // what is typed into a full box is left out, not the text after it.
+    void boxesTakeWhatTheirFieldKeeps_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        const struct {
+            const char* pBox;
+            int nKeeps;
+        } aBoxes[] = {{"settings title", 31},     {"settings password", 19}, {"settings description", 255},
+                      {"password prompt", 19},    {"lobby chat", 449},       {"room chat", 449},
+                      {"private chat", 799},      {"add friend name", 254},  {"add friend group", 254},
+                      {"add to group name", 254}, {"move friend group", 254}, {"new group", 254},
+                      {"rename group", 254}};
+        const QString sPair = QString::fromUtf8("\xf0\x9f\x98\x80");
+        for (const auto& box : aBoxes) {
+            const int n = box.nKeeps;
+            const QString sBox = QLatin1String(box.pBox);
+            auto row = [&](const char* pCase) -> QTestData& { return QTest::addRow("%s: %s", box.pBox, pCase) << sBox; };
+            row("past the end") << QString() << QString(n + 3, u'a') << QString(n, u'a');
+            row("character across the end") << QString() << QString(n - 1, u'a') + sPair << QString(n - 1, u'a');
+            row("letter and mark across the end") << QString() << QString(n - 1, u'a') + QStringLiteral("e\u0301")
+                                                  << QString(n - 1, u'a');
+            row("non-ASCII") << QString() << QString::fromUtf8("Gr\xc3\xbc\xc3\x9f") + sPair
+                             << QString::fromUtf8("Gr\xc3\xbc\xc3\x9f") + sPair;
+            row("hostile") << QString() << QStringLiteral("<b>%1 & \"q\"\u202e") << QStringLiteral("<b>%1 & \"q\"\u202e");
+            row("typed into a full box") << QString(n, u'b') << QStringLiteral("zz") << QString(n, u'b');
+        }
+    }
+    void boxesTakeWhatTheirFieldKeeps()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        CLobby* pLobby = OpenConnected();
+        std::unique_ptr<QWidget> pWindow;
+        QWidget* pBox = nullptr;
+        auto named = [&](QWidget* pMade, const char* pName) {
+            pWindow.reset(pMade);
+            pBox = pMade->findChild<QWidget*>(QLatin1String(pName));
+        };
+        const GameDesc desc = pLobby->GetGame(0);
+        if (box.startsWith(QLatin1String("settings"))) {
+            named(new CGameSettings(pLobby, 0, &desc, nullptr, nullptr),
+                  box.endsWith(QLatin1String("title"))      ? "leGameTitle"
+                  : box.endsWith(QLatin1String("password")) ? "lePassword"
+                                                            : "teGameDescription");
+            pWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        } else if (box == QLatin1String("password prompt")) {
+            pBox = pLobby->findChild<QDialog*>(QStringLiteral("Password"))->findChild<QLineEdit*>(QStringLiteral("lePassword"));
+        } else if (box == QLatin1String("lobby chat")) {
+            pBox = pLobby->findChild<QLineEdit*>(QStringLiteral("ChatSend_Lobby"));
+        } else if (box == QLatin1String("room chat")) {
+            pLobby->glLaunchGame(3);
+            Tick();
+            QVERIFY(pLobby->GetGameRoom());
+            pBox = pLobby->GetGameRoom()->ChatSend;
+        } else if (box == QLatin1String("private chat")) {
+            named(new PrivateChatDlg(QStringLiteral("Ann"), nullptr), "message_lineEdit");
+        } else if (box.startsWith(QLatin1String("add friend"))) {
+            named(new AddFriendDlg({QStringLiteral("Friends")}, nullptr, {}), box.endsWith(QLatin1String("name")) ? "username_lineEdit"
+                                                                                                      : "newgroup_lineEdit");
+        } else if (box == QLatin1String("add to group name")) {
+            named(new AddFriendToGroupDlg(nullptr), "username_lineEdit");
+        } else if (box == QLatin1String("move friend group")) {
+            named(new MoveFriendDlg({QStringLiteral("Friends")}, nullptr, {}), "newgroup_lineEdit");
+        } else if (box == QLatin1String("new group")) {
+            named(new NewGroupDlg(nullptr, {}), "newGroupName_lineEdit");
+        } else {
+            named(new RenameGroupDlg(QStringLiteral("Old"), nullptr, {}), "newGroupName_lineEdit");
+        }
+        QVERIFY(pBox);
+        pBox->setEnabled(true);
+        if (auto* pLine = qobject_cast<QLineEdit*>(pBox)) {
+            pLine->clear();
+            pLine->insert(before);
+            pLine->setCursorPosition(0);
+            pLine->insert(typed);
+            QCOMPARE(pLine->text(), kept);
+        } else {
+            auto* pEdit = qobject_cast<QTextEdit*>(pBox);
+            QVERIFY(pEdit);
+            pEdit->clear();
+            pEdit->insertPlainText(before);
+            pEdit->moveCursor(QTextCursor::Start);
+            pEdit->insertPlainText(typed);
+            QCOMPARE(pEdit->toPlainText(), kept);
+        }
     }
 
     // The dialog as the user sees it (saved when KAVORIA_SCREENSHOT_DIR is set).

@@ -11,6 +11,8 @@ private slots:
     void scenarioFileWithTimedEvents();
     void badScenarioIsRefused();
     void launchThatCannotStartFails();
+    void textsPrintAsSent_data();
+    void textsPrintAsSent();
 
 private:
     QString Run(const QStringList& args, int* pExit = nullptr, QString* pError = nullptr,
@@ -31,6 +33,7 @@ private:
     }
     QString m_sClient;
     QString m_sFirst;
+    QString m_sHostileRun;
 };
 
 void TestNaviroCli::initTestCase()
@@ -131,6 +134,41 @@ void TestNaviroCli::launchThatCannotStartFails()
     QVERIFY(!sOut.contains("game result"));
     QVERIFY(!sOut.contains("launcher.LauncherEvent"));
     QVERIFY(sOut.contains("== messenger"));
+}
+
+// Names and lines that hold places of a format ("%1"), markup, non-ASCII and a bidirectional
+// control print as the service sent them, and every field after them keeps its value.
+void TestNaviroCli::textsPrintAsSent_data()
+{
+    QTest::addColumn<QString>("sExpected");
+    QTest::newRow("lobby name") << QStringLiteral("list.FoundLobby group=\"G%1 & %2\" name=\"<b>L</b>%1\" "
+                                                  "host=127.0.0.1:14900 players=");
+    QTest::newRow("player name") << QStringLiteral("\"%1%2\" access=0 clan=\"[%1]\" rating=1500");
+    QTest::newRow("non-ASCII name") << QStringLiteral("\"J\u00f6rg%1\" access=0 clan=\"\" rating=");
+    QTest::newRow("reversing name") << QStringLiteral("\"Rlo\u202e%1\" access=0 clan=\"\" rating=");
+    QTest::newRow("chat line") << QStringLiteral("<%1%2> channel=0: %1 and %2 & <i>x</i> \u202e%3");
+    QTest::newRow("room") << QStringLiteral("title=\"%1 room %2\" description=\"d%1\" password=0 max=4");
+}
+
+void TestNaviroCli::textsPrintAsSent()
+{
+    QFETCH(QString, sExpected);
+    if (m_sHostileRun.isEmpty()) {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(QStringLiteral("builtin\nsimulate 0\n"
+                                  "lobby name=\"<b>L</b>%1\" group=\"G%1 & %2\" host=127.0.0.1 port=14900 max=20 "
+                                  "rooms=4 perroom=4 gid=nogame\n"
+                                  "player name=%1%2 clan=[%1] rating=1500\n"
+                                  "player name=J\u00f6rg%1\n"
+                                  "player name=Rlo\u202e%1\n"
+                                  "room number=1 title=\"%1 room %2\" description=d%1 max=4 members=%1%2\n"
+                                  "at 4000 lobby chat %1%2 0 %1 and %2 & <i>x</i> \u202e%3\n")
+                       .toUtf8());
+        file.close();
+        m_sHostileRun = Run({"--scenario", file.fileName(), "--lobby", "<b>L</b>%1", "--no-launch"});
+    }
+    QVERIFY2(m_sHostileRun.contains(sExpected), qPrintable(m_sHostileRun));
 }
 
 QTEST_GUILESS_MAIN(TestNaviroCli)

@@ -16,6 +16,8 @@ private slots:
     void logStartsEmptyWithStartLine();
     void logCutsAndSplits();
     void logOutsideText();
+    void logPieces_data();
+    void logPieces();
     void settingsRoundTrip();
     void textRoundTrip_data();
     void textRoundTrip();
@@ -90,12 +92,45 @@ void TestPlatform::logCutsAndSplits()
     m_pPlatform->Log("one\ntwo\n");
     m_pPlatform->Log("%s", "");
     const QStringList aLines = LogLines().mid(nBefore);
-    QCOMPARE(aLines.size(), 5);
+    QCOMPARE(aLines.size(), 4);
     QCOMPARE(Body(aLines[0]), QString(1023, QLatin1Char('x')));
     QCOMPARE(Body(aLines[1]), QStringLiteral("one"));
     QCOMPARE(Body(aLines[2]), QStringLiteral("two"));
     QCOMPARE(aLines[3].size(), 9);
-    QCOMPARE(aLines[4].size(), 9);
+}
+
+// One event, one line; what outside text holds that would act on a terminal or a
+// viewer shows as an escape, printable text of any script as it stands.
+void TestPlatform::logPieces_data()
+{
+    QTest::addColumn<QByteArray>("aText");
+    QTest::addColumn<QStringList>("aBodies");
+    QTest::newRow("network error") << QByteArray("network error! code=5\n") << QStringList{"network error! code=5"};
+    QTest::newRow("inner and final breaks") << QByteArray("a\n\nb\n") << QStringList{"a", "", "b"};
+    QTest::newRow("only a break") << QByteArray("\n") << QStringList{""};
+    QTest::newRow("escape sequence") << QByteArray("link kavo://h:1/\x1b[2J\x1b]0;owned\x07 end")
+                                     << QStringList{"link kavo://h:1/\\x1b[2J\\x1b]0;owned\\x07 end"};
+    QTest::newRow("carriage return") << QByteArray("shown\rhidden\r\n") << QStringList{"shown\\x0dhidden\\x0d"};
+    QTest::newRow("next to the end of the text") << QByteArray("a\x01\x7f") << QStringList{"a\\x01\\x7f"};
+    QTest::newRow("C1 control sequence") << QByteArray("\xc2\x9b" "31m red") << QStringList{"\\u009b31m red"};
+    QTest::newRow("bidirectional controls") << QByteArray("Rlo\xe2\x80\xae olleh \xe2\x81\xa7x\xe2\x80\xa8y")
+                                            << QStringList{"Rlo\\u202e olleh \\u2067x\\u2028y"};
+    QTest::newRow("non-ASCII stays") << QByteArray("Gr\xc3\xbc\xc3\x9f \xe6\x9d\x8e \xf0\x9f\x98\x80\tend")
+                                     << QStringList{QString::fromUtf8("Gr\xc3\xbc\xc3\x9f \xe6\x9d\x8e \xf0\x9f\x98\x80\tend")};
+    QTest::newRow("broken sequence") << QByteArray("a\xc3(\xe6\x9d") << QStringList{"a\\xc3(\\xe6\\x9d"};
+    QTest::newRow("hostile") << QByteArray("<b>%1</b> & \"q\" 100%s") << QStringList{"<b>%1</b> & \"q\" 100%s"};
+}
+
+void TestPlatform::logPieces()
+{
+    QFETCH(QByteArray, aText);
+    QFETCH(QStringList, aBodies);
+    const int nBefore = int(LogLines().size());
+    m_pPlatform->Log("%s", aText.constData());
+    QStringList aGot;
+    for (const QString& sLine : LogLines().mid(nBefore))
+        aGot << Body(sLine);
+    QCOMPARE(aGot, aBodies);
 }
 
 void TestPlatform::logOutsideText()

@@ -206,7 +206,8 @@ private slots:
             QVERIFY(pChat->SendText(typed));
         } else {
             Line(pChat)->setText(typed);
-            QCOMPARE(Line(pChat)->text(), typed);
+            // The line takes what the message's field keeps (799 units), whole characters.
+            QCOMPARE(Line(pChat)->text(), typed.size() <= 799 ? typed : sent);
             QTest::mouseClick(SendButton(pChat), Qt::LeftButton);
             QVERIFY(Line(pChat)->text().isEmpty());
         }
