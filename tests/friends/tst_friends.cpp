@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QTreeWidgetItem>
 
 using namespace FriendsTest;
@@ -566,6 +567,46 @@ private slots:
         QCOMPARE(pTray->GetSounds(), QStringList{"soundim.wav"});
         Tick(100);
         QVERIFY(pTray->GetSounds().isEmpty());
+    }
+
+    // Whether hidden to the tray, minimised or both, the window comes back in front through
+    // the tray icon (a click or a double click) as through the lobby's Friends command.
+    void broughtBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<bool>("hidden");
+        for (const char* pHow : {"tray click", "tray double click", "Friends command"}) {
+            QTest::addRow("%s, hidden to the tray", pHow) << QString::fromLatin1(pHow) << false << true;
+            QTest::addRow("%s, minimised", pHow) << QString::fromLatin1(pHow) << true << false;
+            QTest::addRow("%s, minimised, then hidden", pHow) << QString::fromLatin1(pHow) << true << true;
+        }
+    }
+    void broughtBack()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, minimised);
+        QFETCH(bool, hidden);
+        OpenOnline();
+        QPointer<MyInstantMessenger> pWindow = Window();
+        if (minimised)
+            pWindow->showMinimized();
+        if (hidden)
+            pWindow->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pWindow);
+        QCOMPARE(pWindow->isMinimized(), minimised);
+        QCOMPARE(pWindow->isVisible(), !hidden);
+        QSystemTrayIcon* pIcon = Tree()->GetTrayIcon()->findChild<QSystemTrayIcon*>();
+        QVERIFY(pIcon);
+        if (how == QLatin1String("tray click"))
+            emit pIcon->activated(QSystemTrayIcon::Trigger);
+        else if (how == QLatin1String("tray double click"))
+            emit pIcon->activated(QSystemTrayIcon::DoubleClick);
+        else
+            CGUI::Instance()->ShowFriends();
+        QVERIFY(pWindow->isVisible());
+        QVERIFY(!pWindow->isMinimized());
     }
 
     void closeWithoutTrayMinimises()
