@@ -171,11 +171,7 @@ void CGUI::ShowFriends()
     if (m_pMessenger) {
         // Closing the friends window hides it to the tray: bring it back, not only
         // activate it where nobody can see it.
-        if (m_pMessenger->isMinimized())
-            m_pMessenger->setWindowState(m_pMessenger->windowState() & ~Qt::WindowMinimized);
-        m_pMessenger->show();
-        m_pMessenger->raise();
-        m_pMessenger->activateWindow();
+        m_pMessenger->BringBack();
         return;
     }
     m_pMessenger = new MyInstantMessenger(nullptr);

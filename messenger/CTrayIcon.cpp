@@ -1,5 +1,6 @@
 #include "CTrayIcon.h"
 #include "CClock.h"
+#include <QEventLoopLocker>
 #include <QIcon>
 #include <QMenu>
 #include <QSoundEffect>
@@ -35,6 +36,8 @@ void CTrayIcon::SetContextMenu(QMenu* pMenu)
 void CTrayIcon::Show()
 {
     m_bVisible = true;
+    if (!m_pKeepRunning)
+        m_pKeepRunning = std::make_unique<QEventLoopLocker>();
     if (IsAvailable())
         m_pIcon->show();
 }
@@ -42,6 +45,7 @@ void CTrayIcon::Show()
 void CTrayIcon::Hide()
 {
     m_bVisible = false;
+    m_pKeepRunning.reset();
     m_pIcon->hide();
 }
 

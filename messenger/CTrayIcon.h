@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <memory>
 
+class QEventLoopLocker;
 class QIcon;
 class QMenu;
 class QSoundEffect;
@@ -56,6 +58,9 @@ private:
     QPointer<QMenu> m_pMenu;
     QString m_sIconPath;
     bool m_bVisible = false;
+    // While the icon shows, the messenger lives behind it: closing the last window on show
+    // does not end the program; an Exit or Log Out does, by ending the messenger.
+    std::unique_ptr<QEventLoopLocker> m_pKeepRunning;
     struct SSound {
         QString sName;
         qint64 iEndMs;

@@ -64,6 +64,16 @@ void MyInstantMessenger::Exit()
     close();
 }
 
+void MyInstantMessenger::BringBack()
+{
+    // Shown again, a minimised window would stay minimised.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 bool MyInstantMessenger::IsConnected() const
 {
     return userlist_treeView->IsOnline();

@@ -14,6 +14,8 @@ public:
     ~MyInstantMessenger() override;
 
     void Exit();
+    // Shows the window in front, whether it was hidden to the tray, minimised or both.
+    void BringBack();
     bool IsConnected() const;
     void AddFriend(const QString& sName, bool bAdd);
     bool IsFriend(const QString& sName) const;

@@ -192,6 +192,9 @@ private:
     QVector<IIMPlugin*> m_aPlugins;
     // The friend menu's macro entries and their files below the macro folder.
     QMap<QAction*, QString> m_macros;
+    // The friend under the last left press and where it was: what a drag carries.
+    QString m_sPressedFriend;
+    QPoint m_pressedAt;
     // Not owned: each window deletes itself when it closes and leaves the map then.
     QMap<QString, PrivateChatDlg*> m_chatWindows;
 

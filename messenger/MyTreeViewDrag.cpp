@@ -8,6 +8,7 @@
 #include "MyTreeView.h"
 #include "qtooltip2.h"
 #include <QAction>
+#include <QApplication>
 #include <QDataStream>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -112,33 +113,36 @@ bool MyTreeView::AcceptsMove(const QMimeData* pData, const QPoint& pos, const QO
 
 void MyTreeView::mousePressEvent(QMouseEvent* pEvent)
 {
+    // A drag carries the friend pressed, wherever the mouse is once it has moved far enough.
+    m_sPressedFriend.clear();
+    if (pEvent->button() == Qt::LeftButton) {
+        m_sPressedFriend = m_rowFriends.value(itemAt(pEvent->position().toPoint()));
+        m_pressedAt = pEvent->position().toPoint();
+    }
     QTreeView::mousePressEvent(pEvent);
 }
 
 void MyTreeView::mouseMoveEvent(QMouseEvent* pEvent)
 {
-    QTreeWidgetItem* pRow = itemAt(pEvent->position().toPoint());
-    if (pEvent->buttons() & Qt::LeftButton) {
-        if (!pRow)
+    const QPoint pos = pEvent->position().toPoint();
+    if ((pEvent->buttons() & Qt::LeftButton) && !m_sPressedFriend.isEmpty()) {
+        const QString sName = m_sPressedFriend;
+        const QString sGroup = m_friendGroup.value(sName);
+        if (sGroup.isEmpty() || (pos - m_pressedAt).manhattanLength() < QApplication::startDragDistance())
             return;
-        if (m_rowFriends.contains(pRow)) {
-            const QString sName = m_rowFriends.value(pRow);
-            const QString sGroup = m_rowGroups.value(pRow->parent());
-            if (sName.isEmpty() || sGroup.isEmpty())
-                return;
-            QMimeData* pData = new QMimeData;
-            pData->setData(QLatin1String(MOVE_FRIEND), MoveFriendPayload(sName, sGroup));
-            // The drag owns its mime data and frees it with itself; both go with the
-            // tree if the tree goes while the drag runs.
-            QPointer<QDrag> pDrag = new QDrag(this);
-            pDrag->setMimeData(pData);
-            pDrag->exec(Qt::MoveAction | Qt::CopyAction);
-            if (pDrag)
-                pDrag->deleteLater();
-            return;
-        }
+        m_sPressedFriend.clear();
+        QMimeData* pData = new QMimeData;
+        pData->setData(QLatin1String(MOVE_FRIEND), MoveFriendPayload(sName, sGroup));
+        // The drag owns its mime data and frees it with itself; both go with the
+        // tree if the tree goes while the drag runs.
+        QPointer<QDrag> pDrag = new QDrag(this);
+        pDrag->setMimeData(pData);
+        pDrag->exec(Qt::MoveAction | Qt::CopyAction);
+        if (pDrag)
+            pDrag->deleteLater();
+        return;
     }
-    const QString sName = m_rowFriends.value(pRow);
+    const QString sName = m_rowFriends.value(itemAt(pos));
     if (!sName.isEmpty() && m_records.contains(sName))
         ShowFriendToolTip(sName, pEvent->globalPosition().toPoint());
     else

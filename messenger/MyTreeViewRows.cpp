@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSoundEffect>
+#include <QStyle>
 
 namespace {
 
@@ -57,7 +58,18 @@ void MyTreeView::UpdateGroupIcon(QTreeWidgetItem* pRow)
 {
     if (!pRow)
         return;
-    pRow->setIcon(0, ThemeIcon(pRow->isExpanded() ? "Icons/imhide.png" : "Icons/imexpand.png"));
+    bool bRows = false;
+    for (int i = 0; i < pRow->childCount() && !bRows; ++i)
+        bRows = !pRow->child(i)->isHidden();
+    if (bRows) {
+        pRow->setIcon(0, ThemeIcon(pRow->isExpanded() ? "Icons/imhide.png" : "Icons/imexpand.png"));
+        return;
+    }
+    // Nothing to open: no sign, but the room of one, so that the group names stay in line.
+    const int iSide = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    QPixmap blank(iconSize().isValid() ? iconSize() : QSize(iSide, iSide));
+    blank.fill(Qt::transparent);
+    pRow->setIcon(0, QIcon(blank));
 }
 
 QIcon MyTreeView::ThemeIcon(const char* pFile)
@@ -130,6 +142,8 @@ void MyTreeView::setStatus(const QString& sName)
         if (pIcon)
             pRow->setIcon(0, ThemeIcon(pIcon));
         info.UpdateItem(pRow);
+        // Hidden or shown, the row may be the first or the last that its group shows.
+        UpdateGroupIcon(pRow->parent());
         return;
     }
     QAction* pAction = nullptr;
@@ -176,6 +190,8 @@ void MyTreeView::deleteFriend(QTreeWidgetItem* pRow)
     m_friendRows.remove(sName);
     if (pGroup && pGroup->childCount() == 0 && m_rowGroups.contains(pGroup))
         deleteGroup(pGroup);
+    else
+        UpdateGroupIcon(pGroup);
     m_friendGroup.remove(sName);
 }
 
@@ -216,6 +232,8 @@ void MyTreeView::SetShowOffline(bool bShow)
     Platform()->SetBool("User", "IMOffline", bShow);
     for (auto it = m_friendRows.cbegin(); it != m_friendRows.cend(); ++it)
         FindFriend(it.key()).UpdateItem(it.value());
+    for (QTreeWidgetItem* pGroup : std::as_const(m_groupRows))
+        UpdateGroupIcon(pGroup);
 }
 
 bool MyTreeView::GetSelectedFriendName(QString& sName) const

@@ -135,11 +135,8 @@ void MyTreeView::iconActivated(QSystemTrayIcon::ActivationReason reason)
     switch (reason) {
     case QSystemTrayIcon::DoubleClick:
     case QSystemTrayIcon::Trigger:
-        if (MyInstantMessenger* pWindow = CGUI::Instance()->GetMessenger()) {
-            pWindow->show();
-            pWindow->activateWindow();
-            pWindow->raise();
-        }
+        if (MyInstantMessenger* pWindow = CGUI::Instance()->GetMessenger())
+            pWindow->BringBack();
         break;
     case QSystemTrayIcon::MiddleClick:
         m_pTrayIcon->ShowMessage(tr("Kavo Friends"),

@@ -6,6 +6,7 @@
 #include "CService.h"
 #include "CardGameMessages.h"
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -138,6 +139,13 @@ void CEuchreDealer::DataIn(CRoomConnection& room, int iType, CPayload* pPayload)
         dealer.UseCard(room.Me(), iValue, iNow);
 }
 
+void CEuchreDealer::MemberLeft(const SLobby& lobby, int iGame, qint64 iAt)
+{
+    CLobbySim* pSim = Deals(lobby) ? Service().Sim(lobby.sName) : nullptr;
+    if (pSim)
+        pSim->Dealer(iGame).Tidy(iAt);
+}
+
 int CEuchreDealer::EffectiveSuit(int iCode, int iTrump)
 {
     if (CardFace(iCode) == CARD_JACK && CardSuit(iCode) == SameColour(iTrump))
@@ -171,7 +179,12 @@ SLobby* CEuchreDealer::Lobby() const
 
 QList<CRoomConnection*> CEuchreDealer::Rooms() const
 {
-    return CLobbySim::RoomListeners(m_sLobby, m_iGame);
+    // Only the room's members hear the table: a connection whose user has left hears no more.
+    const SLobby* pLobby = Lobby();
+    const QList<int> members = pLobby ? pLobby->rooms.value(m_iGame).members : QList<int>();
+    QList<CRoomConnection*> rooms = CLobbySim::RoomListeners(m_sLobby, m_iGame);
+    rooms.removeIf([&members](const CRoomConnection* pRoom) { return !members.contains(pRoom->Me()); });
+    return rooms;
 }
 
 int CEuchreDealer::SeatOf(int iPlayer) const
@@ -215,6 +228,8 @@ void CEuchreDealer::Joined(CRoomConnection& room, qint64 iAt)
     const SLobby* pLobby = Lobby();
     const SPlayer* pUser = pLobby ? CLobbySim::FindPlayer(*const_cast<SLobby*>(pLobby), room.Me()) : nullptr;
     room.SendGameData(iAt, PLT_GAME_PLAYER_NAME, CBody().Str(pUser ? pUser->sName : QString()));
+    if (!m_sUntold.isEmpty())
+        room.SendChatLine(iAt, -1, 0, std::exchange(m_sUntold, QString()));
     SendTable(&room, iAt);
 }
 
@@ -264,7 +279,12 @@ void CEuchreDealer::Tidy(qint64 iAt)
     if (gone.isEmpty())
         return;
     if (m_ePhase == Playing) {
-        Say(iAt, QStringLiteral("%1 left the table; the game is over.").arg(gone.join(QStringLiteral(", "))));
+        const QString sOver = QStringLiteral("%1 left the table; the game is over.").arg(gone.join(QStringLiteral(", ")));
+        // With nobody left in the room, the next one to come in hears it.
+        if (Rooms().isEmpty())
+            m_sUntold = sOver;
+        else
+            Say(iAt, sOver);
         EndGame(iAt);
         return;
     }

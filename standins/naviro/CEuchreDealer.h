@@ -22,6 +22,9 @@ public:
     static void RoomJoined(CRoomConnection& room, qint64 iAt);
     // A game message from a user's table.
     static void DataIn(CRoomConnection& room, int iType, CPayload* pPayload);
+    // A member has left the room (gone back to the lobby, kicked, or out of the lobby):
+    // his seat is free at once, not when somebody next speaks to the table.
+    static void MemberLeft(const SLobby& lobby, int iGame, qint64 iAt);
     static bool Deals(const SLobby& lobby);
 
     // Seat numbers 0 north, 1 east, 2 south, 3 west; partners sit opposite.
@@ -97,4 +100,5 @@ private:
     int m_aTrick[4] = {};
     int m_aTricks[2] = {};
     int m_aScore[2] = {};
+    QString m_sUntold;          // a game that ended with nobody in the room to hear it
 };

@@ -2,6 +2,7 @@
 #include "CService.h"
 #include "FieldText.h"
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -162,7 +163,7 @@ void CIMConnection::SendField(qint64 iAt, const QString& sPlayer, int iField, in
     PostAt(iAt, [this, aPlayer, iField, iValue] { m_pGUI->FriendField(aPlayer.constData(), iField, iValue); });
 }
 
-void CIMConnection::SendMessageFrom(qint64 iAt, const SFriend& sender, const QString& sText)
+void CIMConnection::SendMessageFrom(qint64 iAt, const SFriend& sender, const QString& sText, bool bOwn)
 {
     const CIMPlayerInfo info = Info(sender);
     const QByteArray aSender = sender.sName.toLocal8Bit();
@@ -170,7 +171,13 @@ void CIMConnection::SendMessageFrom(qint64 iAt, const SFriend& sender, const QSt
     char16_t aText[IM_MessageUnits];
     FieldText::Write(aText, sText);
     std::u16string text(aText);
-    PostAt(iAt, [this, info, aSender, text] { m_pGUI->ReceiveMessage(aSender.constData(), text.c_str(), info); });
+    PostAt(iAt, [this, info, aSender, text, bOwn, sName = sender.sName, sText] {
+        if (bOwn && m_iPresence == IMP_DoNotDisturb) {
+            m_held << SHeld{sName, sText};
+            return;
+        }
+        m_pGUI->ReceiveMessage(aSender.constData(), text.c_str(), info);
+    });
 }
 
 void CIMConnection::SendMessage(const char* pRecipient, const char16_t* pText)
@@ -192,7 +199,8 @@ void CIMConnection::SendMessage(const char* pRecipient, const char16_t* pText)
     const bool bAnswers = pFriend ? pFriend->bAnswers && pFriend->iPresence != IMP_DoNotDisturb
                                   : pPlayer->bSimulated;
     if (bAnswers && Service().World().bSimulate)
-        SendMessageFrom(iNow + 2000, sender, QLatin1String(s_answers[quint32(qHash(sText, 0)) % std::size(s_answers)]));
+        SendMessageFrom(iNow + 2000, sender, QLatin1String(s_answers[quint32(qHash(sText, 0)) % std::size(s_answers)]),
+                        true);
 }
 
 const SPlayer* CIMConnection::InLobby(const QString& sName)
@@ -278,7 +286,22 @@ void CIMConnection::SetStatus(int iPresence)
     if (RefusedAsGone(Service().Now()) || iPresence < 0 || iPresence > 2)
         return;
     m_iPresence = iPresence;
-    SendField(Service().Now(), m_sUser, FIELD_PRESENCE, iPresence);
+    const qint64 iNow = Service().Now();
+    SendField(iNow, m_sUser, FIELD_PRESENCE, iPresence);
+    if (iPresence == IMP_DoNotDisturb)
+        return;
+    // Out of Do Not Disturb: what waited comes now, each with its sender's record as it stands.
+    const QList<SHeld> held = std::exchange(m_held, {});
+    for (const SHeld& message : held) {
+        SFriend sender;
+        if (const SFriend* pFriend = Find(message.sSender))
+            sender = *pFriend;
+        else if (const SPlayer* pPlayer = InLobby(message.sSender))
+            sender = FromPlayer(*pPlayer);
+        else
+            sender.sName = message.sSender;
+        SendMessageFrom(iNow, sender, message.sText, true);
+    }
 }
 
 void CIMConnection::BeforeDeliver()
@@ -294,7 +317,7 @@ void CIMConnection::BeforeDeliver()
             continue;
         SFriend& f = friends[qsizetype(m_random() % quint32(friends.size()))];
         if (m_random() % 5 == 0 && f.iPresence == 0 && f.bAnswers) {
-            SendMessageFrom(iAt, f, QStringLiteral("hi %1, want to play? :)").arg(m_sUser));
+            SendMessageFrom(iAt, f, QStringLiteral("hi %1, want to play? :)").arg(m_sUser), true);
             continue;
         }
         f.iPresence = int(m_random() % 4);

@@ -32,7 +32,9 @@ private:
     void SendAdd(qint64 iAt, const CIMPlayerInfo& info);
     void SendEvent(qint64 iAt, unsigned uCode, const QString& sPlayer);
     void SendField(qint64 iAt, const QString& sPlayer, int iField, int iValue);
-    void SendMessageFrom(qint64 iAt, const SFriend& sender, const QString& sText);
+    // bOwn: the sender's own message, not a command's; it waits while the user is in Do Not
+    // Disturb and comes when he leaves it.
+    void SendMessageFrom(qint64 iAt, const SFriend& sender, const QString& sText, bool bOwn = false);
     // No connection at this service time: it never came up, or was lost before it.
     bool Gone(qint64 iAt) const { return m_bFailed || (m_iGoneAt >= 0 && iAt >= m_iGoneAt); }
     void GoneAt(qint64 iAt) { m_iGoneAt = m_iGoneAt < 0 ? iAt : qMin(m_iGoneAt, iAt); }
@@ -49,6 +51,10 @@ private:
     int m_iPresence = 0;
     std::mt19937 m_random;
     qint64 m_iNext = 0;
+    struct SHeld {
+        QString sSender, sText;
+    };
+    QList<SHeld> m_held;        // messages waiting for the user to leave Do Not Disturb
     qint64 m_iGoneAt = -1;      // service time the failure or loss is told; -1 never
     bool m_bFailed = false;     // refused or unreachable: never connected
 };

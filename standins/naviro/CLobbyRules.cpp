@@ -1,4 +1,5 @@
 // The rules every change of a lobby follows, for the connections and the simulation alike.
+#include "CEuchreDealer.h"
 #include "CLobbyConnection.h"
 #include "CLobbySim.h"
 #include "CRoomConnection.h"
@@ -127,6 +128,7 @@ void CLobbySim::RemoveFromRooms(SLobby& lobby, int iId, qint64 iAt)
             lobby.rooms.remove(iGame);
         for (CLobbyConnection* pListener : Listeners(lobby.sName))
             pListener->SendGamePlayers(iAt, iGame, members);
+        CEuchreDealer::MemberLeft(lobby, iGame, iAt);
     }
 }
 

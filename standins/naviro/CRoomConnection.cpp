@@ -189,6 +189,7 @@ void CRoomConnection::Kick(int iPlayer)
     const QList<int> members = room.members;
     for (CLobbyConnection* pListener : CLobbySim::Listeners(m_sLobby))
         pListener->SendGamePlayers(iNow, m_iGame, members);
+    CEuchreDealer::MemberLeft(*pWorld, m_iGame, iNow);
 }
 
 void CRoomConnection::Reserved6()

@@ -1,7 +1,9 @@
 // A Qt plug-in that the program loads when asked to (QT_QPA_GENERIC_PLUGINS=exitpress:<exit>):
 // it plays a user who logs in, opens a lobby and, once the lobby window and the friends
 // window are connected, presses the named Exit, once. It knows the windows only as a user
-// does, by what they show.
+// does, by what they show. "launcher-closed" and "lobby-closed" first send the friends
+// window to the tray and close the launcher (before a lobby opens) or the lobby window
+// (the launcher hid itself), wait, and then press the tray's Exit.
 #include <QAction>
 #include <QApplication>
 #include <QGenericPlugin>
@@ -20,6 +22,15 @@ QWidget* Window(const char* pClass)
 {
     for (QWidget* pWidget : QApplication::topLevelWidgets())
         if (pWidget->isVisible() && QByteArray(pWidget->metaObject()->className()) == pClass)
+            return pWidget;
+    return nullptr;
+}
+
+// Shown or in the tray.
+QWidget* AnyWindow(const char* pClass)
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+        if (QByteArray(pWidget->metaObject()->className()) == pClass)
             return pWidget;
     return nullptr;
 }
@@ -48,6 +59,18 @@ private:
     {
         if (m_bPressed)
             return;
+        if (m_bClosed) {
+            // Long enough for a program that would end with its last window to have ended.
+            if (++m_iWaited < 25)
+                return;
+            QWidget* pFriends = AnyWindow("MyInstantMessenger");
+            if (!pFriends)
+                return;
+            Press([pFriends] {
+                Entry(pFriends->findChild<QSystemTrayIcon*>()->contextMenu(), QStringLiteral("Exit Kavo"))->trigger();
+            });
+            return;
+        }
         if (QWidget* pLogin = Window("CLogin")) {
             if (m_sExit == QLatin1String("login")) {
                 Press([pLogin] { pLogin->findChild<QPushButton*>(QStringLiteral("Exit"))->click(); });
@@ -60,6 +83,12 @@ private:
             return;
         }
         QWidget* pLauncher = Window("CLobbyLauncher");
+        if (pLauncher && m_sExit == QLatin1String("launcher-closed")) {
+            QWidget* pFriends = Window("MyInstantMessenger");
+            if (pFriends && !pFriends->windowTitle().contains(QLatin1String("Connecting")))
+                CloseBehindTheTray(pFriends, pLauncher);
+            return;
+        }
         if (pLauncher && !m_bLaunched) {
             auto* pTree = pLauncher->findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
             const QList<QTreeWidgetItem*> aRows = pTree->findItems(QStringLiteral("Fortress Front"),
@@ -76,7 +105,9 @@ private:
         if (!pLobby || !pFriends || pLobby->windowTitle().contains(QLatin1String("Connecting"))
             || pFriends->windowTitle().contains(QLatin1String("Connecting")))
             return;
-        if (m_sExit == QLatin1String("lobby-menu")) {
+        if (m_sExit == QLatin1String("lobby-closed")) {
+            CloseBehindTheTray(pFriends, pLobby);
+        } else if (m_sExit == QLatin1String("lobby-menu")) {
             Press([pLobby] { Entry(pLobby->findChild<QMenu*>(QStringLiteral("menuFile")), QStringLiteral("Exit"))->trigger(); });
         } else if (m_sExit == QLatin1String("lobby-key")) {
             // The shortcut reaches the window the user works in.
@@ -101,6 +132,15 @@ private:
         }
     }
 
+    // The friends window goes to the tray, as its close button sends it there where the
+    // desktop has one; then the last window on show is closed.
+    void CloseBehindTheTray(QWidget* pFriends, QWidget* pLast)
+    {
+        m_bClosed = true;
+        pFriends->hide();
+        pLast->close();
+    }
+
     // The test reads from the program's output that the Exit was pressed.
     template <class F> void Press(F press)
     {
@@ -114,6 +154,8 @@ private:
     bool m_bLoggedIn = false;
     bool m_bLaunched = false;
     bool m_bPressed = false;
+    bool m_bClosed = false;
+    int m_iWaited = 0;
 };
 
 } // namespace

@@ -243,18 +243,25 @@ void TestEntry::everyExitEndsTheProgram_data()
     // log-in dialog, which ends as a refused log-in.
     QTest::addColumn<QString>("exit");
     QTest::addColumn<int>("code");
-    QTest::newRow("lobby window: File > Exit") << "lobby-menu" << 0;
-    QTest::newRow("lobby window: Ctrl+Q") << "lobby-key" << 0;
-    QTest::newRow("lobby window: /exit in the chat") << "lobby-chat" << 0;
-    QTest::newRow("friends window: File > Exit Kavo") << "friends-menu" << 0;
-    QTest::newRow("tray: Exit Kavo") << "tray-menu" << 0;
-    QTest::newRow("login dialog: Exit") << "login" << 1;
+    QTest::addColumn<QStringList>("stored");    // the places saved on the way out
+    const QStringList both{"WM/pos.x", "IMDLG/pos.x"};
+    QTest::newRow("lobby window: File > Exit") << "lobby-menu" << 0 << both;
+    QTest::newRow("lobby window: Ctrl+Q") << "lobby-key" << 0 << both;
+    QTest::newRow("lobby window: /exit in the chat") << "lobby-chat" << 0 << both;
+    QTest::newRow("friends window: File > Exit Kavo") << "friends-menu" << 0 << both;
+    QTest::newRow("tray: Exit Kavo") << "tray-menu" << 0 << both;
+    // The messenger lives on in the tray after the last window on show is closed.
+    QTest::newRow("launcher closed, friends in the tray, then tray: Exit Kavo") << "launcher-closed" << 0
+                                                                                << QStringList{"IMDLG/pos.x"};
+    QTest::newRow("lobby closed, friends in the tray, then tray: Exit Kavo") << "lobby-closed" << 0 << both;
+    QTest::newRow("login dialog: Exit") << "login" << 1 << QStringList();
 }
 
 void TestEntry::everyExitEndsTheProgram()
 {
     QFETCH(QString, exit);
     QFETCH(int, code);
+    QFETCH(QStringList, stored);
     QProcessEnvironment env = Environment();
     QTemporaryDir runtime; // the user's own, as a session gives it
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
@@ -278,12 +285,10 @@ void TestEntry::everyExitEndsTheProgram()
     QVERIFY2(aAlarming.isEmpty(), aErrors.constData());
     const QString sLog = Log();
     QVERIFY2(sLog.contains(QStringLiteral(" loop done\n")), qPrintable(sLog));
-    if (code != 0)
-        return;
     // The windows saved their places on the way out.
     QSettings store(sStore, QSettings::IniFormat);
-    for (const char* pKey : {"WM/pos.x", "IMDLG/pos.x"})
-        QVERIFY2(store.contains(QLatin1String(pKey)), pKey);
+    for (const QString& sKey : std::as_const(stored))
+        QVERIFY2(store.contains(sKey), qPrintable(sKey));
 }
 
 QTEST_GUILESS_MAIN(TestEntry)

@@ -8,6 +8,7 @@
 
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 #include <cstring>
 #include <memory>
@@ -120,8 +121,8 @@ private slots:
     void handsScoreTheirTricks();
     void illegalCardsAreRefused();
     void standingUpCancelsTheStart();
-    void leavingEndsTheGame();
-    void comingBackResumesTheHand();
+    void leavingGivesUpTheSeat_data();
+    void leavingGivesUpTheSeat();
     void otherLobbiesHaveNoDealer();
 
 private:
@@ -244,7 +245,7 @@ void TestEuchreDealer::SitAndStart()
     Open();
     QTest::mouseClick(Table().seatButtonS, Qt::LeftButton);
     m_pLobby->Poll();
-    QCOMPARE(Table().seatButtonS->text(), QStringLiteral("Me"));
+    QCOMPARE(Table().seatButtonS->text(), QString::fromUtf8(m_aUser).replace(u'&', QLatin1String("&&")));
     for (int i = 0; i < 3; ++i)
         Step(700);
     QVERIFY(m_pRoom->m_chat.contains(QStringLiteral("table: Game is starting in 10 seconds")));
@@ -618,53 +619,85 @@ void TestEuchreDealer::standingUpCancelsTheStart()
     QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_WAITING));
 }
 
-void TestEuchreDealer::leavingEndsTheGame()
+void TestEuchreDealer::leavingGivesUpTheSeat_data()
 {
-    SitAndStart();
-    // The user leaves the room; the next one to come in finds the game ended.
-    m_pRoom->m_pNetwork->Release();
-    m_pRoom->m_pNetwork = nullptr;
-    Step(5000);
-    QStringList log;
-    CLobbyRecorder otherGui(log);
-    const LobbyDescriptor d = Lobby("Parlor");
-    ILobbyNetwork* pOther = GetINetwork()->CreateILobbyNetwork("Zoe", "pw", KAVORIA_CLIENT_ID, 106, 1, &d, &otherGui);
-    pOther->Poll();
-    CTableRoom watcher;
-    watcher.m_pNetwork = pOther->CreateIGRNetwork(1, "", &watcher);
-    pOther->Poll();
-    QVERIFY(watcher.m_chat.contains(QStringLiteral("-1: Me left the table; the game is over.")));
-    QCOMPARE(watcher.m_pTable->GetLocalPlayerName(), QStringLiteral("Zoe"));
-    QCOMPARE(watcher.m_pTable->GetState(), int(PLT_CARD_STATE_WAITING));
-    for (int i = 0; i < kCardSeats; ++i)
-        QCOMPARE(watcher.m_pTable->GetSeatButton(i)->text(), QStringLiteral("Take Seat"));
-    watcher.m_pNetwork->Release();
-    pOther->Release();
+    // Who comes in after the user left in the middle of a hand, on his turn.
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("another user comes in") << QByteArray("Me") << "Zoe";
+    QTest::newRow("the user comes back") << QByteArray("Me") << "Me";
+    QTest::newRow("non-ASCII user comes back") << QByteArray("Zo\xc3\xab") << "Me";
+    QTest::newRow("hostile user, another comes in") << QByteArray("<b>%3&%1</b>") << "Zoe";
+    QTest::newRow("hostile user, another watches") << QByteArray("<b>%3&%1</b>") << "watching";
+    QTest::newRow("another user watches") << QByteArray("Me") << "watching";
 }
 
-void TestEuchreDealer::comingBackResumesTheHand()
+void TestEuchreDealer::leavingGivesUpTheSeat()
 {
+    QFETCH(QByteArray, user);
+    QFETCH(QString, next);
+    const QString sUser = QString::fromUtf8(user);
+    m_aUser = user;
     SitAndStart();
     for (int i = 0; i < 2000 && !MyTurnNow(); ++i)
         Step(100);
-    QList<int> hand;
-    for (int n = 0; n < South()->GetCardCount(); ++n)
-        hand << South()->GetCard(n)->iCode;
-    // The room is closed and opened again before anybody else comes in: the hand is his again.
+    QVERIFY(MyTurnNow());
+    // Zoe, on a connection of her own, or the user again on his.
+    QStringList log;
+    CLobbyRecorder otherGui(log);
+    ILobbyNetwork* pOther = nullptr;
+    auto pComer = std::make_unique<CTableRoom>();
+    const auto release = qScopeGuard([&] {
+        if (pComer->m_pNetwork)
+            pComer->m_pNetwork->Release();
+        if (pOther)
+            pOther->Release();
+    });
+    ILobbyNetwork* pComerLobby = m_pLobby;
+    auto enter = [&] {
+        if (next != QLatin1String("Me")) {
+            const LobbyDescriptor d = Lobby("Parlor");
+            pOther = GetINetwork()->CreateILobbyNetwork("Zoe", "pw", KAVORIA_CLIENT_ID, 106, 1, &d, &otherGui);
+            pOther->Poll();
+            pComerLobby = pOther;
+        }
+        pComer->m_pNetwork = pComerLobby->CreateIGRNetwork(1, "", pComer.get());
+        pComerLobby->Poll();
+    };
+    auto step = [&](int iMs) {
+        Step(iMs);
+        if (pOther)
+            pOther->Poll();
+    };
+    CEuchre& table = *pComer->m_pTable;
+    if (next == QLatin1String("watching")) {
+        enter();
+        QCOMPARE(table.GetState(), int(PLT_CARD_STATE_PLAYING));
+    }
+    // The user leaves the room: his seat is given up at once, and whoever is there hears so;
+    // with nobody there, the next one to come in does.
     m_pRoom->m_pNetwork->Release();
-    auto pBack = std::make_unique<CTableRoom>();
-    pBack->m_pNetwork = m_pLobby->CreateIGRNetwork(1, "", pBack.get());
-    m_pRoom.swap(pBack);
-    pBack.reset();
-    m_pLobby->Poll();
-    QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_PLAYING));
-    QCOMPARE(Table().GetMySeat(), 2);
-    QList<int> again;
-    for (int n = 0; n < South()->GetCardCount(); ++n)
-        again << South()->GetCard(n)->iCode;
-    QCOMPARE(again, hand);
-    QVERIFY(South()->IsMyTurn());
-    QVERIFY(PlayMyTurn().filter(QStringLiteral("no card was taken")).isEmpty());
+    m_pRoom->m_pNetwork = nullptr;
+    step(5000);
+    if (next != QLatin1String("watching"))
+        enter();
+    const QString sOver = QStringLiteral("-1: %1 left the table; the game is over.").replace(QLatin1String("%1"), sUser);
+    QCOMPARE(pComer->m_chat.filter(QStringLiteral("left the table")), QStringList{sOver});
+    QCOMPARE(table.GetLocalPlayerName(), next == QLatin1String("Me") ? sUser : QStringLiteral("Zoe"));
+    QCOMPARE(table.GetState(), int(PLT_CARD_STATE_WAITING));
+    for (int i = 0; i < kCardSeats; ++i)
+        QCOMPARE(table.GetSeatButton(i)->text(), QStringLiteral("Take Seat"));
+    // The table is free for a new game: the one who came in sits, the robots fill the other
+    // seats, and a fresh hand is dealt.
+    QTest::mouseClick(table.seatButtonS, Qt::LeftButton);
+    pComerLobby->Poll();
+    for (int i = 0; i < 3; ++i)
+        step(700);
+    step(10000);
+    QCOMPARE(table.GetState(), int(PLT_CARD_STATE_PLAYING));
+    QCOMPARE(table.GetSeat(2)->GetCardCount(), 5);
+    QCOMPARE(table.GetSeat(2)->GetPlayerName(), table.GetLocalPlayerName());
+    QCOMPARE(pComer->m_chat.filter(QStringLiteral("The game begins: ")).size(), 1);
 }
 
 void TestEuchreDealer::otherLobbiesHaveNoDealer()

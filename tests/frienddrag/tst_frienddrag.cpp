@@ -27,6 +27,7 @@ const QString WORLD_TEXT = QStringLiteral("logindelay 100\n"
                                           "friend name=Anna group=Pals presence=3\n"
                                           "friend name=Cid group=Main presence=1\n"
                                           "friend name=Zoë group=Ünïcode presence=0\n"
+                                          "friend name=Ærø group=Ünïcode presence=0\n"
                                           "friend name=\"<b>Tom&Jerry</b>\" group=Main presence=0\n"
                                           "lobby name=Hall group=Cards host=h port=99 rooms=4 perroom=4 mode=2\n"
                                           "player name=Ann quiet=1\n"
@@ -54,6 +55,17 @@ QPoint At(const QString& sWhere)
     if (!pRow)
         pRow = Tree()->GetGroupRow(sWhere);
     return pRow ? Tree()->visualItemRect(pRow).center() : QPoint(-1, -1);
+}
+
+// The user presses the left button at one point and moves to another: the drags that started.
+QList<QDrag*> PressAndMove(const QPoint& press, const QPoint& to)
+{
+    QWidget* pViewport = Tree()->viewport();
+    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, press);
+    QMouseEvent move(QEvent::MouseMove, to, pViewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pViewport, &move);
+    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, to);
+    return Tree()->findChildren<QDrag*>();
 }
 
 QMimeData* Payload(const QString& sFormat, const QByteArray& aBytes)
@@ -129,27 +141,27 @@ private slots:
         QVERIFY(!Window());
     }
 
-    // Pressing on a friend and moving starts a drag carrying his name and group; on a
-    // group it starts none and the tree behaves as usual.
+    // Pressing on a friend and moving as far as a drag needs starts a drag carrying his name
+    // and group; on a group, or a shorter move, starts none and the tree behaves as usual.
     void dragStartsOnFriendsOnly_data()
     {
         QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("shortBy");
         QTest::addColumn<QStringList>("payload");
-        QTest::newRow("friend") << "Cid" << QStringList{"Cid", "Main"};
-        QTest::newRow("non-ASCII") << "Zoë" << QStringList{"Zoë", "Ünïcode"};
-        QTest::newRow("hostile") << "<b>Tom&Jerry</b>" << QStringList{"<b>Tom&Jerry</b>", "Main"};
-        QTest::newRow("group") << "Pals" << QStringList();
+        QTest::newRow("friend") << "Cid" << 0 << QStringList{"Cid", "Main"};
+        QTest::newRow("non-ASCII") << "Zoë" << 0 << QStringList{"Zoë", "Ünïcode"};
+        QTest::newRow("hostile") << "<b>Tom&Jerry</b>" << 0 << QStringList{"<b>Tom&Jerry</b>", "Main"};
+        QTest::newRow("group") << "Pals" << 0 << QStringList();
+        QTest::newRow("friend, a move short of a drag") << "Cid" << 1 << QStringList();
     }
     void dragStartsOnFriendsOnly()
     {
         QFETCH(QString, row);
+        QFETCH(int, shortBy);
         QFETCH(QStringList, payload);
         OpenOnline();
         const QPoint pos = At(row);
-        QMouseEvent move(QEvent::MouseMove, pos, Tree()->viewport()->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(Tree()->viewport(), &move);
-        const QList<QDrag*> aDrags = Tree()->findChildren<QDrag*>();
+        const QList<QDrag*> aDrags = PressAndMove(pos, pos + QPoint(QApplication::startDragDistance() - shortBy, 0));
         if (payload.isEmpty()) {
             QVERIFY(aDrags.isEmpty());
             return;
@@ -159,6 +171,51 @@ private slots:
         QCOMPARE(aDrags.first()->mimeData()->data(MOVE), Stream(payload));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(Tree()->findChildren<QDrag*>().isEmpty());
+    }
+
+    // A quick drag: pressed near a friend's edge, the mouse is on his neighbour once it has
+    // moved far enough for a drag; dropped on another group, the friend pressed moves there.
+    void quickDragCarriesTheRowPressed_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("pressed");      // which friend of the group, from the top
+        QTest::addColumn<int>("towards");      // the neighbour: 1 below, -1 above
+        QTest::addColumn<QString>("dropOn");
+        QTest::newRow("down, into Main's other friend (hostile)") << "Main" << 0 << 1 << "Pals";
+        QTest::newRow("up, into Main's other friend (hostile)") << "Main" << 1 << -1 << "Ünïcode";
+        QTest::newRow("down, into Pals's other friend") << "Pals" << 0 << 1 << "Main";
+        QTest::newRow("up, into a non-ASCII friend") << "Ünïcode" << 1 << -1 << "Pals";
+        QTest::newRow("down, from a non-ASCII friend") << "Ünïcode" << 0 << 1 << "Main";
+    }
+    void quickDragCarriesTheRowPressed()
+    {
+        QFETCH(QString, group);
+        QFETCH(int, pressed);
+        QFETCH(int, towards);
+        QFETCH(QString, dropOn);
+        OpenOnline();
+        QTreeWidgetItem* pGroup = Tree()->GetGroupRow(group);
+        QVERIFY(pGroup && pGroup->childCount() == 2);
+        QTreeWidgetItem* pPressed = pGroup->child(pressed);
+        QTreeWidgetItem* pNeighbour = pGroup->child(pressed + towards);
+        QString sPressed;
+        for (const char* pName : {"Cid", "<b>Tom&Jerry</b>", "Ann", "Anna", "Zoë", "Ærø"})
+            if (Tree()->GetFriendRow(QString::fromUtf8(pName)) == pPressed)
+                sPressed = QString::fromUtf8(pName);
+        QVERIFY(!sPressed.isEmpty());
+        // One pixel inside the pressed row's edge, and a move of the drag distance past it.
+        const QRect rect = Tree()->visualItemRect(pPressed);
+        const QPoint press(rect.center().x(), towards > 0 ? rect.bottom() - 1 : rect.top() + 1);
+        const QPoint to = press + QPoint(0, towards * QApplication::startDragDistance());
+        QCOMPARE(Tree()->itemAt(to), pNeighbour);
+        const QList<QDrag*> aDrags = PressAndMove(press, to);
+        QCOMPARE(aDrags.size(), 1);
+        NaviroControl::ClearJournal();
+        Drop(aDrags.first()->mimeData(), At(dropOn));
+        QCOMPARE(Journal(), (QStringList{RemoveRequest(sPressed), AddRequest(sPressed, dropOn)}));
+        TickAll();
+        QCOMPARE(Tree()->GetFriendGroup(sPressed), dropOn);
+        QCOMPARE(Tree()->GetGroupRow(group)->childCount(), 1);
     }
 
     // While a friend is dragged from this tree, other groups take him and his own does not.

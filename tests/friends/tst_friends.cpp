@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QTreeWidgetItem>
 
 using namespace FriendsTest;
@@ -566,6 +567,102 @@ private slots:
         QCOMPARE(pTray->GetSounds(), QStringList{"soundim.wav"});
         Tick(100);
         QVERIFY(pTray->GetSounds().isEmpty());
+    }
+
+    // Whether hidden to the tray, minimised or both, the window comes back in front through
+    // the tray icon (a click or a double click) as through the lobby's Friends command.
+    void broughtBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<bool>("hidden");
+        for (const char* pHow : {"tray click", "tray double click", "Friends command"}) {
+            QTest::addRow("%s, hidden to the tray", pHow) << QString::fromLatin1(pHow) << false << true;
+            QTest::addRow("%s, minimised", pHow) << QString::fromLatin1(pHow) << true << false;
+            QTest::addRow("%s, minimised, then hidden", pHow) << QString::fromLatin1(pHow) << true << true;
+        }
+    }
+    void broughtBack()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, minimised);
+        QFETCH(bool, hidden);
+        OpenOnline();
+        QPointer<MyInstantMessenger> pWindow = Window();
+        if (minimised)
+            pWindow->showMinimized();
+        if (hidden)
+            pWindow->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pWindow);
+        QCOMPARE(pWindow->isMinimized(), minimised);
+        QCOMPARE(pWindow->isVisible(), !hidden);
+        QSystemTrayIcon* pIcon = Tree()->GetTrayIcon()->findChild<QSystemTrayIcon*>();
+        QVERIFY(pIcon);
+        if (how == QLatin1String("tray click"))
+            emit pIcon->activated(QSystemTrayIcon::Trigger);
+        else if (how == QLatin1String("tray double click"))
+            emit pIcon->activated(QSystemTrayIcon::DoubleClick);
+        else
+            CGUI::Instance()->ShowFriends();
+        QVERIFY(pWindow->isVisible());
+        QVERIFY(!pWindow->isMinimized());
+    }
+
+    // A group shows the sign that opens or closes it only while it has rows on show.
+    void groupSignOnlyWithRows_data()
+    {
+        // Steps: "world <directive>" before the window opens, "new <group>", "offline shown|hidden",
+        // or a messenger command of the service.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("sign");
+        QTest::newRow("group of friends") << QStringList() << "Pals" << true;
+        QTest::newRow("Main without friends") << QStringList{"world clear friends",
+                                                             "world friend name=Ann group=Pals presence=0"}
+                                              << "Main" << false;
+        QTest::newRow("new group, non-ASCII") << QStringList{"new Grüße"} << "Grüße" << false;
+        QTest::newRow("new group, hostile") << QStringList{"new <b>&%1</b>\u202e"} << "<b>&%1</b>\u202e" << false;
+        QTest::newRow("new group gains a friend") << QStringList{"new Grüße", "im add name=Zed group=Grüße presence=0"}
+                                                  << "Grüße" << true;
+        QTest::newRow("offline friend hidden") << QStringList{"im presence Cid 3", "offline hidden"} << "Main" << false;
+        QTest::newRow("offline friend shown again") << QStringList{"im presence Cid 3", "offline hidden", "offline shown"}
+                                                    << "Main" << true;
+        QTest::newRow("hidden friend comes online") << QStringList{"offline hidden", "im presence Cid 3", "im presence Cid 0"}
+                                                    << "Main" << true;
+        QTest::newRow("friend goes offline while offline is hidden") << QStringList{"offline hidden", "im presence Cid 3"}
+                                                                     << "Main" << false;
+        QTest::newRow("one friend of two hidden") << QStringList{"offline hidden"} << "Pals" << true;
+    }
+    void groupSignOnlyWithRows()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, group);
+        QFETCH(bool, sign);
+        for (const QString& sStep : std::as_const(steps))
+            if (sStep.startsWith(QLatin1String("world ")))
+                QVERIFY(NaviroControl::ExtendScenario(sStep.mid(6)));
+        OpenOnline();
+        for (const QString& sStep : std::as_const(steps)) {
+            if (sStep.startsWith(QLatin1String("new ")))
+                Tree()->addGroup(sStep.mid(4));
+            else if (sStep.startsWith(QLatin1String("offline ")))
+                Tree()->SetShowOffline(sStep.endsWith(QLatin1String("shown")));
+            else if (!sStep.startsWith(QLatin1String("world ")))
+                QVERIFY(NaviroControl::Inject(sStep));
+            Tick();
+        }
+        QTreeWidgetItem* pGroup = Tree()->GetGroupRow(group);
+        QVERIFY(pGroup);
+        // Open or closed, the sign says which; clicking the group changes neither that it shows one.
+        for (int iClick = 0; iClick < 2; ++iClick) {
+            const qint64 iShown = pGroup->icon(0).cacheKey();
+            const qint64 iSign = Tree()->ThemeIcon(pGroup->isExpanded() ? "Icons/imhide.png" : "Icons/imexpand.png").cacheKey();
+            QCOMPARE(iShown == iSign, sign);
+            QVERIFY(!pGroup->icon(0).isNull());
+            Tree()->setCurrentItem(pGroup);
+            Tree()->slot_clicked(Tree()->currentIndex());
+        }
     }
 
     void closeWithoutTrayMinimises()

@@ -105,6 +105,8 @@ private slots:
     void messengerOperationsFailAfterLoss_data();
     void messengerOperationsFailAfterLoss();
     void messengerMovesAndStrangers();
+    void answersWaitOutDoNotDisturb_data();
+    void answersWaitOutDoNotDisturb();
     void emptyWordsInCommands();
 
 private:
@@ -1187,6 +1189,63 @@ void TestNaviroLobby::messengerMovesAndStrangers()
     QVERIFY(gui.lines.filter("event 3").isEmpty());
     QCOMPARE(gui.lines.filter(QRegularExpression("^message ")).size(), 1);
     QVERIFY(gui.lines.filter(QRegularExpression("^message ")).first().startsWith("message Ann "));
+    pIM->Release();
+}
+
+void TestNaviroLobby::answersWaitOutDoNotDisturb_data()
+{
+    // The user's status as he writes to a friend and to a lobby player, the one he sets
+    // later and when; the answers come two seconds after the messages.
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("later");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("dueHeard");     // answers heard when they are due
+    QTest::addColumn<int>("endHeard");     // answers heard in all once the status is changed
+    QTest::newRow("online") << 0 << 1 << 3000 << 2 << 2;
+    QTest::newRow("away") << 1 << 0 << 3000 << 2 << 2;
+    QTest::newRow("do not disturb, then online") << 2 << 0 << 3000 << 0 << 2;
+    QTest::newRow("do not disturb, then away") << 2 << 1 << 3000 << 0 << 2;
+    QTest::newRow("do not disturb, left before the answers are due") << 2 << 0 << 1000 << 2 << 2;
+    QTest::newRow("do not disturb set before the answers are due") << 0 << 2 << 1000 << 0 << 0;
+    QTest::newRow("do not disturb throughout") << 2 << 2 << 3000 << 0 << 0;
+}
+
+void TestNaviroLobby::answersWaitOutDoNotDisturb()
+{
+    QFETCH(int, status);
+    QFETCH(int, later);
+    QFETCH(int, at);
+    QFETCH(int, dueHeard);
+    QFETCH(int, endHeard);
+    NaviroControl::SetSimulation(true);
+    CIMRecorder gui;
+    IIMNetwork* pIM = GetINetwork()->CreateIIMNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, "127.0.0.1", 14700, &gui);
+    pIM->Poll();
+    pIM->SetStatus(status);
+    pIM->SendMessage("Fay", u"<b>%1</b> & \u202e there?");
+    pIM->SendMessage("Ann", u"Gr\u00fc\u00dfe, a game?");
+    pIM->Poll();
+    gui.lines.clear();
+    const QRegularExpression message("^message ");
+    if (at < 2000) {
+        NaviroControl::Advance(at);
+        pIM->SetStatus(later);
+    }
+    NaviroControl::Advance(at < 2000 ? 2000 - at : 2000);
+    pIM->Poll();
+    QCOMPARE(gui.lines.filter(message).size(), dueHeard);
+    if (at >= 2000) {
+        NaviroControl::Advance(at - 2000);
+        pIM->SetStatus(later);
+    }
+    pIM->Poll();
+    const QStringList heard = gui.lines.filter(message);
+    QCOMPARE(heard.size(), endHeard);
+    // Each in the order written, and an answer that waited comes after the new status.
+    for (int i = 0; i < heard.size(); ++i)
+        QVERIFY2(heard.at(i).startsWith(i ? "message Ann " : "message Fay "), qPrintable(heard.at(i)));
+    if (!dueHeard && endHeard)
+        QVERIFY(gui.lines.indexOf(QStringLiteral("field me 0 %1").arg(later)) < gui.lines.indexOf(heard.first()));
     pIM->Release();
 }
 

@@ -347,6 +347,12 @@ private slots:
         QCOMPARE(View(pChat)->toHtml().contains(Style("sys-text-color")), notice);
         // The notice is the window's own: plug-ins never see it.
         QVERIFY(!Log().contains(QStringLiteral("unable to respond")));
+        // As it says, Ann's answers wait while the user is in Do Not Disturb, and come once he leaves it.
+        Tick(2000);
+        QCOMPARE(Shown(pChat).count(QStringLiteral("<#[AB]Ann> ")), notice ? 0 : 2);
+        Tree()->GetNetwork()->SetStatus(0);
+        Tick();
+        QCOMPARE(Shown(pChat).count(QStringLiteral("<#[AB]Ann> ")), 2);
     }
 
     // An incoming message: a new window opens quietly behind and sounds; an open window
