@@ -90,6 +90,8 @@ inline void TickAll(int iMilliseconds = 50)
     NaviroControl::Advance(iMilliseconds);
     for (CLobby* pLobby : CGUI::Instance()->GetLobbies())
         pLobby->procLobbyTimer();
+    // A lobby opens a link's room from a queued call after its poll.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     if (MyTreeView* pTree = Tree())
         pTree->Timer();
 }
