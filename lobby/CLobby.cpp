@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -305,6 +306,14 @@ void CLobby::UpdateTitle()
     // Without a connection nothing can be sent, and the players listed are those of the
     // last refresh: the window shows it until a reconnect brings a new list.
     UserList->setEnabled(m_bConnected);
+    // The rows carry the skin's own colours, which a disabled list keeps: dimmed, it shows.
+    if (m_bConnected)
+        UserList->setGraphicsEffect(nullptr);
+    else if (!UserList->graphicsEffect()) {
+        QGraphicsOpacityEffect* pDim = new QGraphicsOpacityEffect;
+        pDim->setOpacity(0.4);
+        UserList->setGraphicsEffect(pDim);
+    }
     if (m_pGameRoom)
         m_pGameRoom->qpbSend->setEnabled(m_bConnected);
     if (!m_bConnected) {

@@ -363,15 +363,16 @@ private slots:
                                                                      pLobby->Send_Clan, pLobby->Send_Sys,
                                                                      pLobby->UserList, pRoom->qpbSend})
                 aOn << !pWidget->testAttribute(Qt::WA_ForceDisabled);
+            aOn << !pLobby->UserList->graphicsEffect();     // the list is dimmed
             return aOn;
         };
-        const QList<bool> connected = {true, true, true, false, true, true};
+        const QList<bool> connected = {true, true, true, false, true, true, true};
         QCOMPARE(live(), connected);
         QVERIFY(NaviroControl::Inject(loss));
         Tick();
         QCOMPARE(VisibleBoxes().size(), 1);
         QVERIFY(pLobby && pRoom);
-        QCOMPARE(live(), QList<bool>(6, false));
+        QCOMPARE(live(), QList<bool>(7, false));
         QVERIFY(NaviroControl::Inject(QStringLiteral("lobby event 0")));
         QVERIFY(NaviroControl::Inject(QStringLiteral("lobby refresh")));
         Tick();
