@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,6 +29,20 @@
 #include <QTimer>
 
 namespace {
+
+// A stale list is disabled, and dimmed: its rows carry the skin's own colours, which a
+// disabled list keeps.
+void ShowListLive(QWidget* pList, bool bLive)
+{
+    pList->setEnabled(bLive);
+    if (bLive) {
+        pList->setGraphicsEffect(nullptr);
+    } else if (!pList->graphicsEffect()) {
+        QGraphicsOpacityEffect* pDim = new QGraphicsOpacityEffect;
+        pDim->setOpacity(0.4);
+        pList->setGraphicsEffect(pDim);
+    }
+}
 
 IPlatform* Platform()
 {
@@ -301,10 +316,12 @@ void CLobby::UpdateTitle()
     setWindowTitle(QStringLiteral("%1 - %2%3").arg(FieldText::Read(m_lobbyRecord.group),
         FieldText::Read(m_lobbyRecord.name), m_bConnected ? QString() : QStringLiteral("  (Connecting...)")));
     // Without a connection nothing can be sent, and the players listed are those of the
-    // last refresh: the window shows it until a reconnect brings a new list.
-    UserList->setEnabled(m_bConnected);
-    if (m_pGameRoom)
+    // last refresh: the window and its room show it until a reconnect brings a new list.
+    ShowListLive(UserList, m_bConnected);
+    if (m_pGameRoom) {
         m_pGameRoom->qpbSend->setEnabled(m_bConnected);
+        ShowListLive(m_pGameRoom->PlayerList, m_bConnected);
+    }
     if (!m_bConnected) {
         for (QPushButton* pSend : {Send_All, Send_Lobby, Send_Clan, Send_Sys})
             pSend->setEnabled(false);

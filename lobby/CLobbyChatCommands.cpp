@@ -33,7 +33,7 @@ int Number(const QString& sWord)
 }
 
 // Staff naming themselves: the service would throw the user out of his own lobby and
-// room. Told as a System line in the System and All panes, the pane in front and the
+// room, or silence him. Told as a System line in the System and All panes, the pane in front and the
 // open room, wherever the command was typed.
 bool RefusedForSelf(CLobby* pLobby, int iPlayer, const QString& sText)
 {
@@ -50,7 +50,7 @@ bool RefusedForSelf(CLobby* pLobby, int iPlayer, const QString& sText)
         AppendChat(pLobby->Chat_Clan, sLine);
     if (CGameRoom* pRoom = pLobby->GetGameRoom())
         pRoom->AddChatLine(sLine);
-    Platform()->Log("Refused to kick or ban the user himself");
+    Platform()->Log("Refused to kick, ban or mute the user himself");
     return true;
 }
 
@@ -99,7 +99,7 @@ bool CLobby::ChatCommand(const QString& sCommand)
             BanPlayer(FindPlayerId(aWords.at(1)), Rest(aWords, 2), 0);
     } else if (sFirst == QLatin1String("mute")) {
         const int iPlayer = nWords >= 2 ? FindPlayerId(aWords.at(1)) : -1;
-        if (iPlayer != -1)
+        if (iPlayer != -1 && !RefusedForSelf(this, iPlayer, tr("You cannot mute yourself.")))
             m_pLobbyNetwork->Mute(iPlayer, 1, Rest(aWords, 3).toLocal8Bit().constData(),
                                   nWords >= 3 ? Number(aWords.at(2)) : 300);
     } else if (sFirst == QLatin1String("unmute")) {
@@ -128,7 +128,7 @@ void CLobby::BanPlayer(int iPlayer, const QString& sReason, int iMinutes)
 
 void CLobby::MutePlayer(int iPlayer)
 {
-    if (!HasPlayer(iPlayer))
+    if (!HasPlayer(iPlayer) || RefusedForSelf(this, iPlayer, tr("You cannot mute yourself.")))
         return;
     // The flag itself changes only with the service's answer.
     if (FindPlayerInfo(iPlayer)->muted)

@@ -131,8 +131,11 @@ private:
         record.playersPerRoom = 4;
         CGUI::Instance()->JoinLobby(&record, iGame);
         CLobby* pLobby = CGUI::Instance()->GetLobbies().last();
-        for (int i = 0; i < 10 && !pLobby->GetGameRoom(); ++i)
+        // The link's room opens from the event loop once the room list is in.
+        for (int i = 0; i < 10 && !pLobby->GetGameRoom(); ++i) {
             TickAll(200);
+            QCoreApplication::processEvents();
+        }
         return pLobby;
     }
     static QMenu* FriendMenu(const QString& sName)

@@ -342,7 +342,7 @@ private slots:
     }
 
     // A window that is not connected looks it, under its box too: nothing can be sent
-    // from it or its room, and its player list stands disabled; a reconnect brings
+    // from it or its room, and their player lists stand disabled; a reconnect brings
     // them back.
     void notConnectedLooksIt_data()
     {
@@ -364,15 +364,18 @@ private slots:
                                                                      pLobby->Send_Clan, pLobby->Send_Sys,
                                                                      pLobby->UserList, pRoom->qpbSend})
                 aOn << !pWidget->testAttribute(Qt::WA_ForceDisabled);
+            aOn << !pRoom->PlayerList->testAttribute(Qt::WA_ForceDisabled);
+            // The lists are dimmed.
+            aOn << !pLobby->UserList->graphicsEffect() << !pRoom->PlayerList->graphicsEffect();
             return aOn;
         };
-        const QList<bool> connected = {true, true, true, false, true, true};
+        const QList<bool> connected = {true, true, true, false, true, true, true, true, true};
         QCOMPARE(live(), connected);
         QVERIFY(NaviroControl::Inject(loss));
         Tick();
         QCOMPARE(VisibleBoxes().size(), 1);
         QVERIFY(pLobby && pRoom);
-        QCOMPARE(live(), QList<bool>(6, false));
+        QCOMPARE(live(), QList<bool>(9, false));
         QVERIFY(NaviroControl::Inject(QStringLiteral("lobby event 0")));
         QVERIFY(NaviroControl::Inject(QStringLiteral("lobby refresh")));
         Tick();

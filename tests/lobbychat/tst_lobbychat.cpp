@@ -195,8 +195,9 @@ private slots:
         QVERIFY(pLobby->Chat_Lobby->toPlainText().isEmpty());
     }
 
-    // Staff naming themselves are refused in the client with a System line where they
-    // look (the System and All panes, the pane in front, the open room); nothing is sent.
+    // Staff kicking, banning or muting themselves are refused in the client with a System
+    // line where they look (the System and All panes, the pane in front, the open room);
+    // nothing is sent.
     void ownNameIsRefused_data()
     {
         QTest::addColumn<QString>("typed");
@@ -212,6 +213,9 @@ private slots:
         QTest::newRow("bantime") << "/bantime bob 30 x" << 0 << sBan;
         QTest::newRow("kick, typed in the room") << "/kick bob" << -1 << sKick;
         QTest::newRow("ban, typed in the room") << "/ban #bob" << -1 << sBan;
+        const QString sMute = QStringLiteral("<You cannot mute yourself.>");
+        QTest::newRow("mute") << "/mute bob 60 <i>&</i>" << 1 << sMute;
+        QTest::newRow("mute, typed in the room") << "/mute #bob" << -1 << sMute;
     }
     void ownNameIsRefused()
     {
@@ -246,7 +250,10 @@ private slots:
         // The player list's menu asks the same of the window.
         pLobby->KickPlayer(pLobby->GetLocalPlayerId(), QString());
         pLobby->BanPlayer(pLobby->GetLocalPlayerId(), QString(), 5);
+        pLobby->MutePlayer(pLobby->GetLocalPlayerId());
         QCOMPARE(Sent(pLobby), QStringList());
+        QCOMPARE(pLobby->Chat_Sys->toPlainText().split(u'\n').mid(1),
+                 QStringList({"<You cannot kick yourself.>", "<You cannot ban yourself.>", "<You cannot mute yourself.>"}));
         Tick();
         QVERIFY(pLobby->GetLocalPlayerId() != -1);
         QVERIFY(VisibleBoxes().isEmpty());
