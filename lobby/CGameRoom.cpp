@@ -143,8 +143,19 @@ bool CGameRoom::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void CGameRoom::FitButtons()
 {
-    for (const auto& [pButton, iForm] : std::as_const(m_aFormWidths))
-        pButton->setMinimumWidth(qMax(iForm, pButton->sizeHint().width()));
+    bool bChanged = false;
+    for (const auto& [pButton, iForm] : std::as_const(m_aFormWidths)) {
+        const int iWidth = qMax(iForm, pButton->sizeHint().width());
+        bChanged = bChanged || iWidth != pButton->minimumWidth();
+        pButton->setMinimumWidth(iWidth);
+    }
+    // Qt drops the cached minimum of the column's top layout only: the rows that hold the
+    // buttons would keep theirs, and the splitter would let the window cut the rows.
+    if (bChanged) {
+        for (QLayout* pRow : {static_cast<QLayout*>(hboxLayout1), static_cast<QLayout*>(hboxLayout2)})
+            pRow->invalidate();
+        layoutWidget->updateGeometry();
+    }
 }
 
 void CGameRoom::MakeBoardBox()

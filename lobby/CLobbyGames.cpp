@@ -319,7 +319,7 @@ void CLobby::SetupTableView()
     // As the list's: the table view takes the list's share of the splitter.
     policy.setVerticalStretch(3);
     TableView->setSizePolicy(policy);
-    TableView->setMinimumSize(581, 55);
+    TableView->setMinimumSize(GameList->minimumSize());
     TableView->setBaseSize(0, 305);
     TableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Into its place while it is empty: moving a widget that carries a style sheet

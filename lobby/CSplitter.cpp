@@ -2,8 +2,18 @@
 #include "Assert.h"
 #include <QResizeEvent>
 
+namespace {
+
+int MinimumWidth(const QWidget* pWidget)
+{
+    return pWidget->minimumWidth() > 0 ? pWidget->minimumWidth() : qMax(0, pWidget->minimumSizeHint().width());
+}
+
+} // namespace
+
 CSplitter::CSplitter(QWidget* pParent) : QSplitter(pParent)
 {
+    setChildrenCollapsible(false);
 }
 
 void CSplitter::resizeEvent(QResizeEvent* pEvent)
@@ -13,13 +23,16 @@ void CSplitter::resizeEvent(QResizeEvent* pEvent)
     const QString sName = pList ? pList->objectName() : QString();
     KAVO_ASSERT(sName == QLatin1String("PlayerList") || sName == QLatin1String("UserList"), "lobby/CSplitter");
 
-    QList<int> aSizes = sizes();
-    if (aSizes.size() < 2)
-        aSizes.resize(2);
     if (m_bFirstResize) {
-        aSizes[1] = pList->sizeHint().width();
+        m_iListWidth = pList->sizeHint().width();
         m_bFirstResize = false;
+    } else if (sizes().value(1) != m_iListSet) {
+        // The user dragged the handle since: his width is the one to keep.
+        m_iListWidth = sizes().value(1);
     }
-    aSizes[0] = qMax(0, contentsRect().width() - aSizes[1] - handleWidth());
-    setSizes(aSizes);
+    const int iRoom = qMax(0, contentsRect().width() - handleWidth());
+    const int iListMinimum = MinimumWidth(pList);
+    const int iList = qBound(iListMinimum, m_iListWidth, qMax(iListMinimum, iRoom - MinimumWidth(widget(0))));
+    setSizes({qMax(0, iRoom - iList), iList});
+    m_iListSet = sizes().value(1);
 }

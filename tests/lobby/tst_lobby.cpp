@@ -701,7 +701,7 @@ private slots:
         pGroup->addChild(pItem);
         pLobby->DeleteItem(pItem);
         pLobby->move(31, 42);
-        pLobby->resize(720, 700);
+        pLobby->resize(760, 700);
         CLobbyRecorder::Clear();
         const int iMark = LogMark();
 
@@ -711,7 +711,7 @@ private slots:
                  QStringList({QStringLiteral("Plugin.Release"), QStringLiteral("Room.Release open=0"),
                               QStringLiteral("Launcher.Release"), QStringLiteral("Lobby.Release"),
                               QStringLiteral("Item.Delete queued"), QStringLiteral("AntiCheat.Release")}));
-        QCOMPARE(Platform()->GetInt("WM", "size.x", 0), 720);
+        QCOMPARE(Platform()->GetInt("WM", "size.x", 0), 760);
         QCOMPARE(Platform()->GetInt("WM", "size.y", 0), 700);
         const QString sLog = LogSince(iMark);
         QVERIFY(sLog.indexOf(QStringLiteral("CGameRoom::LobbyClose")) >= 0);

@@ -43,6 +43,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSplitter>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStyleOptionButton>
@@ -467,6 +468,67 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(pSplitter->sizes().at(1), iList);
         }
+    }
+
+    // A window squeezed to its least size keeps every pane usable, and grown again gives
+    // each pane back the share it had.
+    void panesComeBackWhenTheWindowGrows_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("view");
+        QTest::newRow("lobby, list view") << "lobby" << 0;
+        QTest::newRow("lobby, table view") << "lobby" << 1;
+        QTest::newRow("room") << "room" << 0;
+    }
+    void panesComeBackWhenTheWindowGrows()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, view);
+        m_env.ClearSettings();
+        m_env.GetPlatform()->SetInt("User", "View", view);
+        QString sError;
+        QVERIFY2(LobbyTest::StartWorld(LobbyTest::WORLD, &sError), qPrintable(sError));
+        const auto closeAll = qScopeGuard([] {
+            CloseBoxes();
+            LobbyTest::CloseLobbies();
+        });
+        CLobby* pLobby = LobbyTest::Join(LobbyTest::Cards());
+        QVERIFY(pLobby);
+        LobbyTest::Tick(200);
+        CloseBoxes();
+        QWidget* pWindow = pLobby;
+        if (window == QLatin1String("room"))
+            pWindow = LobbyTest::HostRoom(pLobby, 2);
+        QVERIFY(pWindow);
+        const auto panes = [pWindow] {
+            QStringList aPanes;
+            for (const QSplitter* pSplitter : pWindow->findChildren<QSplitter*>()) {
+                if (pSplitter->window() != pWindow || !pSplitter->isVisible())
+                    continue;
+                const bool bAcross = pSplitter->orientation() == Qt::Horizontal;
+                for (int i = 0; i < pSplitter->count(); ++i) {
+                    const QWidget* pPane = pSplitter->widget(i);
+                    if (pPane->isHidden())
+                        continue;
+                    const int iSize = bAcross ? pPane->width() : pPane->height();
+                    const QSize least = pPane->minimumSize().expandedTo(pPane->minimumSizeHint());
+                    const int iLeast = qMax(bAcross ? least.width() : least.height(), 1);
+                    aPanes << QStringLiteral("%1 %2%3").arg(pPane->objectName()).arg(iSize).arg(iSize < iLeast ? QStringLiteral(" < %1").arg(iLeast) : QString());
+                }
+            }
+            return aPanes;
+        };
+        pWindow->resize(760, 700);
+        QCoreApplication::processEvents();
+        const QStringList aBefore = panes();
+        QVERIFY(!aBefore.isEmpty());
+        pWindow->resize(1, 1);
+        QCoreApplication::processEvents();
+        const QStringList aSmall = panes();
+        pWindow->resize(760, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(panes(), aBefore);
+        QVERIFY2(aSmall.filter(QStringLiteral(" < ")).isEmpty(), qPrintable(aSmall.join(QStringLiteral(", "))));
     }
 
     void splitterWithoutAPlayerListIsFatal()
