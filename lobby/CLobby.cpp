@@ -11,6 +11,7 @@
 #include "IFactory.h"
 #include "IGameFactory.h"
 #include "INetwork.h"
+#include "IsolatedText.h"
 #include "IPlatform.h"
 #include "LoadGameFactory.h"
 #include "PickSmiley.h"
@@ -303,8 +304,8 @@ void CLobby::EmptyDeleteQueue(bool bAll)
 
 void CLobby::UpdateTitle()
 {
-    setWindowTitle(QStringLiteral("%1 - %2%3").arg(FieldText::Read(m_lobbyRecord.group),
-        FieldText::Read(m_lobbyRecord.name), m_bConnected ? QString() : QStringLiteral("  (Connecting...)")));
+    setWindowTitle(QStringLiteral("%1 - %2%3").arg(IsolatedText(FieldText::Read(m_lobbyRecord.group)),
+        IsolatedText(FieldText::Read(m_lobbyRecord.name)), m_bConnected ? QString() : QStringLiteral("  (Connecting...)")));
     if (!m_bConnected || m_bRefreshing)
         return;
     const bool bMuted = IsLocalPlayerMuted();

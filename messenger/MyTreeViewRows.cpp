@@ -2,6 +2,7 @@
 #include "Assert.h"
 #include "CClock.h"
 #include "CGUI.h"
+#include "IsolatedText.h"
 #include "CTrayIcon.h"
 #include "IFactory.h"
 #include "IPlatform.h"
@@ -83,7 +84,7 @@ void MyTreeView::addFriend(const QString& sName, const QString& sGroup)
     KAVO_ASSERT(pGroup != nullptr, SOURCE);
     // The row's text is set before it joins the tree, which sorts it at once.
     QIMTreeItem* pRow = new QIMTreeItem(nullptr, sName, this);
-    pRow->setText(0, FindFriend(sName).GetDisplayName());
+    pRow->setText(0, IsolatedText(FindFriend(sName).GetDisplayName()));
     pGroup->addChild(pRow);
     m_friendRows.insert(sName, pRow);
     m_rowFriends.insert(pRow, sName);
@@ -98,7 +99,7 @@ void MyTreeView::ReFile(const QString& sName, const QString& sGroup)
         addFriend(sName, sGroup);
         return;
     }
-    pRow->setText(0, FindFriend(sName).GetDisplayName());
+    pRow->setText(0, IsolatedText(FindFriend(sName).GetDisplayName()));
     setStatus(sName);
 }
 
