@@ -117,7 +117,7 @@ void MyTreeView::setStatus(const QString& sName)
         case IMP_Online:
             pIcon = "Icons/online.png";
             if (m_bOnline && m_pTrayIcon) {
-                m_pTrayIcon->ShowMessage(tr("Status"), info.GetDisplayName() + tr(" is now online."),
+                m_pTrayIcon->ShowMessage(tr("Status"), IsolatedText(info.GetDisplayName()) + tr(" is now online."),
                                          QSystemTrayIcon::Information, 1500);
                 if (Platform()->GetBool("User", "SoundFriendOnline", false))
                     m_pTrayIcon->PlaySound(pGUI->m_pSoundOnline, QStringLiteral("soundonline.wav"));

@@ -124,7 +124,8 @@ private slots:
         for (const auto& control : aControls)
             for (const char* pPlace : {"chat line", "chat text", "arrival line", "kick line", "player row", "player tip",
                                        "lobby title", "room title", "friend row", "friend tip", "private chat",
-                                       "private chat text", "private chat title"})
+                                       "private chat text", "private chat title", "friend balloon",
+                                       "mute box"})
                 QTest::addRow("%s in %s", control.pName, pPlace) << QString(QChar(control.uCode))
                                                                     << QString::fromLatin1(pPlace);
     }
@@ -200,6 +201,23 @@ private slots:
         } else if (place == QLatin1String("private chat text")) {
             sWrong = BidiOrder::Check(PrivateChatDlg::FormatLine(QStringLiteral("Ann"), QStringLiteral("ab") + control,
                                                                  nullptr), true, QString());
+        } else if (place == QLatin1String("friend balloon")) {
+            CTrayIcon* pTray = Tree()->GetTrayIcon();
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im presence %1 3").arg(sName)));
+            TickAll();
+            pTray->ClearRecord();
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im presence %1 0").arg(sName)));
+            TickAll();
+            QCOMPARE(pTray->GetBalloons().size(), 1);
+            sWrong = BidiOrder::Check(pTray->GetBalloons().first().sText, false, QStringLiteral("is now online"));
+        } else if (place == QLatin1String("mute box")) {
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby muted 1 by=%1 seconds=30 reason=Why%2z").arg(sName, control)));
+            TickAll();
+            const QList<QMessageBox*> aBoxes = VisibleBoxes();
+            QCOMPARE(aBoxes.size(), 1);
+            sWrong = BidiOrder::Check(aBoxes.first()->text(), false, QStringLiteral("]."));
+            if (sWrong.isEmpty())
+                sWrong = BidiOrder::Check(aBoxes.first()->text(), false, QStringLiteral("seconds"));
         } else {
             const std::unique_ptr<PrivateChatDlg> pChat(new PrivateChatDlg(sName, nullptr));
             sWrong = BidiOrder::Check(pChat->windowTitle(), false, QStringLiteral("Conversation"));
