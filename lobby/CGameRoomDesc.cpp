@@ -61,7 +61,7 @@ void CGameRoom::UpdateTitle()
 {
     TRACE_FUNC("CGameRoom::UpdateTitle");
     const QString sTitle = FieldText::Read(m_GameDesc.title);
-    setWindowTitle(tr("Game %1: %2").arg(QString::number(m_nGame + 1), IsolatedText(sTitle)));
+    setWindowTitle(tr("Game %1: %2").arg(QString::number(m_nGame + 1), TitleText(sTitle)));
     ShowTitle();
 }
 

@@ -304,8 +304,8 @@ void CLobby::EmptyDeleteQueue(bool bAll)
 
 void CLobby::UpdateTitle()
 {
-    setWindowTitle(QStringLiteral("%1 - %2%3").arg(IsolatedText(FieldText::Read(m_lobbyRecord.group)),
-        IsolatedText(FieldText::Read(m_lobbyRecord.name)), m_bConnected ? QString() : QStringLiteral("  (Connecting...)")));
+    setWindowTitle(QStringLiteral("%1 - %2%3").arg(TitleText(FieldText::Read(m_lobbyRecord.group)),
+        TitleText(FieldText::Read(m_lobbyRecord.name)), m_bConnected ? QString() : QStringLiteral("  (Connecting...)")));
     if (!m_bConnected || m_bRefreshing)
         return;
     const bool bMuted = IsLocalPlayerMuted();

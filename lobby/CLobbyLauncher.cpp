@@ -72,6 +72,7 @@ CLobbyLauncher::CLobbyLauncher(bool bStartup, QWidget* pParent, Qt::WindowFlags 
     setWindowIcon(QIcon(QStringLiteral("kavo.png")));
     setWindowTitle(tr("Kavoria - Launch a Game Lobby  (Connecting...)"));
     lblNews->setHtml(QString());
+    KeepLinesLeftToRight(lblNews->document());
     lblNews->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // News comes from the network: its links are opened by hand and only when they are web links.
     lblNews->setOpenExternalLinks(false);

@@ -1,4 +1,6 @@
 #include "IsolatedText.h"
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVarLengthArray>
 
 namespace {
@@ -84,7 +86,24 @@ QString IsolatedText(const QString& sText)
     return sOut;
 }
 
+QString TitleText(const QString& sText)
+{
+    QString sOut = sText;
+    sOut.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x061C || u == 0x200E || u == 0x200F || (u >= LRE && u <= RLO) || (u >= LRI && u <= PDI);
+    });
+    return sOut;
+}
+
 QString IsolatedHtml(const QString& sText)
 {
     return IsolatedText(sText.toHtmlEscaped());
+}
+
+void KeepLinesLeftToRight(QTextDocument* pDoc)
+{
+    QTextOption option = pDoc->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    pDoc->setDefaultTextOption(option);
 }

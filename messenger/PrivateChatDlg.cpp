@@ -45,7 +45,7 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     m_sPartner = sPartner;
     setAttribute(Qt::WA_DeleteOnClose);
     m_bClosing = false;
-    setWindowTitle(IsolatedText(GetDisplayName(m_sPartner)) + QStringLiteral(" - ") + tr("Conversation"));
+    setWindowTitle(TitleText(GetDisplayName(m_sPartner)) + QStringLiteral(" - ") + tr("Conversation"));
     // Made without a friends tree, the window reads its pictures from their files.
     const auto themeIcon = [pTree](const char* pFile) {
         return pTree ? pTree->ThemeIcon(pFile) : QIcon(CGUI::Instance()->GetThemeFolder() + QLatin1String(pFile));

@@ -120,9 +120,9 @@ private slots:
             ushort uCode;
             const char* pName;
         } aControls[] = {{0x202E, "RLO"}, {0x202D, "LRO"}, {0x202B, "RLE"},
-                         {0x202A, "LRE"}, {0x2067, "RLI"}, {0x2066, "LRI"}};
+                         {0x202A, "LRE"}, {0x2067, "RLI"}, {0x2066, "LRI"}, {0x05E9, "Hebrew letter"}};
         for (const auto& control : aControls)
-            for (const char* pPlace : {"chat line", "chat text", "arrival line", "kick line", "player row", "player tip",
+            for (const char* pPlace : {"chat line", "chat view", "chat text", "arrival line", "kick line", "player row", "player tip",
                                        "lobby title", "room title", "friend row", "friend tip", "private chat",
                                        "private chat text", "private chat title", "friend balloon",
                                        "mute box"})
@@ -161,6 +161,16 @@ private slots:
         if (place == QLatin1String("chat line")) {
             FieldText::Write(chat.text, QStringLiteral("hello there"));
             sWrong = BidiOrder::Check(pLobby->ChatMessageText(iPlayer, &chat), true, QStringLiteral("hello there"));
+        } else if (place == QLatin1String("chat view")) {
+            // A name that leads its line with its control or script, in the pane itself.
+            const QString sLead = control + QStringLiteral("Lead");
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby join name=") + sLead));
+            TickAll();
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby chat %1 0 hello there").arg(sLead)));
+            TickAll();
+            QCoreApplication::processEvents();
+            sWrong = BidiOrder::CheckDocument(pLobby->findChild<QTextEdit*>(QStringLiteral("Chat_Lobby"))->document(),
+                                              QStringLiteral("hello there"));
         } else if (place == QLatin1String("chat text")) {
             FieldText::Write(chat.text, QStringLiteral("ab") + control + QStringLiteral("cd"));
             sWrong = BidiOrder::Check(pLobby->ChatMessageText(iPlayer, &chat), true, QString());
@@ -184,6 +194,8 @@ private slots:
                                       QStringLiteral("Gold Member"));
         } else if (place == QLatin1String("lobby title")) {
             sWrong = BidiOrder::Check(pLobby->windowTitle(), false, QStringLiteral("Hall"));
+            // The window manager draws it: no control it may not know, isolates among them.
+            QCOMPARE(pLobby->windowTitle(), (control.at(0).isLetter() ? sName : QStringLiteral("Rlox")) + " - Hall");
         } else if (place == QLatin1String("room title")) {
             const QList<QTableWidgetItem*> aTitles = pLobby->GameList->findItems(QStringLiteral("game"), Qt::MatchContains);
             QCOMPARE(aTitles.size(), 1);
@@ -221,6 +233,7 @@ private slots:
         } else {
             const std::unique_ptr<PrivateChatDlg> pChat(new PrivateChatDlg(sName, nullptr));
             sWrong = BidiOrder::Check(pChat->windowTitle(), false, QStringLiteral("Conversation"));
+            QCOMPARE(pChat->windowTitle(), (control.at(0).isLetter() ? sName : QStringLiteral("Rlox")) + " - Conversation");
         }
         QVERIFY2(sWrong.isEmpty(), qPrintable(sWrong));
     }

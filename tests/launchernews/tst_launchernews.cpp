@@ -124,7 +124,8 @@ private slots:
         for (const char* pPart : {"headline", "source", "body"})
             for (const auto& control : {std::pair{"RLO", "\xe2\x80\xae"}, std::pair{"LRO", "\xe2\x80\xad"},
                                         std::pair{"RLE", "\xe2\x80\xab"}, std::pair{"LRE", "\xe2\x80\xaa"},
-                                        std::pair{"RLI", "\xe2\x81\xa7"}, std::pair{"LRI", "\xe2\x81\xa6"}})
+                                        std::pair{"RLI", "\xe2\x81\xa7"}, std::pair{"LRI", "\xe2\x81\xa6"},
+                                        std::pair{"Hebrew letter", "\xd7\xa9"}})
                 QTest::addRow("%s in the %s", control.first, pPart) << QString::fromLatin1(pPart)
                                                                     << QByteArray(control.second);
     }
@@ -132,14 +133,16 @@ private slots:
     {
         QFETCH(QString, part);
         QFETCH(QByteArray, control);
-        const QByteArray aHostile = "Rlo" + control + "x :)";
+        const QByteArray aHostile = control + "Rlo" + control + "x :)";
         const QByteArray aPlain("plain");
         m_pLauncher->News(part == QLatin1String("source") ? aHostile.constData() : "Src",
                           part == QLatin1String("headline") ? aHostile.constData() : "Head", 0,
                           part == QLatin1String("body") ? aHostile.constData() : aPlain.constData());
         m_pLauncher->News("Later", "Next", 0, "after words");
-        const QString sWrong =
+        QString sWrong =
             BidiOrder::Check(m_pLauncher->lblNews->document()->toRawText(), false, QStringLiteral("after words"));
+        if (sWrong.isEmpty())
+            sWrong = BidiOrder::CheckDocument(m_pLauncher->lblNews->document(), QStringLiteral("after words"));
         QVERIFY2(sWrong.isEmpty(), qPrintable(sWrong));
     }
 

@@ -3,11 +3,16 @@
 // opened (embedding, override, isolate) is still open where that text starts, and laid
 // out as the views lay out a line, left to right, each of its characters stands right of
 // the one before. The shown text is plain, or markup (as a rich text view takes it).
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QVarLengthArray>
 
 namespace BidiOrder {
+
+inline QString InOrder(const QTextLine& line, const QString& sText, qsizetype iAfter, qsizetype nAfter);
 
 // The paragraph of a view's text that holds sAfter (its last occurrence); a line break
 // of markup stays inside it, as it does in a view.
@@ -67,13 +72,42 @@ inline QString Check(const QString& sShown, bool bMarkup, const QString& sAfter)
         line.setLineWidth(1e6);
     layout.endLayout();
     const QTextLine line = layout.lineForTextPosition(int(iAfter));
+    return InOrder(line, sText, iAfter, sAfter.size());
+}
+
+// A document as its view lays it out: the text after the field stands after its line's
+// start, in order.
+inline QString CheckDocument(QTextDocument* pDoc, const QString& sAfter)
+{
+    const QTextCursor found = pDoc->find(sAfter, pDoc->characterCount() - 1, QTextDocument::FindBackward);
+    if (found.isNull())
+        return QStringLiteral("\"%1\" is not shown").arg(sAfter);
+    const QTextBlock block = found.block();
+    // A view that was never shown has not laid its text out yet.
+    if (pDoc->textWidth() <= 0)
+        pDoc->setTextWidth(1000);
+    pDoc->documentLayout()->documentSize();
+    const int iAfter = found.selectionStart() - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(iAfter);
+    if (!line.isValid())
+        return QStringLiteral("\"%1\" is not laid out").arg(sAfter);
+    // A line that runs left to right starts at its left edge, and what follows its start
+    // stands right of it.
+    const qreal rStart = line.cursorToX(line.textStart());
+    if (rStart - line.x() > line.width() / 2 || (iAfter > line.textStart() && rStart >= line.cursorToX(iAfter)))
+        return QStringLiteral("\"%1\" stands before its line's start in \"%2\"").arg(sAfter, block.text());
+    return InOrder(line, block.text(), iAfter, sAfter.size());
+}
+
+inline QString InOrder(const QTextLine& line, const QString& sText, qsizetype iAfter, qsizetype nAfter)
+{
     qreal rBefore = -1e9;
-    for (qsizetype i = iAfter; i < iAfter + sAfter.size(); ++i) {
+    for (qsizetype i = iAfter; i < iAfter + nAfter; ++i) {
         if (sText.at(i).isSpace())
             continue;
         const qreal rX = line.cursorToX(int(i));
         if (rX <= rBefore)
-            return QStringLiteral("\"%1\" is turned around in \"%2\"").arg(sAfter, sText);
+            return QStringLiteral("\"%1\" is turned around in \"%2\"").arg(sText.mid(iAfter, nAfter), sText);
         rBefore = rX;
     }
     return QString();
