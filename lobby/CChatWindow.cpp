@@ -1,4 +1,5 @@
 #include "CChatWindow.h"
+#include "IsolatedText.h"
 #include "Assert.h"
 #include "ChatImages.h"
 #include "CChatPipeline.h"
@@ -84,6 +85,7 @@ CChatWindow::CChatWindow(QWidget* pParent) : QTextBrowser(pParent)
 {
     connect(this, &QTextBrowser::anchorClicked, this, &CChatWindow::anchorClicked);
     document()->setUndoRedoEnabled(false);
+    KeepLinesLeftToRight(document());
 }
 
 void CChatWindow::SetHeightHint(int iHeight)

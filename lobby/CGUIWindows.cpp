@@ -1,4 +1,5 @@
 #include "CGUI.h"
+#include "IsolatedText.h"
 #include "CLobby.h"
 #include "CLobbyLauncher.h"
 #include "COptions.h"
@@ -67,7 +68,7 @@ QLabel* CGUI::PlayerContextMenuHeader(QWidget* pParent, const QString& sName)
     pLabel->setGeometry(10, 10, 100, 71);
     pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Names come from the service: shown as they are, never as markup.
-    pLabel->setText(QStringLiteral("<b>%1</b>").arg(sName.toHtmlEscaped()));
+    pLabel->setText(QStringLiteral("<b>%1</b>").arg(IsolatedHtml(sName)));
     pLabel->setLineWidth(2);
     pLabel->setAutoFillBackground(true);
     pLabel->setWordWrap(true);

@@ -1,6 +1,7 @@
 // The room's copy of its game record and the texts made from it; the host's stored
 // room defaults sent once the room is joined.
 #include "CGUI.h"
+#include "IsolatedText.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "FieldText.h"
@@ -60,7 +61,7 @@ void CGameRoom::UpdateTitle()
 {
     TRACE_FUNC("CGameRoom::UpdateTitle");
     const QString sTitle = FieldText::Read(m_GameDesc.title);
-    setWindowTitle(tr("Game %1: %2").arg(QString::number(m_nGame + 1), sTitle));
+    setWindowTitle(tr("Game %1: %2").arg(QString::number(m_nGame + 1), TitleText(sTitle)));
     ShowTitle();
 }
 
@@ -108,12 +109,12 @@ void CGameRoom::ShowTitle()
         } else if (metrics.horizontalAdvance(sLonger) <= rWidth) {
             sLine = sLonger;
         } else {
-            aLines << sLine.toHtmlEscaped();
+            aLines << IsolatedHtml(sLine);
             sLine = sShown;
         }
     }
     if (!sLine.isEmpty())
-        aLines << sLine.toHtmlEscaped();
+        aLines << IsolatedHtml(sLine);
     lblTitle->setText(QStringLiteral("<b>%1<br>%2<br>%3</b>")
                           .arg(aLines.join(QLatin1String("<br>")), sState.toHtmlEscaped(), sPlayers.toHtmlEscaped()));
     lblTitle->setToolTip(bElided ? GameTitleTip(sTitle) : QString());

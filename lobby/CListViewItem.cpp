@@ -1,5 +1,6 @@
 #include "CListViewItem.h"
 #include "CGUI.h"
+#include "IsolatedText.h"
 #include "CJoinState.h"
 #include "CLobby.h"
 #include "GameTitle.h"
@@ -83,7 +84,7 @@ void CListViewItem::Update()
     }
 
     const GameDesc& desc = m_pLobby->GetGame(m_iGame);
-    m_pTitleItem->setText(GameTitle(desc));
+    m_pTitleItem->setText(IsolatedText(GameTitle(desc)));
     m_pPlayersItem->setText(QStringLiteral("%1/%2").arg(join.m_iPlayers).arg(join.m_iMaxPlayers));
 
     QString sText;

@@ -3,6 +3,7 @@
 #include "CChatWindow.h"
 #include "CClock.h"
 #include "CGUI.h"
+#include "IsolatedText.h"
 #include "CLobby.h"
 #include "FieldText.h"
 #include "IFactory.h"
@@ -86,7 +87,7 @@ QString CLobby::ChatMessageText(int iPlayer, const ChatRecord* pRecord)
         pLevel = "goldmember-text-color";
     const QString sLevel = ChatColor(pLevel);
     const QString sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>")
-                              .arg(CGUI::Instance()->FormatMessage(sText), sLevel);
+                              .arg(IsolatedText(CGUI::Instance()->FormatMessage(sText)), sLevel);
     QString sStamp;
     if (Platform()->GetBool("User", "TimeStamps", false))
         sStamp = QStringLiteral("[%1]").arg(
@@ -94,7 +95,7 @@ QString CLobby::ChatMessageText(int iPlayer, const ChatRecord* pRecord)
     // Names are network text: escaped for the line, percent-encoded for the link.
     const QString sHead = QStringLiteral("<a href=\"%1\"><span style=\"color: %2;text-decoration: none\"><b>%3&lt;%4%5&gt;</b></span></a> ");
     const QString sLink = PlayerLinkTarget(pSender->GetName()).toHtmlEscaped();
-    const QString sName = sDisplay.toHtmlEscaped();
+    const QString sName = IsolatedHtml(sDisplay);
     if (iChannel == 0) {
         const QString sColor = ChatColor("normal-text-color");
         return sHead.arg(sLink, sColor, sStamp, sName, QString())

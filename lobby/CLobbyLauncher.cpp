@@ -2,6 +2,7 @@
 #include "ApplySkinLabelColors.h"
 #include "Assert.h"
 #include "CGUI.h"
+#include "IsolatedText.h"
 #include "ChatImages.h"
 #include "FieldText.h"
 #include "IFactory.h"
@@ -71,6 +72,7 @@ CLobbyLauncher::CLobbyLauncher(bool bStartup, QWidget* pParent, Qt::WindowFlags 
     setWindowIcon(QIcon(QStringLiteral("kavo.png")));
     setWindowTitle(tr("Kavoria - Launch a Game Lobby  (Connecting...)"));
     lblNews->setHtml(QString());
+    KeepLinesLeftToRight(lblNews->document());
     lblNews->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // News comes from the network: its links are opened by hand and only when they are web links.
     lblNews->setOpenExternalLinks(false);
@@ -182,8 +184,8 @@ void CLobbyLauncher::News(const char* pFirst, const char* pSecond, int, const ch
     sBody.replace(QLatin1String("\n"), QLatin1String("<br>"));
     // Headline and source are plain text from the network, never markup.
     const QString sItem = QStringLiteral("<b><u>%2</u></b> (<i>%1</i>)<br>%3<br><br><br>")
-                              .arg(BoundedText(pFirst, NEWS_LINE_BYTES).toHtmlEscaped(),
-                                   BoundedText(pSecond, NEWS_LINE_BYTES).toHtmlEscaped(), sBody);
+                              .arg(IsolatedHtml(BoundedText(pFirst, NEWS_LINE_BYTES)),
+                                   IsolatedHtml(BoundedText(pSecond, NEWS_LINE_BYTES)), IsolatedText(sBody));
     // As the chat view shows a line: the smileys go in after the import, in one edit.
     // At the reader's place, but what the reader selected stays: the pane is read-only.
     QTextCursor cursor = lblNews->textCursor();
@@ -230,7 +232,7 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
         const QString sGroup = FieldText::Read(lobby.group);
         if (!pGroup || sGroup != sPreviousGroup) {
             pGroup = new QTreeWidgetItem(treeWidget);
-            pGroup->setText(0, sGroup);
+            pGroup->setText(0, IsolatedText(sGroup));
             iTotal = 0;
             if (iPerf != 5) {
                 const QColor color = pGUI->GetStyleColor(QStringLiteral("PlayerList"), QStringLiteral("top-level-color"));
@@ -248,7 +250,7 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
         }
 
         QTreeWidgetItem* pRow = new QTreeWidgetItem(pGroup);
-        pRow->setText(0, FieldText::Read(lobby.name));
+        pRow->setText(0, IsolatedText(FieldText::Read(lobby.name)));
         if (iPerf != 5) {
             const QColor color = pGUI->GetStyleColor(QStringLiteral("PlayerList"), QStringLiteral("looking-color"));
             pRow->setForeground(0, color);

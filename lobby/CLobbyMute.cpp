@@ -3,6 +3,7 @@
 #include "CGUI.h"
 #include "CLobby.h"
 #include "FieldText.h"
+#include "IsolatedText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include <QAction>
@@ -21,11 +22,11 @@ IPlatform* Platform()
 void CLobby::Muted(bool bState, const char* pReason, int iSeconds, int iBy)
 {
     const QString sReason = FieldText::FromLocal(pReason);
-    const QString sReasonPart = sReason.isEmpty() ? QString() : QStringLiteral(" [Reason: %1]").arg(sReason);
+    const QString sReasonPart = sReason.isEmpty() ? QString() : QStringLiteral(" [Reason: %1]").arg(IsolatedText(sReason));
     Platform()->Log("Muted. state = %d, Reason = %s, length = %d, by %d", bState ? 1 : 0,
                     sReason.toLocal8Bit().constData(), iSeconds, iBy);
     const QString sBy = iBy == -1 ? QString()
-                        : HasPlayer(iBy) ? FindPlayerInfo(iBy)->GetDisplayName() : tr("a moderator");
+                        : HasPlayer(iBy) ? IsolatedText(FindPlayerInfo(iBy)->GetDisplayName()) : tr("a moderator");
     QString sText;
     if (bState && iBy == -1)
         sText = tr("You have been muted automatically for %1 seconds%2.").arg(QString::number(iSeconds), sReasonPart);

@@ -1,6 +1,7 @@
 // Players arriving, changing and leaving: the window's player map, its rows, the
 // lines in the chat and the local player's own removal.
 #include "CGUI.h"
+#include "IsolatedText.h"
 #include "CGameInfo.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
@@ -40,7 +41,7 @@ QString LeaveVerb(CLobby* pLobby, const LeaveRecord& leave)
         if (leave.by == -1)
             sBy = CLobby::tr("the server");
         else if (pLobby->HasPlayer(leave.by))
-            sBy = pLobby->FindPlayerInfo(leave.by)->GetDisplayName();
+            sBy = IsolatedText(pLobby->FindPlayerInfo(leave.by)->GetDisplayName());
         else
             sBy = CLobby::tr("a player who has left");
     }
@@ -105,7 +106,7 @@ void CLobby::PlayerConnect(int iPlayer, const PlayerRecord* pRecord)
         if (pInfo->IsVisible()) {
             if (EnterExitOn())
                 AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1 has entered the Lobby&gt;</span>")
-                                  .arg(pInfo->GetDisplayName().toHtmlEscaped(), SysColor()));
+                                  .arg(IsolatedHtml(pInfo->GetDisplayName()), SysColor()));
             // Without a clan there is nobody to talk to there; the tab stays off for this window.
             if (pInfo->isLocal && FieldText::Read(pInfo->clanTag).isEmpty() && ChatTab->isTabEnabled(2))
                 ChatTab->setTabEnabled(2, false);
@@ -137,14 +138,14 @@ void CLobby::PlayerDisconnect(int iPlayer, const LeaveRecord* pRecord)
         // Texts from the network go in as text: the verb and reason are escaped whole.
         const QString sVerb = LeaveVerb(this, leave);
         const QString sReason = FieldText::Read(leave.reason);
-        const QString sReasonPart = sReason.isEmpty() ? QString() : tr(" [Reason: %1]").arg(sReason);
+        const QString sReasonPart = sReason.isEmpty() ? QString() : tr(" [Reason: %1]").arg(IsolatedText(sReason));
         if (bOwnBox) {
             m_bLeaveReported = true;
             ShowLobbyError(tr("You have %1%2").arg(sVerb, sReasonPart));
         }
         if (bLine)
             AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1 has %3%4&gt;</span>")
-                              .arg(pInfo->GetDisplayName().toHtmlEscaped(), SysColor(), sVerb.toHtmlEscaped(),
+                              .arg(IsolatedHtml(pInfo->GetDisplayName()), SysColor(), sVerb.toHtmlEscaped(),
                                    sReasonPart.toHtmlEscaped()));
     }
     RemovePlayer(iPlayer);

@@ -2,6 +2,7 @@
 #include "Assert.h"
 #include "CClock.h"
 #include "CGUI.h"
+#include "IsolatedText.h"
 #include "CPlayerRowLook.h"
 #include "Trace.h"
 #include <QBrush>
@@ -184,7 +185,7 @@ QColor CPlayerInfo::GetStateColor() const
 void CPlayerInfo::UpdateItem(QTreeWidgetItem* pItem, const QString& sSuffix, CPlayerRowLook& look)
 {
     KAVO_ASSERT_AT(lobby != nullptr, 169, SOURCE);
-    pItem->setText(1, QStringLiteral("%1%2%3").arg(GetDisplayName(), hidden ? QStringLiteral("(H)") : QString(),
+    pItem->setText(1, QStringLiteral("%1%2%3").arg(IsolatedText(GetDisplayName()), hidden ? QStringLiteral("(H)") : QString(),
                                                     sSuffix));
     pItem->setText(2, QString::number(rating));
     const bool bBold = (GetState() != 2 && IsStaff() && !noRankPrefix) || isLocal;
@@ -218,7 +219,7 @@ QString CPlayerInfo::GetToolTip(const SToolTipView& view) const
 {
     TRACE_FUNC("CPlayerInfo::GetToolTip");
     // Everything that came from the service is shown as text, never as markup.
-    auto text = [](const QString& sText) { return sText.toHtmlEscaped(); };
+    auto text = [](const QString& sText) { return IsolatedHtml(sText); };
     QString sName, sStatus, sClan, sRating;
     if (view.iPerfLevel == 5) {
         sName = sStatus = sClan = sRating = QStringLiteral("#000000;");

@@ -1,5 +1,6 @@
 #include "CTableViewItem.h"
 #include "CGUI.h"
+#include "IsolatedText.h"
 #include "CJoinState.h"
 #include "CLobby.h"
 #include "GameTitle.h"
@@ -160,7 +161,7 @@ void CTableViewItem::ShowTitle()
 {
     const QString sShown =
         m_pTitleLabel->fontMetrics().elidedText(m_sTitle, Qt::ElideRight, m_pTitleLabel->contentsRect().width());
-    m_pTitleLabel->setText(sShown);
+    m_pTitleLabel->setText(IsolatedText(sShown));
     const QString sTip = sShown == m_sTitle ? QString() : GameTitleTip(m_sTitle);
     if (sTip != toolTip())
         setToolTip(sTip);

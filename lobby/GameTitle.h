@@ -1,6 +1,7 @@
 #pragma once
 #include "FieldText.h"
 #include "GameDesc.h"
+#include "IsolatedText.h"
 #include <QString>
 
 // A game's title as the rows and boxes show it: at most 31 units of the field, and
@@ -20,5 +21,5 @@ inline QString GameTitle(const GameDesc& desc)
 // wrapping breaks a line at a "/" or inside a word ("<b>&</" and "b>").
 inline QString GameTitleTip(const QString& sTitle)
 {
-    return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(sTitle.toHtmlEscaped());
+    return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(IsolatedHtml(sTitle));
 }

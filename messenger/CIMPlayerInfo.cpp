@@ -1,6 +1,7 @@
 // The friend record's display operations (declared with the record in interfaces/).
 #include "CIMPlayerInfo.h"
 #include "CGUI.h"
+#include "IsolatedText.h"
 #include "FieldText.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
@@ -117,19 +118,19 @@ QString CIMPlayerInfo::GetToolTip() const
     QString sTip = QStringLiteral("<qt>");
     sTip += QStringLiteral("<span style='color: ") + sName
             + QStringLiteral("'><big>%1</big></span>&nbsp;%2<br>")
-                  .arg(GetDisplayName().toHtmlEscaped(), FlagPart(FieldText::Read(flagCode)));
+                  .arg(IsolatedHtml(GetDisplayName()), FlagPart(FieldText::Read(flagCode)));
     sTip += QStringLiteral("<span style='color: ") + sStatus + QStringLiteral("'>%1</span>").arg(GetStatusText());
     const QString sTag = FieldText::Read(clanTag);
     if (!sTag.isEmpty())
         sTip += QStringLiteral("<br><span style='color: ") + sClan
-                + QStringLiteral("'>[%1]%2</span>").arg(sTag.toHtmlEscaped(), FieldText::Read(clanName).toHtmlEscaped());
+                + QStringLiteral("'>[%1]%2</span>").arg(IsolatedHtml(sTag), IsolatedHtml(FieldText::Read(clanName)));
     const QString sExtra = FieldText::Read(extraLine);
     if (!sExtra.isEmpty())
-        sTip += QStringLiteral("<br><span style='color: ") + sClan + QStringLiteral("'>%1</span>").arg(sExtra.toHtmlEscaped());
+        sTip += QStringLiteral("<br><span style='color: ") + sClan + QStringLiteral("'>%1</span>").arg(IsolatedHtml(sExtra));
     const QString sNation = FieldText::Read(nation);
     if (!sNation.isEmpty())
         sTip += QStringLiteral("<br><span style='color: ") + sStatus
-                + QStringLiteral("'>Nation: %1</span>").arg(sNation.toHtmlEscaped());
+                + QStringLiteral("'>Nation: %1</span>").arg(IsolatedHtml(sNation));
     if (goldMember)
         sTip += QStringLiteral("<br><span style='color: ") + sStatus + QStringLiteral("'>%1</span>").arg(QStringLiteral("Gold Member"));
     sTip += QStringLiteral("</qt>");

@@ -4,6 +4,7 @@
 #include "CClock.h"
 #include "CFieldValidator.h"
 #include "CGUI.h"
+#include "IsolatedText.h"
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
@@ -45,7 +46,7 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     m_sPartner = sPartner;
     setAttribute(Qt::WA_DeleteOnClose);
     m_bClosing = false;
-    setWindowTitle(GetDisplayName(m_sPartner) + QStringLiteral(" - ") + tr("Conversation"));
+    setWindowTitle(TitleText(GetDisplayName(m_sPartner)) + QStringLiteral(" - ") + tr("Conversation"));
     // Made without a friends tree, the window reads its pictures from their files.
     const auto themeIcon = [pTree](const char* pFile) {
         return pTree ? pTree->ThemeIcon(pFile) : QIcon(CGUI::Instance()->GetThemeFolder() + QLatin1String(pFile));
@@ -138,7 +139,7 @@ void PrivateChatDlg::AppendMessage(const char* pSender, const char16_t* pText, c
 QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText, const CIMPlayerInfo* pRecord)
 {
     QString sBody = CGUI::Instance()->FormatMessage(sText);
-    sBody.replace(QLatin1String("\n"), QLatin1String("<br>"));
+    sBody = IsolatedText(sBody.replace(QLatin1String("\n"), QLatin1String("<br>")));
     if (pRecord && pRecord->IsAdmin())
         sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>").arg(sBody, ChatColor("admin-text-color"));
     else if (pRecord && pRecord->IsModerator())
@@ -152,7 +153,7 @@ QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText,
     // pass of arg(), so a percent sign in a value is never taken for a placeholder.
     return QStringLiteral("<a href=\"%5\"><span style=\"color: %4;text-decoration: none\"><b>%2&lt;%1&gt;</b></span></a> "
                           "<span style=\"color: %4;\">%3</span>")
-        .arg(sDisplay.toHtmlEscaped(), sStamp, sBody, ChatColor("normal-text-color"),
+        .arg(IsolatedHtml(sDisplay), sStamp, sBody, ChatColor("normal-text-color"),
              PlayerLinkTarget(sSender).toHtmlEscaped());
 }
 

@@ -1,11 +1,18 @@
 // The friends window and the open lobby windows: friend marks follow the friend list,
 // and a lost messenger connection clears them.
+#include "BidiOrder.h"
 #include "CLobby.h"
 #include "CPlayerInfo.h"
+#include "GameTitle.h"
+#include "PrivateChatDlg.h"
 #include "CTestEnvironment.h"
 #include "FieldText.h"
 #include "FriendsTestWorld.h"
+#include "IPlatform.h"
 #include <QMessageBox>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <memory>
 
 using namespace FriendsTest;
 
@@ -101,6 +108,134 @@ private slots:
         const QList<QMessageBox*> aBoxes = VisibleBoxes();
         QCOMPARE(aBoxes.size(), 1);
         QCOMPARE(aBoxes.first()->text(), QStringLiteral("Network Connection Error.\n\nError Code: 50000000"));
+    }
+
+    // A bidirectional control in a text from the network reorders only that text's own
+    // field: whatever follows it in the line, row, tip or title keeps its order.
+    void networkTextStaysInItsField_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("place");
+        const struct {
+            ushort uCode;
+            const char* pName;
+        } aControls[] = {{0x202E, "RLO"}, {0x202D, "LRO"}, {0x202B, "RLE"},
+                         {0x202A, "LRE"}, {0x2067, "RLI"}, {0x2066, "LRI"}, {0x05E9, "Hebrew letter"}};
+        for (const auto& control : aControls)
+            for (const char* pPlace : {"chat line", "chat view", "chat text", "arrival line", "kick line", "player row", "player tip",
+                                       "lobby title", "room title", "friend row", "friend tip", "private chat",
+                                       "private chat text", "private chat title", "friend balloon",
+                                       "mute box"})
+                QTest::addRow("%s in %s", control.pName, pPlace) << QString(QChar(control.uCode))
+                                                                    << QString::fromLatin1(pPlace);
+    }
+    void networkTextStaysInItsField()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, place);
+        // Names, a nation, a group and a title that open a control and leave it open.
+        const QString sName = QStringLiteral("Rlo") + control + QStringLiteral("x");
+        const QString sLate = QStringLiteral("Late") + control + QStringLiteral("y");
+        QVERIFY(LoadWorld(QStringLiteral("logindelay 100\nsimulate 0\nmessenger im.test 5222\naccount name=bob access=1\n"
+                                         "friend name=%1 group=Pals presence=0 nation=%1 gold=1\n"
+                                         "lobby name=Hall group=Cards host=h port=99 rooms=4 perroom=4 mode=2\n"
+                                         "player name=%1 quiet=1 hidden=1 nation=%1 gold=1\n"
+                                         "room number=0 title=\"%1 game\" members=%1\n")
+                              .arg(sName)));
+        m_env.GetPlatform()->SetBool("User", "EnterExit", true);
+        LobbyDescriptor record = Hall();
+        FieldText::Write(record.group, sName);
+        CGUI::Instance()->JoinLobby(&record, -1);
+        CLobby* pLobby = CGUI::Instance()->GetLobbies().last();
+        CGUI::Instance()->ShowFriends();
+        TickAll(0);
+        TickAll(200);
+        TickAll();
+        const int iPlayer = pLobby->FindPlayerId(sName);
+        QVERIFY(iPlayer != -1);
+        auto view = [pLobby](const char* pName) {
+            return pLobby->findChild<QTextEdit*>(QLatin1String(pName))->document()->toRawText();
+        };
+        ChatRecord chat = {};
+        QString sWrong;
+        if (place == QLatin1String("chat line")) {
+            FieldText::Write(chat.text, QStringLiteral("hello there"));
+            sWrong = BidiOrder::Check(pLobby->ChatMessageText(iPlayer, &chat), true, QStringLiteral("hello there"));
+        } else if (place == QLatin1String("chat view")) {
+            // A name that leads its line with its control or script, in the pane itself.
+            const QString sLead = control + QStringLiteral("Lead");
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby join name=") + sLead));
+            TickAll();
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby chat %1 0 hello there").arg(sLead)));
+            TickAll();
+            QCoreApplication::processEvents();
+            sWrong = BidiOrder::CheckDocument(pLobby->findChild<QTextEdit*>(QStringLiteral("Chat_Lobby"))->document(),
+                                              QStringLiteral("hello there"));
+        } else if (place == QLatin1String("chat text")) {
+            FieldText::Write(chat.text, QStringLiteral("ab") + control + QStringLiteral("cd"));
+            sWrong = BidiOrder::Check(pLobby->ChatMessageText(iPlayer, &chat), true, QString());
+        } else if (place == QLatin1String("arrival line")) {
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby join name=") + sLate));
+            TickAll();
+            sWrong = BidiOrder::Check(view("Chat_Sys"), false, QStringLiteral("has entered the Lobby"));
+        } else if (place == QLatin1String("kick line")) {
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby leave %1 kind=1 reason=Why%2z").arg(sName, control)));
+            TickAll();
+            sWrong = BidiOrder::Check(view("Chat_Sys"), false, QStringLiteral("]>"));
+        } else if (place == QLatin1String("player row")) {
+            TickAll(2000);
+            pLobby->UserList->FlushUpdateBuffer();
+            const QList<QTreeWidgetItem*> aRows =
+                pLobby->UserList->findItems(QStringLiteral("Rlo"), Qt::MatchContains | Qt::MatchRecursive, 1);
+            QCOMPARE(aRows.size(), 1);
+            sWrong = BidiOrder::Check(aRows.first()->text(1), false, QStringLiteral("(H)"));
+        } else if (place == QLatin1String("player tip")) {
+            sWrong = BidiOrder::Check(pLobby->FindPlayerInfo(iPlayer)->GetToolTip(CPlayerInfo::SToolTipView{}), true,
+                                      QStringLiteral("Gold Member"));
+        } else if (place == QLatin1String("lobby title")) {
+            sWrong = BidiOrder::Check(pLobby->windowTitle(), false, QStringLiteral("Hall"));
+            // The window manager draws it: no control it may not know, isolates among them.
+            QCOMPARE(pLobby->windowTitle(), (control.at(0).isLetter() ? sName : QStringLiteral("Rlox")) + " - Hall");
+        } else if (place == QLatin1String("room title")) {
+            const QList<QTableWidgetItem*> aTitles = pLobby->GameList->findItems(QStringLiteral("game"), Qt::MatchContains);
+            QCOMPARE(aTitles.size(), 1);
+            sWrong = BidiOrder::Check(aTitles.first()->text(), false, QString());
+            if (sWrong.isEmpty())
+                sWrong = BidiOrder::Check(GameTitleTip(sName + QStringLiteral(" game")), true, QString());
+        } else if (place == QLatin1String("friend row")) {
+            QVERIFY(Tree()->GetFriendRow(sName));
+            sWrong = BidiOrder::Check(Tree()->GetFriendRow(sName)->text(0), false, QString());
+        } else if (place == QLatin1String("friend tip")) {
+            sWrong = BidiOrder::Check(Tree()->FindFriend(sName).GetToolTip(), true, QStringLiteral("Gold Member"));
+        } else if (place == QLatin1String("private chat")) {
+            sWrong = BidiOrder::Check(PrivateChatDlg::FormatLine(sName, QStringLiteral("hello there"), nullptr), true,
+                                      QStringLiteral("hello there"));
+        } else if (place == QLatin1String("private chat text")) {
+            sWrong = BidiOrder::Check(PrivateChatDlg::FormatLine(QStringLiteral("Ann"), QStringLiteral("ab") + control,
+                                                                 nullptr), true, QString());
+        } else if (place == QLatin1String("friend balloon")) {
+            CTrayIcon* pTray = Tree()->GetTrayIcon();
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im presence %1 3").arg(sName)));
+            TickAll();
+            pTray->ClearRecord();
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im presence %1 0").arg(sName)));
+            TickAll();
+            QCOMPARE(pTray->GetBalloons().size(), 1);
+            sWrong = BidiOrder::Check(pTray->GetBalloons().first().sText, false, QStringLiteral("is now online"));
+        } else if (place == QLatin1String("mute box")) {
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby muted 1 by=%1 seconds=30 reason=Why%2z").arg(sName, control)));
+            TickAll();
+            const QList<QMessageBox*> aBoxes = VisibleBoxes();
+            QCOMPARE(aBoxes.size(), 1);
+            sWrong = BidiOrder::Check(aBoxes.first()->text(), false, QStringLiteral("]."));
+            if (sWrong.isEmpty())
+                sWrong = BidiOrder::Check(aBoxes.first()->text(), false, QStringLiteral("seconds"));
+        } else {
+            const std::unique_ptr<PrivateChatDlg> pChat(new PrivateChatDlg(sName, nullptr));
+            sWrong = BidiOrder::Check(pChat->windowTitle(), false, QStringLiteral("Conversation"));
+            QCOMPARE(pChat->windowTitle(), (control.at(0).isLetter() ? sName : QStringLiteral("Rlox")) + " - Conversation");
+        }
+        QVERIFY2(sWrong.isEmpty(), qPrintable(sWrong));
     }
 };
 

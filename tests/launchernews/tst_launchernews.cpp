@@ -1,5 +1,6 @@
 // News items in the lobby launcher: smileys as images in place, markup from the network
 // as text, items bounded, and a long item with many smileys shown at once.
+#include "BidiOrder.h"
 #include "CGUI.h"
 #include "CLobbyLauncher.h"
 #include "CTestEnvironment.h"
@@ -112,6 +113,37 @@ private slots:
         QCOMPARE(shown.aImages, images);
         QCOMPARE(shown.aAnchors, anchors);
         QVERIFY(m_pLauncher->lblNews->textCursor().atEnd());
+    }
+
+    // A bidirectional control that a headline, source or body opens reorders only that
+    // text: the news after it keeps its order.
+    void controlStaysInsideItsItem_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QByteArray>("control");
+        for (const char* pPart : {"headline", "source", "body"})
+            for (const auto& control : {std::pair{"RLO", "\xe2\x80\xae"}, std::pair{"LRO", "\xe2\x80\xad"},
+                                        std::pair{"RLE", "\xe2\x80\xab"}, std::pair{"LRE", "\xe2\x80\xaa"},
+                                        std::pair{"RLI", "\xe2\x81\xa7"}, std::pair{"LRI", "\xe2\x81\xa6"},
+                                        std::pair{"Hebrew letter", "\xd7\xa9"}})
+                QTest::addRow("%s in the %s", control.first, pPart) << QString::fromLatin1(pPart)
+                                                                    << QByteArray(control.second);
+    }
+    void controlStaysInsideItsItem()
+    {
+        QFETCH(QString, part);
+        QFETCH(QByteArray, control);
+        const QByteArray aHostile = control + "Rlo" + control + "x :)";
+        const QByteArray aPlain("plain");
+        m_pLauncher->News(part == QLatin1String("source") ? aHostile.constData() : "Src",
+                          part == QLatin1String("headline") ? aHostile.constData() : "Head", 0,
+                          part == QLatin1String("body") ? aHostile.constData() : aPlain.constData());
+        m_pLauncher->News("Later", "Next", 0, "after words");
+        QString sWrong =
+            BidiOrder::Check(m_pLauncher->lblNews->document()->toRawText(), false, QStringLiteral("after words"));
+        if (sWrong.isEmpty())
+            sWrong = BidiOrder::CheckDocument(m_pLauncher->lblNews->document(), QStringLiteral("after words"));
+        QVERIFY2(sWrong.isEmpty(), qPrintable(sWrong));
     }
 
     void itemsFollowOneAnother()

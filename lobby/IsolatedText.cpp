@@ -1,0 +1,109 @@
+#include "IsolatedText.h"
+#include <QTextDocument>
+#include <QTextOption>
+#include <QVarLengthArray>
+
+namespace {
+
+constexpr char16_t LRE = 0x202A, RLE = 0x202B, PDF = 0x202C, LRO = 0x202D, RLO = 0x202E;
+constexpr char16_t LRI = 0x2066, RLI = 0x2067, FSI = 0x2068, PDI = 0x2069;
+
+bool Reorders(const QString& sText)
+{
+    for (qsizetype i = 0; i < sText.size(); ++i) {
+        char32_t code = sText.at(i).unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < sText.size() && sText.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(sText.at(i).unicode(), sText.at(i + 1).unicode());
+            ++i;
+        }
+        switch (QChar::direction(code)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirLRE:
+        case QChar::DirRLE:
+        case QChar::DirLRO:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString IsolatedText(const QString& sText)
+{
+    if (!Reorders(sText))
+        return sText;
+    QString sOut;
+    sOut.reserve(sText.size() + 4);
+    sOut += QChar(FSI);
+    // What the text opened, innermost last: true for an isolate, false for an embedding
+    // or override.
+    QVarLengthArray<bool, 16> aOpen;
+    for (const QChar c : sText) {
+        switch (c.unicode()) {
+        case LRE:
+        case RLE:
+        case LRO:
+        case RLO:
+            aOpen.append(false);
+            break;
+        case LRI:
+        case RLI:
+        case FSI:
+            aOpen.append(true);
+            break;
+        case PDF:
+            if (!aOpen.isEmpty() && !aOpen.last())
+                aOpen.removeLast();
+            break;
+        case PDI: {
+            qsizetype i = aOpen.size();
+            while (i > 0 && !aOpen[i - 1])
+                --i;
+            if (i == 0)
+                continue; // no isolate of its own to close: it would close ours
+            aOpen.resize(i - 1);
+            break;
+        }
+        default:
+            break;
+        }
+        sOut += c;
+    }
+    for (qsizetype i = aOpen.size(); i > 0; --i)
+        sOut += QChar(aOpen[i - 1] ? PDI : PDF);
+    sOut += QChar(PDI);
+    return sOut;
+}
+
+QString TitleText(const QString& sText)
+{
+    QString sOut = sText;
+    sOut.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x061C || u == 0x200E || u == 0x200F || (u >= LRE && u <= RLO) || (u >= LRI && u <= PDI);
+    });
+    return sOut;
+}
+
+QString IsolatedHtml(const QString& sText)
+{
+    return IsolatedText(sText.toHtmlEscaped());
+}
+
+void KeepLinesLeftToRight(QTextDocument* pDoc)
+{
+    QTextOption option = pDoc->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    pDoc->setDefaultTextOption(option);
+}

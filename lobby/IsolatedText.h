@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+class QTextDocument;
+
+// Text from the network (names, lines, titles, news) set into a line, a row, a tip or a
+// title: a bidirectional control or right-to-left script in it reorders only its own
+// field. Such a text goes between U+2068 FIRST STRONG ISOLATE and U+2069 POP DIRECTIONAL
+// ISOLATE, with whatever it opened closed first and a stray U+2069 of its own dropped (it
+// would end the isolate early). Qt's layout, plain and rich, honours the isolate; it does
+// not honour <bdi>. A text that cannot reorder anything comes back as it is.
+QString IsolatedText(const QString& sText);
+// The same for markup made from escaped text (the controls are never markup).
+QString IsolatedHtml(const QString& sText);
+// A window title is drawn by the window manager, which may have no glyph for the
+// isolates (boxes) or no bidirectional layout at all: there the text's own directional
+// controls are left out instead, and nothing of it can reorder the rest.
+QString TitleText(const QString& sText);
+// A pane of lines whose frame runs left to right (time, name, text): Qt takes a block's
+// direction from its first strong letter, isolated or not, so a name in right-to-left
+// script at a line's start would turn the whole line around.
+void KeepLinesLeftToRight(QTextDocument* pDoc);

@@ -1,0 +1,116 @@
+#pragma once
+// Whether a text shown after a field from the network keeps its order: nothing the field
+// opened (embedding, override, isolate) is still open where that text starts, and laid
+// out as the views lay out a line, left to right, each of its characters stands right of
+// the one before. The shown text is plain, or markup (as a rich text view takes it).
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QVarLengthArray>
+
+namespace BidiOrder {
+
+inline QString InOrder(const QTextLine& line, const QString& sText, qsizetype iAfter, qsizetype nAfter);
+
+// The paragraph of a view's text that holds sAfter (its last occurrence); a line break
+// of markup stays inside it, as it does in a view.
+inline QString Paragraph(const QString& sShown, bool bMarkup, const QString& sAfter)
+{
+    QString sRaw = sShown;
+    if (bMarkup) {
+        QTextDocument doc;
+        doc.setHtml(sShown);
+        sRaw = doc.toRawText();
+    }
+    const QStringList aParagraphs = sRaw.split(QChar(QChar::ParagraphSeparator));
+    for (qsizetype i = aParagraphs.size(); i > 0; --i)
+        if (sAfter.isEmpty() || aParagraphs[i - 1].contains(sAfter))
+            return aParagraphs[i - 1];
+    return QString();
+}
+
+// Empty when in order; else what is wrong. An empty sAfter asks only that the field's
+// paragraph ends with nothing open.
+inline QString Check(const QString& sShown, bool bMarkup, const QString& sAfter)
+{
+    const QString sText = Paragraph(sShown, bMarkup, sAfter);
+    const qsizetype iAfter = sAfter.isEmpty() ? sText.size() : sText.lastIndexOf(sAfter);
+    if (iAfter < 0 || (sText.isEmpty() && !sAfter.isEmpty()))
+        return QStringLiteral("\"%1\" is not shown").arg(sAfter);
+    QVarLengthArray<bool, 16> aOpen; // true: an isolate
+    for (qsizetype i = 0; i < iAfter; ++i) {
+        switch (sText.at(i).unicode()) {
+        case 0x202A: case 0x202B: case 0x202D: case 0x202E: aOpen.append(false); break;
+        case 0x2066: case 0x2067: case 0x2068: aOpen.append(true); break;
+        case 0x202C:
+            if (!aOpen.isEmpty() && !aOpen.last())
+                aOpen.removeLast();
+            break;
+        case 0x2069: {
+            qsizetype n = aOpen.size();
+            while (n > 0 && !aOpen[n - 1])
+                --n;
+            if (n > 0)
+                aOpen.resize(n - 1);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (!aOpen.isEmpty())
+        return QStringLiteral("%1 still open before \"%2\"").arg(aOpen.size()).arg(sAfter);
+    if (sAfter.size() < 2)
+        return QString();
+    QTextLayout layout(sText);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+    const QTextLine line = layout.lineForTextPosition(int(iAfter));
+    return InOrder(line, sText, iAfter, sAfter.size());
+}
+
+// A document as its view lays it out: the text after the field stands after its line's
+// start, in order.
+inline QString CheckDocument(QTextDocument* pDoc, const QString& sAfter)
+{
+    const QTextCursor found = pDoc->find(sAfter, pDoc->characterCount() - 1, QTextDocument::FindBackward);
+    if (found.isNull())
+        return QStringLiteral("\"%1\" is not shown").arg(sAfter);
+    const QTextBlock block = found.block();
+    // A view that was never shown has not laid its text out yet.
+    if (pDoc->textWidth() <= 0)
+        pDoc->setTextWidth(1000);
+    pDoc->documentLayout()->documentSize();
+    const int iAfter = found.selectionStart() - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(iAfter);
+    if (!line.isValid())
+        return QStringLiteral("\"%1\" is not laid out").arg(sAfter);
+    // A line that runs left to right starts at its left edge, and what follows its start
+    // stands right of it.
+    const qreal rStart = line.cursorToX(line.textStart());
+    if (rStart - line.x() > line.width() / 2 || (iAfter > line.textStart() && rStart >= line.cursorToX(iAfter)))
+        return QStringLiteral("\"%1\" stands before its line's start in \"%2\"").arg(sAfter, block.text());
+    return InOrder(line, block.text(), iAfter, sAfter.size());
+}
+
+inline QString InOrder(const QTextLine& line, const QString& sText, qsizetype iAfter, qsizetype nAfter)
+{
+    qreal rBefore = -1e9;
+    for (qsizetype i = iAfter; i < iAfter + nAfter; ++i) {
+        if (sText.at(i).isSpace())
+            continue;
+        const qreal rX = line.cursorToX(int(i));
+        if (rX <= rBefore)
+            return QStringLiteral("\"%1\" is turned around in \"%2\"").arg(sText.mid(iAfter, nAfter), sText);
+        rBefore = rX;
+    }
+    return QString();
+}
+
+} // namespace BidiOrder
