@@ -157,7 +157,7 @@ void COptions::procSaveSettings()
 
     if (bSkinChanged || bModeChanged || bVerboseChanged) {
         QMessageBox* pBox = CGUI::Instance()->CreateMessageBox(
-            this, tr("Kavo must be restarted for some of the changes to take affect.\n\nRestart Kavo now?"),
+            this, tr("Kavo must be restarted for some of the changes to take effect.\n\nRestart Kavo now?"),
             windowTitle());
         // Kept after the answer, which is read from it before it goes.
         pBox->setAttribute(Qt::WA_DeleteOnClose, false);

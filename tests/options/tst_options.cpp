@@ -491,7 +491,7 @@ void TestOptions::restartQuestion()
     QCOMPARE(answerer.m_iAsked, asked ? 1 : 0);
     if (asked) {
         QCOMPARE(answerer.m_sText,
-                 QStringLiteral("Kavo must be restarted for some of the changes to take affect.\n\nRestart Kavo now?"));
+                 QStringLiteral("Kavo must be restarted for some of the changes to take effect.\n\nRestart Kavo now?"));
         QCOMPARE(answerer.m_sTitle, QStringLiteral("Kavo Settings"));
         QCOMPARE(answerer.m_icon, QMessageBox::Question);
         QCOMPARE(answerer.m_aButtons, QStringList({"Yes", "No"}));
