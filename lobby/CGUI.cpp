@@ -7,6 +7,7 @@
 #include "CLobbyLauncher.h"
 #include "CLogin.h"
 #include "COptions.h"
+#include "CPlatform.h"
 #include "CTerminationWatch.h"
 #include "IFactory.h"
 #include "IPlatform.h"
@@ -50,6 +51,7 @@ bool CGUI::Init(IFactory* pFactory)
 {
     m_pFactory = pFactory;
     SetAssertFactory(pFactory);
+    CPlatform::Instance()->SetStoreFailureHandler([this](const QString& sPath) { TellStoreFailure(sPath); });
     return true;
 }
 

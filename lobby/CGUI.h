@@ -115,6 +115,8 @@ public:
     QLabel* PlayerContextMenuHeader(QWidget* pParent, const QString& sName);
     QString GetSetting(const char* pGroup, const char* pKey);
     bool IsControlHeld();
+    // The user hears that settings do not reach their file (the platform reports it).
+    void TellStoreFailure(const QString& sPath);
     bool IsShiftHeld();
     void RunProgram(const QString& sTarget);
     void ViewProfile(int iUserId);

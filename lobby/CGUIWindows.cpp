@@ -6,6 +6,7 @@
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
 #include "Trace.h"
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -56,6 +57,22 @@ void CGUI::DisplayError(QWidget* pParent, bool bNotifyParent, const QString& sTe
         return;
     }
     pBox->setModal(true);
+    pBox->show();
+}
+
+void CGUI::TellStoreFailure(const QString& sPath)
+{
+    // Without a window system nobody would see a box; the platform has logged it.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QMessageBox* pBox = StandardBox(nullptr,
+        QObject::tr("Your settings cannot be saved to %1. Changes made now will be lost when Kavo closes.")
+            .arg(QDir::toNativeSeparators(sPath)),
+        QObject::tr("Settings Error"));
+    pBox->setIcon(QMessageBox::Warning);
+    // Only a notice: it holds up nothing, and closing it never ends the program.
+    pBox->setWindowModality(Qt::NonModal);
+    pBox->setAttribute(Qt::WA_QuitOnClose, false);
     pBox->show();
 }
 
