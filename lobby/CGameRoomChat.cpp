@@ -27,7 +27,7 @@ QString CGameRoom::SystemColor() const
 
 void CGameRoom::ChatMessage(int iPlayer, const ChatRecord* pRecord)
 {
-    TRACE_FUNC("CGameRoom::ChatMessage");
+    TRACE_FUNC_QUIET("CGameRoom::ChatMessage");
     if (!pRecord || !m_pLobby)
         return;
     CLobby* pLobby = m_pLobby;
@@ -162,7 +162,7 @@ void CGameRoom::PlayerDisconnect(int iPlayer, bool bWasHost)
 
 void CGameRoom::PlayerField(int iPlayer)
 {
-    TRACE_FUNC("CGameRoom::PlayerField");
+    TRACE_FUNC_QUIET("CGameRoom::PlayerField");
     Platform()->Log("CGameRoom::PlayerField IN");
     UpdatePlayerList(iPlayer);
     Platform()->Log("CGameRoom::PlayerField OUT");

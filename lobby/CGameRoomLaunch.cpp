@@ -108,7 +108,7 @@ void CGameRoom::grLaunch()
 
 void CGameRoom::procLaunchTimer()
 {
-    TRACE_FUNC("CGameRoom::procLaunchTimer");
+    TRACE_FUNC_QUIET("CGameRoom::procLaunchTimer");
     qpbLaunch->setText(tr("Cancel(%1)").arg(m_nCountdown));
     const QString sColour =
         CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("launch-text-color")).toHtmlEscaped();
