@@ -147,6 +147,7 @@ void CGUI::RunPass()
     WriteFirstRunDefaults();
     if (pPlatform->GetInt("User", "ChatHistory", 0) == 0)
         pPlatform->SetInt("User", "ChatHistory", 3000);
+    SetChatHistory(pPlatform->GetInt("User", "ChatHistory", 0));
     // A stored mode outside the settings dialog's range counts as its nearest end.
     m_iPerfLevel = qBound(PERFORMANCE_MODE_MIN, pPlatform->GetInt("User", "PerformanceMode", 0), PERFORMANCE_MODE_MAX) - 1;
     pPlatform->Log("PerfLevel=%d", m_iPerfLevel);

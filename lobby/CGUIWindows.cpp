@@ -1,4 +1,5 @@
 #include "CGUI.h"
+#include "CChatWindow.h"
 #include "CLobby.h"
 #include "CLobbyLauncher.h"
 #include "COptions.h"
@@ -58,6 +59,17 @@ void CGUI::DisplayError(QWidget* pParent, bool bNotifyParent, const QString& sTe
     }
     pBox->setModal(true);
     pBox->show();
+}
+
+void CGUI::SetChatHistory(int iChars)
+{
+    // None (0, as the next start reads it) is the default bound.
+    m_iChatHistory = iChars > 0 ? iChars : CHAT_HISTORY_CHARS;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    for (QWidget* pWidget : QApplication::allWidgets())
+        if (CChatWindow* pView = qobject_cast<CChatWindow*>(pWidget))
+            TrimChat(pView);
 }
 
 void CGUI::TellStoreFailure(const QString& sPath)

@@ -150,6 +150,7 @@ void COptions::procSaveSettings()
     for (const SBoxKey& box : s_aSavedBoxes)
         pPlatform->SetBool(GROUP, box.pKey, (this->*box.pBox)->isChecked());
     pPlatform->SetInt(GROUP, "ChatHistory", ChatHistoryBuf->value());
+    CGUI::Instance()->SetChatHistory(ChatHistoryBuf->value());
     pPlatform->SetInt(GROUP, "PerformanceMode", horizontalSlider->value());
     if (bHasSkin)
         pPlatform->SetString(GROUP, "Skin", sSkin.toLocal8Bit().constData());

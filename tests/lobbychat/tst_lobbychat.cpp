@@ -6,6 +6,8 @@
 #include "CGUI.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
+#include "COptions.h"
+#include "PrivateChatDlg.h"
 #include "CTestEnvironment.h"
 #include "CWarningRecorder.h"
 #include "CLobbySuite.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 using namespace LobbyTest;
@@ -589,6 +592,54 @@ private slots:
         QCOMPARE(pFriends->GetTreeView()->GetChatWindowCount(), 1);
         QCOMPARE(pLobby->UserList->GetMenuPlayer(), iMenuBefore);
         QVERIFY(!pLobby->GetGameRoom());
+        pFriends->Exit();
+        CloseBoxes();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The history bound saved in Settings holds at once for every open chat view (the
+    // lobby's four panes, the room's, a private chat's) and for the lines after it.
+    void historyBoundFromSettings()
+    {
+        CLobby* pLobby = OpenConnected();
+        pLobby->ChatNameClicked(QStringLiteral("Gold"), true, true);
+        Tick();
+        QVERIFY(pLobby->GetGameRoom());
+        CGUI::Instance()->ShowFriends();
+        MyInstantMessenger* pFriends = CGUI::Instance()->GetMessenger();
+        QVERIFY(pFriends);
+        pFriends->GetTreeView()->OpenPrivateChat(QStringLiteral("Ann"), QString(), true);
+        PrivateChatDlg* pPrivate = pFriends->GetTreeView()->GetChatWindow(QStringLiteral("Ann"));
+        QVERIFY(pPrivate);
+        const QList<QTextEdit*> aViews = {pLobby->Chat_All, pLobby->Chat_Lobby, pLobby->Chat_Clan, pLobby->Chat_Sys,
+                                          pLobby->GetGameRoom()->Chat,
+                                          pPrivate->findChild<CChatWindow*>(QStringLiteral("conversation_textBrowser"))};
+        const auto Held = [](QTextEdit* pView) { return pView->document()->lastBlock().position() - 1; };
+        for (QTextEdit* pView : aViews) {
+            QVERIFY(pView);
+            for (int i = 0; i < 60; ++i)
+                AppendChat(pView, QStringLiteral("line %1 ").arg(i) + QString(50, u'w'));
+            QVERIFY(Held(pView) > 2000);
+        }
+        // Nothing that asks for a restart differs from the store.
+        m_env.GetPlatform()->SetString("User", "Skin", "Vivid");
+        m_env.GetPlatform()->SetInt("User", "PerformanceMode", 1);
+        CGUI::Instance()->ShowSettings();
+        COptions* pOptions = nullptr;
+        for (QWidget* pWindow : QApplication::topLevelWidgets())
+            pOptions = pOptions ? pOptions : qobject_cast<COptions*>(pWindow);
+        QVERIFY(pOptions);
+        pOptions->ChatHistoryBuf->setValue(200);
+        QTest::mouseClick(pOptions->pushButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_env.GetPlatform()->GetInt("User", "ChatHistory", 0), 200);
+        for (QTextEdit* pView : aViews) {
+            QVERIFY2(Held(pView) <= 200 && Held(pView) > 0, qPrintable(pView->objectName()));
+            QVERIFY(pView->toPlainText().endsWith(QStringLiteral("line 59 ") + QString(50, u'w')));
+            AppendChat(pView, QStringLiteral("one more"));
+            QVERIFY2(Held(pView) <= 200 && Held(pView) > 0, qPrintable(pView->objectName()));
+        }
+        CGUI::Instance()->SetChatHistory(CHAT_HISTORY_CHARS);
         pFriends->Exit();
         CloseBoxes();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
