@@ -1,6 +1,7 @@
 // Room chat in both directions, the smiley picker, and the members coming, going and
 // changing.
 #include "CChatWindow.h"
+#include "ChatTextColor.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
@@ -22,7 +23,7 @@ IPlatform* Platform()
 
 QString CGameRoom::SystemColor() const
 {
-    return CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("sys-text-color"));
+    return ChatTextColor(QStringLiteral("sys-text-color"));
 }
 
 void CGameRoom::ChatMessage(int iPlayer, const ChatRecord* pRecord)

@@ -1,6 +1,7 @@
 // Players arriving, changing and leaving: the window's player map, its rows, the
 // lines in the chat and the local player's own removal.
 #include "CGUI.h"
+#include "ChatTextColor.h"
 #include "CGameInfo.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
@@ -26,7 +27,7 @@ bool EnterExitOn()
 
 QString SysColor()
 {
-    return CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("sys-text-color"), true);
+    return ChatTextColor(QStringLiteral("sys-text-color"));
 }
 
 // The most players the window is built for; more are logged, never fatal.
