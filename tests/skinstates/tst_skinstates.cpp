@@ -5,7 +5,9 @@
 #include "CGUI.h"
 #include "CLobby.h"
 #include "CLobbyLauncher.h"
+#include "AddFriendDlg.h"
 #include "COptions.h"
+#include "CGameRoom.h"
 #include "FieldText.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
@@ -13,6 +15,9 @@
 #include "NaviroControl.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyleOptionSlider>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStyleOptionButton>
@@ -23,15 +28,25 @@
 
 namespace {
 
-// The indicator of a check box in one state, as the skin draws it.
-QImage Indicator(QCheckBox* pBox, Qt::CheckState state, bool bEnabled)
+// The indicator of a check box or radio button in one state, as the skin draws it.
+QImage Indicator(QAbstractButton* pButton, Qt::CheckState state, bool bEnabled)
 {
-    pBox->setEnabled(bEnabled);
-    pBox->setCheckState(state);
+    pButton->setEnabled(bEnabled);
     QStyleOptionButton option;
-    option.initFrom(pBox);
-    const QRect rect = pBox->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, pBox);
-    return pBox->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+    option.initFrom(pButton);
+    QStyle::SubElement element = QStyle::SE_CheckBoxIndicator;
+    if (QCheckBox* pBox = qobject_cast<QCheckBox*>(pButton)) {
+        pBox->setCheckState(state);
+    } else {
+        // Off by choosing another of its group.
+        for (QRadioButton* pOther : pButton->window()->findChildren<QRadioButton*>())
+            if (pOther != pButton && state != Qt::Checked)
+                pOther->setChecked(true);
+        pButton->setChecked(state == Qt::Checked);
+        element = QStyle::SE_RadioButtonIndicator;
+    }
+    const QRect rect = pButton->style()->subElementRect(element, &option, pButton);
+    return pButton->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 double Lightness(QRgb rgb)
@@ -109,31 +124,47 @@ private slots:
 
     void checkBoxStatesTellApart_data()
     {
+        QTest::addColumn<bool>("radio");
         QTest::addColumn<int>("stateA");
         QTest::addColumn<bool>("enabledA");
         QTest::addColumn<int>("stateB");
         QTest::addColumn<bool>("enabledB");
-        QTest::newRow("ticked, off") << int(Qt::Checked) << true << int(Qt::Unchecked) << true;
-        QTest::newRow("half, off") << int(Qt::PartiallyChecked) << true << int(Qt::Unchecked) << true;
-        QTest::newRow("ticked, half") << int(Qt::Checked) << true << int(Qt::PartiallyChecked) << true;
-        QTest::newRow("ticked disabled, off disabled") << int(Qt::Checked) << false << int(Qt::Unchecked) << false;
-        QTest::newRow("ticked, ticked disabled") << int(Qt::Checked) << true << int(Qt::Checked) << false;
+        QTest::newRow("ticked, off") << false << int(Qt::Checked) << true << int(Qt::Unchecked) << true;
+        QTest::newRow("half, off") << false << int(Qt::PartiallyChecked) << true << int(Qt::Unchecked) << true;
+        QTest::newRow("ticked, half") << false << int(Qt::Checked) << true << int(Qt::PartiallyChecked) << true;
+        QTest::newRow("ticked disabled, off disabled") << false << int(Qt::Checked) << false << int(Qt::Unchecked) << false;
+        QTest::newRow("ticked, ticked disabled") << false << int(Qt::Checked) << true << int(Qt::Checked) << false;
+        // The group choice of Add Friend.
+        QTest::newRow("radio on, off") << true << int(Qt::Checked) << true << int(Qt::Unchecked) << true;
+        QTest::newRow("radio on disabled, off disabled") << true << int(Qt::Checked) << false << int(Qt::Unchecked) << false;
+        QTest::newRow("radio on, on disabled") << true << int(Qt::Checked) << true << int(Qt::Checked) << false;
     }
     void checkBoxStatesTellApart()
     {
+        QFETCH(bool, radio);
         QFETCH(int, stateA);
         QFETCH(bool, enabledA);
         QFETCH(int, stateB);
         QFETCH(bool, enabledB);
-        // A box of the settings dialog, where the faint tick was seen.
-        QPointer<COptions> pOptions = new COptions;
-        pOptions->show();
-        QCheckBox* pBox = pOptions->findChild<QCheckBox*>();
-        QVERIFY(pBox);
-        pBox->setTristate(true);
-        const QImage a = Indicator(pBox, Qt::CheckState(stateA), enabledA);
-        const QImage b = Indicator(pBox, Qt::CheckState(stateB), enabledB);
-        delete pOptions;
+        // A box of the settings dialog, where the faint tick was seen, or Add Friend's
+        // group choice, where the two choices looked alike.
+        QPointer<QDialog> pDialog;
+        QAbstractButton* pButton = nullptr;
+        if (radio) {
+            pDialog = new AddFriendDlg({QStringLiteral("Main")}, nullptr, {});
+            pButton = pDialog->findChild<QRadioButton*>();
+        } else {
+            pDialog = new COptions;
+            QCheckBox* pBox = pDialog->findChild<QCheckBox*>();
+            if (pBox)
+                pBox->setTristate(true);
+            pButton = pBox;
+        }
+        pDialog->show();
+        QVERIFY(pButton);
+        const QImage a = Indicator(pButton, Qt::CheckState(stateA), enabledA);
+        const QImage b = Indicator(pButton, Qt::CheckState(stateB), enabledB);
+        delete pDialog;
         QCOMPARE(a.size(), b.size());
         QVERIFY(!a.isNull());
         const double dDifference = Difference(a, b);
@@ -195,6 +226,85 @@ private slots:
         QVERIFY2(dDifference >= 0.05, qPrintable(QStringLiteral("lightness apart by %1").arg(dDifference)));
         QVERIFY2(Mean(disabled) < Mean(enabled),
                  qPrintable(QStringLiteral("%1 disabled, %2 enabled").arg(Mean(disabled)).arg(Mean(enabled))));
+    }
+
+    // The Performance slider shows its marks on both sides, one for each level.
+    void sliderShowsTickMarks()
+    {
+        QPointer<COptions> pOptions = new COptions;
+        pOptions->OptionsTab->setCurrentWidget(pOptions->tab_6);
+        pOptions->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pOptions));
+        QSlider* pSlider = pOptions->horizontalSlider;
+        QCOMPARE(pSlider->tickPosition(), QSlider::TicksBothSides);
+        QCOMPARE(pSlider->tickInterval(), 1);
+        pSlider->setValue(pSlider->minimum());
+        QStyleOptionSlider option;
+        option.initFrom(pSlider);
+        option.orientation = pSlider->orientation();
+        option.minimum = pSlider->minimum();
+        option.maximum = pSlider->maximum();
+        option.sliderPosition = pSlider->sliderPosition();
+        option.sliderValue = pSlider->value();
+        option.tickPosition = pSlider->tickPosition();
+        option.tickInterval = pSlider->tickInterval();
+        const QRect groove = pSlider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, pSlider);
+        const QRect handle = pSlider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, pSlider);
+        const QImage image = pSlider->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        delete pOptions;
+        // Marks above and below the handle's reach: runs of columns that stand apart from the ground.
+        const auto Marks = [&image, &handle](int iTop, int iBottom) {
+            const QRgb ground = image.pixel(image.width() - 1, iTop);
+            int iMarks = 0;
+            bool bInMark = false;
+            for (int x = handle.right() + 1; x < image.width(); ++x) {
+                bool bMark = false;
+                for (int y = iTop; y <= iBottom; ++y)
+                    bMark = bMark || qAbs(Lightness(image.pixel(x, y)) - Lightness(ground)) > 0.15;
+                iMarks += bMark && !bInMark ? 1 : 0;
+                bInMark = bMark;
+            }
+            return iMarks;
+        };
+        const int iAbove = Marks(0, qMin(groove.top(), handle.top()) - 1);
+        const int iBelow = Marks(qMax(groove.bottom(), handle.bottom()) + 1, image.height() - 1);
+        // Six levels, the first under the handle.
+        QVERIFY2(iAbove >= 5 && iBelow >= 5, qPrintable(QStringLiteral("%1 marks above, %2 below").arg(iAbove).arg(iBelow)));
+    }
+
+    // The room's Launch is drawn in the weight of Settings and Exit beside it, and
+    // "Launch Again" shows whole.
+    void roomButtonsShareTheirWeight()
+    {
+        NaviroControl::Reset();
+        NaviroControl::UseManualClock();
+        QString sError;
+        QVERIFY2(NaviroControl::LoadScenario(QStringLiteral(
+            "logindelay 100\nsimulate 0\nlobby name=\"Parlor\" group=\"Cards\" host=h port=15003 rooms=4 perroom=4 "
+            "gid=lobbygame mode=1\n"), &sError), qPrintable(sError));
+        CLobby* pLobby = LobbyTest::Join(LobbyTest::Record(QStringLiteral("Parlor"), QStringLiteral("Cards"),
+                                                           QStringLiteral("h"), 15003, QStringLiteral("lobbygame"), 1, 4));
+        QVERIFY(pLobby);
+        pLobby->show();
+        QPointer<CGameRoom> pRoom = LobbyTest::HostRoom(pLobby, 0);
+        QVERIFY(pRoom);
+        pRoom->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pRoom));
+        const int iLaunch = pRoom->qpbLaunch->fontInfo().weight();
+        QCOMPARE(iLaunch, pRoom->qpbSettings->fontInfo().weight());
+        QCOMPARE(iLaunch, pRoom->qpbExit->fontInfo().weight());
+        pRoom->qpbLaunch->setText(QStringLiteral("Launch Again"));
+        QCoreApplication::processEvents();
+        const int iNeeded = pRoom->qpbLaunch->fontMetrics().horizontalAdvance(pRoom->qpbLaunch->text());
+        const QStyleOptionButton option = [&] {
+            QStyleOptionButton o;
+            o.initFrom(pRoom->qpbLaunch);
+            return o;
+        }();
+        const QRect contents = pRoom->qpbLaunch->style()->subElementRect(QStyle::SE_PushButtonContents, &option,
+                                                                        pRoom->qpbLaunch);
+        QVERIFY2(iNeeded <= contents.width(), qPrintable(QStringLiteral("%1 needed, %2 given").arg(iNeeded).arg(contents.width())));
+        LobbyTest::CloseLobbies();
     }
 
     void launcherListReadsWhole()
