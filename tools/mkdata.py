@@ -2080,6 +2080,19 @@ QTipLabel2 {
     border: 1px solid #14b8a6;
 }
 
+/* Where the desktop shows no notices, Qt draws tray balloons itself, in the desktop's
+   tool tip colours: the rules for the program's own labels and buttons stay out. (The
+   program looks values up by a rule's last word: "*" is none of its own.) */
+QBalloonTip * {
+    color: palette(tooltip-text);
+}
+
+QBalloonTip QPushButton {
+    background: transparent;
+    border: none;
+    padding: 0px;
+}
+
 /* ---- named widgets ---- */
 
 QLabel#LOGO {

@@ -15,6 +15,11 @@
 #include "NaviroControl.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolTip>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyleOptionSlider>
@@ -25,6 +30,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <cmath>
 
 namespace {
 
@@ -85,6 +91,31 @@ double Spread(const QImage& image)
     return dMax - dMin;
 }
 
+// The contrast of two colours as the web's accessibility guidelines measure it, 1 to 21.
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double dA = luminance(a) + 0.05, dB = luminance(b) + 0.05;
+    return qMax(dA, dB) / qMin(dA, dB);
+}
+
+// The colour most of a picture has: its ground.
+QColor Ground(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(most))
+            most = it.key();
+    return QColor(most);
+}
+
 // Where the text of a header section ends: the last column, from its left edge, with a
 // pixel that stands apart from the section's ground in the same row.
 int TextEnd(QHeaderView* pHeader, int iSection)
@@ -101,6 +132,40 @@ int TextEnd(QHeaderView* pHeader, int iSection)
     }
     return iEnd;
 }
+
+// Qt's own tray balloon, where the desktop has no notification service (an X desktop's
+// tray): a tool tip window in the tool tips' palette, painted in its window colour, with
+// a bold title, a close button and the text, all plain text. Offscreen Qt makes none, so
+// the suite makes one of the same class name, which is what a style sheet sees.
+class QBalloonTip : public QWidget {
+    Q_OBJECT
+public:
+    QBalloonTip(const QString& sTitle, const QString& sText) : QWidget(nullptr, Qt::ToolTip)
+    {
+        QLabel* pTitle = new QLabel(sTitle);
+        QFont font = pTitle->font();
+        font.setBold(true);
+        pTitle->setFont(font);
+        pTitle->setTextFormat(Qt::PlainText);
+        QPushButton* pClose = new QPushButton;
+        pClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        pClose->setFixedSize(15, 15);
+        QLabel* pText = new QLabel(sText);
+        pText->setTextFormat(Qt::PlainText);
+        QGridLayout* pLayout = new QGridLayout(this);
+        pLayout->addWidget(pTitle, 0, 0);
+        pLayout->addWidget(pClose, 0, 1);
+        pLayout->addWidget(pText, 1, 0, 1, 2);
+        setPalette(QToolTip::palette());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+    }
+};
 
 } // namespace
 
@@ -305,6 +370,45 @@ private slots:
                                                                         pRoom->qpbLaunch);
         QVERIFY2(iNeeded <= contents.width(), qPrintable(QStringLiteral("%1 needed, %2 given").arg(iNeeded).arg(contents.width())));
         LobbyTest::CloseLobbies();
+    }
+
+    // A tray balloon that Qt draws itself (a desktop without a notification service)
+    // reads plainly: its title and text stand apart from its ground, whatever the skin
+    // does to its own labels.
+    void trayBalloonReads_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("friend online") << "Status" << "Zo\u00eb is now online.";
+        QTest::newRow("hidden to the tray") << "Kavo Friends"
+                                            << "Kavo Friends has been minimized to this system tray icon.";
+        QTest::newRow("hostile") << "<b>%1 & \"q\"</b>" << "\u202e<i>x</i> %2 &amp;";
+    }
+    void trayBalloonReads()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QBalloonTip tip(title, text);
+        tip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tip));
+        QWidget* pTip = &tip;
+        const QImage image = pTip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int iLabels = 0;
+        for (QLabel* pLabel : pTip->findChildren<QLabel*>()) {
+            if (pLabel->text().isEmpty())
+                continue;
+            ++iLabels;
+            const QRect rect(pLabel->mapTo(pTip, QPoint(0, 0)), pLabel->size());
+            const QImage part = image.copy(rect);
+            const QColor ground = Ground(part);
+            double dBest = 1;
+            for (int y = 0; y < part.height(); ++y)
+                for (int x = 0; x < part.width(); ++x)
+                    dBest = qMax(dBest, Contrast(QColor(part.pixel(x, y)), ground));
+            QVERIFY2(dBest >= 4.5, qPrintable(QStringLiteral("\"%1\": at best %2 against %3")
+                                                  .arg(pLabel->text(), QString::number(dBest), ground.name())));
+        }
+        QCOMPARE(iLabels, 2);
     }
 
     void launcherListReadsWhole()
