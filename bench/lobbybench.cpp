@@ -134,7 +134,7 @@ QStringList ChatLines(const QStringList& aWords, const QStringList& aCodes, int 
 bool WithinHistory(CChatWindow* pPane)
 {
     const QTextDocument* pDoc = pPane->document();
-    return !pDoc->isEmpty() && pDoc->lastBlock().position() - 1 <= CHAT_HISTORY_CHARS;
+    return !pDoc->isEmpty() && pDoc->lastBlock().position() - 1 <= CGUI::Instance()->GetChatHistory();
 }
 
 // One poll delivering nLines lobby lines from the players 2..nSenders+1; ms for the poll.

@@ -267,6 +267,17 @@ void CPlatform::StoreValue(const char* pGroup, const char* pKey, const QString& 
     settings.setValue(QLatin1String(pKey), sValue);
     settings.endGroup();
     settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        // The session goes on showing the value; the next start would not have it.
+        if (!m_bStoreFailing) {
+            m_bStoreFailing = true;
+            Log("Settings could not be written to %s", QFile::encodeName(settings.fileName()).constData());
+            if (m_storeFailureHandler)
+                m_storeFailureHandler(settings.fileName());
+        }
+        return;
+    }
+    m_bStoreFailing = false;
     // The store may hold a password: only its owner reads it.
     QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -2,6 +2,7 @@
 #include "IPlatform.h"
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QSemaphore;
@@ -32,6 +33,9 @@ public:
     bool IsReady() const { return m_bReady; }
     // Writes outside text as it stands, never as a format.
     void LogText(const char* pText) { Log("%s", pText); }
+    // Called with the settings file's path when a write does not reach it, once for each
+    // run of failed writes (a write that gets through ends the run).
+    void SetStoreFailureHandler(std::function<void(const QString&)> handler) { m_storeFailureHandler = std::move(handler); }
 
 private:
     CPlatform() = default;
@@ -45,4 +49,6 @@ private:
     std::unique_ptr<QSettings> m_pStore;
     QString m_sStoreOrganization;
     QString m_sStoreApplication;
+    std::function<void(const QString&)> m_storeFailureHandler;
+    bool m_bStoreFailing = false;
 };

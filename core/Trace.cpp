@@ -11,3 +11,10 @@ void TraceTextSink(const char* pText)
     if (pPlatform->IsReady() && pText)
         pPlatform->LogText(pText);
 }
+
+void TraceLogLine(const char* pName, bool bIn)
+{
+    CPlatform* pPlatform = CPlatform::Instance();
+    if (pPlatform->IsReady() && pName)
+        pPlatform->Log("%s %s", pName, bIn ? "IN" : "OUT");
+}

@@ -262,7 +262,7 @@ void CChatPipeline::BuildWords()
 
 void CChatPipeline::ApplyEmoticons(SText& text)
 {
-    TRACE_FUNC("CGUI::MakeEmoticons");
+    TRACE_FUNC_QUIET("CGUI::MakeEmoticons");
     if (!m_bSmileysBuilt)
         BuildSmileys();
     if (m_smileys.IsEmpty() || text.aUnits.isEmpty())
@@ -290,7 +290,7 @@ void CChatPipeline::ApplyEmoticons(SText& text)
 
 void CChatPipeline::ApplyBadWords(SText& text)
 {
-    TRACE_FUNC("CGUI::FilterBadWords");
+    TRACE_FUNC_QUIET("CGUI::FilterBadWords");
     if (!m_bWordsBuilt)
         BuildWords();
     if (m_words.IsEmpty() || text.aUnits.isEmpty())
@@ -371,7 +371,7 @@ QString CChatPipeline::Format(const QString& sText, bool bEmoticons, bool bBadWo
     SText text{sText.toHtmlEscaped(), {}};
     Tokenize(text);
     {
-        TRACE_FUNC("CGUI::MakeLinks");
+        TRACE_FUNC_QUIET("CGUI::MakeLinks");
         AddSchemes(text);
         MarkLinks(text);
     }
@@ -384,7 +384,7 @@ QString CChatPipeline::Format(const QString& sText, bool bEmoticons, bool bBadWo
 
 QString CChatPipeline::MakeLinks(const QString& sHtml)
 {
-    TRACE_FUNC("CGUI::MakeLinks");
+    TRACE_FUNC_QUIET("CGUI::MakeLinks");
     SText text{sHtml, {}};
     Tokenize(text);
     AddSchemes(text);

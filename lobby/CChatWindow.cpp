@@ -37,10 +37,11 @@ IPlatform* Platform()
 // not depend on how (or whether) the view has laid them out.
 void TrimHistory(QTextDocument* pDoc)
 {
+    const int iBound = CGUI::Instance()->GetChatHistory();
     const int iEnd = pDoc->characterCount() - 1;
-    if (iEnd <= CHAT_HISTORY_CHARS)
+    if (iEnd <= iBound)
         return;
-    const int iNeeded = iEnd - CHAT_HISTORY_CHARS;
+    const int iNeeded = iEnd - iBound;
     int iCut = 0;
     QTextBlock block = pDoc->begin();
     while (block.isValid() && iCut < iNeeded) {
@@ -124,7 +125,7 @@ void CChatWindow::BeforeAppend()
         m_iPassChars = 0;
         QCoreApplication::postEvent(this, new QEvent(PASS_END), Qt::HighEventPriority);
     }
-    if (!isVisible() || m_iPassChars > CHAT_HISTORY_CHARS)
+    if (!isVisible() || m_iPassChars > CGUI::Instance()->GetChatHistory())
         SuspendLayout();
 }
 
@@ -302,6 +303,11 @@ void SetupChatView(CChatWindow* pView, CPlayerList* pList, PrivateChatDlg* pDial
     pView->m_pPrivateChat = pDialog;
     // Links default to dark blue; the skin may offer a colour that reads on its background.
     UseSkinLinkColor(pView);
+}
+
+void TrimChat(QTextEdit* pView)
+{
+    TrimHistory(pView->document());
 }
 
 void AppendChat(QTextEdit* pView, QString sHtml)

@@ -104,9 +104,12 @@ QString PlayerNameOf(const QString& sTarget);
 void SetupChatView(CChatWindow* pView, CPlayerList* pList, PrivateChatDlg* pDialog);
 
 // Appends one formatted line. Before it, whole chat lines are dropped from the top
-// until the view holds at most 3000 characters. A reader who scrolled up keeps the
-// place; one at the bottom follows the new line.
+// until the view holds at most the history bound (CGUI::GetChatHistory). A reader who
+// scrolled up keeps the place; one at the bottom follows the new line.
 void AppendChat(QTextEdit* pView, QString sHtml);
 
-// The history bound of every chat view, in characters.
+// Drops whole lines from the top of a view that holds more than the history bound.
+void TrimChat(QTextEdit* pView);
+
+// The history bound of a chat view, in characters, when the settings give none.
 constexpr int CHAT_HISTORY_CHARS = 3000;

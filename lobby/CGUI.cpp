@@ -7,6 +7,7 @@
 #include "CLobbyLauncher.h"
 #include "CLogin.h"
 #include "COptions.h"
+#include "CPlatform.h"
 #include "CTerminationWatch.h"
 #include "IFactory.h"
 #include "IPlatform.h"
@@ -51,6 +52,7 @@ bool CGUI::Init(IFactory* pFactory)
 {
     m_pFactory = pFactory;
     SetAssertFactory(pFactory);
+    CPlatform::Instance()->SetStoreFailureHandler([this](const QString& sPath) { TellStoreFailure(sPath); });
     return true;
 }
 
@@ -80,7 +82,7 @@ void CGUI::SetPassword(const QString& sPassword, bool bSave)
 
 int CGUI::StartGUI(int argc, char** argv)
 {
-    TRACE_FUNC("CGUI::StartGUI");
+    TRACE_FUNC_QUIET("CGUI::StartGUI");
     m_bAutoLoginAllowed = true;
     m_bRestartRequested = true;
     m_bEndRequested = false;
@@ -146,11 +148,12 @@ void CGUI::RunPass()
     WriteFirstRunDefaults();
     if (pPlatform->GetInt("User", "ChatHistory", 0) == 0)
         pPlatform->SetInt("User", "ChatHistory", 3000);
+    SetChatHistory(pPlatform->GetInt("User", "ChatHistory", 0));
     // A stored mode outside the settings dialog's range counts as its nearest end.
     m_iPerfLevel = qBound(PERFORMANCE_MODE_MIN, pPlatform->GetInt("User", "PerformanceMode", 0), PERFORMANCE_MODE_MAX) - 1;
     pPlatform->Log("PerfLevel=%d", m_iPerfLevel);
-    if (!pPlatform->GetBool("User", "VerboseLogging", false))
-        g_iTraceFlag = 0;
+    // Each pass follows the setting, so one saved from Settings holds after the restart.
+    g_iTraceFlag = pPlatform->GetBool("User", "VerboseLogging", false) ? 1 : 0;
     pPlatform->Log("VerboseLogging=%d", g_iTraceFlag);
     CCustomStyle::ApplyForPerfLevel(m_iPerfLevel);
     RegisterUrlScheme();
@@ -195,7 +198,7 @@ void CGUI::RunPass()
         // The dialog may delete itself when it closes.
         QPointer<CLogin> pLogin = new CLogin;
         pPlatform->Log("Login Started");
-        TRACE_FUNC("QApplication::exec");
+        TRACE_FUNC_QUIET("QApplication::exec");
         iResult = pLogin->exec();
         delete pLogin.data();
     }

@@ -51,6 +51,9 @@ public:
     int GetImPort() const { return m_iImPort; }
     void SetImPort(int iPort) { m_iImPort = iPort; }
     int GetPerfLevel() const { return m_iPerfLevel; }
+    // The characters every chat view keeps; set, it holds for the open views at once.
+    int GetChatHistory() const { return m_iChatHistory; }
+    void SetChatHistory(int iChars);
     void RequestUpdate() { m_bUpdateRequested = true; }
     bool IsAutoLoginAllowed() const { return m_bAutoLoginAllowed; }
     MyInstantMessenger* GetMessenger() const { return m_pMessenger; }
@@ -112,6 +115,8 @@ public:
     QMessageBox* CreateMessageBox(QWidget* pParent, const QString& sText, const QString& sTitle);
     void DisplayError(QWidget* pParent, bool bNotifyParent, const QString& sText, const QString& sTitle,
                       bool bWait = false);
+    // The user hears that settings do not reach their file (the platform reports it).
+    void TellStoreFailure(const QString& sPath);
     QLabel* PlayerContextMenuHeader(QWidget* pParent, const QString& sName);
     QString GetSetting(const char* pGroup, const char* pKey);
     bool IsControlHeld();
@@ -158,6 +163,7 @@ private:
     QString m_sImHost;
     int m_iImPort = 0;
     int m_iPerfLevel = 0;
+    int m_iChatHistory = 3000;
     bool m_bUpdateRequested = false;
     MyInstantMessenger* m_pMessenger = nullptr;
     CLobbyLauncher* m_pLauncher = nullptr;

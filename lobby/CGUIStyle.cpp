@@ -158,7 +158,7 @@ QColor CGUI::GetStyleColor(const QString& sSelector, const QString& sProperty)
 
 QRect CGUI::GetStyleRect(const QString& sSelector, const QString& sProperty)
 {
-    TRACE_FUNC("CGUI::GetStyleRect");
+    TRACE_FUNC_QUIET("CGUI::GetStyleRect");
     QStringList aParts = GetStyle(sSelector, sProperty, true).split(QLatin1Char(','), Qt::KeepEmptyParts);
     if (aParts.size() != 4)
         return QRect(0, 0, 0, 0);

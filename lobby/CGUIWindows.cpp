@@ -1,5 +1,6 @@
 #include "CGUI.h"
 #include "IsolatedText.h"
+#include "CChatWindow.h"
 #include "CLobby.h"
 #include "CLobbyLauncher.h"
 #include "COptions.h"
@@ -7,6 +8,7 @@
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
 #include "Trace.h"
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -57,6 +59,33 @@ void CGUI::DisplayError(QWidget* pParent, bool bNotifyParent, const QString& sTe
         return;
     }
     pBox->setModal(true);
+    pBox->show();
+}
+
+void CGUI::SetChatHistory(int iChars)
+{
+    // None (0, as the next start reads it) is the default bound.
+    m_iChatHistory = iChars > 0 ? iChars : CHAT_HISTORY_CHARS;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    for (QWidget* pWidget : QApplication::allWidgets())
+        if (CChatWindow* pView = qobject_cast<CChatWindow*>(pWidget))
+            TrimChat(pView);
+}
+
+void CGUI::TellStoreFailure(const QString& sPath)
+{
+    // Without a window system nobody would see a box; the platform has logged it.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QMessageBox* pBox = StandardBox(nullptr,
+        QObject::tr("Your settings cannot be saved to %1. Changes made now will be lost when Kavo closes.")
+            .arg(QDir::toNativeSeparators(sPath)),
+        QObject::tr("Settings Error"));
+    pBox->setIcon(QMessageBox::Warning);
+    // Only a notice: it holds up nothing, and closing it never ends the program.
+    pBox->setWindowModality(Qt::NonModal);
+    pBox->setAttribute(Qt::WA_QuitOnClose, false);
     pBox->show();
 }
 

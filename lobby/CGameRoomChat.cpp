@@ -1,6 +1,7 @@
 // Room chat in both directions, the smiley picker, and the members coming, going and
 // changing.
 #include "CChatWindow.h"
+#include "ChatTextColor.h"
 #include "CGUI.h"
 #include "IsolatedText.h"
 #include "CGameRoom.h"
@@ -23,12 +24,12 @@ IPlatform* Platform()
 
 QString CGameRoom::SystemColor() const
 {
-    return CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("sys-text-color"));
+    return ChatTextColor(QStringLiteral("sys-text-color"));
 }
 
 void CGameRoom::ChatMessage(int iPlayer, const ChatRecord* pRecord)
 {
-    TRACE_FUNC("CGameRoom::ChatMessage");
+    TRACE_FUNC_QUIET("CGameRoom::ChatMessage");
     if (!pRecord || !m_pLobby)
         return;
     CLobby* pLobby = m_pLobby;
@@ -163,7 +164,7 @@ void CGameRoom::PlayerDisconnect(int iPlayer, bool bWasHost)
 
 void CGameRoom::PlayerField(int iPlayer)
 {
-    TRACE_FUNC("CGameRoom::PlayerField");
+    TRACE_FUNC_QUIET("CGameRoom::PlayerField");
     Platform()->Log("CGameRoom::PlayerField IN");
     UpdatePlayerList(iPlayer);
     Platform()->Log("CGameRoom::PlayerField OUT");

@@ -48,7 +48,7 @@ void CGameRoom::SendData(int32_t iType, CPayload* pPayload)
 
 void CGameRoom::GameDataIn(int iType, CPayload* pPayload)
 {
-    TRACE_FUNC("CGameRoom::GameDataIn");
+    TRACE_FUNC_QUIET("CGameRoom::GameDataIn");
     if (!m_pGame) {
         Platform()->Log("CGameRoom::GameDataIn type %d for a room without a game; dropped", iType);
         return;

@@ -1,6 +1,7 @@
 // The room's game: the host's countdown, the launch through the lobby's launcher, the
 // launch status dialog while the game runs, and the result handed back afterwards.
 #include "CChatWindow.h"
+#include "ChatTextColor.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
 #include "CLaunchDlg.h"
@@ -108,10 +109,10 @@ void CGameRoom::grLaunch()
 
 void CGameRoom::procLaunchTimer()
 {
-    TRACE_FUNC("CGameRoom::procLaunchTimer");
+    TRACE_FUNC_QUIET("CGameRoom::procLaunchTimer");
     qpbLaunch->setText(tr("Cancel(%1)").arg(m_nCountdown));
     const QString sColour =
-        CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("launch-text-color")).toHtmlEscaped();
+        ChatTextColor(QStringLiteral("launch-text-color")).toHtmlEscaped();
     if (m_nCountdown != 0) {
         AppendChat(Chat, QStringLiteral("<span style=\"color: %2;\"><b>&lt;System&gt;</b> <u>Launching in...%1 "
                                         "seconds!</u></span>").arg(QString::number(m_nCountdown), sColour));

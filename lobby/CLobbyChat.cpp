@@ -1,6 +1,7 @@
 // Lobby chat: sending typed lines, building received ones and routing them to the
 // panes. The chat commands live in CLobbyChatCommands.cpp.
 #include "CChatWindow.h"
+#include "ChatTextColor.h"
 #include "CClock.h"
 #include "CGUI.h"
 #include "IsolatedText.h"
@@ -21,7 +22,7 @@ IPlatform* Platform()
 
 QString ChatColor(const char* pProperty)
 {
-    return CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QLatin1String(pProperty), true);
+    return ChatTextColor(QLatin1String(pProperty));
 }
 
 } // namespace

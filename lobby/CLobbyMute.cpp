@@ -1,6 +1,7 @@
 // Muting: the local player's mute boxes, the lobby's silence and the staff's Admin
 // menu with its request.
 #include "CGUI.h"
+#include "ChatTextColor.h"
 #include "CLobby.h"
 #include "FieldText.h"
 #include "IsolatedText.h"
@@ -53,8 +54,7 @@ void CLobby::LobbyState(bool bState)
     if (!sText.isEmpty())
         AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1&gt;</span>")
                           .arg(sText.toHtmlEscaped(),
-                               CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"),
-                                                          QStringLiteral("sys-text-color"), true)));
+                               ChatTextColor(QStringLiteral("sys-text-color"))));
     UpdateTitle();
 }
 

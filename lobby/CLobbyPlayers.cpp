@@ -2,6 +2,7 @@
 // lines in the chat and the local player's own removal.
 #include "CGUI.h"
 #include "IsolatedText.h"
+#include "ChatTextColor.h"
 #include "CGameInfo.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
@@ -27,7 +28,7 @@ bool EnterExitOn()
 
 QString SysColor()
 {
-    return CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("sys-text-color"), true);
+    return ChatTextColor(QStringLiteral("sys-text-color"));
 }
 
 // The most players the window is built for; more are logged, never fatal.

@@ -11,7 +11,7 @@ bool CLobby::Widget::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     // Installed on the table view's scroll area only.
     if (pEvent->type() == QEvent::Resize && pWatched->isWidgetType()) {
-        TRACE_FUNC("CLobby::Widget::eventFilter");
+        TRACE_FUNC_QUIET("CLobby::Widget::eventFilter");
         // Room for the vertical scroll bar.
         const int iWidth = static_cast<QResizeEvent*>(pEvent)->size().width() - 20;
         const int iHeight = layout() ? layout()->heightForWidth(iWidth) : height();

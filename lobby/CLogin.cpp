@@ -224,7 +224,7 @@ void CLogin::LobbyListError(int iCode)
         break;
     case ERR_AddressBanned:
         pGUI->DisplayError(this, false,
-            tr("Your IP address is perminately banned. You may request an unban 24 hours from the time that you "
+            tr("Your IP address is permanently banned. You may request an unban 24 hours from the time that you "
                "were banned.\n\nError Code: %1").arg(sCode),
             sTitle);
         if (m_bAutoLogin)

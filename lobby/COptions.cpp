@@ -150,6 +150,7 @@ void COptions::procSaveSettings()
     for (const SBoxKey& box : s_aSavedBoxes)
         pPlatform->SetBool(GROUP, box.pKey, (this->*box.pBox)->isChecked());
     pPlatform->SetInt(GROUP, "ChatHistory", ChatHistoryBuf->value());
+    CGUI::Instance()->SetChatHistory(ChatHistoryBuf->value());
     pPlatform->SetInt(GROUP, "PerformanceMode", horizontalSlider->value());
     if (bHasSkin)
         pPlatform->SetString(GROUP, "Skin", sSkin.toLocal8Bit().constData());
@@ -157,7 +158,7 @@ void COptions::procSaveSettings()
 
     if (bSkinChanged || bModeChanged || bVerboseChanged) {
         QMessageBox* pBox = CGUI::Instance()->CreateMessageBox(
-            this, tr("Kavo must be restarted for some of the changes to take affect.\n\nRestart Kavo now?"),
+            this, tr("Kavo must be restarted for some of the changes to take effect.\n\nRestart Kavo now?"),
             windowTitle());
         // Kept after the answer, which is read from it before it goes.
         pBox->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -217,7 +217,7 @@ QString CPlayerInfo::GetToolTip() const
 
 QString CPlayerInfo::GetToolTip(const SToolTipView& view) const
 {
-    TRACE_FUNC("CPlayerInfo::GetToolTip");
+    TRACE_FUNC_QUIET("CPlayerInfo::GetToolTip");
     // Everything that came from the service is shown as text, never as markup.
     auto text = [](const QString& sText) { return IsolatedHtml(sText); };
     QString sName, sStatus, sClan, sRating;

@@ -159,7 +159,7 @@ QTreeWidgetItem* CPlayerList::MakeRow(int iPlayerId, const QString& sSuffix)
 
 void CPlayerList::UpdatePlayer(int iPlayerId, const QString& sGroup)
 {
-    TRACE_FUNC("CPlayerList::UpdatePlayer");
+    TRACE_FUNC_QUIET("CPlayerList::UpdatePlayer");
     CLobby* pLobby = GetLobby();
     if (!pLobby || !pLobby->HasPlayer(iPlayerId) || !pLobby->FindPlayerInfo(iPlayerId)->IsVisible())
         return;
@@ -192,7 +192,7 @@ void CPlayerList::UpdatePlayer(int iPlayerId, const QString& sGroup)
 
 void CPlayerList::RemovePlayer(int iPlayerId)
 {
-    TRACE_FUNC("CPlayerList::RemovePlayer");
+    TRACE_FUNC_QUIET("CPlayerList::RemovePlayer");
     if (m_bBuffered) {
         // Also for a player who had no row: the entry cancels an update still waiting.
         m_updateBuffer.insert(iPlayerId, QString());
@@ -223,7 +223,7 @@ void CPlayerList::FlushUpdateBuffer()
     const qint64 iNow = CClock::TickMs();
     if (m_updateBuffer.isEmpty() || quint64(iNow - m_iLastFlush) < quint64(m_uRedrawInterval))
         return;
-    TRACE_FUNC("FlushUpdateBuffer");
+    TRACE_FUNC_QUIET("FlushUpdateBuffer");
     CLobby* pLobby = GetLobby();
     setUpdatesEnabled(false);
     // Only the rows of the buffer leave and come: the others keep their places, and with
@@ -554,7 +554,7 @@ void CPlayerList::slot_Macro(QAction* pAction)
 
 void CPlayerList::mouseMoveEvent(QMouseEvent* pEvent)
 {
-    TRACE_FUNC("CPlayerList::mouseMoveEvent");
+    TRACE_FUNC_QUIET("CPlayerList::mouseMoveEvent");
     const int iPlayer = PlayerIdOfItem(itemAt(pEvent->position().toPoint()));
     if ((pEvent->buttons() & Qt::LeftButton) && iPlayer != -1) {
         const QString sName = GetLobby()->FindPlayerInfo(iPlayer)->GetName();

@@ -1,4 +1,5 @@
 #include "WithSkinLinkColor.h"
+#include "ChatTextColor.h"
 #include "CGUI.h"
 #include <QColor>
 #include <QTextDocument>
@@ -6,8 +7,7 @@
 
 QColor SkinLinkColor()
 {
-    return QColor::fromString(
-        CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QStringLiteral("link-color"), false));
+    return QColor::fromString(ChatTextColor(QStringLiteral("link-color"), false));
 }
 
 QString WithSkinLinkColor(const QString& sHtml)

@@ -15,6 +15,12 @@ namespace {
 
 const char* const SOURCE = "messenger/MyTreeViewChats";
 
+// A message that carries a link to a room, in any letter case.
+bool IsInvitation(const QString& sText)
+{
+    return sText.contains(QLatin1String("kavo://"), Qt::CaseInsensitive);
+}
+
 IPlatform* Platform()
 {
     return CGUI::Instance()->GetFactory()->GetPlatform();
@@ -26,6 +32,11 @@ void MyTreeView::ReceiveMessage(const char* pSender, const char16_t* pText, CIMP
 {
     const QString sSender = FieldText::FromLocal(pSender);
     Platform()->Log("ReceiveMessage(sender=%s)", sSender.toLocal8Bit().constData());
+    if (!HasFriend(sSender) && Platform()->GetBool("User", "FriendInvites", false)
+        && pText && IsInvitation(FieldText::Read(pText, IM_MessageUnits))) {
+        Platform()->Log("Invitation from %s, who is no friend: not shown", sSender.toLocal8Bit().constData());
+        return;
+    }
     OpenPrivateChat(sSender, QString(), false);
     // The window was made or found just now; a plug-in may have closed it meanwhile.
     if (PrivateChatDlg* pWindow = m_chatWindows.value(sSender)) {

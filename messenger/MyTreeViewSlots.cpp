@@ -156,7 +156,7 @@ void MyTreeView::slot_deleteGroup()
         return;
     QTreeWidgetItem* pAsked = m_groupRows.value(sGroup);
     AskDeletion(this,
-                tr("Are you sure you want to delete this group?\n All your friends from this group will be permanently deleted."),
+                tr("Are you sure you want to delete this group?\nAll your friends from this group will be permanently deleted."),
                 [this, sGroup, pAsked] {
         // A group that went (with its last friend) while the box was open is not touched.
         QTreeWidgetItem* pRow = m_groupRows.value(sGroup);
@@ -184,7 +184,7 @@ void MyTreeView::slot_deleteSelectedFriend()
     const QString sName = FieldText::Read(m_selectedFriend.name);
     if (!IsFriend(sName))
         return;
-    AskDeletion(this, tr("This will permanently delete the user from your friend list\nAre you sure?"), [this, sName] {
+    AskDeletion(this, tr("This will permanently delete the user from your friend list.\nAre you sure?"), [this, sName] {
         // A friend who left the list while the box was open is not asked for again.
         if (!IsFriend(sName) || !m_pNetwork) {
             Platform()->Log("IMTV::s_deleteSelectedFriend; no longer a friend");

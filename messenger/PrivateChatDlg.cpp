@@ -1,4 +1,5 @@
 #include "PrivateChatDlg.h"
+#include "ChatTextColor.h"
 #include "ApplySkinLabelColors.h"
 #include "CChatWindow.h"
 #include "CClock.h"
@@ -27,7 +28,7 @@ IPlatform* Platform()
 
 QString ChatColor(const char* pKey)
 {
-    return CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"), QLatin1String(pKey));
+    return ChatTextColor(QLatin1String(pKey));
 }
 
 const char16_t* Utf16(const QString& sText)

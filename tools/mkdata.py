@@ -1400,6 +1400,13 @@ def check_mark(kind, colour):
     return cv
 
 
+def radio_dot(colour):
+    """The dot inside a chosen radio button's ring."""
+    cv = Canvas(10, 10, 4)
+    cv.fill(Circle(5.0, 5.0, 2.8), colour)
+    return cv
+
+
 def tv_button(top, bot, state):
     cv = Canvas(40, 24, 4)
     if state == 'hover':
@@ -1742,13 +1749,9 @@ QPushButton#qpbResumeLobby {
 }
 
 /* The game room's buttons have fixed widths of their own: "Launch Again" in 90 pixels,
-   "Send" and "Exit" in 40. */
+   "Send" and "Exit" in 40; a text that needs more widens its button. */
 QDialog#GameRoom QPushButton {
     padding: 2px 1px;
-}
-
-QDialog#GameRoom QPushButton#qpbLaunch {
-    font-weight: normal;
 }
 
 QTableWidget QPushButton {
@@ -1965,12 +1968,46 @@ QCheckBox:disabled {
     color: #5b6f8c;
 }
 
-QSlider::groove:horizontal {
-    height: 4px;
-    background: #1f4e6b;
-    border-radius: 2px;
+QRadioButton {
+    color: #dbeaf0;
+    spacing: 6px;
 }
 
+/* A ring that fills with a dot when chosen, in the check boxes' colours. */
+QRadioButton::indicator {
+    width: 10px;
+    height: 10px;
+    border: 1px solid #5b8fb0;
+    border-radius: 6px;
+    background-color: #07131f;
+}
+
+QRadioButton::indicator:hover {
+    border-color: #2ee6cf;
+}
+
+QRadioButton::indicator:checked {
+    background-color: #14b8a6;
+    border-color: #2ee6cf;
+    image: url($Template/radio.png);
+}
+
+QRadioButton::indicator:disabled {
+    border-color: #3d4f69;
+    background-color: #102a43;
+}
+
+QRadioButton::indicator:checked:disabled {
+    background-color: #3d4f69;
+    image: url($Template/radio-disabled.png);
+}
+
+QRadioButton:disabled {
+    color: #5b6f8c;
+}
+
+/* No rule for the groove: the platform draws it with the tick marks the sliders ask for
+   (a skinned groove draws none). */
 QSlider::sub-page:horizontal {
     background: #14b8a6;
     border-radius: 2px;
@@ -2041,6 +2078,19 @@ QToolTip {
 QTipLabel2 {
     background-color: #0d2235;
     border: 1px solid #14b8a6;
+}
+
+/* Where the desktop shows no notices, Qt draws tray balloons itself, in the desktop's
+   tool tip colours: the rules for the program's own labels and buttons stay out. (The
+   program looks values up by a rule's last word: "*" is none of its own.) */
+QBalloonTip * {
+    color: palette(tooltip-text);
+}
+
+QBalloonTip QPushButton {
+    background: transparent;
+    border: none;
+    padding: 0px;
 }
 
 /* ---- named widgets ---- */
@@ -2218,6 +2268,8 @@ def main():
     check_mark('tick', NAVY0).save(out(*skin, 'check.png'))
     check_mark('dash', TEAL_L).save(out(*skin, 'check-partial.png'))
     check_mark('tick', '#9fb4c6').save(out(*skin, 'check-disabled.png'))
+    radio_dot(NAVY0).save(out(*skin, 'radio.png'))
+    radio_dot('#c4d3e0').save(out(*skin, 'radio-disabled.png'))
     for name, (a, b) in BUTTONS.items():
         if name == 'disabled':
             tv_button(a, b, 'normal').save(out(*skin, 'tvbtn-disabled.png'))

@@ -5,6 +5,7 @@
 #include "IPlatform.h"
 #include <QDesktopServices>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -77,6 +78,7 @@ void TestChatView::trimsWholeLines_data()
 {
     QTest::addColumn<QStringList>("aLines");
     QTest::addColumn<bool>("bShown");
+    QTest::addColumn<int>("iBound");
 
     QStringList aShort;
     for (int i = 0; i < 400; ++i)
@@ -98,19 +100,26 @@ void TestChatView::trimsWholeLines_data()
     }
     for (bool bShown : {true, false}) {
         const char* pView = bShown ? "shown" : "never shown";
-        QTest::addRow("short lines, %s", pView) << aShort << bShown;
-        QTest::addRow("long wrapped lines, %s", pView) << aLong << bShown;
-        QTest::addRow("breaks, paragraphs and huge lines, %s", pView) << aMixed << bShown;
+        QTest::addRow("short lines, %s", pView) << aShort << bShown << CHAT_HISTORY_CHARS;
+        QTest::addRow("long wrapped lines, %s", pView) << aLong << bShown << CHAT_HISTORY_CHARS;
+        QTest::addRow("breaks, paragraphs and huge lines, %s", pView) << aMixed << bShown << CHAT_HISTORY_CHARS;
     }
+    // The bound the settings give.
+    QTest::newRow("short lines, 200 kept") << aShort << true << 200;
+    QTest::newRow("breaks, paragraphs and huge lines, 200 kept") << aMixed << true << 200;
+    QTest::newRow("short lines, 10000 kept") << aShort << true << 10000;
+    QTest::newRow("long wrapped lines, 1 kept") << aLong << false << 1;
 }
 
 // Checks every append against a model of the stored text: lines as plain text,
-// whole lines dropped from the top before a new one until at most 3000 characters
-// were left.
+// whole lines dropped from the top before a new one until at most the bound were left.
 void TestChatView::trimsWholeLines()
 {
     QFETCH(QStringList, aLines);
     QFETCH(bool, bShown);
+    QFETCH(int, iBound);
+    CGUI::Instance()->SetChatHistory(iBound);
+    const auto restore = qScopeGuard([] { CGUI::Instance()->SetChatHistory(CHAT_HISTORY_CHARS); });
     QWidget window;
     CChatWindow* pView = new CChatWindow(&window);
     pView->setGeometry(0, 0, 160, 120);
@@ -129,17 +138,17 @@ void TestChatView::trimsWholeLines()
     };
     for (const QString& sLine : aLines) {
         const int iEnd = modelLength();
-        if (iEnd > CHAT_HISTORY_CHARS) {
+        if (iEnd > iBound) {
             int iGone = 0;
-            while (!aModel.isEmpty() && iGone < iEnd - CHAT_HISTORY_CHARS)
+            while (!aModel.isEmpty() && iGone < iEnd - iBound)
                 iGone += int(aModel.takeFirst().size()) + 1;
         }
         aModel << QTextDocumentFragment::fromHtml(sLine).toPlainText();
         AppendChat(pView, sLine);
         QCOMPARE(pView->toPlainText(), aModel.join(QLatin1Char('\n')));
-        QVERIFY(modelLength() - int(aModel.last().size()) <= CHAT_HISTORY_CHARS + 1);
+        QVERIFY(modelLength() - int(aModel.last().size()) <= iBound + 1);
     }
-    QVERIFY(pView->document()->characterCount() < CHAT_HISTORY_CHARS + 3300);
+    QVERIFY(pView->document()->characterCount() < iBound + 3300);
     QVERIFY(!pView->document()->isUndoRedoEnabled());
 }
 

@@ -231,9 +231,12 @@ void TestEntry::fatalAssertion()
     const QString sLog = Log();
     QVERIFY2(sLog.contains(QStringLiteral("Debug assert failed on line 77 of core/Child.")), qPrintable(sLog));
     QCOMPARE(sLog.contains(QStringLiteral("Call stack:")), tracing);
+    // Traced calls reach the log only while tracing.
+    QCOMPARE(sLog.contains(QStringLiteral("CChild::Inner IN")), tracing);
     if (tracing) {
-        const int iInner = int(sLog.indexOf(QStringLiteral("CChild::Inner")));
-        QVERIFY(iInner > 0 && iInner < sLog.indexOf(QStringLiteral(" main")));
+        const QString sStack = sLog.mid(sLog.indexOf(QStringLiteral("Call stack:")));
+        const int iInner = int(sStack.indexOf(QStringLiteral("CChild::Inner")));
+        QVERIFY(iInner > 0 && iInner < sStack.indexOf(QStringLiteral(" main")));
     }
 }
 

@@ -435,7 +435,7 @@ private slots:
         QScopedPointer<QMenu> pMenu(FriendMenu(name));
         Entry(pMenu.data(), QStringLiteral("&Delete friend"))->trigger();
         QCOMPARE(VisibleBoxes().first()->text(),
-                 QStringLiteral("This will permanently delete the user from your friend list\nAre you sure?"));
+                 QStringLiteral("This will permanently delete the user from your friend list.\nAre you sure?"));
         // Nothing is asked of the service before the answer.
         QVERIFY(Journal().isEmpty());
         AnswerBox(QMessageBox::StandardButton(answer));
@@ -508,7 +508,7 @@ private slots:
         QScopedPointer<QMenu> pMenu(Tree()->BuildContextMenu(RowCentre(pRow)));
         Entry(pMenu.data(), QStringLiteral("&Delete group"))->trigger();
         QCOMPARE(VisibleBoxes().first()->text(),
-                 QStringLiteral("Are you sure you want to delete this group?\n All your friends from this group will be "
+                 QStringLiteral("Are you sure you want to delete this group?\nAll your friends from this group will be "
                                 "permanently deleted."));
         QVERIFY(Journal().isEmpty());
         AnswerBox(QMessageBox::StandardButton(answer));

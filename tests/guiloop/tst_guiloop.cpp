@@ -74,6 +74,8 @@ private slots:
     void firstRunAndRejectedLogin();
     void performanceLevel_data();
     void performanceLevel();
+    void verboseLoggingFollowsTheSetting_data();
+    void verboseLoggingFollowsTheSetting();
     void splashWhileLoading();
     void logoutReturnsToLogin();
     void exitEndsTheLoop();
@@ -242,6 +244,57 @@ void TestGUILoop::performanceLevel()
     QVERIFY(bMap); // the style map is parsed at every level
     QVERIFY(LogLines().contains(QStringLiteral("PerfLevel=%1").arg(level)));
     QCOMPARE(m_env.GetPlatform()->GetInt("User", "ChatHistory", 0), 3000);
+}
+
+void TestGUILoop::verboseLoggingFollowsTheSetting_data()
+{
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<bool>("second");
+    QTest::newRow("off, then on") << false << true;
+    QTest::newRow("on, then off") << true << false;
+    QTest::newRow("off, off") << false << false;
+    QTest::newRow("on, on") << true << true;
+}
+
+// Two passes, the setting saved between them as Settings does before its restart: each
+// pass logs the switch it has, and only a pass with it on logs the traced calls.
+void TestGUILoop::verboseLoggingFollowsTheSetting()
+{
+    QFETCH(bool, first);
+    QFETCH(bool, second);
+    CGUI::Instance()->WriteFirstRunDefaults();
+    m_env.GetPlatform()->SetBool("User", "VerboseLogging", first);
+    int iLogins = 0;
+    bool bLoggedOut = false;
+    g_user = [&] {
+        CGUI* pGUI = CGUI::Instance();
+        if (QDialog* pLogin = ActiveLogin()) {
+            ++iLogins;
+            pGUI->ViewProfile(iLogins);
+            if (iLogins == 1)
+                pLogin->accept();
+            else
+                pLogin->reject();
+        } else if (iLogins == 1 && !bLoggedOut && pGUI->GetMessenger()) {
+            bLoggedOut = true;
+            m_env.GetPlatform()->SetBool("User", "VerboseLogging", second);
+            pGUI->Logout(false);
+        }
+    };
+    QCOMPARE(Run(), 1);
+    QCOMPARE(iLogins, 2);
+    const QStringList aLines = LogLines();
+    const QStringList aSwitches = aLines.filter(QRegularExpression(QStringLiteral("^VerboseLogging=")));
+    QCOMPARE(aSwitches, QStringList({QStringLiteral("VerboseLogging=%1").arg(int(first)),
+                                     QStringLiteral("VerboseLogging=%1").arg(int(second))}));
+    const qsizetype iSecond = aLines.lastIndexOf(aSwitches.last());
+    const QStringList aFirstPass = aLines.mid(0, iSecond);
+    const QStringList aSecondPass = aLines.mid(iSecond);
+    QCOMPARE(aFirstPass.contains(QStringLiteral("CGUI::ViewProfile IN")), first);
+    QCOMPARE(aFirstPass.contains(QStringLiteral("CGUI::ViewProfile OUT")), first);
+    QCOMPARE(aSecondPass.contains(QStringLiteral("CGUI::ViewProfile IN")), second);
+    QCOMPARE(aSecondPass.contains(QStringLiteral("CGUI::ViewProfile OUT")), second);
+    QCOMPARE(m_env.GetPlatform()->IsTracing(), second);
 }
 
 void TestGUILoop::splashWhileLoading()

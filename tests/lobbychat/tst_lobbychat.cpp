@@ -4,8 +4,12 @@
 #include "CClock.h"
 #include "CPlayerList.h"
 #include "CGUI.h"
+#include "CCustomStyle.h"
+#include "CGUITestAccess.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
+#include "COptions.h"
+#include "PrivateChatDlg.h"
 #include "CTestEnvironment.h"
 #include "CWarningRecorder.h"
 #include "CLobbySuite.h"
@@ -24,10 +28,14 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <cmath>
 #include <QTextBrowser>
 
 using namespace LobbyTest;
@@ -90,6 +98,31 @@ public:
     }
 };
 QStringList CSeeingPlugin::s_aSeen;
+
+// The contrast of two colours as the web's accessibility guidelines measure it, 1 to 21.
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double dA = luminance(a) + 0.05, dB = luminance(b) + 0.05;
+    return qMax(dA, dB) / qMin(dA, dB);
+}
+
+// The colour most of a picture has: a chat view's ground.
+QColor Ground(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(most))
+            most = it.key();
+    return QColor(most);
+}
 
 } // namespace
 
@@ -656,6 +689,104 @@ private slots:
         pFriends->Exit();
         CloseBoxes();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The history bound saved in Settings holds at once for every open chat view (the
+    // lobby's four panes, the room's, a private chat's) and for the lines after it.
+    void historyBoundFromSettings()
+    {
+        CLobby* pLobby = OpenConnected();
+        pLobby->ChatNameClicked(QStringLiteral("Gold"), true, true);
+        Tick();
+        QVERIFY(pLobby->GetGameRoom());
+        CGUI::Instance()->ShowFriends();
+        MyInstantMessenger* pFriends = CGUI::Instance()->GetMessenger();
+        QVERIFY(pFriends);
+        pFriends->GetTreeView()->OpenPrivateChat(QStringLiteral("Ann"), QString(), true);
+        PrivateChatDlg* pPrivate = pFriends->GetTreeView()->GetChatWindow(QStringLiteral("Ann"));
+        QVERIFY(pPrivate);
+        const QList<QTextEdit*> aViews = {pLobby->Chat_All, pLobby->Chat_Lobby, pLobby->Chat_Clan, pLobby->Chat_Sys,
+                                          pLobby->GetGameRoom()->Chat,
+                                          pPrivate->findChild<CChatWindow*>(QStringLiteral("conversation_textBrowser"))};
+        const auto Held = [](QTextEdit* pView) { return pView->document()->lastBlock().position() - 1; };
+        for (QTextEdit* pView : aViews) {
+            QVERIFY(pView);
+            for (int i = 0; i < 60; ++i)
+                AppendChat(pView, QStringLiteral("line %1 ").arg(i) + QString(50, u'w'));
+            QVERIFY(Held(pView) > 2000);
+        }
+        // Nothing that asks for a restart differs from the store.
+        m_env.GetPlatform()->SetString("User", "Skin", "Vivid");
+        m_env.GetPlatform()->SetInt("User", "PerformanceMode", 1);
+        CGUI::Instance()->ShowSettings();
+        COptions* pOptions = nullptr;
+        for (QWidget* pWindow : QApplication::topLevelWidgets())
+            pOptions = pOptions ? pOptions : qobject_cast<COptions*>(pWindow);
+        QVERIFY(pOptions);
+        pOptions->ChatHistoryBuf->setValue(200);
+        QTest::mouseClick(pOptions->pushButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_env.GetPlatform()->GetInt("User", "ChatHistory", 0), 200);
+        for (QTextEdit* pView : aViews) {
+            QVERIFY2(Held(pView) <= 200 && Held(pView) > 0, qPrintable(pView->objectName()));
+            QVERIFY(pView->toPlainText().endsWith(QStringLiteral("line 59 ") + QString(50, u'w')));
+            AppendChat(pView, QStringLiteral("one more"));
+            QVERIFY2(Held(pView) <= 200 && Held(pView) > 0, qPrintable(pView->objectName()));
+        }
+        CGUI::Instance()->SetChatHistory(CHAT_HISTORY_CHARS);
+        pFriends->Exit();
+        CloseBoxes();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Every colour of the chat reads on the ground the performance level gives the view:
+    // the skin's sheet below the plainest level, the platform's ground at it.
+    void chatReadableAtEveryLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        for (int iLevel = 0; iLevel <= 5; ++iLevel)
+            QTest::addRow("level %d", iLevel) << iLevel;
+    }
+    void chatReadableAtEveryLevel()
+    {
+        QFETCH(int, level);
+        // As a start-up pass dresses the application at that level.
+        CGUITestAccess::SetPerfLevel(level);
+        CCustomStyle::ApplyForPerfLevel(level);
+        qApp->setStyleSheet(level == 5 ? QString() : CGUI::Instance()->GetStyleText());
+        const auto restore = qScopeGuard([] {
+            CGUITestAccess::SetPerfLevel(0);
+            CCustomStyle::ApplyForPerfLevel(0);
+            qApp->setStyleSheet(QString());
+        });
+        m_env.GetPlatform()->SetBool("User", "EnterExit", true);
+        CLobby* pLobby = OpenConnected();
+        pLobby->resize(900, 700);
+        pLobby->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pLobby));
+        for (const char* pLine : {"lobby chat Ann 0 hello http://www.kavoria.net", "lobby chat Adm 0 admin line",
+                                  "lobby chat Mod 0 moderator line", "lobby chat Gold 2 gold broadcast",
+                                  "lobby chat Cid 1 clan line", "lobby chat Plus 2 plus broadcast"})
+            QVERIFY(NaviroControl::Inject(QLatin1String(pLine)));
+        Tick();
+        QCoreApplication::processEvents();
+        for (QTextEdit* pView : {static_cast<QTextEdit*>(pLobby->Chat_All), static_cast<QTextEdit*>(pLobby->Chat_Sys)}) {
+            pLobby->ChatTab->setCurrentWidget(pView->parentWidget());
+            QCoreApplication::processEvents();
+            const QColor ground = Ground(pView->viewport()->grab().toImage());
+            int iColours = 0;
+            for (QTextBlock block = pView->document()->begin(); block.isValid(); block = block.next())
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat format = it.fragment().charFormat();
+                    const QColor colour = format.foreground().style() == Qt::NoBrush
+                                              ? pView->palette().color(QPalette::Text) : format.foreground().color();
+                    ++iColours;
+                    QVERIFY2(Contrast(colour, ground) >= 4.5,
+                             qPrintable(QStringLiteral("%1 on %2 in %3: %4").arg(colour.name(), ground.name(),
+                                        pView->objectName(), it.fragment().text())));
+                }
+            QVERIFY(iColours > 0);
+        }
     }
 
     void controlShiftClickJoinsThePlayersGame_data()

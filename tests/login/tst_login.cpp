@@ -137,7 +137,7 @@ private slots:
         QTest::newRow("account banned") << int(ERR_AccountBanned)
             << QStringLiteral("This account is either permanently or temporarily banned.\n\nError Code: 40000003") << true;
         QTest::newRow("address banned") << int(ERR_AddressBanned)
-            << QStringLiteral("Your IP address is perminately banned. You may request an unban 24 hours from the time "
+            << QStringLiteral("Your IP address is permanently banned. You may request an unban 24 hours from the time "
                               "that you were banned.\n\nError Code: 40000004")
             << true;
         QTest::newRow("service") << int(ERR_Service) << FIREWALL.arg(QStringLiteral("40000000")) << false;

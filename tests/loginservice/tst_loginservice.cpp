@@ -112,7 +112,7 @@ private slots:
         QTest::newRow("banned") << "banned" << "pw"
             << "This account is either permanently or temporarily banned.\n\nError Code: 40000003";
         QTest::newRow("address banned") << "ipbanned" << "pw"
-            << "Your IP address is perminately banned. You may request an unban 24 hours from the time that you were "
+            << "Your IP address is permanently banned. You may request an unban 24 hours from the time that you were "
                "banned.\n\nError Code: 40000004";
         QTest::newRow("unreachable") << "offline" << "pw"
             << "Network Connection Error. If you have a firewall installed ensure that Kavo lobby software is "

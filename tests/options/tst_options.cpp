@@ -5,6 +5,8 @@
 #include "COptions.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
+#include "TestBoxes.h"
+#include "UnwritableStore.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -142,6 +144,8 @@ private slots:
     void numbersClamped();
     void cancelWritesNothing_data();
     void cancelWritesNothing();
+    void unwritableStoreIsTold_data();
+    void unwritableStoreIsTold();
     void modeLabel_data();
     void modeLabel();
     void storedDisableTVWinsAtOpening();
@@ -390,6 +394,55 @@ void TestOptions::cancelWritesNothing()
     QCOMPARE(settings.allKeys(), QStringList());
 }
 
+void TestOptions::unwritableStoreIsTold_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("home");
+    for (const QString& sWay : UnwritableStore::Ways())
+        QTest::newRow(qPrintable(sWay)) << sWay << QStringLiteral("home");
+    QTest::newRow("non-ASCII home") << QStringLiteral("folder is a file") << QStringLiteral("Gr\u00fc\u00dfe \u2713 \u8a2d\u5b9a");
+    QTest::newRow("hostile home") << QStringLiteral("file is a folder")
+                                  << QStringLiteral("<b>%1 & \"q\" \u202eevil</b>");
+}
+
+// Settings that cannot reach their file: saved twice, the user is told once, with the
+// file's path, and the log has it.
+void TestOptions::unwritableStoreIsTold()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, home);
+    if (!UnwritableStore::Holds(way))
+        QSKIP("root writes read-only files and folders");
+    QTemporaryDir dir;
+    const QString sFile = UnwritableStore::Make(dir.filePath(home), way);
+    for (int i = 0; i < 2; ++i) {
+        QPointer<COptions> pOptions = Open();
+        QVERIFY(pOptions);
+        pOptions->ChatHistoryBuf->setValue(500 + i);
+        CQuestionAnswerer answerer(QStringLiteral("No"));
+        QTest::mouseClick(pOptions->pushButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pOptions.isNull());
+    }
+    const QList<QMessageBox*> aBoxes = VisibleBoxes();
+    const QStringList aTexts = [&aBoxes] {
+        QStringList aList;
+        for (QMessageBox* pBox : aBoxes)
+            aList << pBox->text();
+        return aList;
+    }();
+    const bool bPlain = !aBoxes.isEmpty() && aBoxes.first()->textFormat() == Qt::PlainText;
+    CloseBoxes();
+    UnwritableStore::Restore(m_env.Folder() + QStringLiteral("/config"));
+    QFile::setPermissions(dir.filePath(home) + QStringLiteral("/Kavoria"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A write that gets through ends the failure for the next row.
+    Platform()->SetString("User", "Skin", "Vivid");
+    QCOMPARE(aTexts.size(), 1);
+    QVERIFY2(aTexts.first().contains(QDir::toNativeSeparators(sFile)), qPrintable(aTexts.first()));
+    QVERIFY(bPlain);
+    QVERIFY(m_env.ReadLog().contains(QStringLiteral("Settings could not be written to ")));
+}
+
 void TestOptions::modeLabel_data()
 {
     QTest::addColumn<int>("level");
@@ -491,7 +544,7 @@ void TestOptions::restartQuestion()
     QCOMPARE(answerer.m_iAsked, asked ? 1 : 0);
     if (asked) {
         QCOMPARE(answerer.m_sText,
-                 QStringLiteral("Kavo must be restarted for some of the changes to take affect.\n\nRestart Kavo now?"));
+                 QStringLiteral("Kavo must be restarted for some of the changes to take effect.\n\nRestart Kavo now?"));
         QCOMPARE(answerer.m_sTitle, QStringLiteral("Kavo Settings"));
         QCOMPARE(answerer.m_icon, QMessageBox::Question);
         QCOMPARE(answerer.m_aButtons, QStringList({"Yes", "No"}));

@@ -1,6 +1,7 @@
 #include "CPlatform.h"
 #include "Trace.h"
 #include "TraceSink.h"
+#include "../support/UnwritableStore.h"
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -26,6 +27,8 @@ private slots:
     void settingsEncodings_data();
     void settingsEncodings();
     void settingsFileIsPrivate();
+    void unwritableStoreIsReported_data();
+    void unwritableStoreIsReported();
     void tracingFlag();
 
 private:
@@ -288,6 +291,46 @@ void TestPlatform::settingsFileIsPrivate()
     const QFile::Permissions perms = QFile::permissions(settings.fileName());
     QVERIFY(perms.testFlag(QFile::ReadOwner));
     QVERIFY(!(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
+}
+
+void TestPlatform::unwritableStoreIsReported_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("home");
+    for (const QString& sWay : UnwritableStore::Ways())
+        QTest::newRow(qPrintable(sWay)) << sWay << QStringLiteral("home");
+    QTest::newRow("non-ASCII home") << QStringLiteral("folder is a file") << QStringLiteral("Gr\u00fc\u00dfe \u2713 \u8a2d\u5b9a");
+    QTest::newRow("hostile home") << QStringLiteral("file is a folder")
+                                  << QStringLiteral("<b>%1 & \"q\" \u202eevil</b>");
+}
+
+// A write that does not reach the file is reported once, with the file's path, until a
+// write gets through again.
+void TestPlatform::unwritableStoreIsReported()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, home);
+    if (!UnwritableStore::Holds(way))
+        QSKIP("root writes read-only files and folders");
+    QTemporaryDir dir;
+    const QString sFile = UnwritableStore::Make(dir.filePath(home), way);
+    QStringList aReported;
+    m_pPlatform->SetStoreFailureHandler([&aReported](const QString& sPath) { aReported << sPath; });
+    const int nBefore = int(LogLines().size());
+    m_pPlatform->SetInt("User", "number", 7);
+    m_pPlatform->SetString("User", "word", "lost");
+    const QStringList aFailed = aReported;
+    UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
+    m_pPlatform->SetInt("User", "number", 8);
+    UnwritableStore::Make(dir.filePath(home), way);
+    m_pPlatform->SetInt("User", "number", 9);
+    UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
+    m_pPlatform->SetInt("User", "number", 10);
+    m_pPlatform->SetStoreFailureHandler(nullptr);
+    QFile::setPermissions(dir.filePath(home) + QStringLiteral("/Kavoria"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(aFailed, QStringList{sFile});
+    QCOMPARE(aReported, QStringList({sFile, sFile}));
+    QCOMPARE(LogLines().mid(nBefore).filter(QStringLiteral("Settings could not be written to ")).size(), 2);
 }
 
 void TestPlatform::tracingFlag()

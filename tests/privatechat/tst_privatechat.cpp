@@ -411,6 +411,50 @@ private slots:
             QVERIFY(!pChat->isActiveWindow());
     }
 
+    // "Friends invites only": a room's link from someone who is no friend is not shown;
+    // everything else is, as without the setting.
+    void invitationsFromFriendsOnly_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("friendsOnly");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shown");
+        const QString sInvite = QStringLiteral("You have been invited to join game 2. The game is located at "
+                                               "kavo://h:99/?game=2");
+        const QString sPlain = QStringLiteral("hello there");
+        for (const char* pSender : {"Ann", "Nobody"}) {
+            const bool bFriend = QByteArray(pSender) == "Ann";
+            for (bool bOn : {false, true}) {
+                QTest::addRow("%s, %s, invitation", bFriend ? "friend" : "no friend", bOn ? "on" : "off")
+                    << pSender << bOn << sInvite << (bFriend || !bOn);
+                QTest::addRow("%s, %s, plain", bFriend ? "friend" : "no friend", bOn ? "on" : "off")
+                    << pSender << bOn << sPlain << true;
+            }
+        }
+        QTest::newRow("no friend, on, capitals") << "Nobody" << true << "KAVO://h:99/?game=2" << false;
+        QTest::newRow("no friend, on, hostile") << "Nobody" << true << "<b>%1</b> & \u202e kavo://h:99/" << false;
+        QTest::newRow("non-ASCII friend, on") << QString::fromUtf8("Zo\u00eb") << true
+                                               << QString::fromUtf8("gr\u00fc\u00dfe kavo://h:99/?game=2") << true;
+        QTest::newRow("no friend, on, non-ASCII plain") << "Nobody" << true << QString::fromUtf8("gr\u00fc\u00dfe \u2713")
+                                                        << true;
+    }
+    void invitationsFromFriendsOnly()
+    {
+        QFETCH(QString, sender);
+        QFETCH(bool, friendsOnly);
+        QFETCH(QString, text);
+        QFETCH(bool, shown);
+        Platform()->SetBool("User", "FriendInvites", friendsOnly);
+        Platform()->SetBool("User", "SoundIM", true);
+        Tree()->GetTrayIcon()->ClearRecord();
+        Say(sender, text);
+        PrivateChatDlg* pChat = Chat(sender);
+        QCOMPARE(pChat != nullptr, shown);
+        if (pChat)
+            QVERIFY2(Shown(pChat).endsWith(text), qPrintable(Shown(pChat)));
+        QCOMPARE(Tree()->GetTrayIcon()->GetSounds().isEmpty(), !shown);
+    }
+
     // The messenger's answer for a message that cannot be delivered: one box, the name as text.
     void undeliverable_data()
     {

@@ -5,7 +5,9 @@
 #include "CGUI.h"
 #include "CLobby.h"
 #include "CLobbyLauncher.h"
+#include "AddFriendDlg.h"
 #include "COptions.h"
+#include "CGameRoom.h"
 #include "FieldText.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
@@ -13,6 +15,14 @@
 #include "NaviroControl.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolTip>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyleOptionSlider>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStyleOptionButton>
@@ -20,18 +30,29 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <cmath>
 
 namespace {
 
-// The indicator of a check box in one state, as the skin draws it.
-QImage Indicator(QCheckBox* pBox, Qt::CheckState state, bool bEnabled)
+// The indicator of a check box or radio button in one state, as the skin draws it.
+QImage Indicator(QAbstractButton* pButton, Qt::CheckState state, bool bEnabled)
 {
-    pBox->setEnabled(bEnabled);
-    pBox->setCheckState(state);
+    pButton->setEnabled(bEnabled);
     QStyleOptionButton option;
-    option.initFrom(pBox);
-    const QRect rect = pBox->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, pBox);
-    return pBox->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+    option.initFrom(pButton);
+    QStyle::SubElement element = QStyle::SE_CheckBoxIndicator;
+    if (QCheckBox* pBox = qobject_cast<QCheckBox*>(pButton)) {
+        pBox->setCheckState(state);
+    } else {
+        // Off by choosing another of its group.
+        for (QRadioButton* pOther : pButton->window()->findChildren<QRadioButton*>())
+            if (pOther != pButton && state != Qt::Checked)
+                pOther->setChecked(true);
+        pButton->setChecked(state == Qt::Checked);
+        element = QStyle::SE_RadioButtonIndicator;
+    }
+    const QRect rect = pButton->style()->subElementRect(element, &option, pButton);
+    return pButton->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 double Lightness(QRgb rgb)
@@ -70,6 +91,31 @@ double Spread(const QImage& image)
     return dMax - dMin;
 }
 
+// The contrast of two colours as the web's accessibility guidelines measure it, 1 to 21.
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double dA = luminance(a) + 0.05, dB = luminance(b) + 0.05;
+    return qMax(dA, dB) / qMin(dA, dB);
+}
+
+// The colour most of a picture has: its ground.
+QColor Ground(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(most))
+            most = it.key();
+    return QColor(most);
+}
+
 // Where the text of a header section ends: the last column, from its left edge, with a
 // pixel that stands apart from the section's ground in the same row.
 int TextEnd(QHeaderView* pHeader, int iSection)
@@ -86,6 +132,40 @@ int TextEnd(QHeaderView* pHeader, int iSection)
     }
     return iEnd;
 }
+
+// Qt's own tray balloon, where the desktop has no notification service (an X desktop's
+// tray): a tool tip window in the tool tips' palette, painted in its window colour, with
+// a bold title, a close button and the text, all plain text. Offscreen Qt makes none, so
+// the suite makes one of the same class name, which is what a style sheet sees.
+class QBalloonTip : public QWidget {
+    Q_OBJECT
+public:
+    QBalloonTip(const QString& sTitle, const QString& sText) : QWidget(nullptr, Qt::ToolTip)
+    {
+        QLabel* pTitle = new QLabel(sTitle);
+        QFont font = pTitle->font();
+        font.setBold(true);
+        pTitle->setFont(font);
+        pTitle->setTextFormat(Qt::PlainText);
+        QPushButton* pClose = new QPushButton;
+        pClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        pClose->setFixedSize(15, 15);
+        QLabel* pText = new QLabel(sText);
+        pText->setTextFormat(Qt::PlainText);
+        QGridLayout* pLayout = new QGridLayout(this);
+        pLayout->addWidget(pTitle, 0, 0);
+        pLayout->addWidget(pClose, 0, 1);
+        pLayout->addWidget(pText, 1, 0, 1, 2);
+        setPalette(QToolTip::palette());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+    }
+};
 
 } // namespace
 
@@ -109,31 +189,47 @@ private slots:
 
     void checkBoxStatesTellApart_data()
     {
+        QTest::addColumn<bool>("radio");
         QTest::addColumn<int>("stateA");
         QTest::addColumn<bool>("enabledA");
         QTest::addColumn<int>("stateB");
         QTest::addColumn<bool>("enabledB");
-        QTest::newRow("ticked, off") << int(Qt::Checked) << true << int(Qt::Unchecked) << true;
-        QTest::newRow("half, off") << int(Qt::PartiallyChecked) << true << int(Qt::Unchecked) << true;
-        QTest::newRow("ticked, half") << int(Qt::Checked) << true << int(Qt::PartiallyChecked) << true;
-        QTest::newRow("ticked disabled, off disabled") << int(Qt::Checked) << false << int(Qt::Unchecked) << false;
-        QTest::newRow("ticked, ticked disabled") << int(Qt::Checked) << true << int(Qt::Checked) << false;
+        QTest::newRow("ticked, off") << false << int(Qt::Checked) << true << int(Qt::Unchecked) << true;
+        QTest::newRow("half, off") << false << int(Qt::PartiallyChecked) << true << int(Qt::Unchecked) << true;
+        QTest::newRow("ticked, half") << false << int(Qt::Checked) << true << int(Qt::PartiallyChecked) << true;
+        QTest::newRow("ticked disabled, off disabled") << false << int(Qt::Checked) << false << int(Qt::Unchecked) << false;
+        QTest::newRow("ticked, ticked disabled") << false << int(Qt::Checked) << true << int(Qt::Checked) << false;
+        // The group choice of Add Friend.
+        QTest::newRow("radio on, off") << true << int(Qt::Checked) << true << int(Qt::Unchecked) << true;
+        QTest::newRow("radio on disabled, off disabled") << true << int(Qt::Checked) << false << int(Qt::Unchecked) << false;
+        QTest::newRow("radio on, on disabled") << true << int(Qt::Checked) << true << int(Qt::Checked) << false;
     }
     void checkBoxStatesTellApart()
     {
+        QFETCH(bool, radio);
         QFETCH(int, stateA);
         QFETCH(bool, enabledA);
         QFETCH(int, stateB);
         QFETCH(bool, enabledB);
-        // A box of the settings dialog, where the faint tick was seen.
-        QPointer<COptions> pOptions = new COptions;
-        pOptions->show();
-        QCheckBox* pBox = pOptions->findChild<QCheckBox*>();
-        QVERIFY(pBox);
-        pBox->setTristate(true);
-        const QImage a = Indicator(pBox, Qt::CheckState(stateA), enabledA);
-        const QImage b = Indicator(pBox, Qt::CheckState(stateB), enabledB);
-        delete pOptions;
+        // A box of the settings dialog, where the faint tick was seen, or Add Friend's
+        // group choice, where the two choices looked alike.
+        QPointer<QDialog> pDialog;
+        QAbstractButton* pButton = nullptr;
+        if (radio) {
+            pDialog = new AddFriendDlg({QStringLiteral("Main")}, nullptr, {});
+            pButton = pDialog->findChild<QRadioButton*>();
+        } else {
+            pDialog = new COptions;
+            QCheckBox* pBox = pDialog->findChild<QCheckBox*>();
+            if (pBox)
+                pBox->setTristate(true);
+            pButton = pBox;
+        }
+        pDialog->show();
+        QVERIFY(pButton);
+        const QImage a = Indicator(pButton, Qt::CheckState(stateA), enabledA);
+        const QImage b = Indicator(pButton, Qt::CheckState(stateB), enabledB);
+        delete pDialog;
         QCOMPARE(a.size(), b.size());
         QVERIFY(!a.isNull());
         const double dDifference = Difference(a, b);
@@ -195,6 +291,124 @@ private slots:
         QVERIFY2(dDifference >= 0.05, qPrintable(QStringLiteral("lightness apart by %1").arg(dDifference)));
         QVERIFY2(Mean(disabled) < Mean(enabled),
                  qPrintable(QStringLiteral("%1 disabled, %2 enabled").arg(Mean(disabled)).arg(Mean(enabled))));
+    }
+
+    // The Performance slider shows its marks on both sides, one for each level.
+    void sliderShowsTickMarks()
+    {
+        QPointer<COptions> pOptions = new COptions;
+        pOptions->OptionsTab->setCurrentWidget(pOptions->tab_6);
+        pOptions->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pOptions));
+        QSlider* pSlider = pOptions->horizontalSlider;
+        QCOMPARE(pSlider->tickPosition(), QSlider::TicksBothSides);
+        QCOMPARE(pSlider->tickInterval(), 1);
+        pSlider->setValue(pSlider->minimum());
+        QStyleOptionSlider option;
+        option.initFrom(pSlider);
+        option.orientation = pSlider->orientation();
+        option.minimum = pSlider->minimum();
+        option.maximum = pSlider->maximum();
+        option.sliderPosition = pSlider->sliderPosition();
+        option.sliderValue = pSlider->value();
+        option.tickPosition = pSlider->tickPosition();
+        option.tickInterval = pSlider->tickInterval();
+        const QRect groove = pSlider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, pSlider);
+        const QRect handle = pSlider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, pSlider);
+        const QImage image = pSlider->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        delete pOptions;
+        // Marks above and below the handle's reach: runs of columns that stand apart from the ground.
+        const auto Marks = [&image, &handle](int iTop, int iBottom) {
+            const QRgb ground = image.pixel(image.width() - 1, iTop);
+            int iMarks = 0;
+            bool bInMark = false;
+            for (int x = handle.right() + 1; x < image.width(); ++x) {
+                bool bMark = false;
+                for (int y = iTop; y <= iBottom; ++y)
+                    bMark = bMark || qAbs(Lightness(image.pixel(x, y)) - Lightness(ground)) > 0.15;
+                iMarks += bMark && !bInMark ? 1 : 0;
+                bInMark = bMark;
+            }
+            return iMarks;
+        };
+        const int iAbove = Marks(0, qMin(groove.top(), handle.top()) - 1);
+        const int iBelow = Marks(qMax(groove.bottom(), handle.bottom()) + 1, image.height() - 1);
+        // Six levels, the first under the handle.
+        QVERIFY2(iAbove >= 5 && iBelow >= 5, qPrintable(QStringLiteral("%1 marks above, %2 below").arg(iAbove).arg(iBelow)));
+    }
+
+    // The room's Launch is drawn in the weight of Settings and Exit beside it, and
+    // "Launch Again" shows whole.
+    void roomButtonsShareTheirWeight()
+    {
+        NaviroControl::Reset();
+        NaviroControl::UseManualClock();
+        QString sError;
+        QVERIFY2(NaviroControl::LoadScenario(QStringLiteral(
+            "logindelay 100\nsimulate 0\nlobby name=\"Parlor\" group=\"Cards\" host=h port=15003 rooms=4 perroom=4 "
+            "gid=lobbygame mode=1\n"), &sError), qPrintable(sError));
+        CLobby* pLobby = LobbyTest::Join(LobbyTest::Record(QStringLiteral("Parlor"), QStringLiteral("Cards"),
+                                                           QStringLiteral("h"), 15003, QStringLiteral("lobbygame"), 1, 4));
+        QVERIFY(pLobby);
+        pLobby->show();
+        QPointer<CGameRoom> pRoom = LobbyTest::HostRoom(pLobby, 0);
+        QVERIFY(pRoom);
+        pRoom->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pRoom));
+        const int iLaunch = pRoom->qpbLaunch->fontInfo().weight();
+        QCOMPARE(iLaunch, pRoom->qpbSettings->fontInfo().weight());
+        QCOMPARE(iLaunch, pRoom->qpbExit->fontInfo().weight());
+        pRoom->qpbLaunch->setText(QStringLiteral("Launch Again"));
+        QCoreApplication::processEvents();
+        const int iNeeded = pRoom->qpbLaunch->fontMetrics().horizontalAdvance(pRoom->qpbLaunch->text());
+        const QStyleOptionButton option = [&] {
+            QStyleOptionButton o;
+            o.initFrom(pRoom->qpbLaunch);
+            return o;
+        }();
+        const QRect contents = pRoom->qpbLaunch->style()->subElementRect(QStyle::SE_PushButtonContents, &option,
+                                                                        pRoom->qpbLaunch);
+        QVERIFY2(iNeeded <= contents.width(), qPrintable(QStringLiteral("%1 needed, %2 given").arg(iNeeded).arg(contents.width())));
+        LobbyTest::CloseLobbies();
+    }
+
+    // A tray balloon that Qt draws itself (a desktop without a notification service)
+    // reads plainly: its title and text stand apart from its ground, whatever the skin
+    // does to its own labels.
+    void trayBalloonReads_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("friend online") << "Status" << "Zo\u00eb is now online.";
+        QTest::newRow("hidden to the tray") << "Kavo Friends"
+                                            << "Kavo Friends has been minimized to this system tray icon.";
+        QTest::newRow("hostile") << "<b>%1 & \"q\"</b>" << "\u202e<i>x</i> %2 &amp;";
+    }
+    void trayBalloonReads()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QBalloonTip tip(title, text);
+        tip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tip));
+        QWidget* pTip = &tip;
+        const QImage image = pTip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int iLabels = 0;
+        for (QLabel* pLabel : pTip->findChildren<QLabel*>()) {
+            if (pLabel->text().isEmpty())
+                continue;
+            ++iLabels;
+            const QRect rect(pLabel->mapTo(pTip, QPoint(0, 0)), pLabel->size());
+            const QImage part = image.copy(rect);
+            const QColor ground = Ground(part);
+            double dBest = 1;
+            for (int y = 0; y < part.height(); ++y)
+                for (int x = 0; x < part.width(); ++x)
+                    dBest = qMax(dBest, Contrast(QColor(part.pixel(x, y)), ground));
+            QVERIFY2(dBest >= 4.5, qPrintable(QStringLiteral("\"%1\": at best %2 against %3")
+                                                  .arg(pLabel->text(), QString::number(dBest), ground.name())));
+        }
+        QCOMPARE(iLabels, 2);
     }
 
     void launcherListReadsWhole()

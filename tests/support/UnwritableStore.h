@@ -1,0 +1,57 @@
+#pragma once
+// Settings stores that cannot be written. Root writes read-only files and folders, so two
+// ways fail for every user: the store's folder is a file, or the store's file is a folder.
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStringList>
+#include <unistd.h>
+
+namespace UnwritableStore {
+
+inline QStringList Ways()
+{
+    return {QStringLiteral("folder is a file"), QStringLiteral("file is a folder"), QStringLiteral("read-only file"),
+            QStringLiteral("read-only folder")};
+}
+
+// Whether the way keeps this user from writing.
+inline bool Holds(const QString& sWay)
+{
+    return !sWay.startsWith(QLatin1String("read-only")) || geteuid() != 0;
+}
+
+// Points the store into sHome, broken in the given way; the path of the store's file.
+inline QString Make(const QString& sHome, const QString& sWay)
+{
+    const QString sFolder = sHome + QStringLiteral("/Kavoria");
+    const QString sFile = sFolder + QStringLiteral("/Kavoria.conf");
+    QDir().mkpath(sHome);
+    if (sWay == QLatin1String("folder is a file")) {
+        QFile file(sFolder);
+        file.open(QIODevice::WriteOnly);
+    } else if (sWay == QLatin1String("file is a folder")) {
+        QDir().mkpath(sFile);
+    } else {
+        QDir().mkpath(sFolder);
+        if (sWay == QLatin1String("read-only file")) {
+            QFile file(sFile);
+            file.open(QIODevice::WriteOnly);
+            file.write("[User]\n");
+            file.close();
+            file.setPermissions(QFile::ReadOwner);
+        } else {
+            QFile::setPermissions(sFolder, QFile::ReadOwner | QFile::ExeOwner);
+        }
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, sHome);
+    return sFile;
+}
+
+// The store back in the suite's own settings home.
+inline void Restore(const QString& sHome)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, sHome);
+}
+
+} // namespace UnwritableStore
