@@ -7,6 +7,7 @@
 #include "IFactory.h"
 #include "INetwork.h"
 #include "IPlatform.h"
+#include "KeepLinksWhole.h"
 #include "ServiceCodes.h"
 #include "WithSkinLinkColor.h"
 #include <QCheckBox>
@@ -179,7 +180,7 @@ void CLobbyLauncher::FoundLobby(const LobbyDescriptor* pLobby)
 
 void CLobbyLauncher::News(const char* pFirst, const char* pSecond, int, const char* pBody)
 {
-    QString sBody = CGUI::Instance()->FormatMessage(BoundedText(pBody, NEWS_BODY_BYTES));
+    QString sBody = KeepLinksWhole(CGUI::Instance()->FormatMessage(BoundedText(pBody, NEWS_BODY_BYTES)));
     sBody.replace(QLatin1String("\n"), QLatin1String("<br>"));
     // Headline and source are plain text from the network, never markup.
     const QString sItem = QStringLiteral("<b><u>%2</u></b> (<i>%1</i>)<br>%3<br><br><br>")
