@@ -265,6 +265,10 @@ private slots:
             Inject(QStringLiteral("lobby host ") + sHost);
         pLobby->mQuickJoin();
         QCOMPARE(OpenRoom(pLobby), room);
+        QCOMPARE(VisibleBoxes().size(), room == -1 ? 1 : 0);
+        if (room == -1)
+            QCOMPARE(VisibleBoxes().first()->text(), QStringLiteral("There is no open game to join."));
+        CloseBoxes();
         // No prompt for a password came up.
         QVERIFY(!pLobby->findChild<QDialog*>(QStringLiteral("Password"))
                 || !pLobby->findChild<QDialog*>(QStringLiteral("Password"))->isVisible());
@@ -287,18 +291,36 @@ private slots:
             Inject(QStringLiteral("lobby host ") + sHost);
         pLobby->mQuickHost();
         QCOMPARE(OpenRoom(pLobby), room);
+        QCOMPARE(VisibleBoxes().size(), room == -1 ? 1 : 0);
+        if (room == -1)
+            QCOMPARE(VisibleBoxes().first()->text(), QStringLiteral("There is no free room to host a game."));
+        CloseBoxes();
     }
 
+    // The number typed is the room joined, exactly as the box shows it; the box takes
+    // 1 to the lobby's count of rooms only, and a text that names no room joins nothing.
     void goToGame_data()
     {
-        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter"); // Return in the box, else a click on Join
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("room");
-        QTest::newRow("first") << 1 << 0;
-        QTest::newRow("last room") << 4 << 3;
+        QTest::newRow("first") << "1" << false << "Game 1" << 0;
+        QTest::newRow("last room") << "4" << false << "Game 4" << 3;
+        QTest::newRow("last room by Return") << "4" << true << "Game 4" << 3;
+        QTest::newRow("zero") << "0" << false << "Game 0" << -1;
+        QTest::newRow("zero by Return") << "0" << true << "Game 0" << -1;
+        QTest::newRow("past the count") << "30" << false << "Game 3" << 2;
+        QTest::newRow("nothing") << "" << false << "Game " << -1;
+        QTest::newRow("nothing by Return") << "" << true << "Game " << -1;
+        QTest::newRow("non-ASCII digits") << QStringLiteral("\u0662\u00b2") << false << "Game " << -1;
+        QTest::newRow("hostile") << "<b>%1&\"" << false << "Game 1" << 0;
     }
     void goToGame()
     {
-        QFETCH(int, number);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(QString, shown);
         QFETCH(int, room);
         CLobby* pLobby = OpenConnected(CardsOf(4));
         pLobby->actionGo_To_Game->trigger();
@@ -306,10 +328,30 @@ private slots:
         QVERIFY(pDialog && pDialog->isVisible());
         QCOMPARE(pDialog->windowTitle(), QStringLiteral("Go To Game"));
         QVERIFY(pDialog->windowFlags() & Qt::Tool);
-        pDialog->findChild<QSpinBox*>(QStringLiteral("GameNum"))->setValue(number);
-        pDialog->findChild<QPushButton*>(QStringLiteral("qpbJoin"))->click();
-        QVERIFY(!pDialog->isVisible());
+        QApplication::setActiveWindow(pDialog);
+        QVERIFY(QTest::qWaitForWindowActive(pDialog));
+        QSpinBox* pNumber = pDialog->findChild<QSpinBox*>(QStringLiteral("GameNum"));
+        QPushButton* pJoin = pDialog->findChild<QPushButton*>(QStringLiteral("qpbJoin"));
+        pNumber->setFocus();
+        pNumber->selectAll();
+        QTest::keyClick(pNumber, Qt::Key_Backspace);
+        for (QChar c : typed) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(pNumber, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, pNumber, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(pNumber->text(), shown);
+        QCOMPARE(pJoin->isEnabled(), room >= 0);
+        if (enter)
+            QTest::keyClick(pNumber, Qt::Key_Return);
+        else
+            QTest::mouseClick(pJoin, Qt::LeftButton);
         QCOMPARE(OpenRoom(pLobby), room);
+        // The box never says one room while another is joined.
+        if (room >= 0)
+            QCOMPARE(pNumber->text(), QStringLiteral("Game %1").arg(room + 1));
+        QCOMPARE(pDialog->isVisible(), room < 0);
         // Hidden, not gone: the next jump uses the same dialog.
         pLobby->mGoToGame();
         QCOMPARE(pLobby->findChild<QDialog*>(QStringLiteral("GoToGame")), pDialog);
@@ -373,6 +415,10 @@ private slots:
         QTest::newRow("none") << QStringList({"Cards"}) << 0;
         QTest::newRow("nearly") << QStringList({"tech support", "Tech Support ", "Tech  Support"}) << 0;
         QTest::newRow("nothing known") << QStringList() << 0;
+        QTest::newRow("non-ASCII") << QStringList({QStringLiteral("Tech Supp\u00f6rt"), QStringLiteral("Tech\u00a0Support")})
+                                   << 0;
+        QTest::newRow("hostile") << QStringList({"<b>Tech Support</b>", "Tech Support%1", QStringLiteral("Tech Support\u202E")})
+                                 << 0;
     }
     void techSupport()
     {
@@ -391,6 +437,15 @@ private slots:
             QCOMPARE(FieldText::Read(join.first.name), QStringLiteral("Tech Support"));
             QCOMPARE(join.second, -1);
         }
+        // A missing lobby is told, not passed over in silence.
+        const QList<QMessageBox*> aBoxes = VisibleBoxes();
+        QCOMPARE(aBoxes.size(), joined == 0 ? 1 : 0);
+        if (joined == 0) {
+            QCOMPARE(aBoxes.first()->text(), QStringLiteral("The lobby list holds no Tech Support lobby just now."));
+            QCOMPARE(aBoxes.first()->windowTitle(), QStringLiteral("Lobby Message"));
+            QCOMPARE(aBoxes.first()->parentWidget(), pLobby);
+        }
+        CloseBoxes();
     }
 
     void aboutBox()
