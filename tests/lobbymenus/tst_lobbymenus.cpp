@@ -7,6 +7,7 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CLobbyLauncher.h"
+#include "CLinkOpener.h"
 #include "CLogin.h"
 #include "CTestEnvironment.h"
 #include "CUrlRecorder.h"
@@ -25,6 +26,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyleFactory>
 #include <QTest>
@@ -581,6 +584,74 @@ private slots:
                });
         QVERIFY(bRouted);
         QCOMPARE(m_urls.m_aOpened, opened);
+    }
+
+    // An address the desktop cannot open (no opener, or no program for it) is told,
+    // whichever window's link it was, with the address to copy; one it opens is not.
+    void linksNobodyOpensAreTold_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("via");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("shown"); // empty: opened, nothing told
+        const QString sFaq = QStringLiteral("http://www.kavoria.net/faq");
+        QTest::newRow("opened") << "true" << "desktop" << sFaq << QString();
+        QTest::newRow("no program for it") << "false" << "desktop" << sFaq << sFaq;
+        QTest::newRow("no opener") << "/nonexistent/xdg-open" << "desktop" << sFaq << sFaq;
+        QTest::newRow("help contents") << "false" << "help" << sFaq << sFaq;
+        QTest::newRow("forgot password") << "false" << "login" << QString()
+                                         << "https://www.kavoria.net/user/password";
+        QTest::newRow("a document") << "false" << "desktop" << "file:///tmp/no%20such%20doc.txt"
+                                    << "/tmp/no such doc.txt";
+        QTest::newRow("non-ASCII") << "false" << "desktop" << QStringLiteral("http://www.kavoria.example/gr\u00fc\u00dfe")
+                                   << "http://www.kavoria.example/gr%C3%BC%C3%9Fe";
+        QTest::newRow("hostile") << "false" << "desktop"
+                                 << QStringLiteral("http://x.example/%251?a=<b>&q=\"'\u202E")
+                                 << "http://x.example/%251?a=%3Cb%3E&q=%22'%E2%80%AE";
+    }
+    void linksNobodyOpensAreTold()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, via);
+        QFETCH(QString, link);
+        QFETCH(QString, shown);
+        const auto restore = qScopeGuard([this] {
+            for (const char* pScheme : SCHEMES)
+                QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &m_urls, "open");
+        });
+        CLinkOpener opener(program);
+        opener.Install();
+        QSignalSpy settled(&opener, &CLinkOpener::settled);
+        if (via == QLatin1String("help")) {
+            CLobby* pLobby = Join(CardsOf(4));
+            RunBox([&] { pLobby->mHelp(); }, [&](QMessageBox* pBox) {
+                emit pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->linkActivated(link);
+            });
+        } else if (via == QLatin1String("login")) {
+            CLogin login;
+            login.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&login));
+            const QRect text = login.lostpass->contentsRect();
+            QTest::mouseClick(login.lostpass, Qt::LeftButton, {}, QPoint(text.left() + 6, text.center().y()));
+        } else {
+            QVERIFY(QDesktopServices::openUrl(QUrl(link)));
+        }
+        QVERIFY(settled.wait(20000));
+        QVERIFY(m_urls.m_aOpened.isEmpty());
+        const QList<QMessageBox*> aBoxes = VisibleBoxes();
+        QCOMPARE(aBoxes.size(), shown.isEmpty() ? 0 : 1);
+        if (!shown.isEmpty()) {
+            QMessageBox* pBox = aBoxes.first();
+            QCOMPARE(pBox->windowTitle(), QStringLiteral("Link Not Opened"));
+            QCOMPARE(pBox->text(), QStringLiteral("No program on this computer could open this address:\n\n%1\n\n"
+                                                  "Copy it into a web browser to open it.").arg(shown));
+            QCOMPARE(pBox->textFormat(), Qt::PlainText);
+            QVERIFY(pBox->textInteractionFlags() & Qt::TextSelectableByMouse);
+            QVERIFY(pBox->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+            QVERIFY(m_env.ReadLog().contains(QStringLiteral("Link not opened: no program took ")));
+        }
+        CloseBoxes();
+        opener.WaitForAnswers(); // nothing left to wait for
     }
 
     // A window closed while its about box is up goes once the box is done.
