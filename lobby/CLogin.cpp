@@ -212,7 +212,7 @@ void CLogin::LobbyListError(int iCode)
         pGUI->DisplayError(this, false,
             tr("Incorrect Username or Password. Note: Both fields are case-sensitive.\n\nError Code: %1").arg(sCode),
             sTitle);
-        if (m_bAutoLogin)
+        if (m_bAutoLogin || Autologin->isChecked())
             pPlatform->SetBool("User", "AutoLogin", false);
         break;
     case ERR_BadVersion: {
@@ -231,7 +231,7 @@ void CLogin::LobbyListError(int iCode)
     case ERR_AccountBanned:
         pGUI->DisplayError(this, false,
             tr("This account is either permanently or temporarily banned.\n\nError Code: %1").arg(sCode), sTitle);
-        if (m_bAutoLogin)
+        if (m_bAutoLogin || Autologin->isChecked())
             pPlatform->SetBool("User", "AutoLogin", false);
         break;
     case ERR_AddressBanned:
@@ -239,7 +239,7 @@ void CLogin::LobbyListError(int iCode)
             tr("Your IP address is perminately banned. You may request an unban 24 hours from the time that you "
                "were banned.\n\nError Code: %1").arg(sCode),
             sTitle);
-        if (m_bAutoLogin)
+        if (m_bAutoLogin || Autologin->isChecked())
             pPlatform->SetBool("User", "AutoLogin", false);
         break;
     default:

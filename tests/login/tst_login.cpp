@@ -195,6 +195,35 @@ private slots:
         QCOMPARE(finished.first().first().toInt(), 1);
     }
 
+    // Credentials refused while Auto Login is ticked, by hand this time: the next start
+    // does not try them again on its own.
+    void refusalWithAutoLoginTickedByHand_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("stopsAutoLogin");
+        QTest::newRow("wrong password") << int(ERR_BadPassword) << true;
+        QTest::newRow("account banned") << int(ERR_AccountBanned) << true;
+        QTest::newRow("address banned") << int(ERR_AddressBanned) << true;
+        QTest::newRow("service") << int(ERR_Service) << false;
+    }
+    void refusalWithAutoLoginTickedByHand()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, stopsAutoLogin);
+        QPointer<CLogin> pLogin = new CLogin;
+        pLogin->show();
+        pLogin->Username->setText(QStringLiteral("bob"));
+        pLogin->Password->setText(QStringLiteral("wrong"));
+        pLogin->Autologin->click();
+        pLogin->Login->click();
+        QCOMPARE(Platform()->GetBool("User", "AutoLogin", false), true);
+        FakeNetwork().Last()->Queue([code](ILobbyListGUI* p) { p->LobbyListError(code); });
+        pLogin->procLoginTimer();
+        pLogin->procLoginTimer();
+        QCOMPARE(Platform()->GetBool("User", "AutoLogin", true), !stopsAutoLogin);
+        CloseBoxes();
+    }
+
     void returnRetriesAfterFailedAttempt_data()
     {
         QTest::addColumn<QString>("focus");
