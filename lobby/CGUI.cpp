@@ -4,6 +4,7 @@
 #include "CCustomStyle.h"
 #include "CGUIMachineId.h"
 #include "CHeadlessFallback.h"
+#include "CLinkOpener.h"
 #include "CLobbyLauncher.h"
 #include "CLogin.h"
 #include "COptions.h"
@@ -12,6 +13,7 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepOnScreen.h"
+#include "KeepLinksWhole.h"
 #include "MyInstantMessenger.h"
 #include "SystemMessageBox.h"
 #include "Trace.h"
@@ -86,6 +88,11 @@ int CGUI::StartGUI(int argc, char** argv)
     m_bAutoLoginAllowed = true;
     m_bRestartRequested = true;
     m_bEndRequested = false;
+    // Every web page and document the program opens: one that cannot be opened is told.
+    // Taken on before the application is made, so that a handler set up with the
+    // application (a test's) comes after it and wins.
+    CLinkOpener linkOpener;
+    linkOpener.Install();
     CHeadlessFallback fallback(argc, argv);
     QApplication app(argc, argv);
     fallback.Restore();
@@ -110,8 +117,12 @@ int CGUI::StartGUI(int argc, char** argv)
             m_sPendingLink = QString::fromLocal8Bit(argv[1]);
     }
 
+    KeepJoinersOffTheClipboard(&linkOpener);
+    m_pLinkOpener = &linkOpener;
     while (m_bRestartRequested)
         RunPass();
+    m_pLinkOpener = nullptr;
+    linkOpener.Release();
 
     // Nothing of ours may outlive the application object; sounds hand their audio
     // output to deleteLater, which only an event delivery carries out.
@@ -212,8 +223,12 @@ void CGUI::RunPass()
         m_iExitCode = QApplication::exec();
     } else {
         m_iExitCode = 1;
-        if (m_bUpdateRequested)
+        if (m_bUpdateRequested) {
             RunProgram(QString::fromLatin1(UPDATE_PAGE).arg(0).arg(106));
+            // The program ends next: a page that could not be opened is told first.
+            if (m_pLinkOpener)
+                m_pLinkOpener->WaitForAnswers();
+        }
     }
     pPlatform->Log("loop done");
 }

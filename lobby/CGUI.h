@@ -21,6 +21,7 @@ class QSplashScreen;
 class QWidget;
 class CChatPipeline;
 class CLobby;
+class CLinkOpener;
 class CLobbyLauncher;
 class COptions;
 class MyInstantMessenger;
@@ -167,6 +168,7 @@ private:
     bool m_bUpdateRequested = false;
     MyInstantMessenger* m_pMessenger = nullptr;
     CLobbyLauncher* m_pLauncher = nullptr;
+    CLinkOpener* m_pLinkOpener = nullptr; // the program's, while the application runs
     COptions* m_pOptions = nullptr;
     QList<CreateLobbyPluginFn> m_aLobbyPlugins;
     SoundHook m_pfnSoundHook = nullptr;

@@ -6,6 +6,7 @@
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "KeepLinksWhole.h"
 #include "WithSkinLinkColor.h"
 #include <QApplication>
 #include <QFocusEvent>
@@ -82,7 +83,8 @@ void CGameInfo::ShowAt(const QPoint& position)
     }
     if (!m_pBorder) {
         m_game = m_pLobby->GetGame(m_iGame);
-        QString sText = QStringLiteral("<qt>%1</qt>").arg(IsolatedText(CGUI::Instance()->FormatMessage(FieldText::Read(m_game.description))));
+        QString sText = QStringLiteral("<qt>%1</qt>").arg(
+            IsolatedText(KeepLinksWhole(CGUI::Instance()->FormatMessage(FieldText::Read(m_game.description)))));
         sText.replace(QLatin1String("\n"), QLatin1String("<br>"));
         GameInfoDesc->setWordWrap(true);
         // The label wraps between words only: a word no line of it holds is wrapped where

@@ -8,6 +8,7 @@
 #include "GameTitle.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "KeepLinksWhole.h"
 #include "Trace.h"
 #include <QFontMetricsF>
 #include <QtMath>
@@ -122,7 +123,7 @@ void CGameRoom::ShowTitle()
 
 void CGameRoom::UpdateSettingsText()
 {
-    QString sDescription = CGUI::Instance()->FormatMessage(FieldText::Read(m_GameDesc.description));
+    QString sDescription = KeepLinksWhole(CGUI::Instance()->FormatMessage(FieldText::Read(m_GameDesc.description)));
     sDescription.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     lblDescription->setHtml(QStringLiteral("<qt>%1</qt>").arg(sDescription));
     lblSettings->setText(QStringLiteral("<br><br><u><b><big>%1</big></b></u><br>").arg(tr("Settings"))

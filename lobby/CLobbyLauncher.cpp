@@ -8,9 +8,11 @@
 #include "IFactory.h"
 #include "INetwork.h"
 #include "IPlatform.h"
+#include "KeepLinksWhole.h"
 #include "ServiceCodes.h"
 #include "WithSkinLinkColor.h"
 #include <QCheckBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -180,7 +182,7 @@ void CLobbyLauncher::FoundLobby(const LobbyDescriptor* pLobby)
 
 void CLobbyLauncher::News(const char* pFirst, const char* pSecond, int, const char* pBody)
 {
-    QString sBody = CGUI::Instance()->FormatMessage(BoundedText(pBody, NEWS_BODY_BYTES));
+    QString sBody = KeepLinksWhole(CGUI::Instance()->FormatMessage(BoundedText(pBody, NEWS_BODY_BYTES)));
     sBody.replace(QLatin1String("\n"), QLatin1String("<br>"));
     // Headline and source are plain text from the network, never markup.
     const QString sItem = QStringLiteral("<b><u>%2</u></b> (<i>%1</i>)<br>%3<br><br><br>")
@@ -218,22 +220,27 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
     QMap<QString, bool> changedBoxes;
     for (auto it = m_autoJoinBoxes.cbegin(); it != m_autoJoinBoxes.cend(); ++it)
         changedBoxes.insert(LobbyKey(it.value()), it.key()->isChecked());
+    // The lobby the user chose stays chosen; before any choice, the last one joined.
+    const auto current = m_itemLobbies.constFind(treeWidget->currentItem());
+    const QString sChosen = current != m_itemLobbies.cend() ? LobbyKey(current.value())
+                                                             : pGUI->GetSetting("User", "LastLobby");
     m_itemLobbies.clear();
     m_autoJoinBoxes.clear();
     treeWidget->clear();
 
     const int iPerf = pGUI->GetPerfLevel();
-    const QString sLastLobby = pGUI->GetSetting("User", "LastLobby");
     QFont groupFont(QStringLiteral("Arial"), 10, QFont::Bold, false);
-    QString sPreviousGroup;
-    QTreeWidgetItem* pGroup = nullptr;
-    qint64 iTotal = 0; // the service's counts are not trusted to fit a sum in an int
+    // One row per group, wherever in the list its lobbies come.
+    QHash<QString, QTreeWidgetItem*> groups;
+    QHash<QTreeWidgetItem*, qint64> totals; // the service's counts are not trusted to fit a sum in an int
+    QTreeWidgetItem* pChosen = nullptr;
     for (const LobbyDescriptor& lobby : aLobbies) {
         const QString sGroup = FieldText::Read(lobby.group);
-        if (!pGroup || sGroup != sPreviousGroup) {
+        QTreeWidgetItem* pGroup = groups.value(sGroup);
+        if (!pGroup) {
             pGroup = new QTreeWidgetItem(treeWidget);
+            groups.insert(sGroup, pGroup);
             pGroup->setText(0, IsolatedText(sGroup));
-            iTotal = 0;
             if (iPerf != 5) {
                 const QColor color = pGUI->GetStyleColor(QStringLiteral("PlayerList"), QStringLiteral("top-level-color"));
                 const QBrush background(QPixmap(pGUI->GetThemeFolder() + QStringLiteral("blueline.png")));
@@ -246,7 +253,6 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
                 pGroup->setFont(i, groupFont);
             // Not selectable; still enabled, since Qt disables the children of a disabled row.
             pGroup->setFlags(Qt::ItemIsEnabled);
-            sPreviousGroup = sGroup;
         }
 
         QTreeWidgetItem* pRow = new QTreeWidgetItem(pGroup);
@@ -257,12 +263,13 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
             pRow->setForeground(1, color);
         }
         pRow->setText(1, QStringLiteral("%1/%2").arg(lobby.players).arg(lobby.maxPlayers));
+        qint64& iTotal = totals[pGroup];
         iTotal += qint64(lobby.players);
         pGroup->setText(1, QStringLiteral("%1").arg(iTotal));
 
         const QString sKey = LobbyKey(lobby);
-        if (sKey == sLastLobby)
-            pRow->setSelected(true);
+        if (sKey == sChosen && !pChosen)
+            pChosen = pRow;
         m_itemLobbies.insert(pRow, lobby);
 
         QCheckBox* pBox = new QCheckBox;
@@ -275,6 +282,9 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
     treeWidget->setRootIsDecorated(false);
     treeWidget->setIndentation(1);
     treeWidget->expandAll();
+    // Highlighted is current: Launch Lobby takes the row the user sees chosen.
+    if (pChosen)
+        treeWidget->setCurrentItem(pChosen);
     show();
     pPlatform->Log("SetLobbyList OUT");
 }

@@ -3,19 +3,24 @@
 #include "CChatWindow.h"
 #include "CFieldValidator.h"
 #include "GameDesc.h"
+#include "CJoinState.h"
 #include "CLobby.h"
 #include "CPlayerList.h"
 #include "Delegate.h"
+#include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "INetwork.h"
 #include "WithSkinLinkColor.h"
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +48,15 @@ void RouteBoxLinks(QMessageBox* pBox)
         if (sScheme == QLatin1String("http") || sScheme == QLatin1String("https"))
             Platform()->Open(url.toString(QUrl::FullyEncoded).toLatin1().constData());
     });
+}
+
+// The room number the box shows, 0 while its text names none: the box's value stays
+// at the last number it took while the text is being typed.
+int ShownRoom(const QSpinBox* pBox)
+{
+    bool bOk = false;
+    const int iNumber = pBox->locale().toInt(pBox->cleanText(), &bOk);
+    return bOk && iNumber >= pBox->minimum() && iNumber <= pBox->maximum() ? iNumber : 0;
 }
 
 } // namespace
@@ -107,6 +121,11 @@ void CLobby::SetupWindow()
     m_goToGameForm.setupUi(m_pGoToGameDialog);
     m_pGoToGameDialog->setWindowFlags(m_pGoToGameDialog->windowFlags() | Qt::Tool);
     connect(m_goToGameForm.qpbJoin, &QAbstractButton::clicked, this, &CLobby::procGoToGame);
+    // Join goes to the room the box shows: while its text names none, there is nothing to join.
+    // The box tells of a text it does not take yet only through its own line.
+    if (QLineEdit* pLine = m_goToGameForm.GameNum->findChild<QLineEdit*>())
+        connect(pLine, &QLineEdit::textChanged, m_goToGameForm.qpbJoin,
+                [this] { m_goToGameForm.qpbJoin->setEnabled(ShownRoom(m_goToGameForm.GameNum) > 0); });
     m_passwordForm.setupUi(m_pPasswordDialog);
     CFieldValidator::LimitTo<decltype(GameDesc::password)>(m_passwordForm.lePassword);
     m_pPasswordDialog->setWindowFlags(m_pPasswordDialog->windowFlags() | Qt::Tool);
@@ -168,22 +187,31 @@ void CLobby::mFriends()
 
 void CLobby::mQuickJoin()
 {
+    if (!m_bConnected)
+        return;
+    // A room the user can enter, as its Join button says; a password is asked for by
+    // nothing quick.
     for (int iGame = 0; iGame < GetGameRooms(); ++iGame) {
-        if (HasGame(iGame) && !GetGame(iGame).hasPassword) {
+        const CJoinState join(*this, iGame);
+        if (join.m_eKind != CJoinState::Free && join.m_bEnabled && !GetGame(iGame).hasPassword) {
             glLaunchGame(iGame);
             return;
         }
     }
+    CGUI::Instance()->DisplayError(this, false, tr("There is no open game to join."), tr("Lobby Message"));
 }
 
 void CLobby::mQuickHost()
 {
+    if (!m_bConnected)
+        return;
     for (int iGame = 0; iGame < GetGameRooms(); ++iGame) {
         if (!HasGame(iGame)) {
             glLaunchGame(iGame);
             return;
         }
     }
+    CGUI::Instance()->DisplayError(this, false, tr("There is no free room to host a game."), tr("Lobby Message"));
 }
 
 void CLobby::mGoToGame()
@@ -194,7 +222,10 @@ void CLobby::mGoToGame()
 
 void CLobby::procGoToGame()
 {
-    glLaunchGame(m_goToGameForm.GameNum->value() - 1);
+    const int iRoom = ShownRoom(m_goToGameForm.GameNum);
+    if (iRoom == 0)
+        return;
+    glLaunchGame(iRoom - 1);
     m_pGoToGameDialog->hide();
 }
 
@@ -238,8 +269,16 @@ void CLobby::mAbout()
 
 void CLobby::mTechSupport()
 {
-    // Every known lobby of that name; none known opens nothing.
-    CGUI::Instance()->FindLobby(QStringLiteral("Tech Support"), -1);
+    // Every known lobby of that name.
+    const QString sName = QStringLiteral("Tech Support");
+    const QVector<LobbyDescriptor> aKnown = CGUI::Instance()->GetKnownLobbies();
+    if (std::none_of(aKnown.cbegin(), aKnown.cend(),
+                     [&sName](const LobbyDescriptor& lobby) { return FieldText::Read(lobby.name) == sName; })) {
+        CGUI::Instance()->DisplayError(this, false, tr("The lobby list holds no Tech Support lobby just now."),
+                                       tr("Lobby Message"));
+        return;
+    }
+    CGUI::Instance()->FindLobby(sName, -1);
 }
 
 void CLobby::mHelp()

@@ -9,6 +9,7 @@
 #include "IPlatform.h"
 #include "ServiceCodes.h"
 #include "WithSkinLinkColor.h"
+#include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,11 +47,21 @@ CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags
 
     CGUI* pGUI = CGUI::Instance();
     IPlatform* pPlatform = Platform();
-    if (pPlatform->GetBool("User", "Save", false)) {
+    const bool bSaved = pPlatform->GetBool("User", "Save", false);
+    if (bSaved) {
         Username->insert(pGUI->GetUsername());
         Password->insert(pGUI->GetPassword());
         Save->setChecked(true);
     }
+    // Automatic login logs in with the saved login: it stands only with Save Login.
+    connect(Autologin, &QCheckBox::toggled, this, [this](bool bOn) {
+        if (bOn)
+            Save->setChecked(true);
+    });
+    connect(Save, &QCheckBox::toggled, this, [this](bool bOn) {
+        if (!bOn)
+            Autologin->setChecked(false);
+    });
 
     ApplySkinLabelColors(this);
     // The skin may offer a link colour; the platform's dark blue is hard to read on dark skins.
@@ -67,10 +78,11 @@ CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags
     connect(Exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pTimer, &QTimer::timeout, this, &CLogin::procLoginTimer);
 
-    if (pPlatform->GetBool("User", "AutoLogin", false)) {
+    if (bSaved && pPlatform->GetBool("User", "AutoLogin", false)) {
         Autologin->setChecked(true);
         m_bAutoLogin = 1;
-        if (pGUI->IsAutoLoginAllowed())
+        // With nothing saved to log in with, an attempt could only fail.
+        if (pGUI->IsAutoLoginAllowed() && !Username->text().isEmpty() && !Password->text().isEmpty())
             Login->click();
     }
 }
@@ -200,7 +212,7 @@ void CLogin::LobbyListError(int iCode)
         pGUI->DisplayError(this, false,
             tr("Incorrect Username or Password. Note: Both fields are case-sensitive.\n\nError Code: %1").arg(sCode),
             sTitle);
-        if (m_bAutoLogin)
+        if (m_bAutoLogin || Autologin->isChecked())
             pPlatform->SetBool("User", "AutoLogin", false);
         break;
     case ERR_BadVersion: {
@@ -219,7 +231,7 @@ void CLogin::LobbyListError(int iCode)
     case ERR_AccountBanned:
         pGUI->DisplayError(this, false,
             tr("This account is either permanently or temporarily banned.\n\nError Code: %1").arg(sCode), sTitle);
-        if (m_bAutoLogin)
+        if (m_bAutoLogin || Autologin->isChecked())
             pPlatform->SetBool("User", "AutoLogin", false);
         break;
     case ERR_AddressBanned:
@@ -227,7 +239,7 @@ void CLogin::LobbyListError(int iCode)
             tr("Your IP address is permanently banned. You may request an unban 24 hours from the time that you "
                "were banned.\n\nError Code: %1").arg(sCode),
             sTitle);
-        if (m_bAutoLogin)
+        if (m_bAutoLogin || Autologin->isChecked())
             pPlatform->SetBool("User", "AutoLogin", false);
         break;
     default:

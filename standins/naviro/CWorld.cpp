@@ -61,6 +61,10 @@ crowd count=10 rooms=2
 # No game on this computer: people meet and talk.
 lobby name="Kavo Lounge" group="Community" gid=lounge mode=2 max=300 rooms=10 perroom=8
 crowd count=12 rooms=2
+# Where the Help menu's Tech Support leads: staff answer questions.
+lobby name="Tech Support" group="Community" gid=lounge mode=2 max=100 rooms=4 perroom=8
+player name=Helper_Hana access=2 flag=nz nation="New Zealand" note="Ask me anything" quiet=1
+crowd count=9
 # A game played in the web browser.
 lobby name="Web Arcade" group="Web Games" gid=webarc mode=3 url="http://www.kavoria.example/arcade/play?nick=%nick%" max=200 rooms=12 perroom=4
 crowd count=11 rooms=3

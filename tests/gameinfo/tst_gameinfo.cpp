@@ -70,7 +70,8 @@ QString ShownText(CGameInfo* pInfo)
 {
     QTextDocument document;
     document.setHtml(pInfo->GameInfoDesc->text());
-    return document.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n')).remove(QChar(0x200B));
+    // Neither the breaks in long words nor the joiners that keep links whole show.
+    return document.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n')).remove(QChar(0x200B)).remove(QChar(0x2060));
 }
 
 } // namespace

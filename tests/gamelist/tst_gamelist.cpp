@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -449,7 +450,11 @@ private slots:
         if (enter) {
             QVERIFY2(aMade.first().startsWith(QStringLiteral("Lobby.CreateIGRNetwork game=10 password=")), qPrintable(aMade.first()));
             QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password"));
-            QCOMPARE(pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->text(), passed);
+            QLineEdit* pEdit = pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"));
+            QCOMPARE(pEdit->text(), passed);
+            // Nobody beside the user reads it off the screen.
+            QCOMPARE(pEdit->displayText(), QString(passed.size(), QChar(pEdit->style()->styleHint(
+                                                                     QStyle::SH_LineEdit_PasswordCharacter, nullptr, pEdit))));
             QVERIFY(pPrompt->windowFlags().testFlag(Qt::Tool));
             pLobby->GetGameRoom()->LobbyClose();
         }
@@ -523,6 +528,60 @@ private slots:
         QCOMPARE(pLobby->GetGameRow(99)->GetSortKey(), QStringLiteral("EHost100"));
     }
 
+    // Quick Join takes the first room the user can enter, as its Join button says: not
+    // full, not locked, clan only for the user's clan alone, running only where the lobby
+    // lets players into running games; with none, and Quick Host with no free room, it
+    // says so.
+    void quickActionsTakeWhatTheUserCanEnter_data()
+    {
+        QTest::addColumn<bool>("ladder");
+        QTest::addColumn<QStringList>("leaving"); // hosts whose rooms close first
+        QTest::addColumn<bool>("host");
+        QTest::addColumn<int>("room");
+        const QStringList past = {QStringLiteral("lobby exit Cid")};
+        const QStringList none = {QStringLiteral("lobby exit Cid"), QStringLiteral("lobby exit Ann"),
+                                  QStringLiteral("lobby exit Jon")};
+        QTest::newRow("open room") << false << QStringList() << false << 0;
+        QTest::newRow("past full and running to the own clan") << false << past << false << 3;
+        QTest::newRow("past other clans to a seat left")
+            << false << QStringList({QStringLiteral("lobby exit Cid"), QStringLiteral("lobby exit Ann")}) << false << 8;
+        QTest::newRow("full, locked, running and other clans only") << false << none << false << -1;
+        QTest::newRow("running where the lobby lets players in") << true << past << false << 2;
+        QTest::newRow("host in the first free room") << false << QStringList() << true << 6;
+        QTest::newRow("host with no free room")
+            << false << QStringList({QStringLiteral("lobby host Mia 6"), QStringLiteral("lobby host Ned 7"),
+                                     QStringLiteral("lobby join name=Oz quiet=1"), QStringLiteral("lobby host Oz 11")})
+            << true << -1;
+    }
+    void quickActionsTakeWhatTheUserCanEnter()
+    {
+        QFETCH(bool, ladder);
+        QFETCH(QStringList, leaving);
+        QFETCH(bool, host);
+        QFETCH(int, room);
+        CLobby* pLobby = OpenConnected(ladder ? Ladder() : RoomOne());
+        Inject(leaving);
+        if (host)
+            pLobby->mQuickHost();
+        else
+            pLobby->mQuickJoin();
+        Tick();
+        QCOMPARE(pLobby->GetGameRoom() ? pLobby->GetGameRoom()->GetGameId() : -1, room);
+        const QList<QMessageBox*> aBoxes = VisibleBoxes();
+        QCOMPARE(aBoxes.size(), room == -1 ? 1 : 0);
+        if (room == -1) {
+            QCOMPARE(aBoxes.first()->text(), host ? QStringLiteral("There is no free room to host a game.")
+                                                  : QStringLiteral("There is no open game to join."));
+            QCOMPARE(aBoxes.first()->windowTitle(), QStringLiteral("Lobby Message"));
+            CloseBoxes();
+        }
+        if (CGameRoom* pRoom = pLobby->GetGameRoom()) {
+            // The service let the user in: the pick was a room he can enter.
+            QVERIFY(pRoom->IsJoined());
+            pRoom->LobbyClose();
+        }
+    }
+
     void quickJoinAndQuickHost_data()
     {
         QTest::addColumn<QString>("rooms");
@@ -554,6 +613,8 @@ private slots:
         else
             pLobby->mQuickJoin();
         QCOMPARE(pLobby->GetGameRoom() ? pLobby->GetGameRoom()->GetGameId() : -1, room);
+        QCOMPARE(VisibleBoxes().size(), room == -1 ? 1 : 0);
+        CloseBoxes();
         if (CGameRoom* pRoom = pLobby->GetGameRoom())
             pRoom->LobbyClose();
     }

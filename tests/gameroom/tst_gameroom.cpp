@@ -186,7 +186,8 @@ private:
         return pLobby->GetGameRoom();
     }
     int Id(CLobby* pLobby, const char* pName) { return pLobby->FindPlayerId(QString::fromUtf8(pName)); }
-    static QString Plain(QTextEdit* pView) { return pView->toPlainText(); }
+    // The word joiners that keep a link whole show nothing.
+    static QString Plain(QTextEdit* pView) { return pView->toPlainText().remove(QChar(0x2060)); }
     int LogMark() { return int(m_env.ReadLog().size()); }
     QString LogSince(int iMark) { return m_env.ReadLog().mid(iMark); }
 

@@ -35,7 +35,7 @@ QStringList Names(const QVector<QPair<LobbyDescriptor, int>>& aRequests)
 {
     QStringList aNames;
     for (const auto& request : aRequests)
-        aNames << QStringLiteral("%1@%2").arg(FieldText::Read(request.first.name)).arg(request.second);
+        aNames << QStringLiteral("%1@%2").arg(FieldText::Read(request.first.name), QString::number(request.second));
     return aNames;
 }
 
@@ -144,19 +144,41 @@ private slots:
         QVERIFY(CGUI::Instance()->GetJoinRequests().isEmpty());
     }
 
-    void groupComingAgainGetsSecondRow()
+    // A game whose lobbies the service lists apart still has one group row, with the
+    // population of all its lobbies; groups keep the order of their first lobby.
+    void oneRowPerGroup_data()
     {
-        LoadWorld(QStringLiteral("logindelay 100\nsimulate 0\n"
-                                 "lobby name=a1 group=A\nlobby name=b1 group=B\nlobby name=a2 group=A\n"
-                                 "lobby name=x group=\"\"\n"));
+        QTest::addColumn<QString>("lobbies");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("apart") << "lobby name=a1 group=A\ncrowd count=1\nlobby name=b1 group=B\n"
+                                  "lobby name=a2 group=A\ncrowd count=2\nlobby name=x group=\"\"\n"
+                               << QStringList({"A=3:a1,a2", "B=0:b1", "=0:x"});
+        QTest::newRow("names differ in case and blanks") << "lobby name=a1 group=A\nlobby name=a2 group=a\n"
+                                                            "lobby name=a3 group=\"A \"\nlobby name=a4 group=A\n"
+                                                         << QStringList({"A=0:a1,a4", "a=0:a2", "A =0:a3"});
+        QTest::newRow("non-ASCII") << QStringLiteral("lobby name=l1 group=\"J\u00fcgos\u5f20\"\nlobby name=l2 group=Z\n"
+                                                     "lobby name=l3 group=\"J\u00fcgos\u5f20\"\n")
+                                   << QStringList({QStringLiteral("J\u00fcgos\u5f20=0:l1,l3"), "Z=0:l2"});
+        QTest::newRow("hostile") << QStringLiteral("lobby name=h1 group=\"<b>%1&\\\"'\u202E\"\nlobby name=h2 group=Z\n"
+                                                   "lobby name=h3 group=\"<b>%1&\\\"'\u202E\"\n")
+                                 << QStringList({QStringLiteral("<b>%1&\"'\u202E=0:h1,h3"), "Z=0:h2"});
+    }
+    void oneRowPerGroup()
+    {
+        QFETCH(QString, lobbies);
+        QFETCH(QStringList, groups);
+        LoadWorld(QStringLiteral("logindelay 100\nsimulate 0\n") + lobbies);
         QPointer<CLobbyLauncher> pLauncher = OpenLauncher(false);
         QTreeWidget* pTree = pLauncher->treeWidget;
-        QCOMPARE(pTree->topLevelItemCount(), 4);
         QStringList aGroups;
-        for (int i = 0; i < pTree->topLevelItemCount(); ++i)
-            aGroups << pTree->topLevelItem(i)->text(0) + QLatin1Char(':') + pTree->topLevelItem(i)->child(0)->text(0);
-        QCOMPARE(aGroups, QStringList({QStringLiteral("A:a1"), QStringLiteral("B:b1"), QStringLiteral("A:a2"),
-                                       QStringLiteral(":x")}));
+        for (int i = 0; i < pTree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* pGroup = pTree->topLevelItem(i);
+            QStringList aRows;
+            for (int j = 0; j < pGroup->childCount(); ++j)
+                aRows << pGroup->child(j)->text(0);
+            aGroups << pGroup->text(0) + QLatin1Char('=') + pGroup->text(1) + QLatin1Char(':') + aRows.join(u',');
+        }
+        QCOMPARE(aGroups, groups);
     }
 
     void emptyListJoinsNothing()
@@ -235,16 +257,63 @@ private slots:
         QCOMPARE(Platform()->GetBool("User", "Cards-Ranked", false), true);
     }
 
+    // The lobby shown chosen is the one Launch Lobby joins: at first the last one joined,
+    // after a repeated list the one the user chose.
+    void chosenLobbyIsCurrent_data()
+    {
+        QTest::addColumn<QString>("lobbies");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("chosen"); // chosen by the user before the list comes again
+        QTest::addColumn<QString>("joined"); // empty: Launch asks for a choice
+        QTest::newRow("last lobby") << QString() << "Cards-Ranked" << QString() << "Ranked";
+        QTest::newRow("no last lobby") << QString() << QString() << QString() << QString();
+        QTest::newRow("last lobby gone") << QString() << "Cards-Gone" << QString() << QString();
+        QTest::newRow("chosen before a repeated list") << QString() << "Cards-Ranked" << "Parlor" << "Parlor";
+        QTest::newRow("non-ASCII") << QStringLiteral("lobby name=\"S\u00e4al\u5f20\" group=\"K\u00e4rten\"\n")
+                                   << QStringLiteral("K\u00e4rten-S\u00e4al\u5f20") << QString()
+                                   << QStringLiteral("S\u00e4al\u5f20");
+        QTest::newRow("hostile") << QStringLiteral("lobby name=\"<b>%1&\\\"'\u202E\" group=\"<i>%2\"\n")
+                                 << QStringLiteral("<i>%2-<b>%1&\"'\u202E") << QString()
+                                 << QStringLiteral("<b>%1&\"'\u202E");
+    }
+    void chosenLobbyIsCurrent()
+    {
+        QFETCH(QString, lobbies);
+        QFETCH(QString, last);
+        QFETCH(QString, chosen);
+        QFETCH(QString, joined);
+        LoadWorld(WORLD + lobbies);
+        Platform()->SetBool("User", "AutoHideLauncher", false);
+        if (!last.isEmpty())
+            Platform()->SetString("User", "LastLobby", last);
+        QPointer<CLobbyLauncher> pLauncher = OpenLauncher(false);
+        QTreeWidget* pTree = pLauncher->treeWidget;
+        if (!chosen.isEmpty()) {
+            pTree->setCurrentItem(Row(pLauncher, chosen));
+            QString sError;
+            QVERIFY2(NaviroControl::Inject(QStringLiteral("list event 1"), &sError), qPrintable(sError));
+            pLauncher->procTimer();
+        }
+        const QList<QTreeWidgetItem*> aSelected = pTree->selectedItems();
+        QCOMPARE(aSelected.size(), joined.isEmpty() ? 0 : 1);
+        if (!joined.isEmpty())
+            QCOMPARE(pTree->currentItem(), aSelected.first());
+        pLauncher->Launch->click();
+        if (joined.isEmpty()) {
+            QCOMPARE(VisibleBoxes().size(), 1);
+            QCOMPARE(VisibleBoxes().first()->text(), QStringLiteral("You must select a lobby to join."));
+            QVERIFY(CGUI::Instance()->GetJoinRequests().isEmpty());
+        } else {
+            QCOMPARE(VisibleBoxes().size(), 0);
+            QCOMPARE(Names(CGUI::Instance()->GetJoinRequests()), QStringList({joined + QStringLiteral("@-1")}));
+        }
+    }
+
     void launchByHand()
     {
         Platform()->SetBool("User", "AutoHideLauncher", false);
-        Platform()->SetString("User", "LastLobby", "Cards-Ranked");
         QPointer<CLobbyLauncher> pLauncher = OpenLauncher(false);
         QTreeWidget* pTree = pLauncher->treeWidget;
-        QTreeWidgetItem* pRanked = Row(pLauncher, QStringLiteral("Ranked"));
-        QVERIFY(pRanked->isSelected());
-        // The highlighted row is not the current one: Launch at once asks for a choice.
-        QVERIFY(pTree->currentItem() != pRanked);
         pTree->setCurrentItem(nullptr);
         pLauncher->Launch->click();
         QCOMPARE(VisibleBoxes().size(), 1);

@@ -5,8 +5,12 @@
 #include "CLobbyLauncher.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
+#include "KeepLinksWhole.h"
 #include "NaviroControl.h"
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
@@ -14,6 +18,9 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextLayout>
+#include <QUrl>
+#include <QFontMetricsF>
 
 namespace {
 
@@ -144,6 +151,77 @@ private slots:
         if (sWrong.isEmpty())
             sWrong = BidiOrder::CheckDocument(m_pLauncher->lblNews->document(), QStringLiteral("after words"));
         QVERIFY2(sWrong.isEmpty(), qPrintable(sWrong));
+    }
+
+    // A link moves to the next line whole where the line it starts on cannot hold it,
+    // at every width of the pane; the address and the text shown stay as they were.
+    void linkIsNeverBrokenInside_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("after the scheme") << QByteArray("Sign up at http://www.kavoria.example/cup before Friday")
+                                          << "http://www.kavoria.example/cup" << "http://www.kavoria.example/cup";
+        QTest::newRow("without scheme") << QByteArray("results at www.kavoria.example/cup-2026/table?a=b&c=d now")
+                                        << "http://www.kavoria.example/cup-2026/table?a=b&c=d"
+                                        << "http://www.kavoria.example/cup-2026/table?a=b&c=d";
+        QTest::newRow("non-ASCII") << QByteArray("f\xc3\xbcr http://www.kavoria.example/gr\xc3\xbc\xc3\x9f-e/\xe5\xbc\xa0 :)")
+                                   << QStringLiteral("http://www.kavoria.example/gr\u00fc\u00df-e/\u5f20")
+                                   << "http://www.kavoria.example/gr%C3%BC%C3%9F-e/%E5%BC%A0";
+        QTest::newRow("hostile") << QByteArray("see http://x.example/a-b/%1/<b>&\"q\"/\xe2\x80\xae/c-d end")
+                                 << QStringLiteral("http://x.example/a-b/%1/<b>&\"q\"/\u202E/c-d")
+                                 << "http://x.example/a-b/%251/%3Cb%3E&%22q%22/%E2%80%AE/c-d";
+    }
+    void linkIsNeverBrokenInside()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, link);
+        QFETCH(QString, address);
+        m_pLauncher->News("Src", "Head", 0, body.constData());
+        QTextDocument* pDoc = m_pLauncher->lblNews->document();
+        QString sShown;
+        QTextBlock linkBlock;
+        int iStart = -1;
+        for (QTextBlock block = pDoc->begin(); block.isValid() && iStart < 0; block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().isAnchor()) {
+                    QCOMPARE(QUrl(it.fragment().charFormat().anchorHref()).toString(QUrl::FullyEncoded), address);
+                    sShown = it.fragment().text();
+                    linkBlock = block;
+                    iStart = it.fragment().position() - block.position();
+                    break;
+                }
+            }
+        }
+        QVERIFY(iStart >= 0);
+        const int iEnd = iStart + int(sShown.size()) - 1;
+        QCOMPARE(sShown.remove(QChar(0x2060)), link);
+        const QFontMetricsF metrics(linkBlock.charFormat().font());
+        const qreal rLink = metrics.horizontalAdvance(link);
+        int iWhole = 0;
+        for (int iWidth = 60; iWidth <= 600; iWidth += 3) {
+            pDoc->setTextWidth(iWidth);
+            pDoc->documentLayout()->documentSize();
+            QTextLayout* pLayout = linkBlock.layout();
+            const int iFirst = pLayout->lineForTextPosition(iStart).lineNumber();
+            const int iLast = pLayout->lineForTextPosition(iEnd).lineNumber();
+            // Only a link longer than a whole line may go on over two.
+            if (rLink + 8 < iWidth - 2 * pDoc->documentMargin()) {
+                QVERIFY2(iFirst == iLast, qPrintable(QStringLiteral("broken at width %1").arg(iWidth)));
+                ++iWhole;
+            }
+        }
+        QVERIFY(iWhole > 10);
+
+        // A copy of it is the address as it reads, with nothing hidden inside.
+        QObject owner;
+        KeepJoinersOffTheClipboard(&owner);
+        QApplication::setActiveWindow(m_pLauncher);
+        QVERIFY(QTest::qWaitForWindowActive(m_pLauncher));
+        m_pLauncher->lblNews->selectAll();
+        m_pLauncher->lblNews->copy();
+        QVERIFY2(QGuiApplication::clipboard()->text().contains(link), qPrintable(QGuiApplication::clipboard()->text()));
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->html().contains(QChar(0x2060)));
     }
 
     void itemsFollowOneAnother()

@@ -7,6 +7,7 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CLobbyLauncher.h"
+#include "CLinkOpener.h"
 #include "CLogin.h"
 #include "CTestEnvironment.h"
 #include "CUrlRecorder.h"
@@ -25,6 +26,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyleFactory>
 #include <QTest>
@@ -265,6 +268,10 @@ private slots:
             Inject(QStringLiteral("lobby host ") + sHost);
         pLobby->mQuickJoin();
         QCOMPARE(OpenRoom(pLobby), room);
+        QCOMPARE(VisibleBoxes().size(), room == -1 ? 1 : 0);
+        if (room == -1)
+            QCOMPARE(VisibleBoxes().first()->text(), QStringLiteral("There is no open game to join."));
+        CloseBoxes();
         // No prompt for a password came up.
         QVERIFY(!pLobby->findChild<QDialog*>(QStringLiteral("Password"))
                 || !pLobby->findChild<QDialog*>(QStringLiteral("Password"))->isVisible());
@@ -287,18 +294,36 @@ private slots:
             Inject(QStringLiteral("lobby host ") + sHost);
         pLobby->mQuickHost();
         QCOMPARE(OpenRoom(pLobby), room);
+        QCOMPARE(VisibleBoxes().size(), room == -1 ? 1 : 0);
+        if (room == -1)
+            QCOMPARE(VisibleBoxes().first()->text(), QStringLiteral("There is no free room to host a game."));
+        CloseBoxes();
     }
 
+    // The number typed is the room joined, exactly as the box shows it; the box takes
+    // 1 to the lobby's count of rooms only, and a text that names no room joins nothing.
     void goToGame_data()
     {
-        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter"); // Return in the box, else a click on Join
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("room");
-        QTest::newRow("first") << 1 << 0;
-        QTest::newRow("last room") << 4 << 3;
+        QTest::newRow("first") << "1" << false << "Game 1" << 0;
+        QTest::newRow("last room") << "4" << false << "Game 4" << 3;
+        QTest::newRow("last room by Return") << "4" << true << "Game 4" << 3;
+        QTest::newRow("zero") << "0" << false << "Game 0" << -1;
+        QTest::newRow("zero by Return") << "0" << true << "Game 0" << -1;
+        QTest::newRow("past the count") << "30" << false << "Game 3" << 2;
+        QTest::newRow("nothing") << "" << false << "Game " << -1;
+        QTest::newRow("nothing by Return") << "" << true << "Game " << -1;
+        QTest::newRow("non-ASCII digits") << QStringLiteral("\u0662\u00b2") << false << "Game " << -1;
+        QTest::newRow("hostile") << "<b>%1&\"" << false << "Game 1" << 0;
     }
     void goToGame()
     {
-        QFETCH(int, number);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(QString, shown);
         QFETCH(int, room);
         CLobby* pLobby = OpenConnected(CardsOf(4));
         pLobby->actionGo_To_Game->trigger();
@@ -306,10 +331,30 @@ private slots:
         QVERIFY(pDialog && pDialog->isVisible());
         QCOMPARE(pDialog->windowTitle(), QStringLiteral("Go To Game"));
         QVERIFY(pDialog->windowFlags() & Qt::Tool);
-        pDialog->findChild<QSpinBox*>(QStringLiteral("GameNum"))->setValue(number);
-        pDialog->findChild<QPushButton*>(QStringLiteral("qpbJoin"))->click();
-        QVERIFY(!pDialog->isVisible());
+        QApplication::setActiveWindow(pDialog);
+        QVERIFY(QTest::qWaitForWindowActive(pDialog));
+        QSpinBox* pNumber = pDialog->findChild<QSpinBox*>(QStringLiteral("GameNum"));
+        QPushButton* pJoin = pDialog->findChild<QPushButton*>(QStringLiteral("qpbJoin"));
+        pNumber->setFocus();
+        pNumber->selectAll();
+        QTest::keyClick(pNumber, Qt::Key_Backspace);
+        for (QChar c : typed) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(pNumber, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, pNumber, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(pNumber->text(), shown);
+        QCOMPARE(pJoin->isEnabled(), room >= 0);
+        if (enter)
+            QTest::keyClick(pNumber, Qt::Key_Return);
+        else
+            QTest::mouseClick(pJoin, Qt::LeftButton);
         QCOMPARE(OpenRoom(pLobby), room);
+        // The box never says one room while another is joined.
+        if (room >= 0)
+            QCOMPARE(pNumber->text(), QStringLiteral("Game %1").arg(room + 1));
+        QCOMPARE(pDialog->isVisible(), room < 0);
         // Hidden, not gone: the next jump uses the same dialog.
         pLobby->mGoToGame();
         QCOMPARE(pLobby->findChild<QDialog*>(QStringLiteral("GoToGame")), pDialog);
@@ -373,6 +418,10 @@ private slots:
         QTest::newRow("none") << QStringList({"Cards"}) << 0;
         QTest::newRow("nearly") << QStringList({"tech support", "Tech Support ", "Tech  Support"}) << 0;
         QTest::newRow("nothing known") << QStringList() << 0;
+        QTest::newRow("non-ASCII") << QStringList({QStringLiteral("Tech Supp\u00f6rt"), QStringLiteral("Tech\u00a0Support")})
+                                   << 0;
+        QTest::newRow("hostile") << QStringList({"<b>Tech Support</b>", "Tech Support%1", QStringLiteral("Tech Support\u202E")})
+                                 << 0;
     }
     void techSupport()
     {
@@ -391,6 +440,15 @@ private slots:
             QCOMPARE(FieldText::Read(join.first.name), QStringLiteral("Tech Support"));
             QCOMPARE(join.second, -1);
         }
+        // A missing lobby is told, not passed over in silence.
+        const QList<QMessageBox*> aBoxes = VisibleBoxes();
+        QCOMPARE(aBoxes.size(), joined == 0 ? 1 : 0);
+        if (joined == 0) {
+            QCOMPARE(aBoxes.first()->text(), QStringLiteral("The lobby list holds no Tech Support lobby just now."));
+            QCOMPARE(aBoxes.first()->windowTitle(), QStringLiteral("Lobby Message"));
+            QCOMPARE(aBoxes.first()->parentWidget(), pLobby);
+        }
+        CloseBoxes();
     }
 
     void aboutBox()
@@ -526,6 +584,74 @@ private slots:
                });
         QVERIFY(bRouted);
         QCOMPARE(m_urls.m_aOpened, opened);
+    }
+
+    // An address the desktop cannot open (no opener, or no program for it) is told,
+    // whichever window's link it was, with the address to copy; one it opens is not.
+    void linksNobodyOpensAreTold_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("via");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("shown"); // empty: opened, nothing told
+        const QString sFaq = QStringLiteral("http://www.kavoria.net/faq");
+        QTest::newRow("opened") << "true" << "desktop" << sFaq << QString();
+        QTest::newRow("no program for it") << "false" << "desktop" << sFaq << sFaq;
+        QTest::newRow("no opener") << "/nonexistent/xdg-open" << "desktop" << sFaq << sFaq;
+        QTest::newRow("help contents") << "false" << "help" << sFaq << sFaq;
+        QTest::newRow("forgot password") << "false" << "login" << QString()
+                                         << "https://www.kavoria.net/user/password";
+        QTest::newRow("a document") << "false" << "desktop" << "file:///tmp/no%20such%20doc.txt"
+                                    << "/tmp/no such doc.txt";
+        QTest::newRow("non-ASCII") << "false" << "desktop" << QStringLiteral("http://www.kavoria.example/gr\u00fc\u00dfe")
+                                   << "http://www.kavoria.example/gr%C3%BC%C3%9Fe";
+        QTest::newRow("hostile") << "false" << "desktop"
+                                 << QStringLiteral("http://x.example/%251?a=<b>&q=\"'\u202E")
+                                 << "http://x.example/%251?a=%3Cb%3E&q=%22'%E2%80%AE";
+    }
+    void linksNobodyOpensAreTold()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, via);
+        QFETCH(QString, link);
+        QFETCH(QString, shown);
+        const auto restore = qScopeGuard([this] {
+            for (const char* pScheme : SCHEMES)
+                QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &m_urls, "open");
+        });
+        CLinkOpener opener(program);
+        opener.Install();
+        QSignalSpy settled(&opener, &CLinkOpener::settled);
+        if (via == QLatin1String("help")) {
+            CLobby* pLobby = Join(CardsOf(4));
+            RunBox([&] { pLobby->mHelp(); }, [&](QMessageBox* pBox) {
+                emit pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->linkActivated(link);
+            });
+        } else if (via == QLatin1String("login")) {
+            CLogin login;
+            login.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&login));
+            const QRect text = login.lostpass->contentsRect();
+            QTest::mouseClick(login.lostpass, Qt::LeftButton, {}, QPoint(text.left() + 6, text.center().y()));
+        } else {
+            QVERIFY(QDesktopServices::openUrl(QUrl(link)));
+        }
+        QVERIFY(settled.wait(20000));
+        QVERIFY(m_urls.m_aOpened.isEmpty());
+        const QList<QMessageBox*> aBoxes = VisibleBoxes();
+        QCOMPARE(aBoxes.size(), shown.isEmpty() ? 0 : 1);
+        if (!shown.isEmpty()) {
+            QMessageBox* pBox = aBoxes.first();
+            QCOMPARE(pBox->windowTitle(), QStringLiteral("Link Not Opened"));
+            QCOMPARE(pBox->text(), QStringLiteral("No program on this computer could open this address:\n\n%1\n\n"
+                                                  "Copy it into a web browser to open it.").arg(shown));
+            QCOMPARE(pBox->textFormat(), Qt::PlainText);
+            QVERIFY(pBox->textInteractionFlags() & Qt::TextSelectableByMouse);
+            QVERIFY(pBox->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+            QVERIFY(m_env.ReadLog().contains(QStringLiteral("Link not opened: no program took ")));
+        }
+        CloseBoxes();
+        opener.WaitForAnswers(); // nothing left to wait for
     }
 
     // A window closed while its about box is up goes once the box is done.

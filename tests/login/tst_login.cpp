@@ -195,6 +195,35 @@ private slots:
         QCOMPARE(finished.first().first().toInt(), 1);
     }
 
+    // Credentials refused while Auto Login is ticked, by hand this time: the next start
+    // does not try them again on its own.
+    void refusalWithAutoLoginTickedByHand_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("stopsAutoLogin");
+        QTest::newRow("wrong password") << int(ERR_BadPassword) << true;
+        QTest::newRow("account banned") << int(ERR_AccountBanned) << true;
+        QTest::newRow("address banned") << int(ERR_AddressBanned) << true;
+        QTest::newRow("service") << int(ERR_Service) << false;
+    }
+    void refusalWithAutoLoginTickedByHand()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, stopsAutoLogin);
+        QPointer<CLogin> pLogin = new CLogin;
+        pLogin->show();
+        pLogin->Username->setText(QStringLiteral("bob"));
+        pLogin->Password->setText(QStringLiteral("wrong"));
+        pLogin->Autologin->click();
+        pLogin->Login->click();
+        QCOMPARE(Platform()->GetBool("User", "AutoLogin", false), true);
+        FakeNetwork().Last()->Queue([code](ILobbyListGUI* p) { p->LobbyListError(code); });
+        pLogin->procLoginTimer();
+        pLogin->procLoginTimer();
+        QCOMPARE(Platform()->GetBool("User", "AutoLogin", true), !stopsAutoLogin);
+        CloseBoxes();
+    }
+
     void returnRetriesAfterFailedAttempt_data()
     {
         QTest::addColumn<QString>("focus");
@@ -371,6 +400,90 @@ private slots:
         }
         delete pLogin; // leaving during the attempt releases the connection
         QCOMPARE(FakeNetwork().m_aOpen.size(), 0);
+        CGUI::Instance()->Logout(true);
+    }
+
+    // A start logs in by itself only with a saved login to log in with; Auto Login
+    // stands only with Save Login.
+    void startFromStoredSettings_data()
+    {
+        QTest::addColumn<bool>("autoLogin");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("tries");
+        QTest::newRow("auto login alone") << true << false << "bob" << QString() << false;
+        QTest::newRow("auto login alone, nothing stored") << true << false << QString() << QString() << false;
+        QTest::newRow("auto login alone, password left") << true << false << "bob" << "secret" << false;
+        QTest::newRow("saved") << true << true << "bob" << "secret" << true;
+        QTest::newRow("saved without password") << true << true << "bob" << QString() << false;
+        QTest::newRow("saved without name") << true << true << QString() << "secret" << false;
+        QTest::newRow("save login alone") << false << true << "bob" << "secret" << false;
+        QTest::newRow("non-ASCII") << true << true << QStringLiteral("J\u00fcrgen\u5f20") << QStringLiteral("p\u00e4ss") << true;
+        QTest::newRow("hostile") << true << true << QStringLiteral("<b>\"%1\" & 'x'\u202E") << QStringLiteral("%1&<i>") << true;
+    }
+    void startFromStoredSettings()
+    {
+        QFETCH(bool, autoLogin);
+        QFETCH(bool, save);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, tries);
+        Platform()->SetBool("User", "AutoLogin", autoLogin);
+        Platform()->SetBool("User", "Save", save);
+        Platform()->SetString("User", "username", user.toLocal8Bit().constData());
+        Platform()->SetString("User", "password", password.toLocal8Bit().constData());
+        LoadStoredCredentials();
+        const int iCreated = FakeNetwork().m_iCreated;
+        QPointer<CLogin> pLogin = new CLogin;
+        QCOMPARE(FakeNetwork().m_iCreated - iCreated, tries ? 1 : 0);
+        QCOMPARE(pLogin->Login->isEnabled(), !tries);
+        QCOMPARE(pLogin->Save->isChecked(), save);
+        QCOMPARE(pLogin->Autologin->isChecked(), autoLogin && save);
+        QCOMPARE(pLogin->Username->text(), save ? user : QString());
+        if (tries) {
+            QCOMPARE(FakeNetwork().Last()->m_sUser, user);
+            QCOMPARE(FakeNetwork().Last()->m_sPassword, password);
+        }
+        // What was stored is still there, whatever the start did.
+        QCOMPARE(Setting("username"), user);
+        QCOMPARE(Platform()->GetBool("User", "AutoLogin", !autoLogin), autoLogin);
+        delete pLogin;
+    }
+
+    void autoLoginGoesWithSaveLogin_data()
+    {
+        QTest::addColumn<bool>("stored");  // both ticked at the start
+        QTest::addColumn<QString>("clicks"); // A: Auto Login, S: Save Login
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("autoLogin");
+        QTest::newRow("auto login ticks save") << false << "A" << true << true;
+        QTest::newRow("save alone") << false << "S" << true << false;
+        QTest::newRow("unticking save unticks auto login") << true << "S" << false << false;
+        QTest::newRow("unticking auto login keeps save") << true << "A" << true << false;
+        QTest::newRow("save back on leaves auto login off") << true << "SS" << true << false;
+    }
+    void autoLoginGoesWithSaveLogin()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QString, clicks);
+        QFETCH(bool, save);
+        QFETCH(bool, autoLogin);
+        Platform()->SetBool("User", "Save", stored);
+        Platform()->SetBool("User", "AutoLogin", stored);
+        CGUI::Instance()->Logout(false); // no attempt of its own: only the boxes count
+        CLogin login;
+        login.show();
+        QCOMPARE(login.Autologin->isChecked(), stored);
+        for (QChar c : clicks)
+            (c == u'A' ? login.Autologin : login.Save)->click();
+        QCOMPARE(login.Save->isChecked(), save);
+        QCOMPARE(login.Autologin->isChecked(), autoLogin);
+        login.Username->setText(QStringLiteral("bob"));
+        login.Password->setText(QStringLiteral("secret"));
+        login.Login->click();
+        QCOMPARE(Platform()->GetBool("User", "Save", !save), save);
+        QCOMPARE(Platform()->GetBool("User", "AutoLogin", !autoLogin), autoLogin);
         CGUI::Instance()->Logout(true);
     }
 

@@ -60,6 +60,8 @@ void TestNaviroCli::wholeSessionRepeats()
     // The lobby list by group, with news.
     QVERIFY(has("list.FoundLobby group=\"Card Games\" name=\"Euchre Parlor\".* gid=euchre mode=1$"));
     QVERIFY(has("list.FoundLobby group=\"Strategy\" name=\"Fortress Front\".* anticheat=1"));
+    // Where the Help menu's Tech Support leads.
+    QVERIFY(has("list.FoundLobby group=\"Community\" name=\"Tech Support\""));
     QVERIFY(has("list.News \"Welcome to Kavoria\""));
     // A joined lobby with its players, rooms and chat, the user's own line echoed.
     QVERIFY(has("lobby.NetworkEvent 2 0 \\(refresh end\\)$"));

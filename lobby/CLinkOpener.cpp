@@ -1,0 +1,127 @@
+#include "CLinkOpener.h"
+#include "CGUI.h"
+#include "IFactory.h"
+#include "IPlatform.h"
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const char* const SCHEMES[] = {"http", "https", "file"};
+// An opener still busy after this has found a program: a browser it started may keep
+// it running for as long as the browser is open.
+constexpr int ANSWER_MS = 5000;
+// The opener runs in the background of a shell: ending the shell (when the program
+// ends first) leaves the opener and what it started running.
+const char* const SHELL_LINE = "\"$@\" </dev/null >/dev/null 2>&1 & wait $!";
+
+} // namespace
+
+CLinkOpener::CLinkOpener(const QString& sProgram, QObject* pParent) : QObject(pParent), m_sProgram(sProgram) {}
+
+CLinkOpener::~CLinkOpener()
+{
+    Release();
+    for (const char* pScheme : SCHEMES)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(pScheme));
+}
+
+void CLinkOpener::Install()
+{
+    for (const char* pScheme : SCHEMES)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), this, "Open");
+}
+
+void CLinkOpener::Release()
+{
+    m_aWaiting.clear();
+    for (QProcess* pProcess : findChildren<QProcess*>()) {
+        pProcess->disconnect(this);
+        if (pProcess->state() != QProcess::NotRunning) {
+            pProcess->kill();
+            pProcess->waitForFinished(1000);
+        }
+        delete pProcess;
+    }
+}
+
+void CLinkOpener::Open(const QUrl& url)
+{
+    const QString sAddress = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+    QProcess* pProcess = new QProcess(this);
+    pProcess->setProgram(QStringLiteral("/bin/sh"));
+    pProcess->setArguments({QStringLiteral("-c"), QString::fromLatin1(SHELL_LINE), QStringLiteral("sh"), m_sProgram,
+                            url.toString(QUrl::FullyEncoded)});
+    pProcess->setProperty("address", sAddress);
+    pProcess->setStandardInputFile(QProcess::nullDevice());
+    pProcess->setStandardOutputFile(QProcess::nullDevice());
+    pProcess->setStandardErrorFile(QProcess::nullDevice());
+    connect(pProcess, &QProcess::finished, this, [this, pProcess](int iCode, QProcess::ExitStatus eStatus) {
+        Finished(pProcess, eStatus == QProcess::NormalExit && iCode == 0);
+        pProcess->deleteLater();
+    });
+    connect(pProcess, &QProcess::errorOccurred, this, [this, pProcess](QProcess::ProcessError eError) {
+        if (eError == QProcess::FailedToStart) {
+            Finished(pProcess, false);
+            pProcess->deleteLater();
+        }
+    });
+    QTimer::singleShot(ANSWER_MS, pProcess, [this, pProcess] { Finished(pProcess, true); });
+    m_aWaiting.append(pProcess);
+    pProcess->start();
+}
+
+void CLinkOpener::Finished(QProcess* pProcess, bool bOpened)
+{
+    if (!m_aWaiting.removeOne(pProcess))
+        return;
+    if (!bOpened)
+        TellNotOpened(pProcess->property("address").toString());
+    emit settled();
+}
+
+void CLinkOpener::TellNotOpened(const QString& sAddress)
+{
+    CGUI* pGUI = CGUI::Instance();
+    pGUI->GetFactory()->GetPlatform()->Log("Link not opened: no program took %s",
+                                           QUrl(sAddress).toString(QUrl::FullyEncoded).toLatin1().constData());
+    QMessageBox* pBox = pGUI->CreateMessageBox(QApplication::activeWindow(),
+        tr("No program on this computer could open this address:\n\n%1\n\nCopy it into a web browser to open it.")
+            .arg(sAddress),
+        tr("Link Not Opened"));
+    pBox->setIcon(QMessageBox::Warning);
+    // The address is there to be copied.
+    pBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    connect(pBox, &QDialog::finished, this, &CLinkOpener::settled);
+    m_aBoxes.append(pBox);
+    pBox->show();
+    emit notOpened(sAddress);
+}
+
+bool CLinkOpener::IsSettled() const
+{
+    if (!m_aWaiting.isEmpty())
+        return false;
+    for (const QPointer<QMessageBox>& pBox : m_aBoxes) {
+        if (pBox && pBox->isVisible())
+            return false;
+    }
+    return true;
+}
+
+void CLinkOpener::WaitForAnswers()
+{
+    if (IsSettled())
+        return;
+    QEventLoop loop;
+    connect(this, &CLinkOpener::settled, &loop, [this, &loop] {
+        if (IsSettled())
+            loop.quit();
+    });
+    loop.exec();
+}
