@@ -163,7 +163,7 @@ void CIMConnection::SendField(qint64 iAt, const QString& sPlayer, int iField, in
     PostAt(iAt, [this, aPlayer, iField, iValue] { m_pGUI->FriendField(aPlayer.constData(), iField, iValue); });
 }
 
-void CIMConnection::SendMessageFrom(qint64 iAt, const SFriend& sender, const QString& sText, bool bOwn)
+void CIMConnection::SendMessageFrom(qint64 iAt, const SFriend& sender, const QString& sText, bool bAnswer)
 {
     const CIMPlayerInfo info = Info(sender);
     const QByteArray aSender = sender.sName.toLocal8Bit();
@@ -171,8 +171,8 @@ void CIMConnection::SendMessageFrom(qint64 iAt, const SFriend& sender, const QSt
     char16_t aText[IM_MessageUnits];
     FieldText::Write(aText, sText);
     std::u16string text(aText);
-    PostAt(iAt, [this, info, aSender, text, bOwn, sName = sender.sName, sText] {
-        if (bOwn && m_iPresence == IMP_DoNotDisturb) {
+    PostAt(iAt, [this, info, aSender, text, bAnswer, sName = sender.sName, sText] {
+        if (bAnswer && m_iPresence == IMP_DoNotDisturb) {
             m_held << SHeld{sName, sText};
             return;
         }
@@ -317,7 +317,9 @@ void CIMConnection::BeforeDeliver()
             continue;
         SFriend& f = friends[qsizetype(m_random() % quint32(friends.size()))];
         if (m_random() % 5 == 0 && f.iPresence == 0 && f.bAnswers) {
-            SendMessageFrom(iAt, f, QStringLiteral("hi %1, want to play? :)").arg(m_sUser), true);
+            // Nobody asks a user in Do Not Disturb to play; the question is not kept for later.
+            if (m_iPresence != IMP_DoNotDisturb)
+                SendMessageFrom(iAt, f, QStringLiteral("hi %1, want to play? :)").arg(m_sUser));
             continue;
         }
         f.iPresence = int(m_random() % 4);

@@ -32,9 +32,8 @@ private:
     void SendAdd(qint64 iAt, const CIMPlayerInfo& info);
     void SendEvent(qint64 iAt, unsigned uCode, const QString& sPlayer);
     void SendField(qint64 iAt, const QString& sPlayer, int iField, int iValue);
-    // bOwn: the sender's own message, not a command's; it waits while the user is in Do Not
-    // Disturb and comes when he leaves it.
-    void SendMessageFrom(qint64 iAt, const SFriend& sender, const QString& sText, bool bOwn = false);
+    // An answer (bAnswer) waits while the user is in Do Not Disturb and comes when he leaves it.
+    void SendMessageFrom(qint64 iAt, const SFriend& sender, const QString& sText, bool bAnswer = false);
     // No connection at this service time: it never came up, or was lost before it.
     bool Gone(qint64 iAt) const { return m_bFailed || (m_iGoneAt >= 0 && iAt >= m_iGoneAt); }
     void GoneAt(qint64 iAt) { m_iGoneAt = m_iGoneAt < 0 ? iAt : qMin(m_iGoneAt, iAt); }

@@ -107,6 +107,8 @@ private slots:
     void messengerMovesAndStrangers();
     void answersWaitOutDoNotDisturb_data();
     void answersWaitOutDoNotDisturb();
+    void friendsWriteFirstOutsideDoNotDisturb_data();
+    void friendsWriteFirstOutsideDoNotDisturb();
     void emptyWordsInCommands();
 
 private:
@@ -1246,6 +1248,39 @@ void TestNaviroLobby::answersWaitOutDoNotDisturb()
         QVERIFY2(heard.at(i).startsWith(i ? "message Ann " : "message Fay "), qPrintable(heard.at(i)));
     if (!dueHeard && endHeard)
         QVERIFY(gui.lines.indexOf(QStringLiteral("field me 0 %1").arg(later)) < gui.lines.indexOf(heard.first()));
+    pIM->Release();
+}
+
+void TestNaviroLobby::friendsWriteFirstOutsideDoNotDisturb_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("online") << 0 << true;
+    QTest::newRow("away") << 1 << true;
+    QTest::newRow("do not disturb") << 2 << false;
+}
+
+void TestNaviroLobby::friendsWriteFirstOutsideDoNotDisturb()
+{
+    QFETCH(int, status);
+    QFETCH(bool, written);
+    NaviroControl::SetSimulation(true);
+    CIMRecorder gui;
+    IIMNetwork* pIM = GetINetwork()->CreateIIMNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, "127.0.0.1", 14700, &gui);
+    pIM->Poll();
+    pIM->SetStatus(status);
+    // Half an hour of the friends coming and going, and now and then writing first.
+    for (int i = 0; i < 1800; ++i) {
+        NaviroControl::Advance(1000);
+        pIM->Poll();
+    }
+    const QRegularExpression message("^message ");
+    QCOMPARE(!gui.lines.filter(message).isEmpty(), written);
+    // What they did not write is not kept for later.
+    gui.lines.clear();
+    pIM->SetStatus(0);
+    pIM->Poll();
+    QVERIFY(gui.lines.filter(message).isEmpty());
     pIM->Release();
 }
 
