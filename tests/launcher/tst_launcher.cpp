@@ -7,6 +7,7 @@
 #include "CTestEnvironment.h"
 #include "FieldText.h"
 #include "IPlatform.h"
+#include "IsolatedText.h"
 #include "NaviroControl.h"
 #include "TestBoxes.h"
 #include <QCheckBox>
@@ -161,7 +162,8 @@ private slots:
                                    << QStringList({QStringLiteral("J\u00fcgos\u5f20=0:l1,l3"), "Z=0:l2"});
         QTest::newRow("hostile") << QStringLiteral("lobby name=h1 group=\"<b>%1&\\\"'\u202E\"\nlobby name=h2 group=Z\n"
                                                    "lobby name=h3 group=\"<b>%1&\\\"'\u202E\"\n")
-                                 << QStringList({QStringLiteral("<b>%1&\"'\u202E=0:h1,h3"), "Z=0:h2"});
+                                 << QStringList({IsolatedText(QStringLiteral("<b>%1&\"'\u202E")) + QStringLiteral("=0:h1,h3"),
+                                                 "Z=0:h2"});
     }
     void oneRowPerGroup()
     {
