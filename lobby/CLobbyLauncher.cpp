@@ -7,6 +7,7 @@
 #include "IFactory.h"
 #include "INetwork.h"
 #include "IPlatform.h"
+#include "KeepWrappedTextsWhole.h"
 #include "ServiceCodes.h"
 #include "WithSkinLinkColor.h"
 #include <QCheckBox>
@@ -114,6 +115,7 @@ CLobbyLauncher::~CLobbyLauncher()
 void CLobbyLauncher::SetupLobbyTree()
 {
     setupUi(this);
+    KeepWrappedTextsWhole(this);
     treeWidget->setColumnWidth(0, 133);
     treeWidget->setColumnWidth(1, 70);
     treeWidget->setColumnWidth(2, 18);
