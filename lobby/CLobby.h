@@ -239,6 +239,7 @@ private:
     friend class CLobbyTestAccess;
 
     void SetupWindow();             // CLobbyMenus.cpp
+    void ShowToolBarOverflow();
     void SetupGameList();           // CLobbyGames.cpp
     void HideGameList();
     void SetupTableView();

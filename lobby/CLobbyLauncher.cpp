@@ -9,6 +9,7 @@
 #include "INetwork.h"
 #include "IPlatform.h"
 #include "KeepLinksWhole.h"
+#include "KeepWrappedTextsWhole.h"
 #include "ServiceCodes.h"
 #include "WithSkinLinkColor.h"
 #include <QCheckBox>
@@ -118,6 +119,7 @@ CLobbyLauncher::~CLobbyLauncher()
 void CLobbyLauncher::SetupLobbyTree()
 {
     setupUi(this);
+    KeepWrappedTextsWhole(this);
     treeWidget->setColumnWidth(0, 133);
     treeWidget->setColumnWidth(1, 70);
     treeWidget->setColumnWidth(2, 18);

@@ -18,7 +18,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QPainter>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 
@@ -158,6 +160,31 @@ void CLobby::SetupWindow()
         toolBar->addAction(actionList_View);
         toolBar->addAction(actionTable_View);
     }
+    ShowToolBarOverflow();
+}
+
+void CLobby::ShowToolBarOverflow()
+{
+    // The style's own overflow arrow is dark grey, unseen on the skin's dark bar: the
+    // button shows a sign in the colour of the bar's buttons' texts instead, on all of the
+    // narrow button (the skin's padding left it two pixels).
+    QToolButton* pMore = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    if (!pMore)
+        return;
+    pMore->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; border: none; }"));
+    pMore->ensurePolished();
+    const QSize size(qMax(8, pMore->fontMetrics().horizontalAdvance(QChar(0xBB))), pMore->fontMetrics().height());
+    const qreal dScale = pMore->devicePixelRatioF();
+    QPixmap sign(size * dScale);
+    sign.setDevicePixelRatio(dScale);
+    sign.fill(Qt::transparent);
+    QPainter painter(&sign);
+    painter.setFont(pMore->font());
+    painter.setPen(pMore->palette().color(QPalette::ButtonText));
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, QString(QChar(0xBB)));
+    painter.end();
+    pMore->setIcon(QIcon(sign));
+    pMore->setToolTip(tr("More"));
 }
 
 void CLobby::mLogOut()

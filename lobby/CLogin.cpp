@@ -30,6 +30,11 @@ IPlatform* Platform()
 CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags)
 {
     setupUi(this);
+    // The form's least width of the buttons, or more where the skin's font needs it.
+    for (QPushButton* pButton : {Login, Exit}) {
+        pButton->ensurePolished();
+        pButton->setMinimumWidth(qMax(pButton->minimumWidth(), pButton->sizeHint().width()));
+    }
     m_pValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{2,30}")), this);
     Username->setValidator(m_pValidator);
     Password->setValidator(m_pValidator);

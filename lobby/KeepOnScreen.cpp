@@ -3,12 +3,17 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -40,15 +45,16 @@ QMargins FrameOf(const QWidget* pWindow)
                     frame.bottom() - inner.bottom());
 }
 
-// Until the window manager has framed a window its frame is unknown: a window of the
-// program that it has framed tells what it will be.
+// Until the window manager has framed a window its frame is unknown: another window or
+// dialog of the program that it has framed tells what it will be. Not every top-level
+// widget is one: the tray icon's sits inside the desktop's panel, its "frame" the panel.
 QMargins ExpectedFrame(const QWidget* pWindow)
 {
     if (IsFramed(pWindow))
         return FrameOf(pWindow);
     for (const QWidget* pOther : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = pOther->windowType();
-        if (pOther != pWindow && (type == Qt::Window || type == Qt::Dialog) && IsFramed(pOther))
+        if (pOther != pWindow && (qobject_cast<const QMainWindow*>(pOther) || qobject_cast<const QDialog*>(pOther))
+            && IsFramed(pOther))
             return FrameOf(pOther);
     }
     return QMargins();
@@ -87,10 +93,51 @@ void Fit(QWidget* pWindow, qint64 iX, qint64 iY, qint64 iWidth, qint64 iHeight, 
         pWindow->move(fitted.topLeft());
 }
 
-// Fits its window whenever it is shown, moved or resized, and beside its anchor while it
-// has one, for a moment after the window is first shown and until the window manager has
-// framed it: a window manager frames and places windows only after they are shown, and
-// only then their frames are known.
+// Where a window goes clear of the others' frames: beside the previous one, else in the first
+// free place on its screen, else a title bar's height down and right of it.
+QPoint ClearPlace(const QWidget* pWindow, const QRect& previous, const QList<QRect>& aTaken)
+{
+    const QMargins frame = ExpectedFrame(pWindow);
+    const QSize outer = pWindow->size().grownBy(frame);
+    const QRect area = AvailableAt(previous.x(), previous.y(), previous.width(), previous.height());
+    const auto isFree = [&](const QPoint& place) {
+        const QRect spot(place, outer);
+        return area.contains(spot)
+            && std::none_of(aTaken.cbegin(), aTaken.cend(), [&spot](const QRect& taken) { return taken.intersects(spot); });
+    };
+    QList<QPoint> aPlaces = {QPoint(previous.right() + 1 + BESIDE_GAP, previous.top()),
+                             QPoint(previous.left(), previous.bottom() + 1 + BESIDE_GAP),
+                             QPoint(previous.left() - BESIDE_GAP - outer.width(), previous.top()),
+                             QPoint(previous.left(), previous.top() - BESIDE_GAP - outer.height())};
+    // Then every place against the screen's edges or another window's, in reading order.
+    QList<int> aXs = {area.left()}, aYs = {area.top()};
+    for (const QRect& taken : aTaken) {
+        aXs << taken.right() + 1 + BESIDE_GAP << taken.left() - BESIDE_GAP - outer.width();
+        aYs << taken.bottom() + 1 + BESIDE_GAP << taken.top() - BESIDE_GAP - outer.height();
+    }
+    std::sort(aXs.begin(), aXs.end());
+    std::sort(aYs.begin(), aYs.end());
+    for (int iY : std::as_const(aYs))
+        for (int iX : std::as_const(aXs))
+            aPlaces << QPoint(iX, iY);
+    const auto free = std::find_if(aPlaces.cbegin(), aPlaces.cend(), isFree);
+    if (free != aPlaces.cend())
+        return *free;
+    // No room for it clear of the others: the previous one's title bar stays in sight.
+    const int iStep = qMax(frame.top(), pWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QPoint place = previous.topLeft() + QPoint(iStep, iStep);
+    if (area.contains(QRect(place, outer)))
+        return place;
+    return area.topLeft() + QPoint(iStep, iStep) * int(aTaken.size() % 8);
+}
+
+// Where a window placed after others goes: its frame's top-left and its client size.
+using FnWanted = std::function<QRect()>;
+
+// Fits its window whenever it is shown, moved or resized, and places it again by its rule
+// as the windows it was placed after move, for a moment after the window is first shown
+// and until the window manager has framed it: a window manager frames and places windows
+// only after they are shown, and only then their frames are known.
 class CScreenKeeper : public QObject {
 public:
     explicit CScreenKeeper(QWidget* pWindow) : QObject(pWindow), m_pWindow(pWindow)
@@ -100,28 +147,28 @@ public:
             StartSettling();
     }
 
-    void SetAnchor(QWidget* pAnchor)
+    // The rule goes with the first of the windows it reads that is hidden or gone.
+    void SetRule(const QList<const QWidget*>& aWatched, const FnWanted& fnWanted)
     {
-        if (m_pAnchor)
-            m_pAnchor->removeEventFilter(this);
-        m_pAnchor = pAnchor;
-        if (pAnchor)
-            pAnchor->installEventFilter(this);
+        DropRule();
+        for (const QWidget* pWatched : aWatched) {
+            m_aWatched << QPointer<QWidget>(const_cast<QWidget*>(pWatched));
+            const_cast<QWidget*>(pWatched)->installEventFilter(this);
+        }
+        m_fnWanted = fnWanted;
     }
 
     bool IsFinished() const { return m_bFinished; }
 
     void Place()
     {
-        // An anchor that went or was hidden leaves the window where it is.
+        const bool bRule = m_fnWanted
+            && std::all_of(m_aWatched.cbegin(), m_aWatched.cend(), [](const QPointer<QWidget>& pWatched) {
+                   return pWatched && pWatched->isVisible();
+               });
+        const QRect wanted = bRule ? m_fnWanted() : QRect(m_pWindow->pos(), m_pWindow->size());
         m_bPlacing = true;
-        if (m_pAnchor && m_pAnchor->isVisible()) {
-            const QRect anchor = m_pAnchor->frameGeometry();
-            Fit(m_pWindow, qint64(anchor.right()) + 1 + BESIDE_GAP, anchor.top(), m_pWindow->width(),
-                m_pAnchor->height(), true);
-        } else {
-            Fit(m_pWindow, m_pWindow->x(), m_pWindow->y(), m_pWindow->width(), m_pWindow->height(), true);
-        }
+        Fit(m_pWindow, wanted.x(), wanted.y(), wanted.width(), wanted.height(), true);
         m_bPlacing = false;
         if (m_bSettled && IsFramed(m_pWindow))
             Finish();
@@ -143,23 +190,34 @@ private:
     void StartSettling()
     {
         m_bSettling = true;
+        // A frame that came without a move of the window is read here once more.
         QTimer::singleShot(SETTLE_MS, this, [this] {
             m_bSettled = true;
-            if (IsFramed(m_pWindow))
-                Finish();
+            if (m_pWindow->isVisible())
+                Place();
         });
+    }
+
+    void DropRule()
+    {
+        for (const QPointer<QWidget>& pWatched : std::as_const(m_aWatched))
+            if (pWatched)
+                pWatched->removeEventFilter(this);
+        m_aWatched.clear();
+        m_fnWanted = nullptr;
     }
 
     void Finish()
     {
         m_bFinished = true;
-        SetAnchor(nullptr);
+        DropRule();
         m_pWindow->removeEventFilter(this);
         deleteLater();
     }
 
     QWidget* m_pWindow;
-    QPointer<QWidget> m_pAnchor;
+    QList<QPointer<QWidget>> m_aWatched;
+    FnWanted m_fnWanted;
     bool m_bPlacing = false;
     bool m_bSettling = false;
     bool m_bSettled = false;
@@ -200,8 +258,29 @@ void KeepOnScreen(QWidget* pWindow)
 void PlaceBeside(QWidget* pWindow, QWidget* pAnchor)
 {
     CScreenKeeper* pKeeper = Keeper(pWindow);
-    pKeeper->SetAnchor(pAnchor);
+    pKeeper->SetRule({pAnchor}, [pWindow, pAnchor] {
+        const QRect anchor = pAnchor->frameGeometry();
+        return QRect(anchor.right() + 1 + BESIDE_GAP, anchor.top(), pWindow->width(), pAnchor->height());
+    });
     pKeeper->Place();
+}
+
+void PlaceClearOf(QWidget* pWindow, const QWidget* pPrevious, const QList<const QWidget*>& aOthers)
+{
+    CScreenKeeper* pKeeper = Keeper(pWindow);
+    if (pPrevious) {
+        QList<QPointer<const QWidget>> aGuarded;
+        for (const QWidget* pOther : aOthers)
+            aGuarded << pOther;
+        pKeeper->SetRule({pPrevious}, [pWindow, pPrevious, aGuarded] {
+            QList<QRect> aTaken;
+            for (const QPointer<const QWidget>& pOther : aGuarded)
+                if (pOther && pOther->isVisible())
+                    aTaken << pOther->frameGeometry();
+            return QRect(ClearPlace(pWindow, pPrevious->frameGeometry(), aTaken), pWindow->size());
+        });
+        pKeeper->Place();
+    }
 }
 
 void RestoreGeometry(QWidget* pWindow, const char* pGroup, const QSize& defaultSize, bool bPlace)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMargins>
+#include <QList>
 #include <QRect>
 
 class QWidget;
@@ -21,6 +22,12 @@ void KeepOnScreen(QWidget* pWindow);
 // frames level, as tall as the anchor's client area, and keeps it on the screen; placed
 // again once the window manager has framed both, as their frames move them.
 void PlaceBeside(QWidget* pWindow, QWidget* pAnchor);
+
+// Places a new window where its frame covers none of the others': beside the previous one
+// (right of, below, left of or above it), else in the first free place on the previous
+// one's screen, else a title bar's height down and right of it (a cascade), on the screen.
+// Without a previous window the system places it.
+void PlaceClearOf(QWidget* pWindow, const QWidget* pPrevious, const QList<const QWidget*>& aOthers);
 
 // A window's size and, with bPlace, its place (its frame's top-left) from the settings
 // group's "size.x", "size.y", "pos.x" and "pos.y": a value missing or not a number takes

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
@@ -197,6 +198,8 @@ private:
     QPoint m_pressedAt;
     // Not owned: each window deletes itself when it closes and leaves the map then.
     QMap<QString, PrivateChatDlg*> m_chatWindows;
+    // The window opened last, beside which the next one goes.
+    QPointer<PrivateChatDlg> m_pLastChat;
 
     QAction* m_pActAddNewFriend = nullptr;
     QAction* m_pActAddToGroup = nullptr;

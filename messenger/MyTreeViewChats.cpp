@@ -6,6 +6,7 @@
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "KeepOnScreen.h"
 #include "MyTreeView.h"
 #include "PrivateChatDlg.h"
 #include "ServiceCodes.h"
@@ -68,6 +69,15 @@ void MyTreeView::OpenPrivateChat(const QString& sName, const QString& sText, boo
     if (!pWindow) {
         pPlatform->Log("Private Msg Window Open - new");
         pWindow = new PrivateChatDlg(sName, this);
+        // Windows opened in a row (four messages at once) stand side by side, not on one spot.
+        QList<const QWidget*> aOthers;
+        for (const PrivateChatDlg* pOther : std::as_const(m_chatWindows))
+            if (pOther->isVisible())
+                aOthers << pOther;
+        const QWidget* pPrevious = m_pLastChat && m_pLastChat->isVisible() ? m_pLastChat.data()
+                                                                         : (aOthers.isEmpty() ? nullptr : aOthers.last());
+        PlaceClearOf(pWindow, pPrevious, aOthers);
+        m_pLastChat = pWindow;
         m_chatWindows.insert(sName, pWindow);
         // A message opens its window behind whatever the user is doing.
         if (!bActivate)

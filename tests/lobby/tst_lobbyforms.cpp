@@ -52,6 +52,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QToolButton>
 #include <climits>
 
@@ -165,11 +166,17 @@ private:
         QCoreApplication::processEvents();
         const QList<QTabWidget*> aTabs = pDialog->findChildren<QTabWidget*>();
         QTabWidget* pTabs = aTabs.isEmpty() ? nullptr : aTabs.first();
-        for (int iPage = 0; iPage < (pTabs ? pTabs->count() : 1); ++iPage) {
-            if (pTabs)
-                pTabs->setCurrentIndex(iPage);
-            QCoreApplication::processEvents();
-            aCuts << TextCuts(pDialog);
+        // As it opens, then as small as the user can make it.
+        for (const bool bLeast : {false, true}) {
+            if (bLeast)
+                pDialog->resize(1, 1);
+            for (int iPage = 0; iPage < (pTabs ? pTabs->count() : 1); ++iPage) {
+                if (pTabs)
+                    pTabs->setCurrentIndex(iPage);
+                QCoreApplication::processEvents();
+                for (const QString& sCut : TextCuts(pDialog))
+                    aCuts << (bLeast ? QStringLiteral("at %1x%2: %3").arg(pDialog->width()).arg(pDialog->height()).arg(sCut) : sCut);
+            }
         }
         const QString sShots = qEnvironmentVariable("KAVORIA_SCREENSHOT_DIR");
         if (!sShots.isEmpty()) {
@@ -529,6 +536,62 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(panes(), aBefore);
         QVERIFY2(aSmall.filter(QStringLiteral(" < ")).isEmpty(), qPrintable(aSmall.join(QStringLiteral(", "))));
+    }
+
+    // However narrow the lobby window, every command of its tool bar shows as a button or
+    // the bar's overflow button shows, where the rest wait.
+    void toolBarHidesNothingUnsaid_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qreal>("fontScale");
+        for (const qreal dScale : {1.0, 1.5}) {
+            QTest::addRow("the least width, font x%.1f", dScale) << 1 << dScale;
+            QTest::addRow("the default width, font x%.1f", dScale) << 807 << dScale;
+        }
+    }
+    void toolBarHidesNothingUnsaid()
+    {
+        QFETCH(int, width);
+        QFETCH(qreal, fontScale);
+        LobbyTest::CProgramSkin skin;
+        const QFont desktop = QApplication::font();
+        QFont font = desktop;
+        font.setPointSizeF(desktop.pointSizeF() * fontScale);
+        QApplication::setFont(font);
+        const auto restoreFont = qScopeGuard([desktop] { QApplication::setFont(desktop); });
+        QString sError;
+        QVERIFY2(LobbyTest::StartWorld(LobbyTest::WORLD, &sError), qPrintable(sError));
+        const auto closeAll = qScopeGuard([] {
+            CloseBoxes();
+            LobbyTest::CloseLobbies();
+        });
+        CLobby* pLobby = LobbyTest::Join(LobbyTest::Cards());
+        QVERIFY(pLobby);
+        LobbyTest::Tick(200);
+        CloseBoxes();
+        pLobby->resize(width, pLobby->height());
+        QCoreApplication::processEvents();
+        QToolBar* pBar = pLobby->toolBar;
+        const QToolButton* pMore = pBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        const bool bMore = pMore && pMore->isVisible() && pBar->rect().contains(pMore->geometry());
+        QStringList aHidden;
+        for (QAction* pAction : pBar->actions()) {
+            const QWidget* pButton = pBar->widgetForAction(pAction);
+            if (!pAction->isSeparator() && (!pButton || !pButton->isVisible() || !pBar->rect().contains(pButton->geometry())))
+                aHidden << pAction->objectName();
+        }
+        QVERIFY2(aHidden.isEmpty() || bMore,
+                 qPrintable(QStringLiteral("%1 wide, hidden without a sign: %2").arg(pLobby->width()).arg(aHidden.join(QStringLiteral(", ")))));
+        if (aHidden.isEmpty())
+            return;
+        // The overflow button is seen: its sign stands out from the bar behind it.
+        const QImage shot = pBar->grab(pMore->geometry()).toImage();
+        const int iBar = shot.pixelColor(0, 0).lightness();
+        int nSign = 0;
+        for (int iY = 0; iY < shot.height(); ++iY)
+            for (int iX = 0; iX < shot.width(); ++iX)
+                nSign += qAbs(shot.pixelColor(iX, iY).lightness() - iBar) > 100 ? 1 : 0;
+        QVERIFY2(nSign >= 6, qPrintable(QStringLiteral("%1 pixels of the overflow sign stand out").arg(nSign)));
     }
 
     void splitterWithoutAPlayerListIsFatal()

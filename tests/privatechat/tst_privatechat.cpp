@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTableWidget>
 #include <QTextDocumentFragment>
@@ -575,6 +576,47 @@ private slots:
         QVERIFY(pLower && pLower != pAnn);
         QCOMPARE(Tree()->GetChatWindowCount(), 2);
         QCOMPARE(ChatWindows().size(), 2);
+    }
+
+    // Four conversations opened in a row stand side by side on the screen, each clear of
+    // the others where the screen has room for that, else a step from the one before.
+    void windowsStandApart_data()
+    {
+        QTest::addColumn<bool>("incoming");
+        QTest::addColumn<QSize>("stored");
+        QTest::newRow("messages, room for all") << true << QSize(300, 200);
+        QTest::newRow("opened by the user, room for all") << false << QSize(300, 200);
+        QTest::newRow("messages, no room") << true << QSize(600, 500);
+    }
+    void windowsStandApart()
+    {
+        QFETCH(bool, incoming);
+        QFETCH(QSize, stored);
+        Platform()->SetInt("PVTDLG", "size.x", stored.width());
+        Platform()->SetInt("PVTDLG", "size.y", stored.height());
+        QList<PrivateChatDlg*> aOpened;
+        for (const QString& sName : {QStringLiteral("Ann"), QStringLiteral("Cid"), QString::fromUtf8("Zoë"),
+                                     QStringLiteral("Dot")}) {
+            if (incoming)
+                Say(sName, QStringLiteral("hi"));
+            else
+                OpenChat(sName);
+            QCoreApplication::processEvents();
+            QVERIFY(Chat(sName));
+            aOpened << Chat(sName);
+        }
+        const QRect area = aOpened.first()->screen()->availableGeometry();
+        const bool bRoom = stored.width() * 2 < area.width() && stored.height() * 2 < area.height();
+        for (int i = 0; i < aOpened.size(); ++i) {
+            const QRect frame = aOpened.at(i)->frameGeometry();
+            QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("window %1 at %2,%3").arg(i).arg(frame.x()).arg(frame.y())));
+            for (int j = 0; j < i; ++j) {
+                const QRect other = aOpened.at(j)->frameGeometry();
+                QVERIFY2(bRoom ? !other.intersects(frame) : other.topLeft() != frame.topLeft(),
+                         qPrintable(QStringLiteral("window %1 at %2,%3 on window %4 at %5,%6")
+                                        .arg(i).arg(frame.x()).arg(frame.y()).arg(j).arg(other.x()).arg(other.y())));
+            }
+        }
     }
 
     // Every window shows the tree's pictures, each read from its file once.
