@@ -7,7 +7,9 @@
 #include <QSettings>
 #include <QVarLengthArray>
 #include <QUrl>
+#include <algorithm>
 #include <cstdarg>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -239,13 +241,15 @@ void CPlatform::GetString(const char* pGroup, const char* pKey, QString* pValue)
     settings.endGroup();
 }
 
-// A stored number as the 8-bit getter would give it into a 255-byte buffer.
+// A stored number as the 8-bit getter would give it into a 255-byte buffer, read as
+// atoi reads it; a number past the ends of int stops there (a hand-edited file).
 static int StoredInt(const QVariant& value)
 {
     QByteArray aText = value.toString().toLocal8Bit();
     if (aText.size() > 254)
         aText.truncate(254);
-    return std::atoi(aText.constData());
+    const long long llValue = std::strtoll(aText.constData(), nullptr, 10);
+    return int(std::clamp<long long>(llValue, INT_MIN, INT_MAX));
 }
 
 bool CPlatform::GetBool(const char* pGroup, const char* pKey, bool bDefault)

@@ -2,6 +2,7 @@
 #include "Trace.h"
 #include "TraceSink.h"
 #include "../support/UnwritableStore.h"
+#include <climits>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -263,6 +264,8 @@ void TestPlatform::settingsEncodings_data()
     QTest::newRow("negative") << QByteArray("-12") << -12 << true;
     QTest::newRow("word") << QByteArray("yes") << 0 << false;
     QTest::newRow("leading digits") << QByteArray("12abc") << 12 << true;
+    QTest::newRow("past the top") << QByteArray("99999999999") << INT_MAX << true;
+    QTest::newRow("past the bottom") << QByteArray("-99999999999999999999999") << INT_MIN << true;
 }
 
 void TestPlatform::settingsEncodings()
