@@ -38,5 +38,6 @@ private:
 };
 
 #define TRACE_FUNC(name) CTraceScope traceScope_(name, true)
-// For functions run for every event, line or row: traced, never logged.
+// For functions run for every event, line or row, and those that log their own IN
+// and OUT: traced, never logged by the scope.
 #define TRACE_FUNC_QUIET(name) CTraceScope traceScope_(name, false)

@@ -107,7 +107,7 @@ void CGameRoom::Smiley()
 
 void CGameRoom::PlayerConnect(int iPlayer)
 {
-    TRACE_FUNC("CGameRoom::PlayerConnect");
+    TRACE_FUNC_QUIET("CGameRoom::PlayerConnect");
     IPlatform* pPlatform = Platform();
     pPlatform->Log("CGameRoom::PlayerConnect IN");
     if (!m_pLobby || !m_pLobby->HasPlayer(iPlayer)) {
@@ -133,7 +133,7 @@ void CGameRoom::PlayerConnect(int iPlayer)
 
 void CGameRoom::PlayerDisconnect(int iPlayer, bool bWasHost)
 {
-    TRACE_FUNC("CGameRoom::PlayerDisconnect");
+    TRACE_FUNC_QUIET("CGameRoom::PlayerDisconnect");
     IPlatform* pPlatform = Platform();
     pPlatform->Log("CGameRoom::PlayerDisconnect IN");
     if (!m_pLobby)

@@ -34,7 +34,7 @@ QString CGameRoom::GameStateText(const GameDesc& desc)
 
 void CGameRoom::GameDescription(const GameDesc* pDesc)
 {
-    TRACE_FUNC("CGameRoom::GameDescription");
+    TRACE_FUNC_QUIET("CGameRoom::GameDescription");
     IPlatform* pPlatform = Platform();
     pPlatform->Log("CGameRoom::GameDescription IN");
     if (!pDesc) {

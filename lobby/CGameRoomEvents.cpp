@@ -58,7 +58,7 @@ void CGameRoom::NetworkError(unsigned int uCode)
 
 void CGameRoom::NetworkEvent(unsigned int uCode)
 {
-    TRACE_FUNC("CGameRoom::NetworkEvent");
+    TRACE_FUNC_QUIET("CGameRoom::NetworkEvent");
     IPlatform* pPlatform = Platform();
     pPlatform->Log("CGameRoom::NetworkEvent %d IN", int(uCode));
     if (uCode == unsigned(GRNE_Joined) && !m_bLeft && !m_bJoined && m_pLobby) {

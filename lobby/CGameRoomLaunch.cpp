@@ -87,7 +87,7 @@ void CGameRoom::UpdateHostButtons()
 
 void CGameRoom::grLaunch()
 {
-    TRACE_FUNC("CGameRoom::grLaunch");
+    TRACE_FUNC_QUIET("CGameRoom::grLaunch");
     Platform()->Log("grLaunch IN");
     if (m_bCountdown) {
         // Nothing has gone out yet: the server hears of a launch only when the countdown ends.
@@ -167,7 +167,7 @@ bool CGameRoom::StartGame(const LaunchInfo* pInfo)
 
 void CGameRoom::Launch(const LaunchInfo* pInfo)
 {
-    TRACE_FUNC("CGameRoom::Launch");
+    TRACE_FUNC_QUIET("CGameRoom::Launch");
     Platform()->Log("CGameRoom::Launch IN");
     if (!pInfo || m_bLobbyClosed)
         return;
@@ -226,7 +226,7 @@ void CGameRoom::ShowLaunchFailed()
 
 void CGameRoom::LauncherEvent(int iCode)
 {
-    TRACE_FUNC("CGameRoom::LauncherEvent");
+    TRACE_FUNC_QUIET("CGameRoom::LauncherEvent");
     Platform()->Log("LauncherEvent IN");
     if (iCode == LE_GameRunning) {
         Platform()->Log("LE_GameRunning");

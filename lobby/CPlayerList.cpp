@@ -441,7 +441,7 @@ void CPlayerList::ContextMenu(int iPlayerId)
 
 void CPlayerList::UserMenuRight()
 {
-    TRACE_FUNC("CPlayerList::UserMenuRight");
+    TRACE_FUNC_QUIET("CPlayerList::UserMenuRight");
     Platform()->Log("CPlayerList::PlayerListMenu IN");
     const int iPlayer = CurrentPlayerId();
     if (iPlayer == -1)
