@@ -12,14 +12,34 @@ namespace {
 
 const char* const ICON_FILES[] = {"Icons/lock.png", "Icons/rated.png", "Icons/clanOnly.png", "Icons/antiCheat.png"};
 
-QTableWidgetItem* NewItem()
+QTableWidgetItem* NewItem(QTableWidgetItem* pItem = new QTableWidgetItem)
 {
-    QTableWidgetItem* pItem = new QTableWidgetItem;
     pItem->setFlags(pItem->flags() & ~Qt::ItemIsEditable);
     return pItem;
 }
 
 } // namespace
+
+// The title column orders by the title itself, letter case aside: the isolates around a
+// title in right-to-left script or with a directional control would put it after the rest.
+class CListTitleItem : public QTableWidgetItem {
+public:
+    void SetTitle(const QString& sTitle)
+    {
+        m_sTitle = sTitle;
+        setText(IsolatedText(sTitle));
+    }
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        const CListTitleItem* pOther = dynamic_cast<const CListTitleItem*>(&other);
+        if (!pOther)
+            return QTableWidgetItem::operator<(other);
+        return m_sTitle.compare(pOther->m_sTitle, Qt::CaseInsensitive) < 0;
+    }
+
+private:
+    QString m_sTitle;
+};
 
 CListViewItem::CListViewItem(int iGame, CLobby* pLobby, QTableWidget* pTable, QButtonGroup* pHostGroup,
                              QButtonGroup* pInfoGroup)
@@ -29,7 +49,8 @@ CListViewItem::CListViewItem(int iGame, CLobby* pLobby, QTableWidget* pTable, QB
     m_sNumber = QStringLiteral("%1").arg(iNumber, 3);
     m_pNumberItem = NewItem();
     m_pNumberItem->setText(iNumber < 10 ? QStringLiteral("0%1").arg(iNumber) : QString::number(iNumber));
-    m_pTitleItem = NewItem();
+    m_pTitleItem = new CListTitleItem;
+    NewItem(m_pTitleItem);
     m_pPlayersItem = NewItem();
     m_pSortItem = NewItem();
     m_pSortItem->setForeground(QBrush(QColor(240, 240, 240)));
@@ -72,7 +93,7 @@ void CListViewItem::Update()
 {
     const CJoinState join(*m_pLobby, m_iGame);
     if (join.m_eKind == CJoinState::Free) {
-        m_pTitleItem->setText(QString());
+        m_pTitleItem->SetTitle(QString());
         m_pPlayersItem->setText(QStringLiteral("0/%1").arg(join.m_iMaxPlayers));
         m_pSortItem->setText(QStringLiteral("EHost") + m_sNumber);
         m_pHostButton->setText(tr("Host"));
@@ -84,7 +105,7 @@ void CListViewItem::Update()
     }
 
     const GameDesc& desc = m_pLobby->GetGame(m_iGame);
-    m_pTitleItem->setText(IsolatedText(GameTitle(desc)));
+    m_pTitleItem->SetTitle(GameTitle(desc));
     m_pPlayersItem->setText(QStringLiteral("%1/%2").arg(join.m_iPlayers).arg(join.m_iMaxPlayers));
 
     QString sText;

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QString>
 
+class CListTitleItem;
 class CLobby;
 class QButtonGroup;
 class QPushButton;
@@ -33,7 +34,7 @@ private:
     CLobby* m_pLobby;
     QString m_sNumber;
     QTableWidgetItem* m_pNumberItem;
-    QTableWidgetItem* m_pTitleItem;
+    CListTitleItem* m_pTitleItem;
     QTableWidgetItem* m_pPlayersItem;
     QTableWidgetItem* m_pSortItem;
     QPushButton* m_pHostButton;

@@ -388,7 +388,8 @@ QMenu* CPlayerList::BuildContextMenu(int iPlayerId)
     QWidgetAction* pHeader = new QWidgetAction(pMenu);
     pHeader->setDefaultWidget(CGUI::Instance()->PlayerContextMenuHeader(pMenu, pInfo->GetDisplayName()));
     pMenu->addAction(pHeader);
-    if (m_pRoom && (m_pRoom->IsHost() || bStaff)) {
+    // The service ignores a kick, ban or mute of oneself: it is not offered.
+    if (m_pRoom && !bSelf && (m_pRoom->IsHost() || bStaff)) {
         pMenu->addAction(tr("Kick"), this, &CPlayerList::ulKick);
         pMenu->addSeparator();
     }
@@ -413,7 +414,7 @@ QMenu* CPlayerList::BuildContextMenu(int iPlayerId)
         pMenu->addSeparator();
         pMenu->addAction(tr("Join Game #%1").arg(pInfo->game + 1), this, &CPlayerList::JoinPlayerGame);
     }
-    if (!m_pRoom && bStaff) {
+    if (!m_pRoom && bStaff && !bSelf) {
         pMenu->addSeparator();
         pMenu->addAction(tr("Kick"), this, &CPlayerList::ulKick);
         pMenu->addAction(tr("Ban"), this, &CPlayerList::ulBan);

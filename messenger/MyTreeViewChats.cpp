@@ -79,10 +79,13 @@ void MyTreeView::OpenPrivateChat(const QString& sName, const QString& sText, boo
         PlaceClearOf(pWindow, pPrevious, aOthers);
         m_pLastChat = pWindow;
         m_chatWindows.insert(sName, pWindow);
-        // A message opens its window behind whatever the user is doing.
-        if (!bActivate)
-            pWindow->setAttribute(Qt::WA_ShowWithoutActivating);
-        pWindow->show();
+        // A message opens its window without taking the keyboard from the user.
+        if (bActivate) {
+            pWindow->show();
+            pWindow->activateWindow();
+        } else {
+            pWindow->ShowBehind();
+        }
         if (!sText.isEmpty())
             pWindow->SendText(sText);
         if (!bActivate)

@@ -17,9 +17,14 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
 #include <cstring>
 
 namespace {
+
+// How long after a message's window shows its taking the keyboard is not the user's doing.
+constexpr int KEEP_ACTIVE_MS = 1000;
 
 IPlatform* Platform()
 {
@@ -61,6 +66,28 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     CFieldValidator::Limit(message_lineEdit, CFieldValidator::Utf16, IM_MessageUnits);
     RestoreGeometry(this, "PVTDLG", size(), false);
     ApplySkinLabelColors(this);
+}
+
+void PrivateChatDlg::ShowBehind()
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    m_pKeepActive = QApplication::activeWindow();
+    if (m_pKeepActive) {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &PrivateChatDlg::slot_focusWindowChanged,
+                Qt::UniqueConnection);
+        // A later activation is the user's own click.
+        QTimer::singleShot(KEEP_ACTIVE_MS, this, [this] { m_pKeepActive = nullptr; });
+    }
+    show();
+}
+
+void PrivateChatDlg::slot_focusWindowChanged(QWindow* pWindow)
+{
+    if (!m_pKeepActive || !pWindow || pWindow != windowHandle())
+        return;
+    // Raising this window as well would have the window manager hand it the keyboard again.
+    if (m_pKeepActive->isVisible())
+        m_pKeepActive->activateWindow();
 }
 
 PrivateChatDlg::~PrivateChatDlg()

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class MyTreeView;
+class QWindow;
 
 // The window of one private conversation. The friends tree makes it, keeps it under
 // the partner's name and feeds it the partner's messages; the window deletes itself
@@ -33,6 +34,10 @@ public:
     // A name link of the conversation: the friend menu for that person.
     void NameLinkClicked(const QString& sName);
     void Flash();
+    // Shows the window for a message that came in: the window the user is typing in
+    // keeps the keyboard, also where the platform or window manager hands it to every
+    // new window.
+    void ShowBehind();
     QString GetDisplayName(const QString& sName) const;
 
     QString GetPartner() const { return m_sPartner; }
@@ -43,7 +48,11 @@ public slots:
     void on_message_lineEdit_textChanged(const QString& sText);
     void on_send_pushButton_clicked();
 
+private slots:
+    void slot_focusWindowChanged(QWindow* pWindow);
+
 private:
+    QPointer<QWidget> m_pKeepActive;
     QString m_sPartner;
     bool m_bClosing = false;
     QPointer<MyTreeView> m_pTree;

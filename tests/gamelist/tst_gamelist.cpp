@@ -6,11 +6,13 @@
 #include "CLobby.h"
 #include "CListViewItem.h"
 #include "CPlayerList.h"
+#include "FieldText.h"
 #include "CLobbySuite.h"
 #include "GameListWorld.h"
 #include "IPlatform.h"
 #include "TestBoxes.h"
 #include <QDialog>
+#include <algorithm>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -332,6 +334,54 @@ private slots:
         const int32_t aList[] = {1, pLobby->FindPlayerId(QStringLiteral("Mia"))};
         pLobby->GameState(11, reinterpret_cast<const PlayerIdList*>(aList), &desc);
         QCOMPARE(RowText(pLobby, 11, 1), shown);
+    }
+
+    // A click on the Title header orders the rooms by their titles, letter case aside,
+    // also those in right-to-left script or holding a directional control.
+    void titleColumnOrder_data()
+    {
+        QTest::addColumn<QStringList>("titles"); // for the free rooms 2, 3, 6, 7 and 12
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("letter case") << QStringList{"beta", "Delta", "alpha", "Gamma", "epsilon"}
+                                     << QStringList{"alpha", "beta", "Delta", "epsilon", "Gamma"};
+        const QString sHebrew = QString::fromUtf8("שלום");
+        const QString sLater = QString::fromUtf8("…later");
+        QTest::newRow("Hebrew among plain") << QStringList{sLater, sHebrew, "zed", "Abe", "%1 & <b>"}
+                                            << QStringList{"%1 & <b>", "Abe", "zed", sHebrew, sLater};
+        const QString sNote = QString::fromUtf8("※ note");
+        const QString sGreeting = QString::fromUtf8("Grüße");
+        QTest::newRow("U+202E among plain") << QStringList{sNote, "\u202eevil", "mid", sGreeting, "\u202bx\u202dy"}
+                                            << QStringList{sGreeting, "mid", "\u202bx\u202dy", "\u202eevil", sNote};
+    }
+    void titleColumnOrder()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, ascending);
+        CLobby* pLobby = OpenConnected(RoomOne());
+        const QList<int> aGames{1, 2, 5, 6, 11};
+        for (int i = 0; i < aGames.size(); ++i) {
+            GameDesc desc = {};
+            desc.maxPlayers = 4;
+            FieldText::Write(desc.title, titles.at(i));
+            const int32_t aList[] = {1, pLobby->FindPlayerId(QStringLiteral("Mia"))};
+            pLobby->GameState(aGames.at(i), reinterpret_cast<const PlayerIdList*>(aList), &desc);
+        }
+        const auto order = [&] {
+            QStringList aShown;
+            for (int iRow = 0; iRow < pLobby->GameList->rowCount(); ++iRow) {
+                for (int i = 0; i < aGames.size(); ++i) {
+                    if (pLobby->GetGameRow(aGames.at(i))->GetRow() == iRow)
+                        aShown << titles.at(i);
+                }
+            }
+            return aShown;
+        };
+        pLobby->GameList->sortByColumn(1, Qt::AscendingOrder);
+        QCOMPARE(order(), ascending);
+        pLobby->GameList->sortByColumn(1, Qt::DescendingOrder);
+        QStringList aDescending = ascending;
+        std::reverse(aDescending.begin(), aDescending.end());
+        QCOMPARE(order(), aDescending);
     }
 
     void outsideTheRoomsShowsNowhere()

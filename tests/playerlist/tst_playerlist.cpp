@@ -685,23 +685,31 @@ private slots:
     {
         QTest::addColumn<int>("access");
         QTest::addColumn<bool>("gold");
+        QTest::addColumn<bool>("self");
         QTest::addColumn<QStringList>("entries");
         const QStringList aCommon{"Send a Message", "Send an Invite", "Friend", "Profile", "Ignore", "Join Game #3"};
-        QTest::newRow("player") << 0 << false << aCommon;
-        QTest::newRow("gold member") << 0 << true << (aCommon + QStringList{"Macros"});
-        QTest::newRow("administrator") << 1 << false << (aCommon + QStringList{"Kick", "Ban", "Mute", "Macros"});
-        QTest::newRow("moderator") << 2 << false << (aCommon + QStringList{"Kick", "Ban", "Mute", "Macros"});
+        QTest::newRow("player") << 0 << false << false << aCommon;
+        QTest::newRow("gold member") << 0 << true << false << (aCommon + QStringList{"Macros"});
+        QTest::newRow("administrator") << 1 << false << false
+                                       << (aCommon + QStringList{"Kick", "Ban", "Mute", "Macros"});
+        QTest::newRow("moderator") << 2 << false << false << (aCommon + QStringList{"Kick", "Ban", "Mute", "Macros"});
+        // No one is offered to moderate himself.
+        QTest::newRow("administrator, own row") << 1 << false << true << (aCommon + QStringList{"Macros"});
+        QTest::newRow("moderator, own row") << 2 << false << true << (aCommon + QStringList{"Macros"});
+        QTest::newRow("player, own row") << 0 << false << true << aCommon;
     }
     void contextMenu()
     {
         QFETCH(int, access);
         QFETCH(bool, gold);
+        QFETCH(bool, self);
         QFETCH(QStringList, entries);
         Open(access, gold);
         Arrive(2, Record(QStringLiteral("<i>Ann</i>")));
         Poll(1300);
-        m_pLobby->FindPlayerInfo(2)->game = 2;
-        QMenu* pMenu = m_pLobby->UserList->BuildContextMenu(2);
+        const int iPlayer = self ? m_pLobby->GetLocalPlayerId() : 2;
+        m_pLobby->FindPlayerInfo(iPlayer)->game = 2;
+        QMenu* pMenu = m_pLobby->UserList->BuildContextMenu(iPlayer);
         QVERIFY(pMenu);
         QStringList aTexts;
         for (QAction* pAction : pMenu->actions()) {
@@ -710,7 +718,7 @@ private slots:
         }
         QCOMPARE(aTexts, entries);
         QLabel* pHeader = pMenu->findChild<QLabel*>(QStringLiteral("PlayerContextMenuLabel"));
-        QVERIFY(pHeader && pHeader->text().contains(QStringLiteral("&lt;i&gt;Ann")));
+        QVERIFY(pHeader && pHeader->text().contains(self ? QStringLiteral("me") : QStringLiteral("&lt;i&gt;Ann")));
         QCOMPARE(pMenu->defaultAction()->text(), QStringLiteral("Send a Message"));
         delete pMenu;
         // A player who has left gets no menu.

@@ -183,6 +183,35 @@ private slots:
         QCOMPARE(place(iSecond) < place(iFirst), order == Qt::AscendingOrder);
     }
 
+    // The room's host may kick a member from the room's list, but is not offered to kick himself.
+    void hostsKickInTheRoomList_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("kick");
+        QTest::newRow("member") << "Hal" << true;
+        QTest::newRow("non-ASCII member") << QString::fromUtf8("Zoë 名") << true;
+        QTest::newRow("hostile member") << "<b>\"Ann's\"</b> %1 & co" << true;
+        QTest::newRow("own row") << QString() << false;
+    }
+    void hostsKickInTheRoomList()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, kick);
+        CLobby* pLobby = Join(Cards());
+        CGameRoom* pRoom = HostRoom(pLobby, 5);
+        QVERIFY(pRoom && pRoom->IsHost());
+        const int iPlayer = name.isEmpty() ? pLobby->GetLocalPlayerId() : pLobby->FindPlayerId(name);
+        if (!name.isEmpty()) {
+            const QString sQuoted = QString(name).replace('"', QStringLiteral("\\\""));
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby enter \"%1\" 5").arg(sQuoted)));
+            Tick();
+        }
+        QVERIFY(pRoom->PlayerList->HasRow(iPlayer));
+        QScopedPointer<QMenu> pMenu(pRoom->PlayerList->BuildContextMenu(iPlayer));
+        QVERIFY(pMenu);
+        QCOMPARE(FriendsTest::Entry(pMenu.data(), QStringLiteral("Kick")) != nullptr, kick);
+    }
+
     // "Send an Invite" in the lobby's player list sends the open room's invitation to the
     // player as a private message, whatever his name holds; without a room or a connected
     // messenger the entry is off and, picked all the same, sends nothing.

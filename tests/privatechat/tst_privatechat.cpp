@@ -11,6 +11,7 @@
 #include "FriendsTestWorld.h"
 #include "IPlatform.h"
 #include "PrivateChatDlg.h"
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -410,6 +411,50 @@ private slots:
         // A message never takes the focus.
         if (!open)
             QVERIFY(!pChat->isActiveWindow());
+    }
+
+    // The user types in another window's line (the lobby's chat) when a message comes:
+    // its window shows, and the keys still go where he types. A window he opens himself
+    // takes the focus.
+    void typingKeepsItsWindow_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("byUser");
+        QTest::newRow("message") << "Ann" << false;
+        QTest::newRow("message, non-ASCII sender") << QString::fromUtf8("Zo\u00eb") << false;
+        QTest::newRow("message, hostile sender") << "<b>%1</b>&'\u202e" << false;
+        QTest::newRow("opened by the user") << "Ann" << true;
+    }
+    void typingKeepsItsWindow()
+    {
+        QFETCH(QString, sender);
+        QFETCH(bool, byUser);
+        QWidget typing;
+        QLineEdit* pLine = new QLineEdit(&typing);
+        typing.show();
+        typing.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&typing));
+        pLine->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hel"));
+        if (byUser)
+            Tree()->OpenPrivateChat(sender, QString(), true);
+        else
+            Say(sender, QStringLiteral("hi"));
+        PrivateChatDlg* pChat = Chat(sender);
+        QVERIFY(pChat && pChat->isVisible());
+        if (byUser) {
+            QVERIFY(QTest::qWaitForWindowActive(pChat));
+            return;
+        }
+        // The platform's own word of the new window comes first.
+        QCoreApplication::processEvents();
+        QVERIFY(QTest::qWaitForWindowActive(&typing));
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), &typing);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pLine));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("lo"));
+        QCOMPARE(pLine->text(), QStringLiteral("hello"));
+        QCOMPARE(Line(pChat)->text(), QString());
     }
 
     // "Friends invites only": a room's link from someone who is no friend is not shown;
