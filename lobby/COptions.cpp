@@ -65,6 +65,8 @@ COptions::COptions(QWidget* pParent) : QDialog(pParent)
     IPlatform* pPlatform = Platform();
     for (const SBoxKey& box : s_aLoadedBoxes)
         (this->*box.pBox)->setChecked(pPlatform->GetBool(GROUP, box.pKey, false));
+    // Automatic login stands only with the saved login, as the login dialog shows it.
+    AutoLogin->setChecked(AutoLogin->isChecked() && pPlatform->GetBool(GROUP, "Save", false));
     ChatHistoryBuf->setValue(pPlatform->GetInt(GROUP, "ChatHistory", 0));
     horizontalSlider->setValue(pPlatform->GetInt(GROUP, "PerformanceMode", 0));
     VerboseLogging->setChecked(pPlatform->GetBool(GROUP, "VerboseLogging", false));
@@ -149,6 +151,9 @@ void COptions::procSaveSettings()
 
     for (const SBoxKey& box : s_aSavedBoxes)
         pPlatform->SetBool(GROUP, box.pKey, (this->*box.pBox)->isChecked());
+    // Ticked here, it logs in with the login saved from the next login on.
+    if (AutoLogin->isChecked())
+        pPlatform->SetBool(GROUP, "Save", true);
     pPlatform->SetInt(GROUP, "ChatHistory", ChatHistoryBuf->value());
     CGUI::Instance()->SetChatHistory(ChatHistoryBuf->value());
     pPlatform->SetInt(GROUP, "PerformanceMode", horizontalSlider->value());

@@ -139,6 +139,8 @@ private slots:
     void readsEachBox();
     void writesEachBox_data();
     void writesEachBox();
+    void autoLoginStandsWithSaveLogin_data();
+    void autoLoginStandsWithSaveLogin();
     void missingKeys();
     void numbersClamped_data();
     void numbersClamped();
@@ -276,6 +278,8 @@ void TestOptions::readsEachBox()
     QFETCH(QString, control);
     QFETCH(QString, key);
     Platform()->SetBool("User", key.toLatin1().constData(), true);
+    if (key == QLatin1String("AutoLogin"))
+        Platform()->SetBool("User", "Save", true);
     COptions* pOptions = Open();
     QVERIFY(pOptions);
     for (const SKey& other : s_aBoxes) {
@@ -306,6 +310,37 @@ void TestOptions::writesEachBox()
     for (const SKey& other : s_aBoxes)
         QCOMPARE(Stored(other.pKey), QLatin1String(key == QLatin1String(other.pKey) ? "1" : "0"));
     QCOMPARE(answerer.m_iAsked, key == QLatin1String("VerboseLogging") ? 1 : 0);
+}
+
+void TestOptions::autoLoginStandsWithSaveLogin_data()
+{
+    QTest::addColumn<bool>("storedAuto");
+    QTest::addColumn<bool>("storedSave");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("auto alone") << true << false << false;
+    QTest::newRow("both") << true << true << true;
+    QTest::newRow("save alone") << false << true << false;
+}
+
+void TestOptions::autoLoginStandsWithSaveLogin()
+{
+    // The box shows what the next start does, and ticked it saves the login that it needs.
+    QFETCH(bool, storedAuto);
+    QFETCH(bool, storedSave);
+    QFETCH(bool, shown);
+    Platform()->SetBool("User", "AutoLogin", storedAuto);
+    Platform()->SetBool("User", "Save", storedSave);
+    Platform()->SetInt("User", "PerformanceMode", 1); // no restart question
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    QCOMPARE(pOptions->AutoLogin->isChecked(), shown);
+    pOptions->AutoLogin->setChecked(true);
+    QPointer<COptions> pGuard = pOptions;
+    QTest::mouseClick(pOptions->pushButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(pGuard.isNull());
+    QCOMPARE(Stored("AutoLogin"), QLatin1String("1"));
+    QCOMPARE(Stored("Save"), QLatin1String("1"));
 }
 
 void TestOptions::missingKeys()
