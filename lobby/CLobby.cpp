@@ -390,7 +390,13 @@ int CLobby::ExecModal(QDialog* pDialog)
 void CLobby::messageClosed(int iResult)
 {
     Q_UNUSED(iResult);
+    // The last lobby gone by its error leaves the user the launcher to pick another, which
+    // Auto Hide took away; not while an Exit closes the windows (this one is hidden then).
+    CGUI* pGUI = CGUI::Instance();
+    const bool bLast = isVisible() && pGUI->GetLobbies().size() == 1;
     close();
+    if (bLast && !isVisible())
+        pGUI->ShowLauncher(false);
 }
 
 void CLobby::closeEvent(QCloseEvent* pEvent)

@@ -310,6 +310,14 @@ private slots:
         QVERIFY(!pLobby);
         QVERIFY(CGUI::Instance()->GetLobbies().isEmpty());
         QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("lobby")), 0);
+        // The launcher, hidden after the join, comes back to pick another lobby.
+        CLobbyLauncher* pLauncher = nullptr;
+        for (QWidget* pWindow : QApplication::topLevelWidgets())
+            if (auto* pFound = qobject_cast<CLobbyLauncher*>(pWindow); pFound && pFound->isVisible())
+                pLauncher = pFound;
+        QVERIFY(pLauncher);
+        pLauncher->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void refusedJoinShowsItsBox()
