@@ -154,13 +154,24 @@ private:
 
     // Opens the dialog over a fresh lobby window and notes what of its texts is cut, on
     // each page of a tabbed one; under KAVORIA_SCREENSHOT_DIR it saves its picture too.
-    void Measure(const QString& sDialog, const QString& sText, const QString& sFont, QStringList& aCuts)
+    // The test world's card lobby, joined and its first boxes closed; null when the world
+    // does not start.
+    static CLobby* OpenCards()
     {
         QString sError;
-        QVERIFY2(LobbyTest::StartWorld(LobbyTest::WORLD, &sError), qPrintable(sError));
+        if (!LobbyTest::StartWorld(LobbyTest::WORLD, &sError)) {
+            qWarning("%s", qPrintable(sError));
+            return nullptr;
+        }
         CLobby* pLobby = LobbyTest::Join(LobbyTest::Cards());
         LobbyTest::Tick(200);
         CloseBoxes();
+        return pLobby;
+    }
+    void Measure(const QString& sDialog, const QString& sText, const QString& sFont, QStringList& aCuts)
+    {
+        CLobby* pLobby = OpenCards();
+        QVERIFY(pLobby);
         QPointer<QWidget> pDialog = OpenDialog(sDialog, sText, pLobby);
         QVERIFY(pDialog);
         QCoreApplication::processEvents();
@@ -295,12 +306,8 @@ private slots:
             LobbyTest::CloseLobbies();
         };
         const auto closeAll = qScopeGuard(fnCloseAll);
-        QString sError;
-        QVERIFY2(LobbyTest::StartWorld(LobbyTest::WORLD, &sError), qPrintable(sError));
-        CLobby* pLobby = LobbyTest::Join(LobbyTest::Cards());
+        CLobby* pLobby = OpenCards();
         QVERIFY(pLobby);
-        LobbyTest::Tick(200);
-        CloseBoxes();
         if (group == QLatin1String("WM")) {
             pWindow = pLobby;
         } else if (group == QLatin1String("GRDLG")) {
@@ -493,16 +500,12 @@ private slots:
         QFETCH(int, view);
         m_env.ClearSettings();
         m_env.GetPlatform()->SetInt("User", "View", view);
-        QString sError;
-        QVERIFY2(LobbyTest::StartWorld(LobbyTest::WORLD, &sError), qPrintable(sError));
         const auto closeAll = qScopeGuard([] {
             CloseBoxes();
             LobbyTest::CloseLobbies();
         });
-        CLobby* pLobby = LobbyTest::Join(LobbyTest::Cards());
+        CLobby* pLobby = OpenCards();
         QVERIFY(pLobby);
-        LobbyTest::Tick(200);
-        CloseBoxes();
         QWidget* pWindow = pLobby;
         if (window == QLatin1String("room"))
             pWindow = LobbyTest::HostRoom(pLobby, 2);
@@ -559,16 +562,12 @@ private slots:
         font.setPointSizeF(desktop.pointSizeF() * fontScale);
         QApplication::setFont(font);
         const auto restoreFont = qScopeGuard([desktop] { QApplication::setFont(desktop); });
-        QString sError;
-        QVERIFY2(LobbyTest::StartWorld(LobbyTest::WORLD, &sError), qPrintable(sError));
         const auto closeAll = qScopeGuard([] {
             CloseBoxes();
             LobbyTest::CloseLobbies();
         });
-        CLobby* pLobby = LobbyTest::Join(LobbyTest::Cards());
+        CLobby* pLobby = OpenCards();
         QVERIFY(pLobby);
-        LobbyTest::Tick(200);
-        CloseBoxes();
         pLobby->resize(width, pLobby->height());
         QCoreApplication::processEvents();
         QToolBar* pBar = pLobby->toolBar;

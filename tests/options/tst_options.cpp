@@ -431,13 +431,7 @@ void TestOptions::cancelWritesNothing()
 
 void TestOptions::unwritableStoreIsTold_data()
 {
-    QTest::addColumn<QString>("way");
-    QTest::addColumn<QString>("home");
-    for (const QString& sWay : UnwritableStore::Ways())
-        QTest::newRow(qPrintable(sWay)) << sWay << QStringLiteral("home");
-    QTest::newRow("non-ASCII home") << QStringLiteral("folder is a file") << QStringLiteral("Gr\u00fc\u00dfe \u2713 \u8a2d\u5b9a");
-    QTest::newRow("hostile home") << QStringLiteral("file is a folder")
-                                  << QStringLiteral("<b>%1 & \"q\" \u202eevil</b>");
+    UnwritableStore::AddRows();
 }
 
 // Settings that cannot reach their file: saved twice, the user is told once, with the

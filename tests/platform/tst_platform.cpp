@@ -298,13 +298,7 @@ void TestPlatform::settingsFileIsPrivate()
 
 void TestPlatform::unwritableStoreIsReported_data()
 {
-    QTest::addColumn<QString>("way");
-    QTest::addColumn<QString>("home");
-    for (const QString& sWay : UnwritableStore::Ways())
-        QTest::newRow(qPrintable(sWay)) << sWay << QStringLiteral("home");
-    QTest::newRow("non-ASCII home") << QStringLiteral("folder is a file") << QStringLiteral("Gr\u00fc\u00dfe \u2713 \u8a2d\u5b9a");
-    QTest::newRow("hostile home") << QStringLiteral("file is a folder")
-                                  << QStringLiteral("<b>%1 & \"q\" \u202eevil</b>");
+    UnwritableStore::AddRows();
 }
 
 // A write that does not reach the file is reported once, with the file's path, until a

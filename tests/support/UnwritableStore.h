@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QStringList>
+#include <QTest>
 #include <unistd.h>
 
 namespace UnwritableStore {
@@ -13,6 +14,19 @@ inline QStringList Ways()
 {
     return {QStringLiteral("folder is a file"), QStringLiteral("file is a folder"), QStringLiteral("read-only file"),
             QStringLiteral("read-only folder")};
+}
+
+// A table's columns "way" and "home": each way in a plain home, and two ways in a home
+// whose name is non-ASCII or hostile (the path the user is told).
+inline void AddRows()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("home");
+    for (const QString& sWay : Ways())
+        QTest::newRow(qPrintable(sWay)) << sWay << QStringLiteral("home");
+    QTest::newRow("non-ASCII home") << QStringLiteral("folder is a file") << QStringLiteral("Gr\u00fc\u00dfe \u2713 \u8a2d\u5b9a");
+    QTest::newRow("hostile home") << QStringLiteral("file is a folder")
+                                  << QStringLiteral("<b>%1 & \"q\" \u202eevil</b>");
 }
 
 // Whether the way keeps this user from writing.
