@@ -62,13 +62,15 @@ void CGameRoom::NetworkEvent(unsigned int uCode)
     IPlatform* pPlatform = Platform();
     pPlatform->Log("CGameRoom::NetworkEvent %d IN", int(uCode));
     if (uCode == unsigned(GRNE_Joined) && !m_bLeft && !m_bJoined && m_pLobby) {
-        show();
+        // Titled before it maps: a window manager may miss a title set just after, and keep
+        // the form's "Game #" in the window's frame and the task bar.
         if (m_pLobby->HasGame(m_nGame)) {
             const GameDesc desc = m_pLobby->GetGame(m_nGame);
             GameDescription(&desc);
         } else {
             pPlatform->Log("CGameRoom::NetworkEvent: game %d not in the lobby", m_nGame);
         }
+        show();
         for (int iPlayer : GamePlayers())
             PlayerConnect(iPlayer);
         m_bJoined = true;

@@ -237,6 +237,41 @@ private slots:
         QCOMPARE(pRoom->GetInviteAction()->text(), QStringLiteral("Cards: Room 1 - Game 7"));
     }
 
+    // The room is titled before it shows: a window manager may keep the title a window
+    // maps with, and a title set just after stays unseen in its frame and the task bar.
+    void shownWithItsTitle_data()
+    {
+        QTest::addColumn<int>("game");
+        QTest::addColumn<QString>("room");      // a room of the world's to join; none: hosted
+        QTest::newRow("hosting") << 6 << QString();
+        QTest::newRow("joining, markup and &") << 0 << QString();
+        QTest::newRow("joining, non-ASCII and %1")
+            << 6 << QStringLiteral("room lobby=\"Room 1\" number=6 title=\"Zo\u00eb's %1 \u00fcber %2\" members=Hal");
+    }
+    void shownWithItsTitle()
+    {
+        QFETCH(int, game);
+        QFETCH(QString, room);
+        QVERIFY(room.isEmpty() || NaviroControl::ExtendScenario(room));
+        CLobby* pLobby = OpenConnected();
+        // Each room window's title as it is shown.
+        struct CShowTitles : QObject {
+            QStringList aTitles;
+            bool eventFilter(QObject* pObject, QEvent* pEvent) override
+            {
+                if (pEvent->type() == QEvent::Show && qobject_cast<CGameRoom*>(pObject))
+                    aTitles << static_cast<CGameRoom*>(pObject)->windowTitle();
+                return false;
+            }
+        } shown;
+        qApp->installEventFilter(&shown);
+        CGameRoom* pRoom = Enter(pLobby, game);
+        qApp->removeEventFilter(&shown);
+        QVERIFY(pRoom && pRoom->isVisible());
+        QVERIFY(pRoom->windowTitle().startsWith(QStringLiteral("Game %1: ").arg(game + 1)));
+        QCOMPARE(shown.aTitles, QStringList{pRoom->windowTitle()});
+    }
+
     void joiningOpensTheRoom()
     {
         CLobby* pLobby = OpenConnected();
