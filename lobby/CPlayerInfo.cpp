@@ -235,7 +235,8 @@ QString CPlayerInfo::GetToolTip(const SToolTipView& view) const
     const QString sOpenBr = QStringLiteral("<br>") + sOpen;
     const QString sClose = QStringLiteral("'>");
 
-    QString sTip = QStringLiteral("<qt>");
+    // Its lines run left to right, whatever script the name that leads them is in.
+    QString sTip = QStringLiteral("<qt><div dir=\"ltr\">");
     const QString sFlag = FlagImagePath(FieldText::Read(flagCode));
     sTip += sOpen + sName + sClose + QStringLiteral("<big>") + text(GetDisplayName()) + QStringLiteral("</big></span>&nbsp;")
             + (sFlag.isEmpty() ? QString() : QStringLiteral("<img src=\"") + sFlag + QStringLiteral("\">"))
@@ -276,7 +277,7 @@ QString CPlayerInfo::GetToolTip(const SToolTipView& view) const
     }
     if (view.bViewerStaff)
         sTip += sOpenBr + sStatus + sClose + QStringLiteral("IP: ") + text(FieldText::Read(ip)) + QStringLiteral("</span>");
-    sTip += QStringLiteral("</qt>");
+    sTip += QStringLiteral("</div></qt>");
     return sTip;
 }
 

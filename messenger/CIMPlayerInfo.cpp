@@ -115,7 +115,8 @@ QString CIMPlayerInfo::GetToolTip() const
         sClan = pGUI->GetStyle(QStringLiteral("PlayerToolTip"), QStringLiteral("clan-color"));
     }
     // Every text of the record comes from the service: shown as text, never as markup.
-    QString sTip = QStringLiteral("<qt>");
+    // Its lines run left to right, whatever script the name that leads them is in.
+    QString sTip = QStringLiteral("<qt><div dir=\"ltr\">");
     sTip += QStringLiteral("<span style='color: ") + sName
             + QStringLiteral("'><big>%1</big></span>&nbsp;%2<br>")
                   .arg(IsolatedHtml(GetDisplayName()), FlagPart(FieldText::Read(flagCode)));
@@ -133,6 +134,6 @@ QString CIMPlayerInfo::GetToolTip() const
                 + QStringLiteral("'>Nation: %1</span>").arg(IsolatedHtml(sNation));
     if (goldMember)
         sTip += QStringLiteral("<br><span style='color: ") + sStatus + QStringLiteral("'>%1</span>").arg(QStringLiteral("Gold Member"));
-    sTip += QStringLiteral("</qt>");
+    sTip += QStringLiteral("</div></qt>");
     return sTip;
 }

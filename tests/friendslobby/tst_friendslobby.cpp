@@ -124,7 +124,7 @@ private slots:
         for (const auto& control : aControls)
             for (const char* pPlace : {"chat line", "chat view", "chat text", "arrival line", "kick line", "player row", "player tip",
                                        "lobby title", "room title", "friend row", "friend tip", "private chat",
-                                       "private chat text", "private chat title", "friend balloon",
+                                       "private chat text", "private chat title", "friend balloon", "tip of a leading name",
                                        "mute box"})
                 QTest::addRow("%s in %s", control.pName, pPlace) << QString(QChar(control.uCode))
                                                                     << QString::fromLatin1(pPlace);
@@ -138,10 +138,11 @@ private slots:
         const QString sLate = QStringLiteral("Late") + control + QStringLiteral("y");
         QVERIFY(LoadWorld(QStringLiteral("logindelay 100\nsimulate 0\nmessenger im.test 5222\naccount name=bob access=1\n"
                                          "friend name=%1 group=Pals presence=0 nation=%1 gold=1\n"
+                                         "friend name=%2Lead group=Pals presence=0\n"
                                          "lobby name=Hall group=Cards host=h port=99 rooms=4 perroom=4 mode=2\n"
                                          "player name=%1 quiet=1 hidden=1 nation=%1 gold=1\n"
                                          "room number=0 title=\"%1 game\" members=%1\n")
-                              .arg(sName)));
+                              .arg(sName, control)));
         m_env.GetPlatform()->SetBool("User", "EnterExit", true);
         LobbyDescriptor record = Hall();
         FieldText::Write(record.group, sName);
@@ -222,6 +223,22 @@ private slots:
             TickAll();
             QCOMPARE(pTray->GetBalloons().size(), 1);
             sWrong = BidiOrder::Check(pTray->GetBalloons().first().sText, false, QStringLiteral("is now online"));
+        } else if (place == QLatin1String("tip of a leading name")) {
+            // The tips as a label shows them, of a name that leads them with its control or script.
+            const QString sLead = control + QStringLiteral("Lead");
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby join name=") + sLead));
+            TickAll();
+            const int iLead = pLobby->FindPlayerId(sLead);
+            QVERIFY(iLead != -1);
+            QTextDocument tip;
+            tip.setHtml(pLobby->FindPlayerInfo(iLead)->GetToolTip(CPlayerInfo::SToolTipView{}));
+            sWrong = BidiOrder::CheckDocument(&tip, QStringLiteral("Looking"));
+            if (sWrong.isEmpty() && Tree()->HasFriend(sLead)) {
+                tip.setHtml(Tree()->FindFriend(sLead).GetToolTip());
+                sWrong = BidiOrder::CheckDocument(&tip, QStringLiteral("Online"));
+            } else if (sWrong.isEmpty()) {
+                sWrong = QStringLiteral("no friend row for the leading name");
+            }
         } else if (place == QLatin1String("mute box")) {
             QVERIFY(NaviroControl::Inject(QStringLiteral("lobby muted 1 by=%1 seconds=30 reason=Why%2z").arg(sName, control)));
             TickAll();

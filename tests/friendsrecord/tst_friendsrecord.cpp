@@ -173,8 +173,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         SRecord bare;
         bare.sName = QStringLiteral("ann");
-        QTest::newRow("bare") << bare << QStringLiteral("<qt>") + NAME.arg(QStringLiteral("ann"), QString())
-                                           + STATUS.arg(QStringLiteral("Online")) + QStringLiteral("</qt>");
+        QTest::newRow("bare") << bare << QStringLiteral("<qt><div dir=\"ltr\">") + NAME.arg(QStringLiteral("ann"), QString())
+                                           + STATUS.arg(QStringLiteral("Online")) + QStringLiteral("</div></qt>");
 
         SRecord full;
         full.sName = QStringLiteral("bob");
@@ -188,26 +188,26 @@ private slots:
         full.bGold = true;
         full.sNation = QStringLiteral("Germany");
         QTest::newRow("everything") << full
-            << QStringLiteral("<qt>") + NAME.arg(QStringLiteral("#[ABC]bob"), QStringLiteral("<img src=\"Resources/Flags/de.png\">"))
+            << QStringLiteral("<qt><div dir=\"ltr\">") + NAME.arg(QStringLiteral("#[ABC]bob"), QStringLiteral("<img src=\"Resources/Flags/de.png\">"))
                    + STATUS.arg(QStringLiteral("Away")) + CLAN.arg(QStringLiteral("[ABC]Alpha Bravo"))
                    + CLAN.arg(QStringLiteral("Rated 1700")) + STATUSLINE.arg(QStringLiteral("Nation: Germany"))
-                   + STATUSLINE.arg(QStringLiteral("Gold Member")) + QStringLiteral("</qt>");
+                   + STATUSLINE.arg(QStringLiteral("Gold Member")) + QStringLiteral("</div></qt>");
 
         SRecord gold;
         gold.sName = QStringLiteral("cid");
         gold.bGold = true;
         gold.iPresence = 3;
-        QTest::newRow("gold only") << gold << QStringLiteral("<qt>") + NAME.arg(QStringLiteral("cid"), QString())
+        QTest::newRow("gold only") << gold << QStringLiteral("<qt><div dir=\"ltr\">") + NAME.arg(QStringLiteral("cid"), QString())
                                                   + STATUS.arg(QStringLiteral("Offline"))
-                                                  + STATUSLINE.arg(QStringLiteral("Gold Member")) + QStringLiteral("</qt>");
+                                                  + STATUSLINE.arg(QStringLiteral("Gold Member")) + QStringLiteral("</div></qt>");
 
         SRecord tagHidden;
         tagHidden.sName = QStringLiteral("dee");
         tagHidden.sTag = QStringLiteral("T");
         tagHidden.sClanName = QStringLiteral("Tees");
         QTest::newRow("clan not in the name") << tagHidden
-            << QStringLiteral("<qt>") + NAME.arg(QStringLiteral("dee"), QString()) + STATUS.arg(QStringLiteral("Online"))
-                   + CLAN.arg(QStringLiteral("[T]Tees")) + QStringLiteral("</qt>");
+            << QStringLiteral("<qt><div dir=\"ltr\">") + NAME.arg(QStringLiteral("dee"), QString()) + STATUS.arg(QStringLiteral("Online"))
+                   + CLAN.arg(QStringLiteral("[T]Tees")) + QStringLiteral("</div></qt>");
 
         SRecord foreign;
         foreign.sName = QStringLiteral("Jürgen");
@@ -217,9 +217,9 @@ private slots:
         foreign.sNation = QStringLiteral("Österreich");
         foreign.sExtra = QStringLiteral("日本語");
         QTest::newRow("non-ASCII") << foreign
-            << QStringLiteral("<qt>") + NAME.arg(QStringLiteral("[Ä]Jürgen"), QString()) + STATUS.arg(QStringLiteral("Online"))
+            << QStringLiteral("<qt><div dir=\"ltr\">") + NAME.arg(QStringLiteral("[Ä]Jürgen"), QString()) + STATUS.arg(QStringLiteral("Online"))
                    + CLAN.arg(QStringLiteral("[Ä]Größe")) + CLAN.arg(QStringLiteral("日本語"))
-                   + STATUSLINE.arg(QStringLiteral("Nation: Österreich")) + QStringLiteral("</qt>");
+                   + STATUSLINE.arg(QStringLiteral("Nation: Österreich")) + QStringLiteral("</div></qt>");
 
         // Every text is shown as text; a flag code that is not a plain word gives no picture.
         SRecord hostile;
@@ -231,25 +231,25 @@ private slots:
         hostile.sExtra = QStringLiteral("<a href=\"kavo://h:1\">%2</a>");
         hostile.sNation = QStringLiteral("\"&amp;\"");
         QTest::newRow("hostile") << hostile
-            << QStringLiteral("<qt>") + NAME.arg(QStringLiteral("[&lt;b&gt;]&lt;img src=x&gt;%1"), QString())
+            << QStringLiteral("<qt><div dir=\"ltr\">") + NAME.arg(QStringLiteral("[&lt;b&gt;]&lt;img src=x&gt;%1"), QString())
                    + STATUS.arg(QStringLiteral("Online"))
                    + CLAN.arg(QStringLiteral("[&lt;b&gt;]&lt;i&gt;'&amp;'&lt;/i&gt;"))
                    + CLAN.arg(QStringLiteral("&lt;a href=&quot;kavo://h:1&quot;&gt;%2&lt;/a&gt;"))
-                   + STATUSLINE.arg(QStringLiteral("Nation: &quot;&amp;amp;&quot;")) + QStringLiteral("</qt>");
+                   + STATUSLINE.arg(QStringLiteral("Nation: &quot;&amp;amp;&quot;")) + QStringLiteral("</div></qt>");
 
         SRecord flags;
         flags.sName = QStringLiteral("eve");
         flags.sFlag = QStringLiteral("a b");
-        QTest::newRow("flag with a blank") << flags << QStringLiteral("<qt>") + NAME.arg(QStringLiteral("eve"), QString())
-                                                           + STATUS.arg(QStringLiteral("Online")) + QStringLiteral("</qt>");
+        QTest::newRow("flag with a blank") << flags << QStringLiteral("<qt><div dir=\"ltr\">") + NAME.arg(QStringLiteral("eve"), QString())
+                                                           + STATUS.arg(QStringLiteral("Online")) + QStringLiteral("</div></qt>");
         flags.sFlag = QStringLiteral("gb_eng-2");
         QTest::newRow("flag word") << flags
-            << QStringLiteral("<qt>") + NAME.arg(QStringLiteral("eve"), QStringLiteral("<img src=\"Resources/Flags/gb_eng-2.png\">"))
-                   + STATUS.arg(QStringLiteral("Online")) + QStringLiteral("</qt>");
+            << QStringLiteral("<qt><div dir=\"ltr\">") + NAME.arg(QStringLiteral("eve"), QStringLiteral("<img src=\"Resources/Flags/gb_eng-2.png\">"))
+                   + STATUS.arg(QStringLiteral("Online")) + QStringLiteral("</div></qt>");
         flags.sFlag = QString(24, QLatin1Char('z'));
         QTest::newRow("flag of the whole field") << flags
-            << QStringLiteral("<qt>") + NAME.arg(QStringLiteral("eve"), QStringLiteral("<img src=\"Resources/Flags/%1.png\">").arg(QString(24, QLatin1Char('z'))))
-                   + STATUS.arg(QStringLiteral("Online")) + QStringLiteral("</qt>");
+            << QStringLiteral("<qt><div dir=\"ltr\">") + NAME.arg(QStringLiteral("eve"), QStringLiteral("<img src=\"Resources/Flags/%1.png\">").arg(QString(24, QLatin1Char('z'))))
+                   + STATUS.arg(QStringLiteral("Online")) + QStringLiteral("</div></qt>");
     }
     void toolTip()
     {
@@ -266,10 +266,10 @@ private slots:
         r.sTag = QStringLiteral("T");
         r.bGold = true;
         QCOMPARE(Make(r).GetToolTip(),
-                 QStringLiteral("<qt><span style='color: #000000;'><big>ann</big></span>&nbsp;<br>"
+                 QStringLiteral("<qt><div dir=\"ltr\"><span style='color: #000000;'><big>ann</big></span>&nbsp;<br>"
                                 "<span style='color: #000000;'>Online</span>"
                                 "<br><span style='color: #000000;'>[T]</span>"
-                                "<br><span style='color: #000000;'>Gold Member</span></qt>"));
+                                "<br><span style='color: #000000;'>Gold Member</span></div></qt>"));
     }
 };
 
