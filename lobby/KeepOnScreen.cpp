@@ -79,26 +79,27 @@ QSize MinimumOf(const QWidget* pWindow)
 }
 
 // The window's client area at the size, its frame's top-left at the place, all of it
-// fitted to the screen it stands on.
-void Fit(QWidget* pWindow, qint64 iX, qint64 iY, qint64 iWidth, qint64 iHeight, bool bPlace)
+// fitted to the screen it stands on; what it was given.
+QRect Fit(QWidget* pWindow, qint64 iX, qint64 iY, qint64 iWidth, qint64 iHeight, bool bPlace)
 {
     const QMargins frame = ExpectedFrame(pWindow);
     const QRect area = AvailableAt(iX, iY, iWidth + frame.left() + frame.right(), iHeight + frame.top() + frame.bottom());
     if (area.isEmpty())
-        return;
+        return QRect(pWindow->pos(), pWindow->size());
     const QRect fitted = FitFrameInto(iX, iY, iWidth, iHeight, MinimumOf(pWindow), frame, area);
     if (pWindow->size() != fitted.size())
         pWindow->resize(fitted.size());
     if (bPlace && pWindow->pos() != fitted.topLeft())
         pWindow->move(fitted.topLeft());
+    return QRect(pWindow->pos(), pWindow->size());
 }
 
 // Where a window goes clear of the others' frames: beside the previous one, else in the first
 // free place on its screen, else a title bar's height down and right of it.
-QPoint ClearPlace(const QWidget* pWindow, const QRect& previous, const QList<QRect>& aTaken)
+QPoint ClearPlace(const QWidget* pWindow, const QSize& size, const QRect& previous, const QList<QRect>& aTaken)
 {
     const QMargins frame = ExpectedFrame(pWindow);
-    const QSize outer = pWindow->size().grownBy(frame);
+    const QSize outer = size.grownBy(frame);
     const QRect area = AvailableAt(previous.x(), previous.y(), previous.width(), previous.height());
     const auto isFree = [&](const QPoint& place) {
         const QRect spot(place, outer);
@@ -131,16 +132,21 @@ QPoint ClearPlace(const QWidget* pWindow, const QRect& previous, const QList<QRe
     return area.topLeft() + QPoint(iStep, iStep) * int(aTaken.size() % 8);
 }
 
-// Where a window placed after others goes: its frame's top-left and its client size.
-using FnWanted = std::function<QRect()>;
+// Where a window placed after others goes: its frame's top-left and its client size, from
+// the size asked for.
+using FnWanted = std::function<void(QPoint&, QSize&)>;
 
 // Fits its window whenever it is shown, moved or resized, and places it again by its rule
 // as the windows it was placed after move, for a moment after the window is first shown
 // and until the window manager has framed it: a window manager frames and places windows
 // only after they are shown, and only then their frames are known.
+// Each fit starts from the place and size asked for by the program, the window manager or
+// the user, never from an earlier fit: a frame or area read while the window manager is
+// still at work (a margin of the desktop's panel) shapes the window only until the next one.
 class CScreenKeeper : public QObject {
 public:
-    explicit CScreenKeeper(QWidget* pWindow) : QObject(pWindow), m_pWindow(pWindow)
+    explicit CScreenKeeper(QWidget* pWindow)
+        : QObject(pWindow), m_pWindow(pWindow), m_wantedPos(pWindow->pos()), m_wantedSize(pWindow->size())
     {
         pWindow->installEventFilter(this);
         if (pWindow->isVisible())
@@ -160,15 +166,23 @@ public:
 
     bool IsFinished() const { return m_bFinished; }
 
-    void Place()
+    void Ask(const QPoint& pos, const QSize& size)
+    {
+        m_wantedPos = pos;
+        m_wantedSize = size;
+    }
+
+    // bPlace false leaves a window not shown yet to the system's placing.
+    void Place(bool bPlace = true)
     {
         const bool bRule = m_fnWanted
             && std::all_of(m_aWatched.cbegin(), m_aWatched.cend(), [](const QPointer<QWidget>& pWatched) {
                    return pWatched && pWatched->isVisible();
                });
-        const QRect wanted = bRule ? m_fnWanted() : QRect(m_pWindow->pos(), m_pWindow->size());
+        if (bRule)
+            m_fnWanted(m_wantedPos, m_wantedSize);
         m_bPlacing = true;
-        Fit(m_pWindow, wanted.x(), wanted.y(), wanted.width(), wanted.height(), true);
+        m_fitted = Fit(m_pWindow, m_wantedPos.x(), m_wantedPos.y(), m_wantedSize.width(), m_wantedSize.height(), bPlace);
         m_bPlacing = false;
         if (m_bSettled && IsFramed(m_pWindow))
             Finish();
@@ -180,6 +194,13 @@ protected:
         const QEvent::Type type = pEvent->type();
         if (type == QEvent::Show && pWatched == m_pWindow && !m_bSettling)
             StartSettling();
+        // What others make of the window is asked for; the echo of a fit is not.
+        if (pWatched == m_pWindow && !m_bPlacing) {
+            if (type == QEvent::Move && m_pWindow->pos() != m_fitted.topLeft())
+                m_wantedPos = m_pWindow->pos();
+            if (type == QEvent::Resize && m_pWindow->size() != m_fitted.size())
+                m_wantedSize = m_pWindow->size();
+        }
         if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && !m_bPlacing
             && m_pWindow->isVisible())
             Place();
@@ -216,6 +237,9 @@ private:
     }
 
     QWidget* m_pWindow;
+    QPoint m_wantedPos;
+    QSize m_wantedSize;
+    QRect m_fitted;
     QList<QPointer<QWidget>> m_aWatched;
     FnWanted m_fnWanted;
     bool m_bPlacing = false;
@@ -258,9 +282,10 @@ void KeepOnScreen(QWidget* pWindow)
 void PlaceBeside(QWidget* pWindow, QWidget* pAnchor)
 {
     CScreenKeeper* pKeeper = Keeper(pWindow);
-    pKeeper->SetRule({pAnchor}, [pWindow, pAnchor] {
+    pKeeper->SetRule({pAnchor}, [pAnchor](QPoint& pos, QSize& size) {
         const QRect anchor = pAnchor->frameGeometry();
-        return QRect(anchor.right() + 1 + BESIDE_GAP, anchor.top(), pWindow->width(), pAnchor->height());
+        pos = QPoint(anchor.right() + 1 + BESIDE_GAP, anchor.top());
+        size.setHeight(pAnchor->height());
     });
     pKeeper->Place();
 }
@@ -272,12 +297,12 @@ void PlaceClearOf(QWidget* pWindow, const QWidget* pPrevious, const QList<const 
         QList<QPointer<const QWidget>> aGuarded;
         for (const QWidget* pOther : aOthers)
             aGuarded << pOther;
-        pKeeper->SetRule({pPrevious}, [pWindow, pPrevious, aGuarded] {
+        pKeeper->SetRule({pPrevious}, [pWindow, pPrevious, aGuarded](QPoint& pos, const QSize& size) {
             QList<QRect> aTaken;
             for (const QPointer<const QWidget>& pOther : aGuarded)
                 if (pOther && pOther->isVisible())
                     aTaken << pOther->frameGeometry();
-            return QRect(ClearPlace(pWindow, pPrevious->frameGeometry(), aTaken), pWindow->size());
+            pos = ClearPlace(pWindow, size.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)), pPrevious->frameGeometry(), aTaken);
         });
         pKeeper->Place();
     }
@@ -302,9 +327,10 @@ void RestoreGeometry(QWidget* pWindow, const char* pGroup, const QSize& defaultS
         iHeight = defaultSize.height();
     }
     // A window placed by the system stays where the system puts it, fitted once shown.
-    Fit(pWindow, bPlace ? read("pos.x", 0) : pWindow->x(), bPlace ? read("pos.y", 0) : pWindow->y(), iWidth, iHeight,
-        bPlace);
-    KeepOnScreen(pWindow);
+    CScreenKeeper* pKeeper = Keeper(pWindow);
+    pKeeper->Ask(QPoint(Bounded(bPlace ? read("pos.x", 0) : pWindow->x()), Bounded(bPlace ? read("pos.y", 0) : pWindow->y())),
+                 QSize(Bounded(iWidth), Bounded(iHeight)));
+    pKeeper->Place(bPlace || pWindow->isVisible());
 }
 
 void StoreGeometry(const QWidget* pWindow, const char* pGroup, bool bPlace)

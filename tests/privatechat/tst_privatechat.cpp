@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -662,6 +663,52 @@ private slots:
                                         .arg(i).arg(frame.x()).arg(frame.y()).arg(j).arg(other.x()).arg(other.y())));
             }
         }
+    }
+
+    // A message's window fitted while a value read from the desktop held for a moment (the
+    // window manager still at work) takes the size asked for, where the window manager puts
+    // it, at the next placing: a fit never starts from an earlier fit.
+    void fitForAMomentPasses_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("passing");
+        QTest::addColumn<QPoint>("placed");
+        QTest::newRow("the screen's width, default size") << QSize() << QSize(100000, 0) << QPoint(120, 140);
+        QTest::newRow("the screen's width, stored size") << QSize(432, 321) << QSize(100000, 0) << QPoint(60, 30);
+        QTest::newRow("the screen's height") << QSize(300, 200) << QSize(0, 100000) << QPoint(200, 90);
+        QTest::newRow("both") << QSize(300, 200) << QSize(100000, 100000) << QPoint(15, 250);
+    }
+    void fitForAMomentPasses()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(QSize, passing);
+        QFETCH(QPoint, placed);
+        if (stored.isValid()) {
+            Platform()->SetInt("PVTDLG", "size.x", stored.width());
+            Platform()->SetInt("PVTDLG", "size.y", stored.height());
+        }
+        Say(QStringLiteral("Ann"), QStringLiteral("hi"));
+        PrivateChatDlg* pChat = Chat(QStringLiteral("Ann"));
+        QVERIFY(pChat);
+        const QSize asked = pChat->size();
+        if (stored.isValid())
+            QCOMPARE(asked, stored);
+        // A layout that does not hold the window to its minimum: the fit alone reads it.
+        pChat->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* pPassing = new QWidget(pChat);
+        const QRect area = pChat->screen()->availableGeometry();
+        pPassing->setMinimumSize(passing.boundedTo(area.size()));
+        pChat->layout()->addWidget(pPassing);
+        pPassing->show();
+        pChat->layout()->activate();
+        pChat->move(placed);
+        QVERIFY(pChat->size() != asked);
+        delete pPassing;
+        pChat->layout()->activate();
+        pChat->move(placed + QPoint(5, 5));
+        QCOMPARE(pChat->size(), asked);
+        QCOMPARE(pChat->pos(), placed + QPoint(5, 5));
+        QVERIFY(area.contains(pChat->frameGeometry()));
     }
 
     // Every window shows the tree's pictures, each read from its file once.
