@@ -135,7 +135,8 @@ public:
     // Link handling and lobby windows (CGUILinks.cpp)
     void HandleLink(const QString& sLink);
     void HandlePendingLink();
-    void FindLobby(const QString& sName, int iGame);
+    // How many it opened.
+    int FindLobby(const QString& sName, int iGame);
     void JoinLobby(const LobbyDescriptor* pRecord, int iGame);
     void JoinLobby2(const QString& sHost, int iPort, int iGame);
     void UnregisterLobby(CLobby* pWindow);

@@ -92,13 +92,17 @@ void CGUI::HandlePendingLink()
     }
 }
 
-void CGUI::FindLobby(const QString& sName, int iGame)
+int CGUI::FindLobby(const QString& sName, int iGame)
 {
     const QVector<LobbyDescriptor> aKnown = m_aKnownLobbies;
+    int iOpened = 0;
     for (const LobbyDescriptor& lobby : aKnown) {
-        if (FieldText::Read(lobby.name) == sName)
+        if (FieldText::Read(lobby.name) == sName) {
             JoinLobby(&lobby, iGame);
+            ++iOpened;
+        }
     }
+    return iOpened;
 }
 
 void CGUI::JoinLobby(const LobbyDescriptor* pRecord, int iGame)

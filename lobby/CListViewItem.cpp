@@ -12,8 +12,10 @@ namespace {
 
 const char* const ICON_FILES[] = {"Icons/lock.png", "Icons/rated.png", "Icons/clanOnly.png", "Icons/antiCheat.png"};
 
-QTableWidgetItem* NewItem(QTableWidgetItem* pItem = new QTableWidgetItem)
+template <typename TItem = QTableWidgetItem>
+TItem* NewItem()
 {
+    TItem* pItem = new TItem;
     pItem->setFlags(pItem->flags() & ~Qt::ItemIsEditable);
     return pItem;
 }
@@ -49,8 +51,7 @@ CListViewItem::CListViewItem(int iGame, CLobby* pLobby, QTableWidget* pTable, QB
     m_sNumber = QStringLiteral("%1").arg(iNumber, 3);
     m_pNumberItem = NewItem();
     m_pNumberItem->setText(iNumber < 10 ? QStringLiteral("0%1").arg(iNumber) : QString::number(iNumber));
-    m_pTitleItem = new CListTitleItem;
-    NewItem(m_pTitleItem);
+    m_pTitleItem = NewItem<CListTitleItem>();
     m_pPlayersItem = NewItem();
     m_pSortItem = NewItem();
     m_pSortItem->setForeground(QBrush(QColor(240, 240, 240)));

@@ -3,6 +3,7 @@
 #include "CChatWindow.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
+#include "ChatTextColor.h"
 #include "CLobby.h"
 #include "FieldText.h"
 #include "IFactory.h"
@@ -40,9 +41,7 @@ bool RefusedForSelf(CLobby* pLobby, int iPlayer, const QString& sText)
     if (iPlayer == -1 || iPlayer != pLobby->GetLocalPlayerId())
         return false;
     const QString sLine = QStringLiteral("<span style=\"color: %2;\">&lt;%1&gt;</span>")
-                              .arg(sText.toHtmlEscaped(),
-                                   CGUI::Instance()->GetStyle(QStringLiteral("ChatMessages"),
-                                                              QStringLiteral("sys-text-color"), true));
+                              .arg(sText.toHtmlEscaped(), ChatTextColor(QStringLiteral("sys-text-color")));
     pLobby->AppendChatSys(sLine);
     if (pLobby->ChatTab->currentIndex() == 1)
         AppendChat(pLobby->Chat_Lobby, sLine);

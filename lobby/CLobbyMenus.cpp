@@ -7,7 +7,6 @@
 #include "CLobby.h"
 #include "CPlayerList.h"
 #include "Delegate.h"
-#include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "INetwork.h"
@@ -22,7 +21,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-#include <algorithm>
 
 namespace {
 
@@ -297,15 +295,9 @@ void CLobby::mAbout()
 void CLobby::mTechSupport()
 {
     // Every known lobby of that name.
-    const QString sName = QStringLiteral("Tech Support");
-    const QVector<LobbyDescriptor> aKnown = CGUI::Instance()->GetKnownLobbies();
-    if (std::none_of(aKnown.cbegin(), aKnown.cend(),
-                     [&sName](const LobbyDescriptor& lobby) { return FieldText::Read(lobby.name) == sName; })) {
+    if (CGUI::Instance()->FindLobby(QStringLiteral("Tech Support"), -1) == 0)
         CGUI::Instance()->DisplayError(this, false, tr("The lobby list holds no Tech Support lobby just now."),
                                        tr("Lobby Message"));
-        return;
-    }
-    CGUI::Instance()->FindLobby(sName, -1);
 }
 
 void CLobby::mHelp()

@@ -60,8 +60,8 @@ private:
     void AnswerPrompt(CLobby* pLobby, const QString& sTyped, bool bEnter)
     {
         QTimer::singleShot(0, this, [pLobby, sTyped, bEnter] {
-            QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password"));
-            if (!pPrompt || !pPrompt->isVisible())
+            QDialog* pPrompt = ShownPasswordPrompt(pLobby);
+            if (!pPrompt)
                 return;
             QLineEdit* pEdit = pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"));
             // Typed where the keyboard can, pasted where it cannot: both stop at the limit.
@@ -450,8 +450,8 @@ private slots:
         }
         bool bPrompted = false;
         QTimer::singleShot(0, this, [&] {
-            QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password"));
-            bPrompted = pPrompt && pPrompt->isVisible();
+            QDialog* pPrompt = ShownPasswordPrompt(pLobby);
+            bPrompted = pPrompt != nullptr;
             if (bPrompted) {
                 pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->setText(QStringLiteral("pw"));
                 pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();

@@ -149,8 +149,8 @@ private slots:
         QString sPrompted;
         QTimer answer;
         answer.callOnTimeout(this, [&] {
-            QDialog* pPrompt = pLobby ? pLobby->findChild<QDialog*>(QStringLiteral("Password")) : nullptr;
-            if (!pPrompt || !pPrompt->isVisible())
+            QDialog* pPrompt = ShownPasswordPrompt(pLobby);
+            if (!pPrompt)
                 return;
             answer.stop();
             sPrompted = QStringLiteral("prompted");

@@ -443,8 +443,8 @@ private slots:
         bool bChatArrived = false;
         QTimer answer;
         answer.callOnTimeout(this, [&] {
-            QDialog* pPrompt = pLobby ? pLobby->findChild<QDialog*>(QStringLiteral("Password")) : nullptr;
-            if (!pPrompt || !pPrompt->isVisible())
+            QDialog* pPrompt = ShownPasswordPrompt(pLobby);
+            if (!pPrompt)
                 return;
             answer.stop();
             bPrompted = true;
@@ -482,8 +482,8 @@ private slots:
         int iPollsUnderneath = -1;
         QTimer answer;
         answer.callOnTimeout(this, [&] {
-            QDialog* pPrompt = pLobby ? pLobby->findChild<QDialog*>(QStringLiteral("Password")) : nullptr;
-            if (!pPrompt || !pPrompt->isVisible())
+            QDialog* pPrompt = ShownPasswordPrompt(pLobby);
+            if (!pPrompt)
                 return;
             answer.stop();
             const int iBefore = Count(NaviroControl::Journal(), QStringLiteral("Lobby.Poll"));
@@ -510,8 +510,8 @@ private slots:
         QTimer answer;
         answer.callOnTimeout(this, [&] {
             CLobby* pLobby = CGUI::Instance()->GetLobbies().value(0);
-            QDialog* pPrompt = pLobby ? pLobby->findChild<QDialog*>(QStringLiteral("Password")) : nullptr;
-            if (!pPrompt || !pPrompt->isVisible())
+            QDialog* pPrompt = ShownPasswordPrompt(pLobby);
+            if (!pPrompt)
                 return;
             answer.stop();
             bPrompted = true;

@@ -757,7 +757,7 @@ private slots:
                     const QColor colour = format.foreground().style() == Qt::NoBrush
                                               ? pView->palette().color(QPalette::Text) : format.foreground().color();
                     ++iColours;
-                    QVERIFY2(Contrast(colour, ground) >= 4.5,
+                    QVERIFY2(ContrastRatio(colour, ground) >= 4.5,
                              qPrintable(QStringLiteral("%1 on %2 in %3: %4").arg(colour.name(), ground.name(),
                                         pView->objectName(), it.fragment().text())));
                 }

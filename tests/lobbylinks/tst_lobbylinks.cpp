@@ -156,8 +156,8 @@ private slots:
         CGUI::Instance()->DisplayError(pFront, true, QStringLiteral("Connection lost"), QStringLiteral("Lobby Message"));
         bool bPrompted = false;
         QTimer::singleShot(0, this, [&] {
-            QDialog* pPrompt = pCards->findChild<QDialog*>(QStringLiteral("Password"));
-            bPrompted = pPrompt && pPrompt->isVisible();
+            QDialog* pPrompt = ShownPasswordPrompt(pCards);
+            bPrompted = pPrompt != nullptr;
             CloseBoxes();
             if (pPrompt)
                 pPrompt->reject();

@@ -273,8 +273,7 @@ private slots:
             QCOMPARE(VisibleBoxes().first()->text(), QStringLiteral("There is no open game to join."));
         CloseBoxes();
         // No prompt for a password came up.
-        QVERIFY(!pLobby->findChild<QDialog*>(QStringLiteral("Password"))
-                || !pLobby->findChild<QDialog*>(QStringLiteral("Password"))->isVisible());
+        QVERIFY(!ShownPasswordPrompt(pLobby));
     }
 
     void quickHost_data()

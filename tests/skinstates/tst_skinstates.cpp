@@ -380,7 +380,7 @@ private slots:
             double dBest = 1;
             for (int y = 0; y < part.height(); ++y)
                 for (int x = 0; x < part.width(); ++x)
-                    dBest = qMax(dBest, Contrast(QColor(part.pixel(x, y)), ground));
+                    dBest = qMax(dBest, ContrastRatio(QColor(part.pixel(x, y)), ground));
             QVERIFY2(dBest >= 4.5, qPrintable(QStringLiteral("\"%1\": at best %2 against %3")
                                                   .arg(pLabel->text(), QString::number(dBest), ground.name())));
         }
