@@ -353,12 +353,7 @@ private slots:
         record.mode = 2;
         record.gameRooms = 4;
         record.playersPerRoom = 4;
-        CGUI::Instance()->JoinLobby(&record, -1);
-        CLobby* pLobby = CGUI::Instance()->GetLobbies().last();
-        CGUI::Instance()->ShowFriends();
-        TickAll(0);
-        TickAll(200);
-        TickAll();
+        CLobby* pLobby = JoinWithFriends(record);
         QVERIFY(Window()->IsConnected());
         CPlayerList* pList = pLobby->findChild<CPlayerList*>();
         QVERIFY(pList);

@@ -96,6 +96,18 @@ inline void TickAll(int iMilliseconds = 50)
         pTree->Timer();
 }
 
+// A lobby of the record joined with the friends window open, both connected.
+inline CLobby* JoinWithFriends(const LobbyDescriptor& record)
+{
+    CGUI::Instance()->JoinLobby(&record, -1);
+    CLobby* pLobby = CGUI::Instance()->GetLobbies().last();
+    CGUI::Instance()->ShowFriends();
+    TickAll(0);
+    TickAll(200);
+    TickAll();
+    return pLobby;
+}
+
 inline void CloseFriends()
 {
     if (MyInstantMessenger* pWindow = Window())

@@ -65,12 +65,7 @@ private slots:
     void marksFollowTheFriendList()
     {
         const LobbyDescriptor record = Hall();
-        CGUI::Instance()->JoinLobby(&record, -1);
-        CLobby* pLobby = CGUI::Instance()->GetLobbies().last();
-        CGUI::Instance()->ShowFriends();
-        TickAll(0);
-        TickAll(200);
-        TickAll();
+        CLobby* pLobby = JoinWithFriends(record);
         QVERIFY(Window()->IsConnected());
         QVERIFY(pLobby->GetIMStatus());
         QVERIFY(Marked(pLobby, QStringLiteral("Ann")));
@@ -94,12 +89,7 @@ private slots:
     {
         QFETCH(QString, command);
         const LobbyDescriptor record = Hall();
-        CGUI::Instance()->JoinLobby(&record, -1);
-        CLobby* pLobby = CGUI::Instance()->GetLobbies().last();
-        CGUI::Instance()->ShowFriends();
-        TickAll(0);
-        TickAll(200);
-        TickAll();
+        CLobby* pLobby = JoinWithFriends(record);
         QVERIFY(Marked(pLobby, QStringLiteral("Ann")));
         QVERIFY(NaviroControl::Inject(command));
         TickAll();
@@ -146,12 +136,7 @@ private slots:
         m_env.GetPlatform()->SetBool("User", "EnterExit", true);
         LobbyDescriptor record = Hall();
         FieldText::Write(record.group, sName);
-        CGUI::Instance()->JoinLobby(&record, -1);
-        CLobby* pLobby = CGUI::Instance()->GetLobbies().last();
-        CGUI::Instance()->ShowFriends();
-        TickAll(0);
-        TickAll(200);
-        TickAll();
+        CLobby* pLobby = JoinWithFriends(record);
         const int iPlayer = pLobby->FindPlayerId(sName);
         QVERIFY(iPlayer != -1);
         auto view = [pLobby](const char* pName) {
