@@ -52,28 +52,60 @@ void CPlatform::Log(const char* pFormat, ...)
     if (!pLock)
         return; // closed: late text is dropped rather than written unlocked
     WaitLogLock(pLock);
-    char aText[1024];
     va_list args;
     va_start(args, pFormat);
+    char aText[1024];
+    va_list argsAgain;
+    va_copy(argsAgain, args);
     std::vsnprintf(aText, sizeof(aText), pFormat, args);
-    va_end(args);
     aText[sizeof(aText) - 1] = '\0';
-
-    // A line break that ends the message ends its last line; it does not start an empty one.
-    const char* pStart = aText;
-    const char* pEnd = pStart + std::strlen(pStart);
-    if (pEnd > pStart && pEnd[-1] == '\n')
-        --pEnd;
-    for (;;) {
-        const char* pBreak = static_cast<const char*>(std::memchr(pStart, '\n', size_t(pEnd - pStart)));
-        if (!pBreak) {
-            WriteLogLine(pStart, int(pEnd - pStart));
-            break;
-        }
-        WriteLogLine(pStart, int(pBreak - pStart));
-        pStart = pBreak + 1;
+    // Only the message's own line breaks end lines: one in the text it carries (a name or
+    // a line from the network) must not start a line that reads as an event of its own.
+    // Formatted again with another byte for the own breaks, the two differ exactly there.
+    if (std::strchr(pFormat, '\n')) {
+        std::string sFormat(pFormat);
+        std::replace(sFormat.begin(), sFormat.end(), '\n', '\x01');
+        char aMarked[sizeof(aText)];
+        std::vsnprintf(aMarked, sizeof(aMarked), sFormat.c_str(), argsAgain);
+        aMarked[sizeof(aMarked) - 1] = '\0';
+        WriteLines(aText, aMarked);
+    } else {
+        WriteLines(aText, aText); // none of its breaks is the format's own
     }
+    va_end(argsAgain);
+    va_end(args);
     ReleaseLogLock(pLock);
+}
+
+void CPlatform::LogText(const char* pText)
+{
+    QSemaphore* pLock = m_pLogLock.load();
+    if (!pLock || !pText)
+        return;
+    WaitLogLock(pLock);
+    char aText[1024];
+    std::snprintf(aText, sizeof(aText), "%s", pText);
+    WriteLines(aText, nullptr);
+    ReleaseLogLock(pLock);
+}
+
+void CPlatform::WriteLines(const char* pText, const char* pMarked)
+{
+    auto ends = [pText, pMarked](const char* p) {
+        return *p == '\n' && (!pMarked || pMarked[p - pText] != '\n');
+    };
+    // A line break that ends the message ends its last line; it does not start an empty one.
+    const char* pStart = pText;
+    const char* pEnd = pStart + std::strlen(pStart);
+    if (pEnd > pStart && ends(pEnd - 1))
+        --pEnd;
+    for (const char* p = pStart; p < pEnd; ++p) {
+        if (ends(p)) {
+            WriteLogLine(pStart, int(p - pStart));
+            pStart = p + 1;
+        }
+    }
+    WriteLogLine(pStart, int(pEnd - pStart));
 }
 
 namespace {
@@ -111,12 +143,15 @@ int DecodeUtf8(const unsigned char* p, int n, char32_t* pCode)
     return nLength;
 }
 
-// Characters that act on a terminal or a viewer rather than show: C1 controls (CSI among
-// them), the bidirectional controls and the line and paragraph separators.
+// Characters that act on a terminal or a viewer rather than show: C1 controls (CSI and
+// NEL among them), the bidirectional controls, the line and paragraph separators, and the
+// invisible ones that would make two names that read alike differ (zero-width spaces and
+// joiners, word joiner, invisible operators, byte order mark).
 bool IsHiddenControl(char32_t code)
 {
-    return (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F
-           || (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+    return (code >= 0x80 && code <= 0x9F) || code == 0x061C || (code >= 0x200B && code <= 0x200F)
+           || (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2064)
+           || (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
 }
 
 // Outside text reaches the log too (links, names, chat): a control character in it

@@ -31,14 +31,18 @@ public:
     bool IsTracing() override;
 
     bool IsReady() const { return m_bReady; }
-    // Writes outside text as it stands, never as a format.
-    void LogText(const char* pText) { Log("%s", pText); }
+    // Writes text of the program's own (the tracing library's) as it stands, never as a
+    // format; its line breaks end lines.
+    void LogText(const char* pText);
     // Called with the settings file's path when a write does not reach it, once for each
     // run of failed writes (a write that gets through ends the run).
     void SetStoreFailureHandler(std::function<void(const QString&)> handler) { m_storeFailureHandler = std::move(handler); }
 
 private:
     CPlatform() = default;
+    // One line for each piece of pText; a '\n' ends a piece where pMarked (pText formatted
+    // with another byte for its own breaks) has none there, or always without pMarked.
+    void WriteLines(const char* pText, const char* pMarked);
     void WriteLogLine(const char* pText, int nLength);
     void StoreValue(const char* pGroup, const char* pKey, const QString& sValue);
     QVariant ReadValue(const char* pGroup, const char* pKey);

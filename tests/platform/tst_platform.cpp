@@ -104,33 +104,49 @@ void TestPlatform::logCutsAndSplits()
 }
 
 // One event, one line; what outside text holds that would act on a terminal or a
-// viewer shows as an escape, printable text of any script as it stands.
+// viewer shows as an escape, printable text of any script as it stands. Only the
+// message's own breaks end lines: one in the text it carries (a name, a chat line)
+// must not start a line that reads as an event of its own.
 void TestPlatform::logPieces_data()
 {
+    QTest::addColumn<QByteArray>("aFormat");
     QTest::addColumn<QByteArray>("aText");
     QTest::addColumn<QStringList>("aBodies");
-    QTest::newRow("network error") << QByteArray("network error! code=5\n") << QStringList{"network error! code=5"};
-    QTest::newRow("inner and final breaks") << QByteArray("a\n\nb\n") << QStringList{"a", "", "b"};
-    QTest::newRow("only a break") << QByteArray("\n") << QStringList{""};
-    QTest::newRow("escape sequence") << QByteArray("link kavo://h:1/\x1b[2J\x1b]0;owned\x07 end")
+    QTest::newRow("network error") << QByteArray("network error! code=%s\n") << QByteArray("5")
+                                   << QStringList{"network error! code=5"};
+    QTest::newRow("inner and final breaks") << QByteArray("a\n\n%s\n") << QByteArray("b") << QStringList{"a", "", "b"};
+    QTest::newRow("only a break") << QByteArray("%s\n") << QByteArray() << QStringList{""};
+    QTest::newRow("escape sequence") << QByteArray("%s") << QByteArray("link kavo://h:1/\x1b[2J\x1b]0;owned\x07 end")
                                      << QStringList{"link kavo://h:1/\\x1b[2J\\x1b]0;owned\\x07 end"};
-    QTest::newRow("carriage return") << QByteArray("shown\rhidden\r\n") << QStringList{"shown\\x0dhidden\\x0d"};
-    QTest::newRow("next to the end of the text") << QByteArray("a\x01\x7f") << QStringList{"a\\x01\\x7f"};
-    QTest::newRow("C1 control sequence") << QByteArray("\xc2\x9b" "31m red") << QStringList{"\\u009b31m red"};
-    QTest::newRow("bidirectional controls") << QByteArray("Rlo\xe2\x80\xae olleh \xe2\x81\xa7x\xe2\x80\xa8y")
+    QTest::newRow("carriage return") << QByteArray("%s\n") << QByteArray("shown\rhidden\r")
+                                     << QStringList{"shown\\x0dhidden\\x0d"};
+    QTest::newRow("next to the end of the text") << QByteArray("%s") << QByteArray("a\x01\x7f") << QStringList{"a\\x01\\x7f"};
+    QTest::newRow("C1 control sequence") << QByteArray("%s") << QByteArray("\xc2\x9b" "31m red") << QStringList{"\\u009b31m red"};
+    QTest::newRow("bidirectional controls") << QByteArray("%s") << QByteArray("Rlo\xe2\x80\xae olleh \xe2\x81\xa7x\xe2\x80\xa8y")
                                             << QStringList{"Rlo\\u202e olleh \\u2067x\\u2028y"};
-    QTest::newRow("non-ASCII stays") << QByteArray("Gr\xc3\xbc\xc3\x9f \xe6\x9d\x8e \xf0\x9f\x98\x80\tend")
+    QTest::newRow("non-ASCII stays") << QByteArray("%s") << QByteArray("Gr\xc3\xbc\xc3\x9f \xe6\x9d\x8e \xf0\x9f\x98\x80\tend")
                                      << QStringList{QString::fromUtf8("Gr\xc3\xbc\xc3\x9f \xe6\x9d\x8e \xf0\x9f\x98\x80\tend")};
-    QTest::newRow("broken sequence") << QByteArray("a\xc3(\xe6\x9d") << QStringList{"a\\xc3(\\xe6\\x9d"};
-    QTest::newRow("hostile") << QByteArray("<b>%1</b> & \"q\" 100%s") << QStringList{"<b>%1</b> & \"q\" 100%s"};
+    QTest::newRow("broken sequence") << QByteArray("%s") << QByteArray("a\xc3(\xe6\x9d") << QStringList{"a\\xc3(\\xe6\\x9d"};
+    QTest::newRow("hostile") << QByteArray("%s") << QByteArray("<b>%1</b> & \"q\" 100%s") << QStringList{"<b>%1</b> & \"q\" 100%s"};
+    QTest::newRow("forged line in a name") << QByteArray("*** %s state=%d ***\n")
+                                           << QByteArray("bob\n17:26:27 12:00:00 FORGED2")
+                                           << QStringList{"*** bob\\x0a17:26:27 12:00:00 FORGED2 state=7 ***"};
+    QTest::newRow("breaks of every kind in a line") << QByteArray("said %s")
+                                                    << QByteArray("a\r\nb\xe2\x80\xa8" "c\xe2\x80\xa9" "d\xc2\x85" "e\x0b\x0c" "f\n")
+                                                    << QStringList{"said a\\x0d\\x0ab\\u2028c\\u2029d\\u0085e\\x0b\\x0cf\\x0a"};
+    QTest::newRow("invisible characters") << QByteArray("%s")
+                                          << QByteArray("b\xe2\x80\x8b\xe2\x80\x8c\xe2\x80\x8d" "o\xe2\x81\xa0\xe2\x81\xa4"
+                                                        "b\xef\xbb\xbf \xe2\x80\x8a\xe2\x81\xa5|")
+                                          << QStringList{QString::fromUtf8("b\\u200b\\u200c\\u200do\\u2060\\u2064b\\ufeff \xe2\x80\x8a\xe2\x81\xa5|")};
 }
 
 void TestPlatform::logPieces()
 {
+    QFETCH(QByteArray, aFormat);
     QFETCH(QByteArray, aText);
     QFETCH(QStringList, aBodies);
     const int nBefore = int(LogLines().size());
-    m_pPlatform->Log("%s", aText.constData());
+    m_pPlatform->Log(aFormat.constData(), aText.constData(), 7);
     QStringList aGot;
     for (const QString& sLine : LogLines().mid(nBefore))
         aGot << Body(sLine);
