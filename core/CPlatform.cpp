@@ -2,8 +2,10 @@
 #include "LogLock.h"
 #include "Trace.h"
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QVarLengthArray>
 #include <QUrl>
@@ -220,15 +222,69 @@ const char* CPlatform::GetServerAddress()
 // kept open rather than a new one, or several, per call (each opening looks at the
 // files again). It still sees every write at once: the objects of one store share
 // its contents in the process, and each write syncs it with the file.
-QVariant CPlatform::ReadValue(const char* pGroup, const char* pKey)
+QSettings& CPlatform::Store()
 {
     const QString sOrganization = QCoreApplication::organizationName();
     const QString sApplication = QCoreApplication::applicationName();
     if (!m_pStore || sOrganization != m_sStoreOrganization || sApplication != m_sStoreApplication) {
-        m_pStore = std::make_unique<QSettings>();
+        m_pStore = OpenStore();
         m_sStoreOrganization = sOrganization;
         m_sStoreApplication = sApplication;
     }
+    return *m_pStore;
+}
+
+// Qt reads a file it cannot parse as far as it can, and its next write replaces the file
+// with that: the file goes aside under a name of its own first, the store starts empty
+// (the defaults), and the user is told once.
+std::unique_ptr<QSettings> CPlatform::OpenStore()
+{
+    auto pSettings = std::make_unique<QSettings>();
+    pSettings->allKeys(); // parses every group: a broken one shows in status()
+    if (pSettings->status() != QSettings::FormatError)
+        return pSettings;
+    const QString sFile = pSettings->fileName();
+    if (!QFileInfo(sFile).isFile())
+        return pSettings; // a fallback's, not the user's
+    // The copy is read on its own: the objects of one file share what Qt read before.
+    const QString sStem = sFile + QStringLiteral(".unreadable-")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString sKept;
+    for (int i = 1; i < 100; ++i) {
+        const QString sName = i == 1 ? sStem : sStem + QLatin1Char('-') + QString::number(i);
+        if (QFileInfo::exists(sName))
+            continue;
+        if (QFile::copy(sFile, sName))
+            sKept = sName;
+        break;
+    }
+    if (!sKept.isEmpty()) {
+        QFile::setPermissions(sKept, QFile::ReadOwner | QFile::WriteOwner);
+        QSettings copy(sKept, QSettings::IniFormat);
+        copy.allKeys();
+        if (copy.status() != QSettings::FormatError) {
+            QFile::remove(sKept);
+            return pSettings;
+        }
+    }
+    if (!sKept.isEmpty() && QFile::remove(sFile)) {
+        pSettings = std::make_unique<QSettings>();
+    } else {
+        // Not set aside: the store forgets what it read; a write that got through would
+        // replace the file, but one that cannot rename in its folder cannot write there either.
+        sKept.clear();
+        pSettings->clear();
+    }
+    Log("Settings could not be read from %s; %s%s", QFile::encodeName(sFile).constData(),
+        sKept.isEmpty() ? "not kept" : "kept as ", QFile::encodeName(sKept).constData());
+    if (m_storeUnreadableHandler)
+        m_storeUnreadableHandler(sFile, sKept);
+    return pSettings;
+}
+
+QVariant CPlatform::ReadValue(const char* pGroup, const char* pKey)
+{
+    QSettings& store = Store();
     // "group/key" without a string of its own for it.
     QVarLengthArray<char, 128> aPath;
     if (pGroup && *pGroup) {
@@ -237,7 +293,7 @@ QVariant CPlatform::ReadValue(const char* pGroup, const char* pKey)
     }
     if (pKey)
         aPath.append(pKey, qsizetype(std::strlen(pKey)));
-    return m_pStore->value(QLatin1StringView(aPath.constData(), aPath.size()));
+    return store.value(QLatin1StringView(aPath.constData(), aPath.size()));
 }
 
 bool CPlatform::Contains(const char* pGroup, const char* pKey)
@@ -249,15 +305,8 @@ void CPlatform::GetString(const char* pGroup, const char* pKey, char* pDest, int
 {
     if (!pDest || nLength <= 0)
         return;
-    QByteArray aValue;
-    if (!Contains(pGroup, pKey)) {
-        aValue = QByteArray(pDefault ? pDefault : "");
-    } else {
-        QSettings settings;
-        settings.beginGroup(QLatin1String(pGroup));
-        aValue = settings.value(QLatin1String(pKey)).toString().toLocal8Bit();
-        settings.endGroup();
-    }
+    const QVariant value = ReadValue(pGroup, pKey);
+    const QByteArray aValue = value.isValid() ? value.toString().toLocal8Bit() : QByteArray(pDefault ? pDefault : "");
     // Bounded also for the default: the buffer is the caller's and its size is known.
     size_t n = std::min<size_t>(size_t(aValue.size()), size_t(nLength - 1));
     // A cut text ends before a character, never inside one (local 8-bit is UTF-8).
@@ -270,10 +319,7 @@ void CPlatform::GetString(const char* pGroup, const char* pKey, char* pDest, int
 
 void CPlatform::GetString(const char* pGroup, const char* pKey, QString* pValue)
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(pGroup));
-    *pValue = settings.value(QLatin1String(pKey)).toString();
-    settings.endGroup();
+    *pValue = ReadValue(pGroup, pKey).toString();
 }
 
 // A stored number as the 8-bit getter would give it into a 255-byte buffer, read as
@@ -290,7 +336,15 @@ static int StoredInt(const QVariant& value)
 bool CPlatform::GetBool(const char* pGroup, const char* pKey, bool bDefault)
 {
     const QVariant value = ReadValue(pGroup, pKey);
-    return value.isValid() ? StoredInt(value) != 0 : bDefault;
+    if (!value.isValid())
+        return bDefault;
+    // A hand-edited file may name the switch's state.
+    const QString sText = value.toString().trimmed();
+    if (sText.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (sText.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return StoredInt(value) != 0;
 }
 
 int CPlatform::GetInt(const char* pGroup, const char* pKey, int iDefault)
@@ -301,6 +355,7 @@ int CPlatform::GetInt(const char* pGroup, const char* pKey, int iDefault)
 
 void CPlatform::StoreValue(const char* pGroup, const char* pKey, const QString& sValue)
 {
+    Store(); // a file that cannot be read is set aside before a write replaces it
     QSettings settings;
     settings.beginGroup(QLatin1String(pGroup));
     settings.setValue(QLatin1String(pKey), sValue);

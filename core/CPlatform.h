@@ -37,6 +37,12 @@ public:
     // Called with the settings file's path when a write does not reach it, once for each
     // run of failed writes (a write that gets through ends the run).
     void SetStoreFailureHandler(std::function<void(const QString&)> handler) { m_storeFailureHandler = std::move(handler); }
+    // Called with the settings file's path when it could not be read and the store starts
+    // from the defaults, and with the name the file is kept under (empty: not kept).
+    void SetStoreUnreadableHandler(std::function<void(const QString&, const QString&)> handler)
+    {
+        m_storeUnreadableHandler = std::move(handler);
+    }
 
 private:
     CPlatform() = default;
@@ -46,6 +52,8 @@ private:
     void WriteLogLine(const char* pText, int nLength);
     void StoreValue(const char* pGroup, const char* pKey, const QString& sValue);
     QVariant ReadValue(const char* pGroup, const char* pKey);
+    QSettings& Store();
+    std::unique_ptr<QSettings> OpenStore();
 
     std::atomic<QSemaphore*> m_pLogLock{nullptr};
     bool m_bReady = false;
@@ -54,5 +62,6 @@ private:
     QString m_sStoreOrganization;
     QString m_sStoreApplication;
     std::function<void(const QString&)> m_storeFailureHandler;
+    std::function<void(const QString&, const QString&)> m_storeUnreadableHandler;
     bool m_bStoreFailing = false;
 };

@@ -55,6 +55,8 @@ bool CGUI::Init(IFactory* pFactory)
     m_pFactory = pFactory;
     SetAssertFactory(pFactory);
     CPlatform::Instance()->SetStoreFailureHandler([this](const QString& sPath) { TellStoreFailure(sPath); });
+    CPlatform::Instance()->SetStoreUnreadableHandler(
+        [this](const QString& sPath, const QString& sKept) { TellStoreUnreadable(sPath, sKept); });
     return true;
 }
 

@@ -118,6 +118,8 @@ public:
                       bool bWait = false);
     // The user hears that settings do not reach their file (the platform reports it).
     void TellStoreFailure(const QString& sPath);
+    // ... or that their file could not be read, and where it was kept (the platform reports it).
+    void TellStoreUnreadable(const QString& sPath, const QString& sKept);
     QLabel* PlayerContextMenuHeader(QWidget* pParent, const QString& sName);
     QString GetSetting(const char* pGroup, const char* pKey);
     bool IsControlHeld();

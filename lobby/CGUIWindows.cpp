@@ -89,6 +89,22 @@ void CGUI::TellStoreFailure(const QString& sPath)
     pBox->show();
 }
 
+void CGUI::TellStoreUnreadable(const QString& sPath, const QString& sKept)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QString sText = QObject::tr("Your settings could not be read from %1, so Kavo uses its default settings.")
+                        .arg(IsolatedText(QDir::toNativeSeparators(sPath)));
+    sText += QLatin1Char(' ');
+    sText += sKept.isEmpty() ? QObject::tr("The unreadable file could not be kept under another name.")
+                             : QObject::tr("The unreadable file has been kept as %1.").arg(IsolatedText(QDir::toNativeSeparators(sKept)));
+    QMessageBox* pBox = StandardBox(nullptr, sText, QObject::tr("Settings Error"));
+    pBox->setIcon(QMessageBox::Warning);
+    pBox->setWindowModality(Qt::NonModal);
+    pBox->setAttribute(Qt::WA_QuitOnClose, false);
+    pBox->show();
+}
+
 QLabel* CGUI::PlayerContextMenuHeader(QWidget* pParent, const QString& sName)
 {
     QLabel* pLabel = new QLabel(pParent);

@@ -148,6 +148,8 @@ private slots:
     void cancelWritesNothing();
     void unwritableStoreIsTold_data();
     void unwritableStoreIsTold();
+    void unreadableStoreIsTold_data();
+    void unreadableStoreIsTold();
     void modeLabel_data();
     void modeLabel();
     void storedDisableTVWinsAtOpening();
@@ -470,6 +472,70 @@ void TestOptions::unwritableStoreIsTold()
     QVERIFY2(aTexts.first().contains(QDir::toNativeSeparators(sFile)), qPrintable(aTexts.first()));
     QVERIFY(bPlain);
     QVERIFY(m_env.ReadLog().contains(QStringLiteral("Settings could not be written to ")));
+}
+
+void TestOptions::unreadableStoreIsTold_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("random bytes") << "home" << QByteArray("\x8f\x00\xff\x13\x37=\xc3\x28\n\xba\xad", 11);
+    QTest::newRow("non-ASCII home") << QStringLiteral("Gr\u00fc\u00dfe \u2713 \u8a2d\u5b9a")
+                                    << QByteArray("[User\nChatHistory=500\n");
+    QTest::newRow("hostile home") << QStringLiteral("<b>%1 & \"q\" \u202eevil</b>") << QByteArray("[User\nSkin=Vivid\n");
+}
+
+// A settings file that cannot be read: the user is told once that it was not read and
+// where it was kept; saving from Settings works and is never told as a failed write.
+void TestOptions::unreadableStoreIsTold()
+{
+    QFETCH(QString, home);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString sFolder = dir.filePath(home) + QStringLiteral("/Kavoria");
+    QVERIFY(QDir().mkpath(sFolder));
+    const QString sFile = sFolder + QStringLiteral("/Kavoria.conf");
+    QFile file(sFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    // The store is read anew once the application's names change, as at a start.
+    const auto reopen = [] {
+        QCoreApplication::setApplicationName(QStringLiteral("Kavoria-elsewhere"));
+        Platform()->Contains("User", "absent");
+        QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
+    };
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(home));
+    reopen();
+    for (int i = 0; i < 2; ++i) {
+        QPointer<COptions> pOptions = Open();
+        QVERIFY(pOptions);
+        pOptions->ChatHistoryBuf->setValue(600 + i);
+        CQuestionAnswerer answerer(QStringLiteral("No"));
+        QTest::mouseClick(pOptions->pushButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pOptions.isNull());
+    }
+    QStringList aTexts;
+    bool bPlain = true;
+    for (QMessageBox* pBox : VisibleBoxes()) {
+        aTexts << pBox->windowTitle() + QLatin1Char('|') + pBox->text();
+        bPlain = bPlain && pBox->textFormat() == Qt::PlainText;
+    }
+    CloseBoxes();
+    const QString sSaved = QSettings(sFile, QSettings::IniFormat).value(QStringLiteral("User/ChatHistory")).toString();
+    const QStringList aKept = QDir(sFolder).entryList({QStringLiteral("Kavoria.conf.unreadable-*")}, QDir::Files);
+    UnwritableStore::Restore(m_env.Folder() + QStringLiteral("/config"));
+    reopen();
+    QCOMPARE(aKept.size(), 1);
+    QCOMPARE(aTexts.size(), 1);
+    const QString& sText = aTexts.first();
+    QVERIFY2(sText.startsWith(QStringLiteral("Settings Error|Your settings could not be read from ")), qPrintable(sText));
+    QVERIFY2(sText.contains(QDir::toNativeSeparators(sFile)), qPrintable(sText));
+    QVERIFY2(sText.contains(QStringLiteral("so Kavo uses its default settings. The unreadable file has been kept as ")),
+             qPrintable(sText));
+    QVERIFY2(sText.contains(QDir::toNativeSeparators(sFolder + QLatin1Char('/') + aKept.first())), qPrintable(sText));
+    QVERIFY(bPlain);
+    QCOMPARE(sSaved, QStringLiteral("601"));
 }
 
 void TestOptions::modeLabel_data()

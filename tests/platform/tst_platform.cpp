@@ -3,8 +3,10 @@
 #include "TraceSink.h"
 #include "../support/UnwritableStore.h"
 #include <climits>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,10 +32,13 @@ private slots:
     void settingsFileIsPrivate();
     void unwritableStoreIsReported_data();
     void unwritableStoreIsReported();
+    void unreadableStoreIsKept_data();
+    void unreadableStoreIsKept();
     void tracingFlag();
 
 private:
     QStringList LogLines() const;
+    void ReopenStore();
     QTemporaryDir m_dir;
     CPlatform* m_pPlatform = nullptr;
 };
@@ -282,6 +287,11 @@ void TestPlatform::settingsEncodings_data()
     QTest::newRow("leading digits") << QByteArray("12abc") << 12 << true;
     QTest::newRow("past the top") << QByteArray("99999999999") << INT_MAX << true;
     QTest::newRow("past the bottom") << QByteArray("-99999999999999999999999") << INT_MIN << true;
+    // A hand-edited file names the switch; a number reads as before.
+    QTest::newRow("true") << QByteArray("true") << 0 << true;
+    QTest::newRow("False") << QByteArray("False") << 0 << false;
+    QTest::newRow("TRUE") << QByteArray("TRUE") << 0 << true;
+    QTest::newRow("more than true") << QByteArray("trueish") << 0 << false;
 }
 
 void TestPlatform::settingsEncodings()
@@ -344,6 +354,106 @@ void TestPlatform::unwritableStoreIsReported()
     QCOMPARE(aFailed, QStringList{sFile});
     QCOMPARE(aReported, QStringList({sFile, sFile}));
     QCOMPARE(LogLines().mid(nBefore).filter(QStringLiteral("Settings could not be written to ")).size(), 2);
+}
+
+// The store is read anew once the application's names change.
+void TestPlatform::ReopenStore()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria-elsewhere"));
+    m_pPlatform->Contains("User", "absent");
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
+}
+
+void TestPlatform::unreadableStoreIsKept_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("unreadable");
+    const QByteArray aBytes("\x8f\x00\xff\x13\x37" "ChatHistory=500\xc3\x28\x01\x02\xfe\n\xba\xad\xf0\x0d", 29);
+    const QByteArray aBrokenHeader("[User\nChatHistory=500\nVerboseLogging=1\n");
+    QTest::newRow("random bytes") << "home" << aBytes << true;
+    QTest::newRow("broken [User header") << "home" << aBrokenHeader << true;
+    QTest::newRow("a line without a value") << "home" << QByteArray("[User]\nChatHistory=500\nhalf a line\n") << true;
+    QTest::newRow("empty file") << "home" << QByteArray() << false;
+    QTest::newRow("readable") << "home" << QByteArray("[User]\nChatHistory=500\nVerboseLogging=1\n") << false;
+    QTest::newRow("non-ASCII home") << QStringLiteral("Gr\u00fc\u00dfe \u2713 \u8a2d\u5b9a") << aBrokenHeader << true;
+    QTest::newRow("hostile home") << QStringLiteral("<b>%1 & \"q\" \u202eevil\nFORGED</b>") << aBytes << true;
+}
+
+// Qt reads what it can of a file it cannot parse and its next write replaces the file
+// with that: the file is kept under a name of its own (an earlier one left as it is),
+// the store starts from the defaults and the user hears it once; saving goes on and is
+// not taken for a failed write.
+void TestPlatform::unreadableStoreIsKept()
+{
+    QFETCH(QString, home);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, unreadable);
+    QTemporaryDir dir;
+    const QString sFolder = dir.filePath(home) + QStringLiteral("/Kavoria");
+    QVERIFY(QDir().mkpath(sFolder));
+    const QString sFile = sFolder + QStringLiteral("/Kavoria.conf");
+    QFile file(sFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    // Copies kept by an earlier start, under the names this start would take.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList aEarlier;
+    for (int i = 0; i < 3; ++i) {
+        aEarlier << sFile + QStringLiteral(".unreadable-") + now.addSecs(i).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QFile earlier(aEarlier.last());
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    QList<QStringList> aTold;
+    QStringList aFailed;
+    m_pPlatform->SetStoreUnreadableHandler([&aTold](const QString& sPath, const QString& sKept) { aTold << QStringList{sPath, sKept}; });
+    m_pPlatform->SetStoreFailureHandler([&aFailed](const QString& sPath) { aFailed << sPath; });
+    const int nBefore = int(LogLines().size());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(home));
+    ReopenStore();
+    const int iHistory = m_pPlatform->GetInt("User", "ChatHistory", 3000);
+    const bool bVerbose = m_pPlatform->GetBool("User", "VerboseLogging", false);
+    m_pPlatform->SetInt("User", "PerformanceMode", 2);
+    ReopenStore();
+    const int iMode = m_pPlatform->GetInt("User", "PerformanceMode", 0);
+    m_pPlatform->SetStoreUnreadableHandler(nullptr);
+    m_pPlatform->SetStoreFailureHandler(nullptr);
+    UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
+    ReopenStore();
+
+    QCOMPARE(aFailed, QStringList());
+    QCOMPARE(iMode, 2);
+    QCOMPARE(QSettings(sFile, QSettings::IniFormat).value(QStringLiteral("User/PerformanceMode")).toString(), "2");
+    for (const QString& sEarlier : aEarlier) {
+        QFile earlier(sEarlier);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    }
+    QStringList aKept = QDir(sFolder).entryList({QStringLiteral("Kavoria.conf.unreadable-*")}, QDir::Files);
+    for (const QString& sEarlier : aEarlier)
+        aKept.removeOne(QFileInfo(sEarlier).fileName());
+    const QStringList aLogged = LogLines().mid(nBefore).filter(QStringLiteral("Settings could not be read from "));
+    if (!unreadable) {
+        QCOMPARE(aTold, QList<QStringList>());
+        QVERIFY(aKept.isEmpty());
+        QCOMPARE(iHistory, content.isEmpty() ? 3000 : 500);
+        QCOMPARE(bVerbose, !content.isEmpty());
+        QVERIFY(aLogged.isEmpty());
+        return;
+    }
+    QCOMPARE(aKept.size(), 1);
+    const QString sKept = sFolder + QLatin1Char('/') + aKept.first();
+    QCOMPARE(aTold, QList<QStringList>{QStringList({sFile, sKept})});
+    QFile kept(sKept);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), content);
+    QVERIFY(!(kept.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
+    QCOMPARE(iHistory, 3000);
+    QCOMPARE(bVerbose, false);
+    QCOMPARE(aLogged.size(), 1);
+    QVERIFY2(aLogged.first().contains(QStringLiteral("kept as ")), qPrintable(aLogged.first()));
 }
 
 void TestPlatform::tracingFlag()
