@@ -402,6 +402,14 @@ void CPlatform::Open(const char* pTarget)
     QUrl url(sTarget);
     if (url.scheme().size() <= 1) // no scheme, or a drive letter: a document
         url = QUrl::fromLocalFile(sTarget);
+    if (!url.isValid()) {
+        // Qt cannot read it (a host label too long, a character no host may hold): the
+        // address as written is told, since the URL would carry nothing of it.
+        Log("Link not opened: not a valid address: %s", pTarget);
+        if (m_invalidAddressHandler)
+            m_invalidAddressHandler(sTarget);
+        return;
+    }
     QDesktopServices::openUrl(url);
 }
 

@@ -31,6 +31,9 @@ public:
     bool IsTracing() override;
 
     bool IsReady() const { return m_bReady; }
+    // Called with an address Open was given as written when it is no valid address (the
+    // desktop's opener would get nothing of it).
+    void SetInvalidAddressHandler(std::function<void(const QString&)> handler) { m_invalidAddressHandler = std::move(handler); }
     // Writes text of the program's own (the tracing library's) as it stands, never as a
     // format; its line breaks end lines.
     void LogText(const char* pText);
@@ -63,5 +66,6 @@ private:
     QString m_sStoreApplication;
     std::function<void(const QString&)> m_storeFailureHandler;
     std::function<void(const QString&, const QString&)> m_storeUnreadableHandler;
+    std::function<void(const QString&)> m_invalidAddressHandler;
     bool m_bStoreFailing = false;
 };

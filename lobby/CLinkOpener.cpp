@@ -1,10 +1,14 @@
 #include "CLinkOpener.h"
+#include "BreakLongWords.h"
 #include "CGUI.h"
+#include "CPlatform.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "IsolatedText.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
@@ -13,6 +17,8 @@
 namespace {
 
 const char* const SCHEMES[] = {"http", "https", "file"};
+// The width of a line of an address no program could be asked for.
+constexpr int ADDRESS_LINE_WIDTH = 360;
 // An opener still busy after this has found a program: a browser it started may keep
 // it running for as long as the browser is open.
 constexpr int ANSWER_MS = 5000;
@@ -29,12 +35,14 @@ CLinkOpener::~CLinkOpener()
     Release();
     for (const char* pScheme : SCHEMES)
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(pScheme));
+    CPlatform::Instance()->SetInvalidAddressHandler(nullptr);
 }
 
 void CLinkOpener::Install()
 {
     for (const char* pScheme : SCHEMES)
         QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), this, "Open");
+    CPlatform::Instance()->SetInvalidAddressHandler([this](const QString& sAddress) { TellNotValid(sAddress); });
 }
 
 void CLinkOpener::Release()
@@ -52,6 +60,12 @@ void CLinkOpener::Release()
 
 void CLinkOpener::Open(const QUrl& url)
 {
+    // An address Qt cannot read would reach the opener as an empty argument.
+    if (!url.isValid()) {
+        CGUI::Instance()->GetFactory()->GetPlatform()->Log("Link not opened: not a valid address");
+        TellNotValid(QString());
+        return;
+    }
     const QString sAddress = url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
     QProcess* pProcess = new QProcess(this);
     pProcess->setProgram(QStringLiteral("/bin/sh"));
@@ -90,17 +104,46 @@ void CLinkOpener::TellNotOpened(const QString& sAddress)
     CGUI* pGUI = CGUI::Instance();
     pGUI->GetFactory()->GetPlatform()->Log("Link not opened: no program took %s",
                                            QUrl(sAddress).toString(QUrl::FullyEncoded).toLatin1().constData());
-    QMessageBox* pBox = pGUI->CreateMessageBox(QApplication::activeWindow(),
+    QMessageBox* pBox = CreateBox(
         tr("No program on this computer could open this address:\n\n%1\n\nCopy it into a web browser to open it.")
-            .arg(sAddress),
-        tr("Link Not Opened"));
+            .arg(sAddress));
+    pBox->show();
+    emit notOpened(sAddress);
+}
+
+// Shown as written: it comes from the network, and no form of it Qt could make is left.
+// Nothing opens it, so it may break anywhere a line is full rather than run off the box.
+void CLinkOpener::TellNotValid(const QString& sAddress)
+{
+    QMessageBox* pBox = CreateBox(QString());
+    if (sAddress.isEmpty()) {
+        pBox->setText(tr("This is not a valid address, so it was not opened."));
+    } else {
+        QWidget* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (pLabel)
+            pLabel->ensurePolished();
+        QString sShown = BreakLongWords(IsolatedText(sAddress).toHtmlEscaped(), pLabel ? pLabel->font() : pBox->font(),
+                                        ADDRESS_LINE_WIDTH);
+        sShown.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        pBox->setText(tr("This is not a valid address, so it was not opened:\n\n%1").arg(sShown));
+    }
+    pBox->show();
+    emit notOpened(sAddress);
+    emit settled();
+}
+
+QMessageBox* CLinkOpener::CreateBox(const QString& sText)
+{
+    QMessageBox* pBox = CGUI::Instance()->CreateMessageBox(QApplication::activeWindow(), sText, tr("Link Not Opened"));
     pBox->setIcon(QMessageBox::Warning);
     // The address is there to be copied.
     pBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     connect(pBox, &QDialog::finished, this, &CLinkOpener::settled);
     m_aBoxes.append(pBox);
-    pBox->show();
-    emit notOpened(sAddress);
+    return pBox;
 }
 
 bool CLinkOpener::IsSettled() const

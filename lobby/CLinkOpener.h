@@ -18,8 +18,8 @@ public:
     explicit CLinkOpener(const QString& sProgram = QStringLiteral("xdg-open"), QObject* pParent = nullptr);
     ~CLinkOpener() override;
 
-    // Takes the web and file links of QDesktopServices, until it goes; a handler set
-    // after it wins.
+    // Takes the web and file links of QDesktopServices, and the addresses the platform
+    // finds not valid, until it goes; a handler set after it wins.
     void Install();
     // Leaves the openers still busy running on their own; nothing is told after this.
     void Release();
@@ -36,6 +36,8 @@ signals:
 private:
     void Finished(QProcess* pProcess, bool bOpened);
     void TellNotOpened(const QString& sAddress);
+    void TellNotValid(const QString& sAddress);
+    QMessageBox* CreateBox(const QString& sText);
     bool IsSettled() const;
 
     QString m_sProgram;

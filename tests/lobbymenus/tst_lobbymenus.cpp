@@ -12,6 +12,7 @@
 #include "CTestEnvironment.h"
 #include "CUrlRecorder.h"
 #include "FieldText.h"
+#include "IsolatedText.h"
 #include "WithSkinLinkColor.h"
 #include "IPlatform.h"
 #include "CLobbySuite.h"
@@ -25,8 +26,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyleFactory>
@@ -651,6 +654,59 @@ private slots:
         }
         CloseBoxes();
         opener.WaitForAnswers(); // nothing left to wait for
+    }
+
+    // An address Qt cannot read is never handed to the desktop's opener (it would get an
+    // empty argument): the user is told it is not valid and sees it as written, whole.
+    void invalidLinksAreTold_data()
+    {
+        QTest::addColumn<QString>("via");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("shown"); // empty: the box has no address to show
+        const QString sLong = QStringLiteral("http://") + QString(440, QLatin1Char('a')) + QStringLiteral(".example/faq");
+        QTest::newRow("a host label of 440 letters") << "platform" << sLong << sLong;
+        QTest::newRow("non-ASCII") << "platform" << QStringLiteral("http://gr\u00fc\u00dfe.example:99999/\u00e9t\u00e9")
+                                   << QStringLiteral("http://gr\u00fc\u00dfe.example:99999/\u00e9t\u00e9");
+        QTest::newRow("hostile") << "platform" << QStringLiteral("http://<b>%1</b>&\"q\"\u202e.example/")
+                                 << QStringLiteral("http://<b>%1</b>&\"q\"\u202e.example/");
+        QTest::newRow("a URL only, through the desktop") << "desktop" << sLong << QString();
+    }
+    void invalidLinksAreTold()
+    {
+        QFETCH(QString, via);
+        QFETCH(QString, link);
+        QFETCH(QString, shown);
+        const auto restore = qScopeGuard([this] {
+            for (const char* pScheme : SCHEMES)
+                QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &m_urls, "open");
+        });
+        CLinkOpener opener(QStringLiteral("true"));
+        opener.Install();
+        if (via == QLatin1String("platform"))
+            Platform()->Open(link.toLocal8Bit().constData());
+        else
+            QDesktopServices::openUrl(QUrl(link));
+        const bool bAsked = !opener.findChildren<QProcess*>().isEmpty();
+        const QList<QMessageBox*> aBoxes = VisibleBoxes();
+        QStringList aTexts;
+        bool bFits = true;
+        for (QMessageBox* pBox : aBoxes) {
+            // A line may break inside a word that no line holds.
+            aTexts << pBox->windowTitle() + QLatin1Char('|') + pBox->text().remove(QChar(0x200B));
+            bFits = bFits && pBox->sizeHint().width() <= pBox->screen()->availableGeometry().width();
+        }
+        const bool bPlain = !aBoxes.isEmpty() && aBoxes.first()->textFormat() == Qt::PlainText;
+        CloseBoxes();
+        opener.WaitForAnswers();
+        QVERIFY(!bAsked);
+        QVERIFY(bFits);
+        QVERIFY(m_urls.m_aOpened.isEmpty());
+        const QString sText = shown.isEmpty() ? QStringLiteral("This is not a valid address, so it was not opened.")
+                                              : QStringLiteral("This is not a valid address, so it was not opened:\n\n%1")
+                                                    .arg(IsolatedText(shown));
+        QCOMPARE(aTexts, QStringList{QStringLiteral("Link Not Opened|") + sText});
+        QVERIFY(bPlain);
+        QVERIFY(m_env.ReadLog().contains(QStringLiteral("Link not opened: not a valid address")));
     }
 
     // A window closed while its about box is up goes once the box is done.
