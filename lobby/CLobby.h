@@ -17,6 +17,7 @@
 class CGameInfo;
 class CGameRoom;
 class CListViewItem;
+class CSortHold;
 class CTableViewItem;
 class FlowLayout;
 class QButtonGroup;
@@ -309,6 +310,7 @@ private:
     bool m_bConnectionTest = false;
     QString m_sGamePassword;
     QVector<CListViewItem*> m_aGameRows;
+    CSortHold* m_pSortHold = nullptr;
     QButtonGroup* m_pHostGroup = nullptr;
     QButtonGroup* m_pInfoGroup = nullptr;
     QVector<CTableViewItem*> m_aTableBoxes;

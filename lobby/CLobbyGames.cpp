@@ -7,8 +7,10 @@
 #include "CGameSettings.h"
 #include "CLobby.h"
 #include "CListViewItem.h"
+#include "CSortHold.h"
 #include "CTableViewItem.h"
 #include "FlowLayout.h"
+#include "GameTitle.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include <QButtonGroup>
@@ -271,6 +273,7 @@ void CLobby::SetupGameList()
     GameList->setSortingEnabled(true);
     GameList->sortByColumn(3, Qt::AscendingOrder);
     GameList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pSortHold = new CSortHold(GameList);
 
     // Go To Game reaches the lobby's rooms only.
     m_goToGameForm.GameNum->setMaximum(qBound(1, nRooms, m_goToGameForm.GameNum->maximum()));
@@ -434,6 +437,14 @@ void CLobby::glLaunchGame(int iGame)
     }
     m_sGamePassword.clear();
     if (HasGame(iGame) && GetGame(iGame).hasPassword) {
+        // The prompt names its room: the list may have moved on since the click.
+        const QString sNumber = QStringLiteral("%1").arg(iGame + 1, 2, 10, QLatin1Char('0'));
+        const QString sTitle = GameTitle(GetGame(iGame));
+        const QString sRoom = sTitle.trimmed().isEmpty() ? tr("Room %1").arg(sNumber)
+                                                         : tr("Room %1: %2").arg(sNumber, IsolatedText(sTitle));
+        m_passwordForm.lblPassword->setTextFormat(Qt::PlainText);
+        m_passwordForm.lblPassword->setText(sRoom + QLatin1Char('\n') + tr("Enter Password"));
+        m_pPasswordDialog->layout()->activate();
         m_passwordForm.lePassword->clear();
         m_passwordForm.lePassword->setFocus();
         CenterOnParent(m_pPasswordDialog);

@@ -3,6 +3,7 @@
 #include "CGUI.h"
 #include "CLobby.h"
 #include "CPlayerList.h"
+#include "CSortHold.h"
 #include "FieldText.h"
 #include "IAntiCheat.h"
 #include "IFactory.h"
@@ -56,6 +57,8 @@ void CLobby::procLobbyTimer()
         m_pLobbyNetwork->Poll();
     }
     UserList->FlushUpdateBuffer();
+    if (m_pSortHold)
+        m_pSortHold->Check();
     if (m_bPlayerRefreshTest) {
         for (int iPass = 0; iPass < 20; ++iPass) {
             const QList<int> aIds = m_players.keys();

@@ -7,7 +7,7 @@ namespace {
 const char* const s_first[] = {"Ravel", "Mira", "Tobin", "Quill", "Sable", "Orrin", "Juno", "Fenn", "Lark", "Bram",
                                "Ysolde", "Cato", "Dara", "Emrys", "Greta", "Hale", "Ines", "Kip", "Nola", "Pell"};
 const char* const s_second[] = {"Fox", "Stone", "Ash", "Reed", "Vane", "Moss", "Crow", "Flint", "Brook", "Thorn"};
-const char* const s_clans[][2] = {{"[KV]", "Kavo Veterans"}, {"<RX>", "Red Exiles"}, {"~NT~", "Night Tide"}};
+const char* const s_clans[][2] = {{"KV", "Kavo Veterans"}, {"RX", "Red Exiles"}, {"NT", "Night Tide"}};
 const char* const s_flags[][2] = {{"us", "United States"}, {"de", "Germany"}, {"fr", "France"}, {"br", "Brazil"},
                                   {"jp", "Japan"}, {"ca", "Canada"}, {"se", "Sweden"}, {"au", "Australia"}};
 // Minutes east of UTC of each flag's clock, in the order above.

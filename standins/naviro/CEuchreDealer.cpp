@@ -308,6 +308,7 @@ void CEuchreDealer::ReleaseRobots(qint64 iAt)
     for (int i = 0; i < 4; ++i) {
         if (!m_aSeats[i].Taken())
             continue;
+        Leave(m_aSeats[i], iAt);
         m_aSeats[i] = SSeat();
         Broadcast(iAt, PLT_CARD_SEAT_FREE, CBody().Int(i));
     }
@@ -357,15 +358,21 @@ void CEuchreDealer::FillSeats(qint64 iAt)
             continue;
         QStringList taken;
         for (const SSeat& s : m_aSeats)
-            taken << s.sName;
+            taken << s.sName.toLower();
+        // The first name free at the table and in the lobby; numbered when all are taken.
         QString sName;
-        for (const char* pRobot : s_robots) {
-            sName = CCrowd::UniqueName(*pLobby, QLatin1String(pRobot));
-            if (!taken.contains(sName))
-                break;
+        for (int n = 1; sName.isEmpty(); ++n) {
+            for (const char* pRobot : s_robots) {
+                const QString sWanted = QLatin1String(pRobot) + (n > 1 ? QString::number(n) : QString());
+                if (!taken.contains(sWanted.toLower()) && CCrowd::UniqueName(*pLobby, sWanted) == sWanted) {
+                    sName = sWanted;
+                    break;
+                }
+            }
         }
         m_aSeats[i].sName = sName;
         m_aSeats[i].bSimulated = true;
+        m_aSeats[i].iMember = Enter(sName, iAt);
         Broadcast(iAt, PLT_CARD_SEAT, CBody().Int(i).Str(sName));
         break;
     }
@@ -385,6 +392,7 @@ void CEuchreDealer::StartGame(qint64 iAt)
         return;
     m_ePhase = Playing;
     ++m_iEpoch;
+    SetPlaying(true, iAt);
     m_aScore[0] = m_aScore[1] = 0;
     m_iDealer = int(m_random() % 4);
     Say(iAt, QStringLiteral("The game begins: %1 against %2. First to %3 points wins.")
@@ -586,8 +594,48 @@ void CEuchreDealer::EndGame(qint64 iAt)
     m_ePhase = Waiting;
     m_iTurn = -1;
     std::fill(std::begin(m_aTrick), std::end(m_aTrick), 0);
-    for (SSeat& seat : m_aSeats)
+    for (SSeat& seat : m_aSeats) {
+        Leave(seat, iAt);
         seat = SSeat();
+    }
     m_aScore[0] = m_aScore[1] = 0;
     Broadcast(iAt, PLT_CARD_STATE, CBody().Int(PLT_CARD_STATE_WAITING));
+    SetPlaying(false, iAt);
+}
+
+void CEuchreDealer::SetPlaying(bool bOn, qint64 iAt)
+{
+    SLobby* pLobby = Lobby();
+    if (pLobby && pLobby->rooms.contains(m_iGame) && pLobby->rooms[m_iGame].iState != int(bOn))
+        CLobbySim::SetRoomState(*pLobby, pLobby->rooms[m_iGame], bOn ? 1 : 0, iAt);
+}
+
+int CEuchreDealer::Enter(const QString& sName, qint64 iAt)
+{
+    SLobby* pLobby = Lobby();
+    if (!pLobby || !pLobby->rooms.contains(m_iGame))
+        return -1;
+    const SRoom& room = pLobby->rooms[m_iGame];
+    if (room.members.size() >= room.iMaxPlayers
+        || (pLobby->iMaxPlayers > 0 && pLobby->Population() >= pLobby->iMaxPlayers))
+        return -1;
+    SPlayer player;
+    player.sName = sName;
+    player.iId = pLobby->iNextId++;
+    player.iRating = pLobby->bRated ? player.iRating : 0;
+    player.iStateStart = iAt;
+    // The table plays his cards; the lobby's simulation leaves him be.
+    player.bSimulated = false;
+    CLobbySim::AddPlayer(*pLobby, player, iAt);
+    if (CLobbySim::JoinRoom(*pLobby, m_iGame, player.iId, iAt))
+        return player.iId;
+    CLobbySim::RemovePlayer(*pLobby, player.iId, 0, QString(), -1, 0, iAt, nullptr);
+    return -1;
+}
+
+void CEuchreDealer::Leave(SSeat& seat, qint64 iAt)
+{
+    const int iMember = std::exchange(seat.iMember, -1);
+    if (SLobby* pLobby = iMember >= 0 ? Lobby() : nullptr)
+        CLobbySim::RemovePlayer(*pLobby, iMember, 0, QString(), -1, 0, iAt, nullptr);
 }

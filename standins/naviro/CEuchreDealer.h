@@ -32,6 +32,7 @@ public:
         int iPlayer = -1;       // the user's id; -1 for a simulated player or nobody
         QString sName;          // empty: the seat is free
         bool bSimulated = false;
+        int iMember = -1;       // a simulated player's id in the lobby while he is in the room
         QList<int> hand;
         bool Taken() const { return !sName.isEmpty(); }
     };
@@ -76,6 +77,13 @@ private:
     void CancelStart(qint64 iAt);
     // Simulated players do not wait at a table no user sits at.
     void ReleaseRobots(qint64 iAt);
+    // A simulated player who sits down comes into the room as a player of the lobby while
+    // the room has space, so that the room counts whom the table seats; he leaves the lobby
+    // with his seat. Enter gives his id, or -1 when he stays outside.
+    int Enter(const QString& sName, qint64 iAt);
+    void Leave(SSeat& seat, qint64 iAt);
+    // The room plays while the table does, and waits with it.
+    void SetPlaying(bool bOn, qint64 iAt);
 
     void Later(qint64 iAt, void (CEuchreDealer::*pStep)(qint64));
     void Broadcast(qint64 iAt, int iType, const QByteArray& aBody);

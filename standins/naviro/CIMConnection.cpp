@@ -306,20 +306,23 @@ void CIMConnection::SetStatus(int iPresence)
 
 void CIMConnection::BeforeDeliver()
 {
-    // Friends come and go and now and then write first.
-    const CWorld& world = Service().World();
+    // Friends come and go, and one of them may write first, once a session: a question
+    // asked again and again opens window after window by itself.
+    CWorld& world = Service().World();
     const qint64 iNow = Service().Now();
     while (world.bSimulate && m_bOnline && m_iNext <= iNow && !Gone(m_iNext)) {
         const qint64 iAt = m_iNext;
         m_iNext += world.iPace * 2 + qint64(m_random() % quint32(world.iPace * 2));
-        QList<SFriend>& friends = Service().World().friends;
+        QList<SFriend>& friends = world.friends;
         if (friends.isEmpty())
             continue;
         SFriend& f = friends[qsizetype(m_random() % quint32(friends.size()))];
         if (m_random() % 5 == 0 && f.iPresence == 0 && f.bAnswers) {
             // Nobody asks a user in Do Not Disturb to play; the question is not kept for later.
-            if (m_iPresence != IMP_DoNotDisturb)
+            if (m_iPresence != IMP_DoNotDisturb && !world.bFriendWroteFirst) {
+                world.bFriendWroteFirst = true;
                 SendMessageFrom(iAt, f, QStringLiteral("hi %1, want to play? :)").arg(m_sUser));
+            }
             continue;
         }
         f.iPresence = int(m_random() % 4);

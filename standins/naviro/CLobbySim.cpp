@@ -1,5 +1,6 @@
 #include "CLobbySim.h"
 #include "CCrowd.h"
+#include "CEuchreDealer.h"
 #include "CLobbyConnection.h"
 #include "CRoomConnection.h"
 #include "CScenario.h"
@@ -197,6 +198,9 @@ void CLobbySim::Step(qint64 iAt)
         for (const SRoom& room : std::as_const(lobby.rooms)) {
             const SPlayer* pHost = FindPlayer(lobby, room.members.value(0, -1));
             if (!pHost || !pHost->bSimulated || UserInGame(lobby, room.iNumber))
+                continue;
+            // A euchre table the user is at starts and ends with its dealer.
+            if (CEuchreDealer::Deals(lobby) && !RoomListeners(lobby.sName, room.iNumber).isEmpty())
                 continue;
             if (room.iState == 0 && room.members.size() >= 2)
                 ready << room.iNumber;

@@ -24,10 +24,10 @@ refuse user=servererror code=0x20000001
 refuse user=lost lost=1
 
 # Accounts with more than a plain player's rights; every other name is a plain player.
-account name=Admin access=1 clan="[KV]" clanname="Kavo Veterans" flag=us nation="United States"
+account name=Admin access=1 clan=KV clanname="Kavo Veterans" flag=us nation="United States"
 account name=Moderator access=2 flag=ca nation=Canada
 account name=PlusMod access=3
-account name=Goldie gold=1 clan="<RX>" clanname="Red Exiles" flag=br nation=Brazil
+account name=Goldie gold=1 clan=RX clanname="Red Exiles" flag=br nation=Brazil
 
 news first="Dec 12" headline="Welcome to Kavoria" body="Pick a lobby on the left and say hello :)\nRooms fill up fast in the evening."
 news first="Dec 10" headline="Winter Euchre Cup" body="Sign up at http://www.kavoria.example/cup before Friday ;)"
@@ -39,7 +39,7 @@ news first="Dec 12" headline="Cup results" body="Congratulations to the winners!
 
 lobby name="Euchre Parlor" group="Card Games" gid=euchre mode=1 max=200 rooms=24 perroom=4
 crowd count=14 rooms=4
-player name=Dealer_Dan access=2 clan="[KV]" clanname="Kavo Veterans" flag=us nation="United States" gold=1 note="Host of the Sunday table" quiet=1
+player name=Dealer_Dan access=2 clan=KV clanname="Kavo Veterans" flag=us nation="United States" gold=1 note="Host of the Sunday table" quiet=1
 room number=10 title="Friendly euchre" description="No stick the dealer, be nice :)" members=Dealer_Dan
 lobby name="Euchre Ranked" group="Card Games" gid=euchre mode=1 max=200 rooms=16 perroom=4 rated=1
 crowd count=12 rooms=4
@@ -78,13 +78,13 @@ chatter text="who's hosting next?"
 chatter text="lag again :("
 chatter text="see www.kavoria.example/cup for the cup XD"
 
-friend name=RavelFox group=Friends presence=0 clan="[KV]" clanname="Kavo Veterans" flag=de nation=Germany gold=1 note="Euchre every night"
+friend name=RavelFox group=Friends presence=0 clan=KV clanname="Kavo Veterans" flag=de nation=Germany gold=1 note="Euchre every night"
 friend name=MiraStone group=Friends presence=1 flag=fr nation=France
 friend name=TobinAsh group=Friends presence=2 access=1 flag=us nation="United States" note="Busy, in a tournament"
 friend name=QuillReed group=Friends presence=3 flag=ca nation=Canada
-friend name=SableVane group=Clan presence=0 clan="<RX>" clanname="Red Exiles" flag=br nation=Brazil
-friend name=OrrinMoss group=Clan presence=3 clan="<RX>" clanname="Red Exiles" flag=se nation=Sweden gold=1
-friend name=JunoCrow group=Clan presence=1 clan="<RX>" clanname="Red Exiles" flag=jp nation=Japan answers=0
+friend name=SableVane group=Clan presence=0 clan=RX clanname="Red Exiles" flag=br nation=Brazil
+friend name=OrrinMoss group=Clan presence=3 clan=RX clanname="Red Exiles" flag=se nation=Sweden gold=1
+friend name=JunoCrow group=Clan presence=1 clan=RX clanname="Red Exiles" flag=jp nation=Japan answers=0
 friend name=FennFlint group=Work presence=0 access=2 flag=au nation=Australia
 friend name=LarkBrook group=Work presence=2 flag=us nation="United States"
 user Nobody_Home Ghost_Player

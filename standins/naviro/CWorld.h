@@ -101,6 +101,7 @@ struct CWorld {
     int iFriendLimit = 50;
     int iNewsEvery = 0;         // ms between the later news items; 0 never
     int iImLoseAfter = 0;       // ms after connecting that the messenger is lost; 0 never
+    bool bFriendWroteFirst = false; // a friend wrote first this session: nobody does again
     QList<SLobby> lobbies;
     QList<SNews> news;
     QList<SFriend> friends;

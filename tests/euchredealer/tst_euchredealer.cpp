@@ -21,7 +21,8 @@ QString World(int iSeed = 7)
     return QStringLiteral("simulate 0\n"
                           "logindelay 0\n"
                           "seed %1\n"
-                          "lobby name=Parlor group=Cards gid=euchre mode=1 rooms=8 perroom=4\n"
+                          // Room for one to watch a game under way, beside Ann and the four at the table.
+                          "lobby name=Parlor group=Cards gid=euchre mode=1 rooms=8 perroom=6 joinplaying=1\n"
                           "player name=Ann\n"
                           "room number=1 title=\"Ann's table\" members=Ann\n")
         .arg(iSeed);
@@ -169,6 +170,17 @@ private:
         return false;
     }
     CEuchre& Table() { return *m_pRoom->m_pTable; }
+    // The members of a room as the user's lobby connection last heard them.
+    QStringList RoomMembers(int iGame) const
+    {
+        const QStringList lists = m_log.filter(QRegularExpression(QStringLiteral("^(players|game) %1 ").arg(iGame)));
+        QStringList names;
+        if (lists.isEmpty())
+            return names;
+        for (const QString& sId : lists.last().section(u'[', 1).section(u']', 0, 0).split(u',', Qt::SkipEmptyParts))
+            names << FieldText::Read(m_pGui->records.value(sId.toInt()).name);
+        return names;
+    }
     CGameSeat* South() { return Table().GetSeat(2); }
     // With the user at server seat 2, every server seat is shown at its own number.
     int SeatOfName(const QString& sName)
@@ -311,6 +323,9 @@ void TestEuchreDealer::seatsFillAndTheGameStarts()
     QVERIFY(m_pRoom->m_chat.contains(QStringLiteral("-1: Robo_Rita already sits there.")));
     Step(10000);
     QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_PLAYING));
+    // The room counts whom the table seats, and plays while it does.
+    QCOMPARE(RoomMembers(1), QStringList({"Ann", sUser, "Robo_Rita", "Robo_Rex", "Robo_Rosa"}));
+    QCOMPARE(m_log.filter(QRegularExpression(QStringLiteral("^gamefield 1 "))), QStringList{"gamefield 1 0 1"});
     QCOMPARE(Table().GetMySeat(), 2);
     QCOMPARE(South()->GetCardCount(), 5);
     QCOMPARE(South()->GetPlayerName(), sUser);
@@ -679,6 +694,10 @@ void TestEuchreDealer::leavingGivesUpTheSeat()
     m_pRoom->m_pNetwork->Release();
     m_pRoom->m_pNetwork = nullptr;
     step(5000);
+    // The simulated players have left with the game, and the room waits.
+    QCOMPARE(RoomMembers(1), next == QLatin1String("watching") ? QStringList({"Ann", "Zoe"}) : QStringList{"Ann"});
+    const QStringList fields = m_log.filter(QRegularExpression(QStringLiteral("^gamefield 1 ")));
+    QCOMPARE(fields.value(fields.size() - 1), QStringLiteral("gamefield 1 0 0"));
     if (next != QLatin1String("watching"))
         enter();
     const QString sOver = QStringLiteral("-1: %1 left the table; the game is over.").replace(QLatin1String("%1"), sUser);

@@ -117,6 +117,8 @@ public:
 
 private:
     static QStringList ChatLines(CGameRoom* pRoom) { return pRoom->Chat->toPlainText().split(u'\n'); }
+    // The room's header below its title: the state and the member count.
+    static QString Header(CGameRoom* pRoom) { return pRoom->lblTitle->text().section(QLatin1String("<br>"), -2); }
     // The lines the chat gained since it showed the earlier ones: the view drops whole lines
     // from the top past its history's length, so the two are matched where they overlap.
     static QStringList NewLines(const QStringList& before, const QStringList& now)
@@ -186,6 +188,7 @@ private slots:
         QTest::mouseClick(table.Button("seatButtonS"), Qt::LeftButton);
         Tick();
         QCOMPARE(table.Button("seatButtonS")->text(), QStringLiteral("bob"));
+        QCOMPARE(Header(pRoom), QStringLiteral("Waiting<br>Players 1/4</b>"));
         for (int i = 0; i < 3; ++i)
             Tick(700);
         QCOMPARE(table.Button("seatButtonN")->text(), QStringLiteral("Robo_Rita"));
@@ -195,6 +198,10 @@ private slots:
         Tick(10000);
         QCOMPARE(table.Hand().size(), 5);
         QVERIFY(!table.Button("seatButtonS")->isVisibleTo(pBoard));
+        // The room follows its table, four seated and a hand played, for the whole lobby.
+        QCOMPARE(Header(pRoom), QStringLiteral("Playing<br>Players 4/4</b>"));
+        QCOMPARE(pLobby->GetGamePlayers(0).size(), 4);
+        QCOMPARE(pLobby->GetGame(0).state, 1);
 
         const QRegularExpression trump(QStringLiteral("Trump: (\\w+),"));
         const QRegularExpression won(QStringLiteral("win the game, (\\d+) to (\\d+)!$"));
@@ -305,6 +312,7 @@ private slots:
         Tick(4000);
         QCOMPARE(table.Button("seatButtonS")->text(), QStringLiteral("Take Seat"));
         QVERIFY(table.Hand().isEmpty());
+        QCOMPARE(Header(pRoom), QStringLiteral("Waiting<br>Players 1/4</b>"));
 
         // Esc on the table is the room's to handle: the table itself stays on show in it.
         QPointer<QWidget> pTable = pBoard;

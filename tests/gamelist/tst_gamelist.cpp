@@ -6,7 +6,9 @@
 #include "CLobby.h"
 #include "CListViewItem.h"
 #include "CPlayerList.h"
+#include "CSortHold.h"
 #include "FieldText.h"
+#include "BidiOrder.h"
 #include "CLobbySuite.h"
 #include "GameListWorld.h"
 #include "IPlatform.h"
@@ -14,6 +16,7 @@
 #include <QDialog>
 #include <algorithm>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -22,6 +25,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace LobbyTest;
 using namespace GameListTest;
@@ -241,6 +245,80 @@ private slots:
             QCOMPARE(pLobby->GameList->cellWidget(iRow, 4), pLobby->GetGameRow(iGame)->GetInfoButton());
         }
         pLobby->GetGameRoom()->LobbyClose();
+    }
+
+    // A room that opens while the pointer rests on room 09's Join button would sort in
+    // above it: the rows stay, so a press lands on the room aimed at and acts on the room it went
+    // down on. Once the pointer moves on or leaves the rows, or the change has waited its
+    // limit (never while the button is down), the list is sorted.
+    void rowsStayUnderTheRestingPointer_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("resting, then a click") << "click" << true;
+        QTest::newRow("pressed, let go past the limit") << "release" << true;
+        QTest::newRow("moved on") << "move" << false;
+        QTest::newRow("left the rows") << "leave" << false;
+        QTest::newRow("resting past the limit") << "limit" << false;
+    }
+    void rowsStayUnderTheRestingPointer()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, held);
+        CLobby* pLobby = OpenConnected(RoomOne());
+        pLobby->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pLobby));
+        QWindow* pWindow = pLobby->windowHandle();
+        const auto order = [pLobby] {
+            QStringList aOrder;
+            for (int iRow = 0; iRow < pLobby->GameList->rowCount(); ++iRow)
+                aOrder << pLobby->GameList->item(iRow, 0)->text();
+            return aOrder;
+        };
+        const QStringList aBefore({"01", "09", "11", "04", "05", "10", "02", "03", "06", "07", "08", "12"});
+        const QStringList aAfter({"01", "02", "09", "11", "04", "05", "10", "03", "06", "07", "08", "12"});
+        QCOMPARE(order(), aBefore);
+        QCoreApplication::sendPostedEvents();
+        QPushButton* pHost = pLobby->GetGameRow(8)->GetHostButton();
+        const QPoint at = pHost->mapTo(pLobby, pHost->rect().center());
+        // The pointer comes into the window, as the window system tells it, and rests.
+        QEnterEvent enter(at, at, pWindow->mapToGlobal(at));
+        QCoreApplication::sendEvent(pWindow, &enter);
+        const auto pointerAway = qScopeGuard([pWindow] {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(pWindow, &leave);
+        });
+        QTest::mouseMove(pWindow, at);
+        if (then == QLatin1String("release"))
+            QTest::mousePress(pWindow, Qt::LeftButton, {}, at);
+        // Room 02 has a seat free again.
+        Inject({QStringLiteral("lobby exit Eve")});
+        if (then == QLatin1String("click")) {
+            QCOMPARE(order(), aBefore);
+            QTest::mouseClick(pWindow, Qt::LeftButton, {}, at);
+        } else if (then == QLatin1String("release")) {
+            Tick(CSortHold::LIMIT_MS);
+            QCOMPARE(order(), aBefore);
+            QTest::mouseRelease(pWindow, Qt::LeftButton, {}, at);
+        } else if (then == QLatin1String("move")) {
+            QTest::mouseMove(pWindow, at + QPoint(QApplication::startDragDistance() + 1, 0));
+        } else if (then == QLatin1String("leave")) {
+            QTest::mouseMove(pWindow, pLobby->ChatTab->mapTo(pLobby, pLobby->ChatTab->rect().center()));
+        } else {
+            Tick(CSortHold::LIMIT_MS);
+        }
+        if (held) {
+            QVERIFY(pLobby->GetGameRoom());
+            QCOMPARE(pLobby->GetGameRoom()->GetGameId(), 8);
+            pLobby->GetGameRoom()->LobbyClose();
+            Tick();
+        } else {
+            QCOMPARE(order(), aAfter);
+        }
+        // However it ends, the rows are sorted once the pointer has gone.
+        QTest::mouseMove(pWindow, pLobby->ChatTab->mapTo(pLobby, pLobby->ChatTab->rect().center()));
+        QCOMPARE(order(), aAfter);
+        QVERIFY(pLobby->GameList->isSortingEnabled());
     }
 
     void rowNumbersAndHeaders()
@@ -515,6 +593,49 @@ private slots:
             QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password"));
             QCOMPARE(pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->text(), QStringLiteral("x"));
         }
+    }
+
+    // The prompt says which room it is for, its title as it stands: nothing of it is
+    // markup, a placeholder or a control that turns the prompt's own words around.
+    void passwordPromptNamesTheRoom_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("room");
+        QTest::newRow("plain") << "Quick game" << "Room 07: Quick game";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓ 😀") << QString::fromUtf8("Room 07: Grüße ✓ 😀");
+        QTest::newRow("hostile") << "<b>%1 & \"q\"</b> \u202egnp" << "Room 07: <b>%1 & \"q\"</b> \u202egnp";
+        QTest::newRow("no title") << "" << "Room 07";
+    }
+    void passwordPromptNamesTheRoom()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, room);
+        CLobby* pLobby = OpenConnected(RoomOne());
+        GameDesc desc = {};
+        desc.maxPlayers = 4;
+        desc.hasPassword = 1;
+        FieldText::Write(desc.title, title);
+        const int32_t aList[] = {1, pLobby->FindPlayerId(QStringLiteral("Mia"))};
+        pLobby->GameState(6, reinterpret_cast<const PlayerIdList*>(aList), &desc);
+        QString sShown;
+        Qt::TextFormat eFormat = Qt::AutoText;
+        QTimer::singleShot(0, this, [&] {
+            if (QDialog* pPrompt = ShownPasswordPrompt(pLobby)) {
+                const QLabel* pLabel = pPrompt->findChild<QLabel*>(QStringLiteral("lblPassword"));
+                sShown = pLabel->text();
+                eFormat = pLabel->textFormat();
+                pPrompt->reject();
+            }
+        });
+        pLobby->glLaunchGame(6);
+        QCOMPARE(eFormat, Qt::PlainText);
+        // Read without the isolate and what closes the title's own override.
+        QString sPlain = sShown;
+        sPlain.remove(QChar(0x2068)).remove(QChar(0x2069)).remove(QChar(0x202c));
+        QCOMPARE(sPlain, room + QStringLiteral("\nEnter Password"));
+        // The prompt's own words stay in their order after the title.
+        const QString sOrder = BidiOrder::Check(sShown, false, QStringLiteral("Enter Password"));
+        QVERIFY2(sOrder.isEmpty(), qPrintable(sOrder));
     }
 
     void anOpenRoomIsActivatedWhateverTheRow()

@@ -26,6 +26,7 @@ private slots:
     void longNamesAreRefused_data();
     void longNamesAreRefused();
     void crowdOfThousands();
+    void builtInClanTagsCarryNoBrackets();
 
 private:
     ILobbyListNetwork* Open(CListRecorder& gui, const char* pUser, const char* pPassword, int iMode = 0,
@@ -401,6 +402,45 @@ void TestNaviro::crowdOfThousands()
         QCOMPARE(gui.records.size(), QByteArray(pLobby) == "Big" ? 6002 : 1001);
         pLobbyNet->Release();
     }
+}
+
+// The built-in world's clan tags come as the service sends them: the display adds the one
+// pair of brackets ("[KV]RavelFox"), so a tag with brackets of its own showed two.
+void TestNaviro::builtInClanTagsCarryNoBrackets()
+{
+    QStringList tags;
+    for (const char* pUser : {"Admin", "Goldie"}) {
+        CIMRecorder im;
+        IIMNetwork* pIM = GetINetwork()->CreateIIMNetwork(pUser, "pw", KAVORIA_CLIENT_ID, KAVORIA_VERSION, "127.0.0.1",
+                                                          14700, &im);
+        NaviroControl::Advance(1000);
+        pIM->Poll();
+        pIM->Release();
+        QVERIFY(im.infos.contains(QString::fromLatin1(pUser)));
+        for (const CIMPlayerInfo& info : std::as_const(im.infos))
+            tags << FieldText::Read(info.clanTag);
+    }
+    CListRecorder list;
+    ILobbyListNetwork* pList = Open(list, "Admin", "pw", 1);
+    NaviroControl::Advance(1000);
+    pList->Poll();
+    pList->Release();
+    for (const LobbyDescriptor& d : std::as_const(list.lobbies)) {
+        QStringList log;
+        CLobbyRecorder gui(log);
+        ILobbyNetwork* pLobby = GetINetwork()->CreateILobbyNetwork("Admin", "pw", KAVORIA_CLIENT_ID, KAVORIA_VERSION, 1,
+                                                                   &d, &gui);
+        NaviroControl::Advance(1000);
+        pLobby->Poll();
+        pLobby->Release();
+        for (const PlayerRecord& r : std::as_const(gui.records))
+            tags << FieldText::Read(r.clanTag);
+    }
+    tags.removeAll(QString());
+    const QRegularExpression bracket(QStringLiteral("[\\[\\]<>(){}~]"));
+    for (const QString& sTag : std::as_const(tags))
+        QVERIFY2(!sTag.contains(bracket), qPrintable(sTag));
+    QVERIFY(tags.contains(QStringLiteral("KV")) && tags.contains(QStringLiteral("RX")) && tags.contains(QStringLiteral("NT")));
 }
 
 QTEST_GUILESS_MAIN(TestNaviro)

@@ -1254,34 +1254,43 @@ void TestNaviroLobby::answersWaitOutDoNotDisturb()
 void TestNaviroLobby::friendsWriteFirstOutsideDoNotDisturb_data()
 {
     QTest::addColumn<int>("status");
+    QTest::addColumn<int>("pace");
     QTest::addColumn<bool>("written");
-    QTest::newRow("online") << 0 << true;
-    QTest::newRow("away") << 1 << true;
-    QTest::newRow("do not disturb") << 2 << false;
+    QTest::newRow("online") << 0 << 4000 << true;
+    QTest::newRow("online, busy") << 0 << 300 << true;
+    QTest::newRow("away") << 1 << 4000 << true;
+    QTest::newRow("do not disturb") << 2 << 4000 << false;
 }
 
 void TestNaviroLobby::friendsWriteFirstOutsideDoNotDisturb()
 {
     QFETCH(int, status);
+    QFETCH(int, pace);
     QFETCH(bool, written);
+    QVERIFY(NaviroControl::ExtendScenario(QStringLiteral("pace %1\nfriend name=Ike presence=0").arg(pace)));
     NaviroControl::SetSimulation(true);
-    CIMRecorder gui;
-    IIMNetwork* pIM = GetINetwork()->CreateIIMNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, "127.0.0.1", 14700, &gui);
-    pIM->Poll();
-    pIM->SetStatus(status);
-    // Half an hour of the friends coming and going, and now and then writing first.
-    for (int i = 0; i < 1800; ++i) {
-        NaviroControl::Advance(1000);
-        pIM->Poll();
-    }
     const QRegularExpression message("^message ");
-    QCOMPARE(!gui.lines.filter(message).isEmpty(), written);
-    // What they did not write is not kept for later.
-    gui.lines.clear();
-    pIM->SetStatus(0);
-    pIM->Poll();
-    QVERIFY(gui.lines.filter(message).isEmpty());
-    pIM->Release();
+    QStringList heard;
+    // Half an hour of the friends coming and going, then as long again on the connection
+    // that follows a lost one: one friend writes first, once in the session.
+    for (int iConnection = 0; iConnection < 2; ++iConnection) {
+        CIMRecorder gui;
+        IIMNetwork* pIM = GetINetwork()->CreateIIMNetwork("me", "pw", KAVORIA_CLIENT_ID, 106, "127.0.0.1", 14700, &gui);
+        pIM->Poll();
+        pIM->SetStatus(status);
+        for (int i = 0; i < 1800; ++i) {
+            NaviroControl::Advance(1000);
+            pIM->Poll();
+        }
+        // What they did not write is not kept for later.
+        pIM->SetStatus(0);
+        pIM->Poll();
+        heard << gui.lines.filter(message);
+        pIM->Release();
+    }
+    QCOMPARE(heard.size(), written ? 1 : 0);
+    if (written)
+        QVERIFY2(heard.first().endsWith(QLatin1String(", want to play? :)")), qPrintable(heard.first()));
 }
 
 void TestNaviroLobby::emptyWordsInCommands()
