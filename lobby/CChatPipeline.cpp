@@ -135,8 +135,9 @@ bool AddSchemes(CChatPipeline::SText& text)
 }
 
 // A run of the user's non-blank characters that holds "://" with something on both
-// sides is a link (the pattern "\S+://\S+" matches such runs whole).
-void MarkLinks(CChatPipeline::SText& text)
+// sides is a link (the pattern "\S+://\S+" matches such runs whole). Without
+// bRoomLinks a run that names a room ("kavo://", in any letter case) stays text.
+void MarkLinks(CChatPipeline::SText& text, bool bRoomLinks)
 {
     UnitArray aOut;
     const auto& aUnits = text.aUnits;
@@ -152,7 +153,8 @@ void MarkLinks(CChatPipeline::SText& text)
         const qsizetype a = aUnits[u].iStart;
         const qsizetype b = aUnits[v - 1].iStart + aUnits[v - 1].iLen;
         const qsizetype q = b - a >= 5 ? s.mid(a, b - a).indexOf(QLatin1String("://"), 1) : -1;
-        if (q >= 1 && a + q + 3 < b) {
+        const bool bRoom = !bRoomLinks && s.mid(a, b - a).contains(QLatin1String("kavo://"), Qt::CaseInsensitive);
+        if (q >= 1 && a + q + 3 < b && !bRoom) {
             aOut.append(SUnit{int(a), int(b - a), U_Link, -1});
         } else {
             for (qsizetype k = u; k < v; ++k)
@@ -366,14 +368,14 @@ qsizetype CChatPipeline::PrefixCut(const SText& text) const
     return 0;
 }
 
-QString CChatPipeline::Format(const QString& sText, bool bEmoticons, bool bBadWords)
+QString CChatPipeline::Format(const QString& sText, bool bEmoticons, bool bBadWords, bool bRoomLinks)
 {
     SText text{sText.toHtmlEscaped(), {}};
     Tokenize(text);
     {
         TRACE_FUNC_QUIET("CGUI::MakeLinks");
         AddSchemes(text);
-        MarkLinks(text);
+        MarkLinks(text, bRoomLinks);
     }
     if (bEmoticons)
         ApplyEmoticons(text);
@@ -388,7 +390,7 @@ QString CChatPipeline::MakeLinks(const QString& sHtml)
     SText text{sHtml, {}};
     Tokenize(text);
     AddSchemes(text);
-    MarkLinks(text);
+    MarkLinks(text, true);
     return Render(text, 0);
 }
 

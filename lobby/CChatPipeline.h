@@ -22,10 +22,10 @@ public:
     void SetSmileys(const QMap<QString, QString>& smileyMap);
     void SetWords(const QStringList& aWords);
 
-    // Escapes the text, makes anchors of addresses, then smileys and the word mask as
-    // switched, then the prefix cut. The result holds no markup but the pipeline's
-    // own anchors and images.
-    QString Format(const QString& sText, bool bEmoticons, bool bBadWords);
+    // Escapes the text, makes anchors of addresses (of rooms too, with bRoomLinks), then
+    // smileys and the word mask as switched, then the prefix cut. The result holds no
+    // markup but the pipeline's own anchors and images.
+    QString Format(const QString& sText, bool bEmoticons, bool bBadWords, bool bRoomLinks = true);
     // The single steps, on HTML that is already escaped; markup in it stays whole.
     QString MakeLinks(const QString& sHtml);
     QString MakeEmoticons(const QString& sHtml);

@@ -223,6 +223,12 @@ void CGUI::RunPass()
             PlaceBeside(m_pMessenger, m_pLauncher);
         m_pMessenger->show();
         m_iExitCode = QApplication::exec();
+        // Ended with the friends window hidden and no icon to bring it back: the messenger
+        // goes as by its Exit, its place saved and its connection released.
+        if (m_pMessenger) {
+            m_pMessenger->Exit();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     } else {
         m_iExitCode = 1;
         if (m_bUpdateRequested) {

@@ -103,7 +103,8 @@ public:
     void LoadMachineId();           // CGUIMachineId.cpp
 
     // Chat text services (CGUIText.cpp)
-    QString FormatMessage(const QString& sText);
+    // Without bRoomLinks a room's address shows as text: nothing to click that joins a room.
+    QString FormatMessage(const QString& sText, bool bRoomLinks = true);
     QString MakeLinks(const QString& sText);
     QString MakeEmoticons(const QString& sText);
     QString FilterBadWords(const QString& sText);

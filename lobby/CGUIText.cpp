@@ -5,7 +5,7 @@
 
 // The two switches are read on every line, so a change in the settings dialog shows on
 // the next one.
-QString CGUI::FormatMessage(const QString& sText)
+QString CGUI::FormatMessage(const QString& sText, bool bRoomLinks)
 {
     IPlatform* pPlatform = m_pFactory->GetPlatform();
     const bool bEmoticons = pPlatform->GetBool("User", "Emoticons", false);
@@ -14,7 +14,7 @@ QString CGUI::FormatMessage(const QString& sText)
         m_pChatPipeline->SetSmileys(m_smileyMap);
     if (bBadWords)
         m_pChatPipeline->SetWords(m_aWordList);
-    return m_pChatPipeline->Format(sText, bEmoticons, bBadWords);
+    return m_pChatPipeline->Format(sText, bEmoticons, bBadWords, bRoomLinks);
 }
 
 QString CGUI::MakeLinks(const QString& sText)

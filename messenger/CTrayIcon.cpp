@@ -11,6 +11,8 @@ namespace {
 
 // How long a notice sound is taken to be heard: the skins' chimes are shorter.
 const qint64 SOUND_MS = 3000;
+// How often the desktop is asked whether it has a tray.
+const qint64 CHECK_MS = 1000;
 
 } // namespace
 
@@ -36,17 +38,42 @@ void CTrayIcon::SetContextMenu(QMenu* pMenu)
 void CTrayIcon::Show()
 {
     m_bVisible = true;
-    if (!m_pKeepRunning)
-        m_pKeepRunning = std::make_unique<QEventLoopLocker>();
-    if (IsAvailable())
-        m_pIcon->show();
+    Refresh();
 }
 
 void CTrayIcon::Hide()
 {
     m_bVisible = false;
-    m_pKeepRunning.reset();
     m_pIcon->hide();
+    Refresh();
+}
+
+void CTrayIcon::Refresh()
+{
+    m_iCheckedMs = CClock::TickMs();
+    const bool bShown = m_bVisible && IsAvailable();
+    // Put up only once there is a tray (a panel may start after the login); from then on
+    // Qt puts it into every tray that comes again.
+    if (bShown && !m_pIcon->isVisible())
+        m_pIcon->show();
+    if (bShown == m_bShown)
+        return;
+    m_bShown = bShown;
+    if (bShown) {
+        m_pKeepRunning = std::make_unique<QEventLoopLocker>();
+        emit shownChanged(true);
+        return;
+    }
+    // Told first, so that a window hidden behind the icon is back before the program may end.
+    emit shownChanged(false);
+    m_pKeepRunning.reset();
+}
+
+void CTrayIcon::Poll()
+{
+    const qint64 iNow = CClock::TickMs();
+    if (iNow < m_iCheckedMs || iNow - m_iCheckedMs >= CHECK_MS)
+        Refresh();
 }
 
 void CTrayIcon::ShowMessage(const QString& sTitle, const QString& sText, QSystemTrayIcon::MessageIcon icon, int iMs)

@@ -34,9 +34,16 @@ public:
     QString GetIconPath() const { return m_sIconPath; }
     void SetContextMenu(QMenu* pMenu);
     QMenu* GetContextMenu() const { return m_pMenu; }
+    // Asks for the icon (or no longer): it goes into a tray whenever the desktop has one,
+    // also one that comes later, with a panel started after the login.
     void Show();
     void Hide();
     bool IsVisible() const { return m_bVisible; }
+    // Whether the icon is in a tray: asked for, and the desktop has a tray now.
+    bool IsShown() const { return m_bShown; }
+    // Asks the desktop again whether it has a tray; Poll does so at most once a second.
+    void Refresh();
+    void Poll();
     void ShowMessage(const QString& sTitle, const QString& sText, QSystemTrayIcon::MessageIcon icon, int iMs);
     // Plays one of the GUI manager's sounds; sName says which, for the record.
     void PlaySound(QSoundEffect* pSound, const QString& sName);
@@ -52,14 +59,19 @@ public:
 
 signals:
     void activated(QSystemTrayIcon::ActivationReason reason);
+    // The icon came into a tray or left it (the tray went, or the icon was hidden).
+    void shownChanged(bool bShown);
 
 private:
     QSystemTrayIcon* m_pIcon;
     QPointer<QMenu> m_pMenu;
     QString m_sIconPath;
     bool m_bVisible = false;
-    // While the icon shows, the messenger lives behind it: closing the last window on show
-    // does not end the program; an Exit or Log Out does, by ending the messenger.
+    bool m_bShown = false;
+    qint64 m_iCheckedMs = 0;
+    // While the icon is in a tray, the messenger lives behind it: closing the last window
+    // on show does not end the program; an Exit or Log Out does, by ending the messenger.
+    // Without a tray nothing would be left to end it with.
     std::unique_ptr<QEventLoopLocker> m_pKeepRunning;
     struct SSound {
         QString sName;

@@ -34,6 +34,7 @@ void MyInstantMessenger::init()
 {
     setupUi(this);
     userlist_treeView->init();
+    connect(userlist_treeView->GetTrayIcon(), &CTrayIcon::shownChanged, this, &MyInstantMessenger::slot_trayShown);
     connect(addFriend_pushButton, &QPushButton::clicked, userlist_treeView, &MyTreeView::slot_addNewFriend);
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -129,14 +130,24 @@ void MyInstantMessenger::messageClosed(int iResult)
     Exit();
 }
 
+void MyInstantMessenger::slot_trayShown(bool bShown)
+{
+    // A window hidden behind an icon whose tray went would be out of reach.
+    if (!bShown && isHidden() && !userlist_treeView->IsExiting())
+        showMinimized();
+}
+
 void MyInstantMessenger::closeEvent(QCloseEvent* pEvent)
 {
     if (userlist_treeView->IsExiting()) {
         pEvent->accept();
         return;
     }
-    // Without a tray there would be no way back to a hidden window.
-    if (!CTrayIcon::IsAvailable()) {
+    // Hidden, the window comes back only through its icon: without the icon in a tray (no
+    // tray, or one that came after the login and is looked at now) it is minimised.
+    CTrayIcon* pTray = userlist_treeView->GetTrayIcon();
+    pTray->Refresh();
+    if (!pTray->IsShown()) {
         showMinimized();
         pEvent->ignore();
         return;

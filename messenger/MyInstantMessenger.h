@@ -29,6 +29,7 @@ public:
 
 public slots:
     void messageClosed(int iResult);
+    void slot_trayShown(bool bShown);
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

@@ -114,6 +114,9 @@ void MyTreeView::Timer()
     } else if (m_pNetwork) {
         m_pNetwork->Poll();
     }
+    // A panel may bring its tray after the login, or take it away.
+    if (m_pTrayIcon)
+        m_pTrayIcon->Poll();
     while (!m_deleteQueue.isEmpty()) {
         if (CClock::Seconds() - m_deleteQueue.first().iTime <= QUEUE_SECONDS)
             break;

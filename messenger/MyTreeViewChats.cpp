@@ -33,16 +33,17 @@ void MyTreeView::ReceiveMessage(const char* pSender, const char16_t* pText, CIMP
 {
     const QString sSender = FieldText::FromLocal(pSender);
     Platform()->Log("ReceiveMessage(sender=%s)", sSender.toLocal8Bit().constData());
-    if (!HasFriend(sSender) && Platform()->GetBool("User", "FriendInvites", false)
-        && pText && IsInvitation(FieldText::Read(pText, IM_MessageUnits))) {
-        Platform()->Log("Invitation from %s, who is no friend: not shown", sSender.toLocal8Bit().constData());
-        return;
-    }
+    // "Friends invites only" keeps a stranger's link from joining the user to a room; what
+    // he wrote is shown all the same, the room's address as text.
+    const bool bRoomLinks = HasFriend(sSender) || !Platform()->GetBool("User", "FriendInvites", false)
+                         || !pText || !IsInvitation(FieldText::Read(pText, IM_MessageUnits));
+    if (!bRoomLinks)
+        Platform()->Log("Invitation from %s, who is no friend: shown without its link", sSender.toLocal8Bit().constData());
     OpenPrivateChat(sSender, QString(), false);
     // The window was made or found just now; a plug-in may have closed it meanwhile.
     if (PrivateChatDlg* pWindow = m_chatWindows.value(sSender)) {
         const QByteArray aSender = sSender.toLocal8Bit();
-        pWindow->AppendMessage(aSender.constData(), pText, &info);
+        pWindow->AppendMessage(aSender.constData(), pText, &info, bRoomLinks);
     }
 }
 

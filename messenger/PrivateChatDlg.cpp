@@ -143,7 +143,8 @@ bool PrivateChatDlg::SendText(const QString& sText)
     return true;
 }
 
-void PrivateChatDlg::AppendMessage(const char* pSender, const char16_t* pText, const CIMPlayerInfo* pRecord)
+void PrivateChatDlg::AppendMessage(const char* pSender, const char16_t* pText, const CIMPlayerInfo* pRecord,
+                                   bool bRoomLinks)
 {
     const QString sSender = pSender ? FieldText::Read(pSender, sizeof(CIMPlayerInfo::name)) : QString();
     QString sText = pText ? FieldText::Read(pText, IM_MessageUnits) : QString();
@@ -155,7 +156,7 @@ void PrivateChatDlg::AppendMessage(const char* pSender, const char16_t* pText, c
         m_partnerInfo = *pRecord;
         m_bPartnerInfo = true;
     }
-    AppendChat(conversation_textBrowser, FormatLine(sSender, sText, pRecord));
+    AppendChat(conversation_textBrowser, FormatLine(sSender, sText, pRecord, bRoomLinks));
     if (!m_pTree)
         return;
     // A copy: a plug-in's call back into the messenger must not move the list under us.
@@ -164,9 +165,10 @@ void PrivateChatDlg::AppendMessage(const char* pSender, const char16_t* pText, c
         pPlugin->ChatMessage(Utf16(sSender), Utf16(sText));
 }
 
-QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText, const CIMPlayerInfo* pRecord)
+QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText, const CIMPlayerInfo* pRecord,
+                                   bool bRoomLinks)
 {
-    QString sBody = CGUI::Instance()->FormatMessage(sText);
+    QString sBody = CGUI::Instance()->FormatMessage(sText, bRoomLinks);
     sBody = IsolatedText(sBody.replace(QLatin1String("\n"), QLatin1String("<br>")));
     if (pRecord && pRecord->IsAdmin())
         sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>").arg(sBody, ChatColor("admin-text-color"));

@@ -24,11 +24,14 @@ public:
     // nothing could go out (no connection yet); the window then says so.
     bool SendText(const QString& sText);
     // One line of the conversation, own or partner's. The text is read up to the
-    // message bound whether or not it ends within it.
-    void AppendMessage(const char* pSender, const char16_t* pText, const CIMPlayerInfo* pRecord);
+    // message bound whether or not it ends within it. Without bRoomLinks the addresses
+    // of rooms in it show as text.
+    void AppendMessage(const char* pSender, const char16_t* pText, const CIMPlayerInfo* pRecord,
+                       bool bRoomLinks = true);
     // The HTML of one line: the stamp and name in bold as a link to the sender, then the
     // text through the chat text road, coloured by the sender's access level.
-    static QString FormatLine(const QString& sSender, const QString& sText, const CIMPlayerInfo* pRecord);
+    static QString FormatLine(const QString& sSender, const QString& sText, const CIMPlayerInfo* pRecord,
+                              bool bRoomLinks = true);
     // Closes the window on behalf of the friends tree.
     void IMClose();
     // A name link of the conversation: the friend menu for that person.

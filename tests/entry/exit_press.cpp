@@ -1,9 +1,11 @@
 // A Qt plug-in that the program loads when asked to (QT_QPA_GENERIC_PLUGINS=exitpress:<exit>):
 // it plays a user who logs in, opens a lobby and, once the lobby window and the friends
 // window are connected, presses the named Exit, once. It knows the windows only as a user
-// does, by what they show. "launcher-closed" and "lobby-closed" first send the friends
-// window to the tray and close the launcher (before a lobby opens) or the lobby window
-// (the launcher hid itself), wait, and then press the tray's Exit.
+// does, by what they show. "launcher-closed" and "lobby-closed" first close the friends
+// window (to the tray, or minimised where there is none) and then the launcher (before a
+// lobby opens) or the lobby window (the launcher hid itself), wait, and then press the
+// Exit of the tray or, minimised, of the window. "launcher-closed-hidden" hides the
+// friends window with no icon in a tray and closes the launcher: nothing is left to press.
 #include <QAction>
 #include <QApplication>
 #include <QGenericPlugin>
@@ -64,10 +66,12 @@ private:
             if (++m_iWaited < 25)
                 return;
             QWidget* pFriends = AnyWindow("MyInstantMessenger");
-            if (!pFriends)
+            if (!pFriends || m_sExit == QLatin1String("launcher-closed-hidden"))
                 return;
             Press([pFriends] {
-                Entry(pFriends->findChild<QSystemTrayIcon*>()->contextMenu(), QStringLiteral("Exit Kavo"))->trigger();
+                QMenu* pMenu = pFriends->isVisible() ? pFriends->findChild<QMenu*>(QStringLiteral("menuFile"))
+                                                     : pFriends->findChild<QSystemTrayIcon*>()->contextMenu();
+                Entry(pMenu, QStringLiteral("Exit Kavo"))->trigger();
             });
             return;
         }
@@ -83,7 +87,7 @@ private:
             return;
         }
         QWidget* pLauncher = Window("CLobbyLauncher");
-        if (pLauncher && m_sExit == QLatin1String("launcher-closed")) {
+        if (pLauncher && m_sExit.startsWith(QLatin1String("launcher-closed"))) {
             QWidget* pFriends = Window("MyInstantMessenger");
             if (pFriends && !pFriends->windowTitle().contains(QLatin1String("Connecting")))
                 CloseBehindTheTray(pFriends, pLauncher);
@@ -132,12 +136,15 @@ private:
         }
     }
 
-    // The friends window goes to the tray, as its close button sends it there where the
-    // desktop has one; then the last window on show is closed.
+    // The friends window is closed by its close button, or hidden as that button once hid
+    // it with no icon to bring it back; then the last window on show is closed.
     void CloseBehindTheTray(QWidget* pFriends, QWidget* pLast)
     {
         m_bClosed = true;
-        pFriends->hide();
+        if (m_sExit == QLatin1String("launcher-closed-hidden"))
+            pFriends->hide();
+        else
+            pFriends->close();
         pLast->close();
     }
 

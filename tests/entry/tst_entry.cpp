@@ -245,24 +245,30 @@ void TestEntry::everyExitEndsTheProgram_data()
     // Pressed once the lobby window and the friends window are connected; "login" at the
     // log-in dialog, which ends as a refused log-in.
     QTest::addColumn<QString>("exit");
+    QTest::addColumn<bool>("pressed");          // false: the program ended before
     QTest::addColumn<int>("code");
     QTest::addColumn<QStringList>("stored");    // the places saved on the way out
     const QStringList both{"WM/pos.x", "IMDLG/pos.x"};
-    QTest::newRow("lobby window: File > Exit") << "lobby-menu" << 0 << both;
-    QTest::newRow("lobby window: Ctrl+Q") << "lobby-key" << 0 << both;
-    QTest::newRow("lobby window: /exit in the chat") << "lobby-chat" << 0 << both;
-    QTest::newRow("friends window: File > Exit Kavo") << "friends-menu" << 0 << both;
-    QTest::newRow("tray: Exit Kavo") << "tray-menu" << 0 << both;
-    // The messenger lives on in the tray after the last window on show is closed.
-    QTest::newRow("launcher closed, friends in the tray, then tray: Exit Kavo") << "launcher-closed" << 0
-                                                                                << QStringList{"IMDLG/pos.x"};
-    QTest::newRow("lobby closed, friends in the tray, then tray: Exit Kavo") << "lobby-closed" << 0 << both;
-    QTest::newRow("login dialog: Exit") << "login" << 1 << QStringList();
+    QTest::newRow("lobby window: File > Exit") << "lobby-menu" << true << 0 << both;
+    QTest::newRow("lobby window: Ctrl+Q") << "lobby-key" << true << 0 << both;
+    QTest::newRow("lobby window: /exit in the chat") << "lobby-chat" << true << 0 << both;
+    QTest::newRow("friends window: File > Exit Kavo") << "friends-menu" << true << 0 << both;
+    QTest::newRow("tray: Exit Kavo") << "tray-menu" << true << 0 << both;
+    // The messenger lives on after the last other window on show is closed: behind its
+    // icon, or minimised where the desktop has no tray (as here).
+    QTest::newRow("launcher closed, friends closed, then Exit Kavo") << "launcher-closed" << true << 0
+                                                                     << QStringList{"IMDLG/pos.x"};
+    QTest::newRow("lobby closed, friends closed, then Exit Kavo") << "lobby-closed" << true << 0 << both;
+    // With no window on show and no icon in a tray nobody could end it: it ends.
+    QTest::newRow("launcher closed, friends hidden, no tray") << "launcher-closed-hidden" << false << 0
+                                                              << QStringList{"IMDLG/pos.x"};
+    QTest::newRow("login dialog: Exit") << "login" << true << 1 << QStringList();
 }
 
 void TestEntry::everyExitEndsTheProgram()
 {
     QFETCH(QString, exit);
+    QFETCH(bool, pressed);
     QFETCH(int, code);
     QFETCH(QStringList, stored);
     QProcessEnvironment env = Environment();
@@ -275,7 +281,7 @@ void TestEntry::everyExitEndsTheProgram()
     QProcess process;
     QVERIFY2(RunToEnd(process, env), "the program runs on after its Exit");
     const QByteArray aErrors = process.readAllStandardError();
-    QVERIFY2(process.readAllStandardOutput().contains("pressed " + exit.toLatin1() + '\n'), aErrors.constData());
+    QVERIFY2(process.readAllStandardOutput().contains("pressed " + exit.toLatin1() + '\n') == pressed, aErrors.constData());
     QVERIFY2(process.exitStatus() == QProcess::NormalExit, aErrors.constData());
     QCOMPARE(process.exitCode(), code);
     // Nothing alarming: no warning, no sanitizer report; only what Qt says of a machine

@@ -665,16 +665,51 @@ private slots:
         }
     }
 
-    void closeWithoutTrayMinimises()
+    // Closed, the window hides behind its icon only while the icon is in a tray; else it is
+    // minimised. A tray may come after the login (a panel started late) or go; the icon goes
+    // into one whenever it comes, and a window hidden behind it comes back when it goes.
+    void closeKeepsAWayBack_data()
     {
-        CTrayIcon::SetAvailable(0);
+        QTest::addColumn<bool>("atLogin");   // a tray when the window is built
+        QTest::addColumn<bool>("atClose");
+        QTest::addColumn<bool>("goesLater"); // the tray goes while the window is hidden
+        QTest::newRow("tray throughout") << true << true << false;
+        QTest::newRow("no tray ever") << false << false << false;
+        QTest::newRow("tray after the login") << false << true << false;
+        QTest::newRow("tray gone after the login") << true << false << false;
+        QTest::newRow("tray gone while hidden") << true << true << true;
+        QTest::newRow("tray after the login, gone while hidden") << false << true << true;
+    }
+    void closeKeepsAWayBack()
+    {
+        QFETCH(bool, atLogin);
+        QFETCH(bool, atClose);
+        QFETCH(bool, goesLater);
+        CTrayIcon::SetAvailable(atLogin);
         OpenOnline();
         QPointer<MyInstantMessenger> pWindow = Window();
+        CTrayIcon* pTray = Tree()->GetTrayIcon();
+        QSystemTrayIcon* pIcon = pTray->findChild<QSystemTrayIcon*>();
+        CTrayIcon::SetAvailable(atClose);
+        // Whether or not the tree has looked yet.
+        Tick(atLogin == atClose ? 1000 : 10);
+        pTray->ClearRecord();
         pWindow->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(pWindow);
-        QVERIFY(pWindow->isMinimized());
-        QVERIFY(Tree()->GetTrayIcon()->GetBalloons().size() == 1);
+        // In a tray once there was one; Qt puts it back into one that comes again.
+        QCOMPARE(pIcon->isVisible(), atLogin || atClose);
+        QCOMPARE(pTray->IsShown(), atClose);
+        QCOMPARE(pWindow->isVisible(), !atClose);
+        QCOMPARE(pWindow->isMinimized(), !atClose);
+        QCOMPARE(pTray->GetBalloons().size(), atClose ? 1 : 0);
+        if (goesLater) {
+            CTrayIcon::SetAvailable(0);
+            Tick(1000);
+            QVERIFY(!pTray->IsShown());
+            QVERIFY(pWindow->isVisible() && pWindow->isMinimized());
+            QVERIFY(pIcon->isVisible());
+        }
         CGUI::Instance()->ShowFriends();
         QVERIFY(!pWindow->isMinimized() && pWindow->isVisible());
     }

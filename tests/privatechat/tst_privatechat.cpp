@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -458,48 +459,82 @@ private slots:
         QCOMPARE(Line(pChat)->text(), QString());
     }
 
-    // "Friends invites only": a room's link from someone who is no friend is not shown;
-    // everything else is, as without the setting.
+    // "Friends invites only": a room's address from someone who is no friend shows as
+    // text, nothing to click that would join the room; what he wrote shows whole, with
+    // its other links, and sounds, as without the setting.
     void invitationsFromFriendsOnly_data()
     {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<bool>("friendsOnly");
+        QTest::addColumn<bool>("userOpened"); // the user started the conversation
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("shown");
-        const QString sInvite = QStringLiteral("You have been invited to join game 2. The game is located at "
-                                               "kavo://h:99/?game=2");
+        QTest::addColumn<QStringList>("links"); // the text's links as shown
+        const QString sRoom = QStringLiteral("kavo://h:99/?game=2");
+        const QString sInvite = QStringLiteral("You have been invited to join game 2. The game is located at ") + sRoom;
         const QString sPlain = QStringLiteral("hello there");
         for (const char* pSender : {"Ann", "Nobody"}) {
             const bool bFriend = QByteArray(pSender) == "Ann";
             for (bool bOn : {false, true}) {
                 QTest::addRow("%s, %s, invitation", bFriend ? "friend" : "no friend", bOn ? "on" : "off")
-                    << pSender << bOn << sInvite << (bFriend || !bOn);
+                    << pSender << bOn << false << sInvite << (bFriend || !bOn ? QStringList{sRoom} : QStringList());
                 QTest::addRow("%s, %s, plain", bFriend ? "friend" : "no friend", bOn ? "on" : "off")
-                    << pSender << bOn << sPlain << true;
+                    << pSender << bOn << false << sPlain << QStringList();
             }
         }
-        QTest::newRow("no friend, on, capitals") << "Nobody" << true << "KAVO://h:99/?game=2" << false;
-        QTest::newRow("no friend, on, hostile") << "Nobody" << true << "<b>%1</b> & \u202e kavo://h:99/" << false;
-        QTest::newRow("non-ASCII friend, on") << QString::fromUtf8("Zo\u00eb") << true
-                                               << QString::fromUtf8("gr\u00fc\u00dfe kavo://h:99/?game=2") << true;
-        QTest::newRow("no friend, on, non-ASCII plain") << "Nobody" << true << QString::fromUtf8("gr\u00fc\u00dfe \u2713")
-                                                        << true;
+        QTest::newRow("no friend, on, words around the room") << "Nobody" << true << false
+                                                              << "your map is great, and here is my room " + sRoom
+                                                                     + " see you there"
+                                                              << QStringList();
+        QTest::newRow("no friend, on, in the user's conversation") << "Nobody" << true << true << sInvite << QStringList();
+        QTest::newRow("no friend, on, web link kept") << "Nobody" << true << false
+                                                      << "map http://a.b/m.zip room " + sRoom
+                                                      << QStringList{"http://a.b/m.zip"};
+        QTest::newRow("no friend, on, room inside a web link") << "Nobody" << true << false
+                                                               << "http://a.b/?to=kavo://h:99" << QStringList();
+        QTest::newRow("no friend, on, capitals") << "Nobody" << true << false << "KAVO://h:99/?game=2" << QStringList();
+        QTest::newRow("no friend, on, hostile") << "Nobody" << true << false << "<b>%1</b> & \u202e kavo://h:99/"
+                                                << QStringList();
+        QTest::newRow("no friend, on, hostile room") << "Nobody" << true << false
+                                                     << "kavo://h:99/?game=2&x='><a href='kavo://e:1'>%1\u202e"
+                                                     << QStringList();
+        QTest::newRow("non-ASCII friend, on") << QString::fromUtf8("Zo\u00eb") << true << false
+                                               << QString::fromUtf8("gr\u00fc\u00dfe kavo://h:99/?game=2")
+                                               << QStringList{sRoom};
+        QTest::newRow("no friend, on, non-ASCII room") << "Nobody" << true << false
+                                                       << QString::fromUtf8("gr\u00fc\u00dfe kavo://zw\u00f6lf:7/?game=2")
+                                                       << QStringList();
+        QTest::newRow("no friend, on, non-ASCII plain") << "Nobody" << true << false
+                                                        << QString::fromUtf8("gr\u00fc\u00dfe \u2713") << QStringList();
     }
     void invitationsFromFriendsOnly()
     {
         QFETCH(QString, sender);
         QFETCH(bool, friendsOnly);
+        QFETCH(bool, userOpened);
         QFETCH(QString, text);
-        QFETCH(bool, shown);
+        QFETCH(QStringList, links);
         Platform()->SetBool("User", "FriendInvites", friendsOnly);
         Platform()->SetBool("User", "SoundIM", true);
+        if (userOpened)
+            QVERIFY(OpenChat(sender));
         Tree()->GetTrayIcon()->ClearRecord();
         Say(sender, text);
         PrivateChatDlg* pChat = Chat(sender);
-        QCOMPARE(pChat != nullptr, shown);
-        if (pChat)
-            QVERIFY2(Shown(pChat).endsWith(text), qPrintable(Shown(pChat)));
-        QCOMPARE(Tree()->GetTrayIcon()->GetSounds().isEmpty(), !shown);
+        QVERIFY(pChat);
+        QVERIFY2(Shown(pChat).contains(text), qPrintable(Shown(pChat)));
+        QStringList aLinks;
+        for (QTextBlock block = View(pChat)->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QString sHref = it.fragment().charFormat().anchorHref();
+                // The sender's name is a link of its own.
+                if (!sHref.isEmpty() && !sHref.startsWith(u'?') && !aLinks.contains(sHref))
+                    aLinks << sHref;
+            }
+        QCOMPARE(aLinks, links);
+        if (!userOpened)
+            QCOMPARE(Tree()->GetTrayIcon()->GetSounds(), QStringList{"soundim.wav"});
+        const bool bInert = friendsOnly && sender == QLatin1String("Nobody") && text.contains(QLatin1String("kavo://"), Qt::CaseInsensitive);
+        QCOMPARE(Log().contains(QStringLiteral("Invitation from Nobody, who is no friend: shown without its link\n")), bInert);
     }
 
     // The messenger's answer for a message that cannot be delivered: one box, the name as text.

@@ -74,9 +74,11 @@ void TestText::format_data()
     QTest::addColumn<bool>("bEmoticons");
     QTest::addColumn<bool>("bBadWords");
     QTest::addColumn<QString>("sExpected");
+    QTest::addColumn<bool>("bRoomLinks");
 
-    auto row = [](const char* pName, const QString& sText, bool bEmo, bool bBad, const QString& sExpected) {
-        QTest::newRow(pName) << sText << bEmo << bBad << sExpected;
+    auto row = [](const char* pName, const QString& sText, bool bEmo, bool bBad, const QString& sExpected,
+                  bool bRoomLinks = true) {
+        QTest::newRow(pName) << sText << bEmo << bBad << sExpected << bRoomLinks;
     };
     // Escaping, quotes included.
     row("plain", "hello world", true, true, "hello world");
@@ -96,6 +98,15 @@ void TestText::format_data()
     row("nothing after scheme", "http:// x", false, false, "http:// x");
     row("nothing before scheme", "://a.b", false, false, "://a.b");
     row("tab ends link", "http://a.b\tx", false, false, Link("http://a.b") + "\tx");
+    // A room's address as text, where the rooms of a sender are not to be joined from his line.
+    row("room as text", "my room kavo://h:99/?game=3 ok", false, false, "my room kavo://h:99/?game=3 ok", false);
+    row("room as text, capitals", "KaVo://h:99", false, false, "KaVo://h:99", false);
+    row("room as text, web link kept", "http://a.b kavo://h:1", false, false, Link("http://a.b") + " kavo://h:1", false);
+    row("room inside a web link as text", "http://x/?to=kavo://h:1", false, false, "http://x/?to=kavo://h:1", false);
+    row("room as text, non-ASCII", "kavo://zw\u00f6lf:7/?game=2", false, false, "kavo://zw\u00f6lf:7/?game=2", false);
+    row("room as text, markup", "kavo://<a href=\"x\">\"%1\"&amp;\u202e", false, false,
+        "kavo://&lt;a href=&quot;x&quot;&gt;&quot;%1&quot;&amp;amp;\u202e", false);
+    row("room as text, smileys and words", "kavo://h:1/:)ass", true, true, "kavo://h:1/" + Img("smile.png") + "a**", false);
     // The user's own text is never rewritten by placeholders.
     row("user xxx kept", "ftp://xxx.example", false, false, Link("ftp://xxx.example"));
     row("user xxx no link", "see ://xxx.com", false, false, "see ://xxx.com");
@@ -135,8 +146,9 @@ void TestText::format()
     QFETCH(bool, bEmoticons);
     QFETCH(bool, bBadWords);
     QFETCH(QString, sExpected);
+    QFETCH(bool, bRoomLinks);
     SetFlags(bEmoticons, bBadWords);
-    QCOMPARE(m_pGui->FormatMessage(sText), sExpected);
+    QCOMPARE(m_pGui->FormatMessage(sText, bRoomLinks), sExpected);
 }
 
 void TestText::settingsTakeEffectOnNextLine()
