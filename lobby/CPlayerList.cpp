@@ -170,7 +170,9 @@ void CPlayerList::UpdatePlayer(int iPlayerId, const QString& sGroup)
     KAVO_ASSERT_AT(m_groups.contains(sGroup), 259, SOURCE);
     QTreeWidgetItem* pGroup = m_groups.value(sGroup);
     QTreeWidgetItem* pRow = m_rows.value(iPlayerId);
+    SMarks marks;
     if (pRow && pRow->parent() != pGroup) {
+        LetGo(iPlayerId, pRow, marks);
         pLobby->DeleteItem(pRow);
         pRow = nullptr;
     }
@@ -186,6 +188,7 @@ void CPlayerList::UpdatePlayer(int iPlayerId, const QString& sGroup)
             pGroup->addChild(pRow);
         else
             addTopLevelItem(pRow);
+        Restore(marks);
     }
     UpdateTotals();
 }
@@ -201,6 +204,8 @@ void CPlayerList::RemovePlayer(int iPlayerId)
     QTreeWidgetItem* pRow = m_rows.take(iPlayerId);
     if (!pRow)
         return;
+    SMarks marks;
+    LetGo(iPlayerId, pRow, marks);
     if (IsFlat())
         delete takeTopLevelItem(indexOfTopLevelItem(pRow));
     else if (CLobby* pLobby = GetLobby())
@@ -231,8 +236,10 @@ void CPlayerList::FlushUpdateBuffer()
     QList<QTreeWidgetItem*> aDropped;
     QHash<QTreeWidgetItem*, QList<QTreeWidgetItem*>> dropped;
     QMap<QTreeWidgetItem*, QList<QTreeWidgetItem*>> added;
+    SMarks marks;
     for (auto it = m_updateBuffer.cbegin(); it != m_updateBuffer.cend(); ++it) {
         if (QTreeWidgetItem* pOld = m_rows.take(it.key())) {
+            LetGo(it.key(), pOld, marks);
             aDropped << pOld;
             if (pOld->treeWidget())
                 dropped[pOld->parent() ? pOld->parent() : invisibleRootItem()] << pOld;
@@ -251,6 +258,7 @@ void CPlayerList::FlushUpdateBuffer()
         pLobby->DeleteItem(pOld);
     for (auto it = added.cbegin(); it != added.cend(); ++it)
         PlaceRows(it.key(), it.value());
+    Restore(marks);
     UpdateTotals();
     setUpdatesEnabled(true);
     m_iLastFlush = iNow;
@@ -275,6 +283,33 @@ void CPlayerList::TakeRows(QTreeWidgetItem* pParent, const QList<QTreeWidgetItem
     }
     for (auto it = aPlaces.crbegin(); it != aPlaces.crend(); ++it)
         pParent->takeChild(*it);
+}
+
+void CPlayerList::LetGo(int iPlayerId, QTreeWidgetItem* pRow, SMarks& marks)
+{
+    if (pRow->isSelected())
+        marks.aSelected << iPlayerId;
+    if (pRow != currentItem())
+        return;
+    marks.iCurrent = iPlayerId;
+    // Left current, the row would hand that to a neighbour on its way out, and the view
+    // would scroll to the neighbour.
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void CPlayerList::Restore(const SMarks& marks)
+{
+    if (QTreeWidgetItem* pRow = m_rows.value(marks.iCurrent)) {
+        // The view stays where the user scrolled it.
+        const bool bAutoScroll = hasAutoScroll();
+        setAutoScroll(false);
+        selectionModel()->setCurrentIndex(indexFromItem(pRow), QItemSelectionModel::NoUpdate);
+        setAutoScroll(bAutoScroll);
+    }
+    for (int iPlayerId : marks.aSelected) {
+        if (QTreeWidgetItem* pRow = m_rows.value(iPlayerId))
+            pRow->setSelected(true);
+    }
 }
 
 bool CPlayerList::OrdersByPing() const

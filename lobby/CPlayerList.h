@@ -81,6 +81,13 @@ private:
     QTreeWidgetItem* MakeRow(int iPlayerId, const QString& sSuffix);
     void TakeRows(QTreeWidgetItem* pParent, const QList<QTreeWidgetItem*>& aRows);
     void PlaceRows(QTreeWidgetItem* pParent, QList<QTreeWidgetItem*> aRows);
+    // A player's row that goes to be made anew keeps its marks: current and selected.
+    struct SMarks {
+        int iCurrent = -1;
+        QList<int> aSelected;
+    };
+    void LetGo(int iPlayerId, QTreeWidgetItem* pRow, SMarks& marks);
+    void Restore(const SMarks& marks);
 
     bool m_bHeightHintSet = false;
     int m_iHeightHint = 0;
