@@ -115,3 +115,5 @@ void TrimChat(QTextEdit* pView);
 
 // The history bound of a chat view, in characters, when the settings give none.
 constexpr int CHAT_HISTORY_CHARS = 3000;
+// The highest bound the settings dialog takes.
+constexpr int CHAT_HISTORY_MAX_CHARS = 10000;
