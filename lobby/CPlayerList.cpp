@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSet>
 #include <QWidgetAction>
 #include <algorithm>
@@ -170,7 +171,7 @@ void CPlayerList::UpdatePlayer(int iPlayerId, const QString& sGroup)
     KAVO_ASSERT_AT(m_groups.contains(sGroup), 259, SOURCE);
     QTreeWidgetItem* pGroup = m_groups.value(sGroup);
     QTreeWidgetItem* pRow = m_rows.value(iPlayerId);
-    SMarks marks;
+    SMarks marks(verticalScrollBar()->value());
     if (pRow && pRow->parent() != pGroup) {
         LetGo(iPlayerId, pRow, marks);
         pLobby->DeleteItem(pRow);
@@ -188,9 +189,9 @@ void CPlayerList::UpdatePlayer(int iPlayerId, const QString& sGroup)
             pGroup->addChild(pRow);
         else
             addTopLevelItem(pRow);
-        Restore(marks);
     }
     UpdateTotals();
+    Restore(marks);
 }
 
 void CPlayerList::RemovePlayer(int iPlayerId)
@@ -204,13 +205,14 @@ void CPlayerList::RemovePlayer(int iPlayerId)
     QTreeWidgetItem* pRow = m_rows.take(iPlayerId);
     if (!pRow)
         return;
-    SMarks marks;
+    SMarks marks(verticalScrollBar()->value());
     LetGo(iPlayerId, pRow, marks);
     if (IsFlat())
         delete takeTopLevelItem(indexOfTopLevelItem(pRow));
     else if (CLobby* pLobby = GetLobby())
         pLobby->DeleteItem(pRow);
     UpdateTotals();
+    Restore(marks);
 }
 
 void CPlayerList::ReleaseRecord(CPlayerInfo* pRecord)
@@ -236,7 +238,7 @@ void CPlayerList::FlushUpdateBuffer()
     QList<QTreeWidgetItem*> aDropped;
     QHash<QTreeWidgetItem*, QList<QTreeWidgetItem*>> dropped;
     QMap<QTreeWidgetItem*, QList<QTreeWidgetItem*>> added;
-    SMarks marks;
+    SMarks marks(verticalScrollBar()->value());
     for (auto it = m_updateBuffer.cbegin(); it != m_updateBuffer.cend(); ++it) {
         if (QTreeWidgetItem* pOld = m_rows.take(it.key())) {
             LetGo(it.key(), pOld, marks);
@@ -258,8 +260,8 @@ void CPlayerList::FlushUpdateBuffer()
         pLobby->DeleteItem(pOld);
     for (auto it = added.cbegin(); it != added.cend(); ++it)
         PlaceRows(it.key(), it.value());
-    Restore(marks);
     UpdateTotals();
+    Restore(marks);
     setUpdatesEnabled(true);
     m_iLastFlush = iNow;
     m_updateBuffer.clear();
@@ -297,10 +299,10 @@ void CPlayerList::LetGo(int iPlayerId, QTreeWidgetItem* pRow, SMarks& marks)
     selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
+// The view stays where the user scrolled it.
 void CPlayerList::Restore(const SMarks& marks)
 {
     if (QTreeWidgetItem* pRow = m_rows.value(marks.iCurrent)) {
-        // The view stays where the user scrolled it.
         const bool bAutoScroll = hasAutoScroll();
         setAutoScroll(false);
         selectionModel()->setCurrentIndex(indexFromItem(pRow), QItemSelectionModel::NoUpdate);
@@ -309,6 +311,13 @@ void CPlayerList::Restore(const SMarks& marks)
     for (int iPlayerId : marks.aSelected) {
         if (QTreeWidgetItem* pRow = m_rows.value(iPlayerId))
             pRow->setSelected(true);
+    }
+    // Near the end of the list, the range that shrank while rows were out held the view
+    // back; it has its whole length again once laid out.
+    QScrollBar* pBar = verticalScrollBar();
+    if (pBar->value() != marks.iScrolled) {
+        executeDelayedItemsLayout();
+        pBar->setValue(marks.iScrolled);
     }
 }
 

@@ -81,8 +81,11 @@ private:
     QTreeWidgetItem* MakeRow(int iPlayerId, const QString& sSuffix);
     void TakeRows(QTreeWidgetItem* pParent, const QList<QTreeWidgetItem*>& aRows);
     void PlaceRows(QTreeWidgetItem* pParent, QList<QTreeWidgetItem*> aRows);
-    // A player's row that goes to be made anew keeps its marks: current and selected.
+    // What a player's row that goes to be made anew keeps: current and selected, and the
+    // place the view was scrolled to.
     struct SMarks {
+        explicit SMarks(int iScrolledTo) : iScrolled(iScrolledTo) {}
+        int iScrolled;
         int iCurrent = -1;
         QList<int> aSelected;
     };

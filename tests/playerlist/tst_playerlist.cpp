@@ -626,17 +626,21 @@ private slots:
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<int>("field"); // -1: the player leaves
         QTest::addColumn<int>("value");
-        QTest::newRow("click, ping") << Qt::LeftButton << int(PF_Ping) << 2900;
-        QTest::newRow("right-click, ping") << Qt::RightButton << int(PF_Ping) << 2900;
-        QTest::newRow("right-click, rating") << Qt::RightButton << int(PF_Rating) << 1999;
-        QTest::newRow("click, to another group") << Qt::LeftButton << int(PF_State) << 1;
-        QTest::newRow("click, leaves") << Qt::LeftButton << -1 << 0;
+        QTest::addColumn<bool>("bottom"); // scrolled to the end of the list, else near its top
+        QTest::newRow("click, ping") << Qt::LeftButton << int(PF_Ping) << 2900 << false;
+        QTest::newRow("right-click, ping") << Qt::RightButton << int(PF_Ping) << 2900 << false;
+        QTest::newRow("right-click, rating") << Qt::RightButton << int(PF_Rating) << 1999 << false;
+        QTest::newRow("click, to another group") << Qt::LeftButton << int(PF_State) << 1 << false;
+        QTest::newRow("click, leaves") << Qt::LeftButton << -1 << 0 << false;
+        QTest::newRow("click, ping, at the end") << Qt::LeftButton << int(PF_Ping) << 2900 << true;
+        QTest::newRow("click, to another group, at the end") << Qt::LeftButton << int(PF_State) << 1 << true;
     }
     void currentRowKeptThroughFlushes()
     {
         QFETCH(Qt::MouseButton, button);
         QFETCH(int, field);
         QFETCH(int, value);
+        QFETCH(bool, bottom);
         Open(0, false, true);
         CPlayerList* pList = m_pLobby->UserList;
         pList->resize(250, 300);
@@ -651,7 +655,7 @@ private slots:
         QCOMPARE(pList->CurrentPlayerId(), iPlayer);
         const QList<QTreeWidgetItem*> aSelected = pList->selectedItems();
         QScrollBar* pBar = pList->verticalScrollBar();
-        pBar->setValue(pBar->minimum() + 2);
+        pBar->setValue(bottom ? pBar->maximum() : pBar->minimum() + 2);
         const int iScrolled = pBar->value();
         Connection()->Queue([=](ILobbyGUI* pGUI) {
             if (field == -1) {
@@ -660,7 +664,9 @@ private slots:
             } else {
                 pGUI->PlayerField(iPlayer, unsigned(field), value);
             }
-            pGUI->PlayerField(iPlayer + 1, PF_Rating, 1234);
+            // Rows above and below change as well.
+            for (int i = 10; i < 70; i += 3)
+                pGUI->PlayerField(i + 1, PF_Rating, 1234 + i);
         });
         Poll(1300);
         QCOMPARE(pBar->value(), iScrolled);
