@@ -85,6 +85,9 @@ void ProvideImages(QTextDocument* pDoc, const QString& sHtml)
 CChatWindow::CChatWindow(QWidget* pParent) : QTextBrowser(pParent)
 {
     connect(this, &QTextBrowser::anchorClicked, this, &CChatWindow::anchorClicked);
+    QScrollBar* pBar = verticalScrollBar();
+    connect(pBar, &QAbstractSlider::valueChanged, this, &CChatWindow::NoteScroll);
+    connect(pBar, &QAbstractSlider::rangeChanged, this, &CChatWindow::FollowRange);
     document()->setUndoRedoEnabled(false);
     KeepLinesLeftToRight(document());
 }
@@ -142,9 +145,8 @@ void CChatWindow::SuspendLayout()
     QTextDocument* pDoc = document();
     if (pDoc->pageSize().isNull())
         return;
-    const QScrollBar* pBar = verticalScrollBar();
-    m_bFollowAtResume = pBar->value() == pBar->maximum();
-    m_iValueAtResume = pBar->value();
+    m_bFollowAtResume = m_bFollowing;
+    m_iValueAtResume = verticalScrollBar()->value();
     m_suspendedPageSize = pDoc->pageSize();
     m_bLayoutSuspended = true;
     pDoc->setPageSize(QSizeF(0, 0));
@@ -191,16 +193,24 @@ void CChatWindow::showEvent(QShowEvent* pEvent)
 {
     ResumeLayout();
     // The first showing scrolls only as far as the cursor's line, short of the bottom
-    // margin; the next line would then take the view for one scrolled away.
+    // margin: a view that followed the lines goes on to the bottom.
+    const bool bFollowing = m_bFollowing;
     QTextBrowser::showEvent(pEvent);
-    if (m_bAtBottom)
+    if (bFollowing)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
-void CChatWindow::hideEvent(QHideEvent* pEvent)
+void CChatWindow::NoteScroll(int iValue)
 {
-    m_bAtBottom = verticalScrollBar()->value() == verticalScrollBar()->maximum();
-    QTextBrowser::hideEvent(pEvent);
+    m_bFollowing = iValue == verticalScrollBar()->maximum();
+}
+
+// A resize, a wrap or a trim moves the bottom without the reader scrolling.
+void CChatWindow::FollowRange(int iMinimum, int iMaximum)
+{
+    Q_UNUSED(iMinimum);
+    if (m_bFollowing)
+        verticalScrollBar()->setValue(iMaximum);
 }
 
 void CChatWindow::mousePressEvent(QMouseEvent* pEvent)
@@ -321,7 +331,7 @@ void AppendChat(QTextEdit* pView, QString sHtml)
     QScrollBar* pBar = pView->verticalScrollBar();
     KAVO_ASSERT(pBar, "CChatWindow.cpp");
     const int iValue = pBar->value();
-    const bool bScrolledAway = iValue != pBar->maximum();
+    const bool bScrolledAway = pChat ? !pChat->IsFollowing() : iValue != pBar->maximum();
     const QTextCursor saved = pView->textCursor();
     QTextDocument* pDoc = pView->document();
     if (pDoc->isUndoRedoEnabled())

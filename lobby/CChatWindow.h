@@ -51,11 +51,13 @@ public:
     void BeforeAppend();
     void AfterAppend(int iChars);
     bool IsLayoutSuspended() const;
+    // The reader is at the bottom, where the lines go on showing; only his own
+    // scrolling takes the view away from it or back.
+    bool IsFollowing() const { return m_bFollowing; }
 
 protected:
     bool event(QEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
-    void hideEvent(QHideEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -68,9 +70,9 @@ private:
     CLobby* m_pOwnerLobby = nullptr;
     CPlayerList* m_pPlayerList = nullptr;
     PrivateChatDlg* m_pPrivateChat = nullptr;
-    // At the bottom when last hidden (or never shown yet): shown again, it is put back
-    // there, so it goes on following new lines.
-    bool m_bAtBottom = true;
+    void NoteScroll(int iValue);
+    void FollowRange(int iMinimum, int iMaximum);
+    bool m_bFollowing = true;
     // The target text of the anchor under the last press, and of the one being
     // activated: the URL the view hands on has lost what QUrl normalises (a host's
     // capitals, a player name's percent signs).
@@ -113,3 +115,5 @@ void TrimChat(QTextEdit* pView);
 
 // The history bound of a chat view, in characters, when the settings give none.
 constexpr int CHAT_HISTORY_CHARS = 3000;
+// The highest bound the settings dialog takes.
+constexpr int CHAT_HISTORY_MAX_CHARS = 10000;

@@ -64,8 +64,9 @@ void CGUI::DisplayError(QWidget* pParent, bool bNotifyParent, const QString& sTe
 
 void CGUI::SetChatHistory(int iChars)
 {
-    // None (0, as the next start reads it) is the default bound.
-    m_iChatHistory = iChars > 0 ? iChars : CHAT_HISTORY_CHARS;
+    // None (0, as the next start reads it) is the default bound; a bound edited by hand
+    // beyond the settings dialog's counts as its highest, as the dialog shows it.
+    m_iChatHistory = iChars > 0 ? qMin(iChars, CHAT_HISTORY_MAX_CHARS) : CHAT_HISTORY_CHARS;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     for (QWidget* pWidget : QApplication::allWidgets())

@@ -4,6 +4,7 @@
 #include "CJoinState.h"
 #include "CLobby.h"
 #include "GameTitle.h"
+#include <QAbstractItemDelegate>
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,12 +25,19 @@ TItem* NewItem()
 
 // The title column orders by the title itself, letter case aside: the isolates around a
 // title in right-to-left script or with a directional control would put it after the rest.
+// A title the column shows cut has the whole of it for its tip, as a box of the table view.
 class CListTitleItem : public QTableWidgetItem {
 public:
     void SetTitle(const QString& sTitle)
     {
         m_sTitle = sTitle;
         setText(IsolatedText(sTitle));
+    }
+    QVariant data(int iRole) const override
+    {
+        if (iRole == Qt::ToolTipRole)
+            return IsCut() ? GameTitleTip(m_sTitle) : QString();
+        return QTableWidgetItem::data(iRole);
     }
     bool operator<(const QTableWidgetItem& other) const override
     {
@@ -40,6 +48,21 @@ public:
     }
 
 private:
+    // Asked when a tip is about to show: the cell's width is the column's at that moment.
+    bool IsCut() const
+    {
+        const QTableWidget* pTable = tableWidget();
+        if (!pTable || m_sTitle.isEmpty())
+            return false;
+        const QModelIndex index = pTable->indexFromItem(this);
+        QStyleOptionViewItem option;
+        option.initFrom(pTable);
+        option.rect = pTable->visualItemRect(this);
+        // The view draws a cell inside its grid line.
+        const int iWidth = option.rect.width() - (pTable->showGrid() ? 1 : 0);
+        return pTable->itemDelegateForIndex(index)->sizeHint(option, index).width() > iWidth;
+    }
+
     QString m_sTitle;
 };
 

@@ -8,6 +8,7 @@
 #include <QBrush>
 #include <QDateTime>
 #include <QFont>
+#include <QFileInfo>
 #include <QIcon>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -122,7 +123,9 @@ QString CPlayerInfo::FlagImagePath(const QString& sCode)
     static const QRegularExpression rePlain(QStringLiteral("\\A[A-Za-z0-9_-]{1,24}\\z"));
     if (!rePlain.match(sCode).hasMatch())
         return QString();
-    return QStringLiteral("Resources/Flags/") + sCode + QStringLiteral(".png");
+    const QString sPath = QStringLiteral("Resources/Flags/") + sCode + QStringLiteral(".png");
+    // A nation the program has no picture for would show a broken image.
+    return QFileInfo(sPath).isFile() ? sPath : QString();
 }
 
 QString CPlayerInfo::GetStatusText() const

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSet>
 #include <QWidgetAction>
 #include <algorithm>
@@ -170,7 +171,9 @@ void CPlayerList::UpdatePlayer(int iPlayerId, const QString& sGroup)
     KAVO_ASSERT_AT(m_groups.contains(sGroup), 259, SOURCE);
     QTreeWidgetItem* pGroup = m_groups.value(sGroup);
     QTreeWidgetItem* pRow = m_rows.value(iPlayerId);
+    SMarks marks(verticalScrollBar()->value());
     if (pRow && pRow->parent() != pGroup) {
+        LetGo(iPlayerId, pRow, marks);
         pLobby->DeleteItem(pRow);
         pRow = nullptr;
     }
@@ -188,6 +191,7 @@ void CPlayerList::UpdatePlayer(int iPlayerId, const QString& sGroup)
             addTopLevelItem(pRow);
     }
     UpdateTotals();
+    Restore(marks);
 }
 
 void CPlayerList::RemovePlayer(int iPlayerId)
@@ -201,11 +205,14 @@ void CPlayerList::RemovePlayer(int iPlayerId)
     QTreeWidgetItem* pRow = m_rows.take(iPlayerId);
     if (!pRow)
         return;
+    SMarks marks(verticalScrollBar()->value());
+    LetGo(iPlayerId, pRow, marks);
     if (IsFlat())
         delete takeTopLevelItem(indexOfTopLevelItem(pRow));
     else if (CLobby* pLobby = GetLobby())
         pLobby->DeleteItem(pRow);
     UpdateTotals();
+    Restore(marks);
 }
 
 void CPlayerList::ReleaseRecord(CPlayerInfo* pRecord)
@@ -231,8 +238,10 @@ void CPlayerList::FlushUpdateBuffer()
     QList<QTreeWidgetItem*> aDropped;
     QHash<QTreeWidgetItem*, QList<QTreeWidgetItem*>> dropped;
     QMap<QTreeWidgetItem*, QList<QTreeWidgetItem*>> added;
+    SMarks marks(verticalScrollBar()->value());
     for (auto it = m_updateBuffer.cbegin(); it != m_updateBuffer.cend(); ++it) {
         if (QTreeWidgetItem* pOld = m_rows.take(it.key())) {
+            LetGo(it.key(), pOld, marks);
             aDropped << pOld;
             if (pOld->treeWidget())
                 dropped[pOld->parent() ? pOld->parent() : invisibleRootItem()] << pOld;
@@ -252,6 +261,7 @@ void CPlayerList::FlushUpdateBuffer()
     for (auto it = added.cbegin(); it != added.cend(); ++it)
         PlaceRows(it.key(), it.value());
     UpdateTotals();
+    Restore(marks);
     setUpdatesEnabled(true);
     m_iLastFlush = iNow;
     m_updateBuffer.clear();
@@ -275,6 +285,40 @@ void CPlayerList::TakeRows(QTreeWidgetItem* pParent, const QList<QTreeWidgetItem
     }
     for (auto it = aPlaces.crbegin(); it != aPlaces.crend(); ++it)
         pParent->takeChild(*it);
+}
+
+void CPlayerList::LetGo(int iPlayerId, QTreeWidgetItem* pRow, SMarks& marks)
+{
+    if (pRow->isSelected())
+        marks.aSelected << iPlayerId;
+    if (pRow != currentItem())
+        return;
+    marks.iCurrent = iPlayerId;
+    // Left current, the row would hand that to a neighbour on its way out, and the view
+    // would scroll to the neighbour.
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+// The view stays where the user scrolled it.
+void CPlayerList::Restore(const SMarks& marks)
+{
+    if (QTreeWidgetItem* pRow = m_rows.value(marks.iCurrent)) {
+        const bool bAutoScroll = hasAutoScroll();
+        setAutoScroll(false);
+        selectionModel()->setCurrentIndex(indexFromItem(pRow), QItemSelectionModel::NoUpdate);
+        setAutoScroll(bAutoScroll);
+    }
+    for (int iPlayerId : marks.aSelected) {
+        if (QTreeWidgetItem* pRow = m_rows.value(iPlayerId))
+            pRow->setSelected(true);
+    }
+    // Near the end of the list, the range that shrank while rows were out held the view
+    // back; it has its whole length again once laid out.
+    QScrollBar* pBar = verticalScrollBar();
+    if (pBar->value() != marks.iScrolled) {
+        executeDelayedItemsLayout();
+        pBar->setValue(marks.iScrolled);
+    }
 }
 
 bool CPlayerList::OrdersByPing() const

@@ -81,6 +81,16 @@ private:
     QTreeWidgetItem* MakeRow(int iPlayerId, const QString& sSuffix);
     void TakeRows(QTreeWidgetItem* pParent, const QList<QTreeWidgetItem*>& aRows);
     void PlaceRows(QTreeWidgetItem* pParent, QList<QTreeWidgetItem*> aRows);
+    // What a player's row that goes to be made anew keeps: current and selected, and the
+    // place the view was scrolled to.
+    struct SMarks {
+        explicit SMarks(int iScrolledTo) : iScrolled(iScrolledTo) {}
+        int iScrolled;
+        int iCurrent = -1;
+        QList<int> aSelected;
+    };
+    void LetGo(int iPlayerId, QTreeWidgetItem* pRow, SMarks& marks);
+    void Restore(const SMarks& marks);
 
     bool m_bHeightHintSet = false;
     int m_iHeightHint = 0;

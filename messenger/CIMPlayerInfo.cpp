@@ -1,6 +1,7 @@
 // The friend record's display operations (declared with the record in interfaces/).
 #include "CIMPlayerInfo.h"
 #include "CGUI.h"
+#include "CPlayerInfo.h"
 #include "IsolatedText.h"
 #include "FieldText.h"
 #include "MyInstantMessenger.h"
@@ -9,18 +10,15 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
-#include <QRegularExpression>
 #include <QTreeWidgetItem>
 
 namespace {
 
-// A flag code names a picture file: only a short plain word may become a path.
+// The flag picture as the lobby's player tips show it, or none.
 QString FlagPart(const QString& sCode)
 {
-    static const QRegularExpression rePlain(QStringLiteral("\\A[A-Za-z0-9_-]{1,24}\\z"));
-    if (!rePlain.match(sCode).hasMatch())
-        return QString();
-    return QStringLiteral("<img src=\"Resources/Flags/%1.png\">").arg(sCode);
+    const QString sPath = CPlayerInfo::FlagImagePath(sCode);
+    return sPath.isEmpty() ? QString() : QStringLiteral("<img src=\"%1\">").arg(sPath);
 }
 
 bool ShowOffline()

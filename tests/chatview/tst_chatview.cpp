@@ -23,6 +23,7 @@ private slots:
     void firstLineHasNoBreak();
     void trimsWholeLines_data();
     void trimsWholeLines();
+    void readerPlaceIsKept_data();
     void readerPlaceIsKept();
     void repaintsAfterAppend();
     void hiddenTabThenShown();
@@ -152,31 +153,62 @@ void TestChatView::trimsWholeLines()
     QVERIFY(!pView->document()->isUndoRedoEnabled());
 }
 
+// Sizes the window takes before the next line comes: a resize moves the bottom, and
+// only the reader's own scrolling takes the view away from following the lines.
+void TestChatView::readerPlaceIsKept_data()
+{
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::newRow("as it is") << QList<QSize>();
+    QTest::newRow("grown and restored") << QList<QSize>({QSize(400, 300), QSize(200, 80)});
+    QTest::newRow("lower") << QList<QSize>({QSize(200, 50)});
+    QTest::newRow("narrower, more lines wrap") << QList<QSize>({QSize(60, 80)});
+    QTest::newRow("wider, fewer lines wrap") << QList<QSize>({QSize(60, 80), QSize(300, 80)});
+}
+
 void TestChatView::readerPlaceIsKept()
 {
+    QFETCH(QList<QSize>, sizes);
     CChatWindow view;
     SetupChatView(&view, nullptr, nullptr);
     view.resize(200, 80);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QScrollBar* pBar = view.verticalScrollBar();
+    auto resizes = [&] {
+        for (const QSize& size : sizes) {
+            view.resize(size);
+            QCoreApplication::processEvents();
+        }
+    };
     for (int i = 0; i < 30; ++i)
-        AppendChat(&view, QStringLiteral("line %1").arg(i));
+        AppendChat(&view, QStringLiteral("line %1 ").arg(i) + QString(i % 3 * 4, QLatin1Char('w')));
     QVERIFY(pBar->maximum() > 0);
     QCOMPARE(pBar->value(), pBar->maximum());
     // At the bottom: follows the newest line.
+    resizes();
+    QCOMPARE(pBar->value(), pBar->maximum());
     AppendChat(&view, QStringLiteral("newest"));
     QCOMPARE(pBar->value(), pBar->maximum());
     QVERIFY(view.textCursor().atEnd());
     // Scrolled up: keeps the place and the cursor.
+    view.resize(200, 80);
+    QCoreApplication::processEvents();
     pBar->setValue(5);
     QTextCursor cursor = view.textCursor();
     cursor.setPosition(3);
     view.setTextCursor(cursor);
     pBar->setValue(5);
+    resizes();
+    const int iPlace = pBar->value();
+    QVERIFY(iPlace < pBar->maximum());
     AppendChat(&view, QStringLiteral("another"));
-    QCOMPARE(pBar->value(), 5);
+    QCOMPARE(pBar->value(), iPlace);
     QCOMPARE(view.textCursor().position(), 3);
+    // Scrolled back down by the reader: follows again.
+    pBar->setValue(pBar->maximum());
+    resizes();
+    AppendChat(&view, QStringLiteral("last"));
+    QCOMPARE(pBar->value(), pBar->maximum());
 }
 
 // The view holds its repaints back while a line goes in, and only then: afterwards it

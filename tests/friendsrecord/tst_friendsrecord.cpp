@@ -4,6 +4,7 @@
 #include "CGUITestAccess.h"
 #include "CIMPlayerInfo.h"
 #include "CTestEnvironment.h"
+#include "FlagPictures.h"
 #include "FieldText.h"
 #include <QFont>
 #include <QTest>
@@ -250,11 +251,16 @@ private slots:
         QTest::newRow("flag of the whole field") << flags
             << QStringLiteral("<qt><div dir=\"ltr\">") + NAME.arg(QStringLiteral("eve"), QStringLiteral("<img src=\"Resources/Flags/%1.png\">").arg(QString(24, QLatin1Char('z'))))
                    + STATUS.arg(QStringLiteral("Online")) + QStringLiteral("</div></qt>");
+        // A nation the program has no picture for shows none rather than a broken one.
+        flags.sFlag = QStringLiteral("il");
+        QTest::newRow("flag without a picture") << flags << QStringLiteral("<qt><div dir=\"ltr\">") + NAME.arg(QStringLiteral("eve"), QString())
+                                                               + STATUS.arg(QStringLiteral("Online")) + QStringLiteral("</div></qt>");
     }
     void toolTip()
     {
         QFETCH(SRecord, record);
         QFETCH(QString, expected);
+        const CFlagPictures pictures({QStringLiteral("gb_eng-2"), QString(24, QLatin1Char('z'))});
         QCOMPARE(Make(record).GetToolTip(), expected);
     }
 

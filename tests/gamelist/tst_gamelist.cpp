@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
 
@@ -389,21 +390,30 @@ private slots:
         QVERIFY(pLobby->GameList->item(pLobby->GetGameRow(10)->GetRow(), 5)->icon().isNull());
     }
 
-    // Titles from the network are one line of at most 31 units, shown as they are.
+    // Titles from the network are one line of at most 31 units, shown as they are; one
+    // that its column shows cut has the whole title for its tip, as typed, on one line.
     void rowTitles_data()
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plain") << "Quick game" << "Quick game";
-        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓ 😀") << QString::fromUtf8("Grüße ✓ 😀");
-        QTest::newRow("hostile") << "<b>%1 & \"q\"</b>" << "<b>%1 & \"q\"</b>";
-        QTest::newRow("line breaks") << "one\ntwo\rthree" << "one two three";
-        QTest::newRow("no terminator") << QString(32, QLatin1Char('t')) << QString(31, QLatin1Char('t'));
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("plain") << "Quick game" << "Quick game" << false;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓ 😀") << QString::fromUtf8("Grüße ✓ 😀") << false;
+        QTest::newRow("hostile") << "<b>%1 & \"q\"</b>" << "<b>%1 & \"q\"</b>" << false;
+        QTest::newRow("line breaks") << "one\ntwo\rthree" << "one two three" << false;
+        QTest::newRow("no terminator") << QString(32, QLatin1Char('t')) << QString(31, QLatin1Char('t')) << false;
+        QTest::newRow("one long word, cut") << QString(31, QLatin1Char('W')) << QString(31, QLatin1Char('W')) << true;
+        QTest::newRow("plain, cut") << "Weekend Marathon Siege Finals" << "Weekend Marathon Siege Finals" << true;
+        QTest::newRow("non-ASCII, cut") << QString::fromUtf8("Größte Weltmeisterschaft ✓ 😀")
+                                        << QString::fromUtf8("Größte Weltmeisterschaft ✓ 😀") << true;
+        QTest::newRow("hostile, cut") << "<b>&</b> %1 \"q\" Weltmeisterschaft"
+                                      << "<b>&</b> %1 \"q\" Weltmeisterscha" << true;
     }
     void rowTitles()
     {
         QFETCH(QString, title);
         QFETCH(QString, shown);
+        QFETCH(bool, cut);
         CLobby* pLobby = OpenConnected(RoomOne());
         GameDesc desc = {};
         desc.maxPlayers = 4;
@@ -412,6 +422,28 @@ private slots:
         const int32_t aList[] = {1, pLobby->FindPlayerId(QStringLiteral("Mia"))};
         pLobby->GameState(11, reinterpret_cast<const PlayerIdList*>(aList), &desc);
         QCOMPARE(RowText(pLobby, 11, 1), shown);
+
+        QTableWidget* pList = pLobby->GameList;
+        pLobby->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pLobby));
+        QTableWidgetItem* pTitle = pList->item(pLobby->GetGameRow(11)->GetRow(), 1);
+        pList->scrollToItem(pTitle);
+        const QPoint at = pList->visualItemRect(pTitle).center();
+        QHelpEvent help(QEvent::ToolTip, at, pList->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(pList->viewport(), &help);
+        QLabel* pTip = nullptr;
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (pWidget->isVisible() && pWidget->inherits("QTipLabel"))
+                pTip = qobject_cast<QLabel*>(pWidget);
+        }
+        QCOMPARE(pTip != nullptr, cut);
+        if (!pTip)
+            return;
+        QTextDocument tip;
+        tip.setHtml(pTip->text());
+        QCOMPARE(tip.toPlainText(), shown);
+        QVERIFY2(pTip->contentsRect().height() < 2 * pTip->fontMetrics().lineSpacing(), qPrintable(pTip->text()));
+        pTip->close();
     }
 
     // A click on the Title header orders the rooms by their titles, letter case aside,

@@ -300,7 +300,9 @@ private slots:
         QString sSeenTitle;
         int iMaximum = 0;
         bool bSeen = false;
-        QTimer::singleShot(0, this, [&] {
+        QTimer answer;
+        answer.setSingleShot(true);
+        answer.callOnTimeout(this, [&] {
             CGameSettings* pDialog = pLobby->findChild<CGameSettings*>();
             if (!pDialog)
                 return;
@@ -310,6 +312,7 @@ private slots:
             pDialog->leGameTitle->setText(QStringLiteral("Renamed & <b>"));
             pDialog->pbSave->click();
         });
+        answer.start(0);
         pLobby->glInfoGame(0);
         if (control)
             QTest::keyRelease(pLobby, Qt::Key_Control, Qt::NoModifier);
@@ -359,7 +362,9 @@ private slots:
         QVERIFY(pRoom && pRoom->IsJoined() && pRoom->IsHost());
         NaviroControl::ClearJournal();
         int iMaximum = 0;
-        QTimer::singleShot(0, this, [&] {
+        QTimer answer;
+        answer.setSingleShot(true);
+        answer.callOnTimeout(this, [&] {
             CGameSettings* pDialog = pRoom->findChild<CGameSettings*>();
             QVERIFY(pDialog && pDialog->isModal());
             iMaximum = pDialog->sbGamePop->maximum();
@@ -371,6 +376,7 @@ private slots:
             pDialog->Rated->setChecked(false);
             pDialog->pbSave->click();
         });
+        answer.start(0);
         pRoom->qpbSettings->click();
         QCOMPARE(iMaximum, 8);
         QCOMPARE(Updates(), QStringList{UpdateLine(3, sentTitle, description, sentPassword, 3, 1, 0, 0, 0)});
@@ -399,12 +405,15 @@ private slots:
 
         // Opened again, the dialog shows the description as it was typed.
         QString sShown;
-        QTimer::singleShot(0, this, [&] {
+        QTimer answerAgain;
+        answerAgain.setSingleShot(true);
+        answerAgain.callOnTimeout(this, [&] {
             CGameSettings* pDialog = pRoom->findChild<CGameSettings*>();
             QVERIFY(pDialog);
             sShown = pDialog->teGameDescription->toPlainText();
             pDialog->pbCancel->click();
         });
+        answerAgain.start(0);
         pRoom->qpbSettings->click();
         QCOMPARE(sShown, description);
 

@@ -74,6 +74,8 @@ private slots:
     void firstRunAndRejectedLogin();
     void performanceLevel_data();
     void performanceLevel();
+    void chatHistoryFromTheStore_data();
+    void chatHistoryFromTheStore();
     void verboseLoggingFollowsTheSetting_data();
     void verboseLoggingFollowsTheSetting();
     void splashWhileLoading();
@@ -244,6 +246,36 @@ void TestGUILoop::performanceLevel()
     QVERIFY(bMap); // the style map is parsed at every level
     QVERIFY(LogLines().contains(QStringLiteral("PerfLevel=%1").arg(level)));
     QCOMPARE(m_env.GetPlatform()->GetInt("User", "ChatHistory", 0), 3000);
+}
+
+// A bound edited by hand counts as the settings dialog shows it: above the dialog's
+// range as its highest, none (0 or below) as the default.
+void TestGUILoop::chatHistoryFromTheStore_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("bound");
+    QTest::newRow("default") << 3000 << 3000;
+    QTest::newRow("highest the dialog takes") << 10000 << 10000;
+    QTest::newRow("above the dialog's range") << 50000 << 10000;
+    QTest::newRow("highest int") << int(INT_MAX) << 10000;
+    QTest::newRow("below the range") << -5 << 3000;
+}
+
+void TestGUILoop::chatHistoryFromTheStore()
+{
+    QFETCH(int, stored);
+    QFETCH(int, bound);
+    CGUI::Instance()->WriteFirstRunDefaults();
+    m_env.GetPlatform()->SetInt("User", "ChatHistory", stored);
+    int iBound = -1;
+    g_user = [&] {
+        if (QDialog* pLogin = ActiveLogin()) {
+            iBound = CGUI::Instance()->GetChatHistory();
+            pLogin->reject();
+        }
+    };
+    QCOMPARE(Run(), 1);
+    QCOMPARE(iBound, bound);
 }
 
 void TestGUILoop::verboseLoggingFollowsTheSetting_data()

@@ -155,13 +155,16 @@ private slots:
         Tick(200);
         CGUI::Instance()->DisplayError(pFront, true, QStringLiteral("Connection lost"), QStringLiteral("Lobby Message"));
         bool bPrompted = false;
-        QTimer::singleShot(0, this, [&] {
+        QTimer answer;
+        answer.setSingleShot(true);
+        answer.callOnTimeout(this, [&] {
             QDialog* pPrompt = ShownPasswordPrompt(pCards);
             bPrompted = pPrompt != nullptr;
             CloseBoxes();
             if (pPrompt)
                 pPrompt->reject();
         });
+        answer.start(0);
         CGUI::Instance()->HandleLink(QStringLiteral("kavo://h:99/?game=2"));
         QVERIFY(bPrompted);
         QVERIFY(!pFront);

@@ -4,6 +4,7 @@
 #include "CClock.h"
 #include "CPlayerInfo.h"
 #include "CTestEnvironment.h"
+#include "FlagPictures.h"
 #include "FieldText.h"
 #include <QApplication>
 #include <QTest>
@@ -234,6 +235,8 @@ private slots:
         QTest::newRow("flag with blank") << "flagCode" << "de x" << "" << "" << "<img";
         QTest::newRow("flag non-ASCII") << "flagCode" << QStringLiteral("dé") << "" << "" << "<img";
         QTest::newRow("no flag") << "flagCode" << "" << "</big></span>&nbsp;<br>" << "" << "<img";
+        // A nation the program has no picture for shows none rather than a broken one.
+        QTest::newRow("flag without a picture") << "flagCode" << "il" << "</big></span>&nbsp;<br>" << "" << "<img";
     }
     void toolTip()
     {
@@ -257,6 +260,7 @@ private slots:
             FieldText::Write(record.nation, value);
         else if (field == QLatin1String("flagCode"))
             FieldText::Write(record.flagCode, value);
+        const CFlagPictures pictures({QStringLiteral("abcdefghijklmnopqrstuv_-")});
         const CPlayerInfo info(record);
         const QString sTip = info.GetToolTip(CPlayerInfo::SToolTipView());
         QVERIFY(sTip.startsWith(QLatin1String("<qt>")) && sTip.endsWith(QLatin1String("</qt>")));

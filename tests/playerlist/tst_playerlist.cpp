@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <array>
@@ -615,6 +616,70 @@ private slots:
                 nRows += pList->topLevelItem(g)->childCount();
             QCOMPARE(nRows, m_pLobby->GetPlayerCount());
         }
+    }
+
+    // The row the user clicked (a right-click for its menu as well) stays current when its
+    // player changes, moves to another group or leaves, and the list stays where the user
+    // scrolled it: the flush that redraws the row makes no neighbour current to scroll to.
+    void currentRowKeptThroughFlushes_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<int>("field"); // -1: the player leaves
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("bottom"); // scrolled to the end of the list, else near its top
+        QTest::newRow("click, ping") << Qt::LeftButton << int(PF_Ping) << 2900 << false;
+        QTest::newRow("right-click, ping") << Qt::RightButton << int(PF_Ping) << 2900 << false;
+        QTest::newRow("right-click, rating") << Qt::RightButton << int(PF_Rating) << 1999 << false;
+        QTest::newRow("click, to another group") << Qt::LeftButton << int(PF_State) << 1 << false;
+        QTest::newRow("click, leaves") << Qt::LeftButton << -1 << 0 << false;
+        QTest::newRow("click, ping, at the end") << Qt::LeftButton << int(PF_Ping) << 2900 << true;
+        QTest::newRow("click, to another group, at the end") << Qt::LeftButton << int(PF_State) << 1 << true;
+    }
+    void currentRowKeptThroughFlushes()
+    {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(int, field);
+        QFETCH(int, value);
+        QFETCH(bool, bottom);
+        Open(0, false, true);
+        CPlayerList* pList = m_pLobby->UserList;
+        pList->resize(250, 300);
+        pList->show();
+        for (int i = 2; i < 80; ++i)
+            Arrive(i, Record(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0'))));
+        Poll(1300);
+        const int iPlayer = 40;
+        pList->scrollToItem(pList->GetRow(iPlayer));
+        QTest::mouseClick(pList->viewport(), button, Qt::NoModifier,
+                          pList->visualItemRect(pList->GetRow(iPlayer)).center());
+        QCOMPARE(pList->CurrentPlayerId(), iPlayer);
+        const QList<QTreeWidgetItem*> aSelected = pList->selectedItems();
+        QScrollBar* pBar = pList->verticalScrollBar();
+        pBar->setValue(bottom ? pBar->maximum() : pBar->minimum() + 2);
+        const int iScrolled = pBar->value();
+        Connection()->Queue([=](ILobbyGUI* pGUI) {
+            if (field == -1) {
+                const LeaveRecord leave = {};
+                pGUI->PlayerDisconnect(iPlayer, &leave);
+            } else {
+                pGUI->PlayerField(iPlayer, unsigned(field), value);
+            }
+            // Rows above and below change as well.
+            for (int i = 10; i < 70; i += 3)
+                pGUI->PlayerField(i + 1, PF_Rating, 1234 + i);
+        });
+        Poll(1300);
+        QCOMPARE(pBar->value(), iScrolled);
+        if (field == -1) {
+            QCOMPARE(pList->CurrentPlayerId(), -1);
+            QVERIFY(pList->selectedItems().isEmpty());
+            return;
+        }
+        QCOMPARE(pList->currentItem(), pList->GetRow(iPlayer));
+        // What the click selected is the player's new row.
+        QCOMPARE(pList->selectedItems().size(), aSelected.size());
+        for (QTreeWidgetItem* pRow : pList->selectedItems())
+            QCOMPARE(pRow, pList->GetRow(iPlayer));
     }
 
     // The list names the window that owns it, found three parents up from the form's.

@@ -183,6 +183,25 @@ private slots:
         QCOMPARE(place(iSecond) < place(iFirst), order == Qt::AscendingOrder);
     }
 
+    // The game popup's list moves a row to the host's group at once: the row the user
+    // clicked stays current as its player takes the game over.
+    void clickedRowStaysCurrentAsItsPlayerHosts()
+    {
+        CLobby* pLobby = Join(Fortress());
+        Tick(200);
+        pLobby->glInfoGame(0);
+        QVERIFY(pLobby->GetGameInfo());
+        CPlayerList* pList = pLobby->GetGameInfo()->UserList;
+        const int iBen = pLobby->FindPlayerId(QStringLiteral("Ben"));
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pList->visualItemRect(pList->GetRow(iBen)).center());
+        QCOMPARE(pList->CurrentPlayerId(), iBen);
+        QVERIFY(NaviroControl::Inject(QStringLiteral("lobby exit Ann")));
+        Tick();
+        QCOMPARE(pList->GetRow(iBen)->parent(), pList->GetGroup(QStringLiteral("Host")));
+        QCOMPARE(pList->currentItem(), pList->GetRow(iBen));
+    }
+
     // The room's host may kick a member from the room's list, but is not offered to kick himself.
     void hostsKickInTheRoomList_data()
     {

@@ -910,7 +910,9 @@ private slots:
         QString sHeader;
         bool bEnabled = false;
         QMenu* pShown = nullptr;
-        QTimer::singleShot(0, this, [&] {
+        QTimer answer;
+        answer.setSingleShot(true);
+        answer.callOnTimeout(this, [&] {
             pShown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!pShown)
                 return;
@@ -921,6 +923,7 @@ private slots:
                 bEnabled = pEntry->isEnabled();
             pShown->close();
         });
+        answer.start(0);
         View(pChat)->RouteLink(PlayerLinkTarget(name));
         QVERIFY(pShown);
         QCOMPARE(sHeader, header);
