@@ -209,8 +209,10 @@ void MyTreeView::contextMenuEvent(QContextMenuEvent* pEvent)
     const bool bFriend = indexAt(pEvent->pos()).isValid() && currentItem()
         && currentItem()->type() == FriendsFriendRowType;
     QPointer<QMenu> pMenu = BuildContextMenu(pEvent->pos());
-    // The friend menu opens where the mouse is, the others where the event says.
-    pMenu->exec(bFriend ? QCursor::pos() : pEvent->globalPos());
+    // A clicked friend's menu opens where the mouse is, the others, and every one the
+    // Menu key opens, where the event says (the current row).
+    const bool bMouse = pEvent->reason() == QContextMenuEvent::Mouse;
+    pMenu->exec(bFriend && bMouse ? QCursor::pos() : pEvent->globalPos());
     delete pMenu.data();
 }
 
