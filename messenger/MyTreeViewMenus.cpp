@@ -206,13 +206,19 @@ QMenu* MyTreeView::BuildContextMenu(const QPoint& pos)
 
 void MyTreeView::contextMenuEvent(QContextMenuEvent* pEvent)
 {
+    // The Menu key opens the current row's menu under that row, wherever the mouse is.
+    const QRect current = currentItem() ? visualItemRect(currentItem()) : QRect();
+    if (pEvent->reason() == QContextMenuEvent::Keyboard && current.isValid()) {
+        QPointer<QMenu> pMenu = BuildContextMenu(current.center());
+        pMenu->exec(viewport()->mapToGlobal(QPoint(current.left() + current.height(), current.bottom())));
+        delete pMenu.data();
+        return;
+    }
     const bool bFriend = indexAt(pEvent->pos()).isValid() && currentItem()
         && currentItem()->type() == FriendsFriendRowType;
     QPointer<QMenu> pMenu = BuildContextMenu(pEvent->pos());
-    // A clicked friend's menu opens where the mouse is, the others, and every one the
-    // Menu key opens, where the event says (the current row).
-    const bool bMouse = pEvent->reason() == QContextMenuEvent::Mouse;
-    pMenu->exec(bFriend && bMouse ? QCursor::pos() : pEvent->globalPos());
+    // The friend menu opens where the mouse is, the others where the event says.
+    pMenu->exec(bFriend ? QCursor::pos() : pEvent->globalPos());
     delete pMenu.data();
 }
 
