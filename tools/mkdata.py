@@ -1929,13 +1929,14 @@ QCheckBox {
     spacing: 6px;
 }
 
-/* Small enough for a row of the lobby list; every state reads at a glance. */
+/* Small enough for a row of the lobby list; every state reads at a glance. Off is
+   hollow: a dark square on a light ground (the launcher's selected row) reads ticked. */
 QCheckBox::indicator {
     width: 10px;
     height: 10px;
-    border: 1px solid #5b8fb0;
+    border: 1px solid #c4d3e0;
     border-radius: 2px;
-    background-color: #07131f;
+    background-color: transparent;
 }
 
 QCheckBox::indicator:hover {
@@ -1956,7 +1957,6 @@ QCheckBox::indicator:indeterminate {
 
 QCheckBox::indicator:disabled {
     border-color: #3d4f69;
-    background-color: #102a43;
 }
 
 QCheckBox::indicator:checked:disabled {

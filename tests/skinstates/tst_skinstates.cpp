@@ -387,6 +387,57 @@ private slots:
         QCOMPARE(iLabels, 2);
     }
 
+    // A launcher row's Auto Join box reads ticked only when it is, on a plain row and on
+    // the selected one: off, its inside is the row's own ground (a dark square on the
+    // selection's light one read as ticked); ticked, its mark stands out.
+    void autoJoinBoxReadsOnItsRow_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("plain row, off") << false << false;
+        QTest::newRow("plain row, ticked") << false << true;
+        QTest::newRow("selected row, off") << true << false;
+        QTest::newRow("selected row, ticked") << true << true;
+    }
+    void autoJoinBoxReadsOnItsRow()
+    {
+        QFETCH(bool, selected);
+        QFETCH(bool, ticked);
+        NaviroControl::Reset();
+        NaviroControl::UseManualClock();
+        QString sError;
+        QVERIFY2(NaviroControl::LoadScenario(QStringLiteral(
+            "logindelay 100\nsimulate 0\n"
+            "lobby name=\"Parlor\" group=\"Cards\" max=50 port=15001\n"
+            "lobby name=\"Ranked\" group=\"Cards\" max=600 port=15002\n"), &sError), qPrintable(sError));
+        QPointer<CLobbyLauncher> pLauncher = new CLobbyLauncher(false);
+        pLauncher->show();
+        NaviroControl::Advance(1000);
+        pLauncher->procTimer();
+        QTreeWidget* pTree = pLauncher->treeWidget;
+        QTreeWidgetItem* pRow = pTree->topLevelItem(0)->child(0);
+        pTree->setCurrentItem(selected ? pRow : pTree->topLevelItem(0)->child(1));
+        QCheckBox* pBox = qobject_cast<QCheckBox*>(pTree->itemWidget(pRow, 2));
+        QVERIFY(pBox);
+        pBox->setChecked(ticked);
+        QCoreApplication::processEvents();
+        QStyleOptionButton option;
+        option.initFrom(pBox);
+        const QRect indicator = pBox->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, pBox)
+                                    .translated(pBox->pos());
+        // The row as drawn, the box over it; its ground just right of the indicator.
+        const QImage image = pTree->viewport()->grab(indicator.adjusted(0, 0, 4, 0)).toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        delete pLauncher;
+        const QImage inside = image.copy(QRect(2, 2, indicator.width() - 4, indicator.height() - 4));
+        const double dGround = Lightness(image.pixel(image.width() - 1, image.height() / 2));
+        if (ticked)
+            QVERIFY2(Spread(inside) >= 0.4, qPrintable(QStringLiteral("mark against its box: %1").arg(Spread(inside))));
+        else
+            QVERIFY2(qAbs(Mean(inside) - dGround) <= 0.1,
+                     qPrintable(QStringLiteral("inside %1, row %2").arg(Mean(inside)).arg(dGround)));
+    }
+
     void launcherListReadsWhole()
     {
         NaviroControl::Reset();
