@@ -16,6 +16,13 @@
 #include "NaviroControl.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -213,6 +220,91 @@ private slots:
         // A tick or a dash stands out from its box.
         if (stateA != Qt::Unchecked && enabledA)
             QVERIFY2(Spread(a) >= 0.5, qPrintable(QStringLiteral("mark against its box: %1").arg(Spread(a))));
+    }
+
+    // Where the keys go shows plainly on every kind of widget that takes them: a ring
+    // of changed pixels at least as long as the widget's width and height together (a
+    // faint dotted rectangle inside a button is not that), in a dialog as in the friends
+    // window and the lobby window, which wear the same sheet.
+    void focusShows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* pKind : {"QPushButton", "QLineEdit", "QComboBox", "QCheckBox", "QRadioButton", "QSlider",
+                                  "QTreeWidget", "QListWidget", "QTableWidget", "QTextBrowser", "QTabBar", "QToolButton"})
+            QTest::newRow(pKind) << QString::fromLatin1(pKind);
+    }
+    void focusShows()
+    {
+        QFETCH(QString, kind);
+        QDialog dialog;
+        QVBoxLayout* pLayout = new QVBoxLayout(&dialog);
+        QLineEdit* pOther = new QLineEdit;
+        pLayout->addWidget(pOther);
+        QWidget* pWidget = nullptr;
+        QWidget* pShown = nullptr;
+        if (kind == QLatin1String("QPushButton")) {
+            pWidget = new QPushButton(QStringLiteral("Add friend"));
+        } else if (kind == QLatin1String("QLineEdit")) {
+            pWidget = new QLineEdit(QStringLiteral("Zo\u00eb"));
+        } else if (kind == QLatin1String("QComboBox")) {
+            QComboBox* pBox = new QComboBox;
+            pBox->addItems({QStringLiteral("Main"), QStringLiteral("Work")});
+            pWidget = pBox;
+        } else if (kind == QLatin1String("QCheckBox")) {
+            pWidget = new QCheckBox(QStringLiteral("Auto Hide Launcher"));
+        } else if (kind == QLatin1String("QRadioButton")) {
+            pWidget = new QRadioButton(QStringLiteral("Main"));
+        } else if (kind == QLatin1String("QSlider")) {
+            pWidget = new QSlider(Qt::Horizontal);
+        } else if (kind == QLatin1String("QTreeWidget")) {
+            QTreeWidget* pTree = new QTreeWidget;
+            new QTreeWidgetItem(pTree, {QStringLiteral("Ann")});
+            pWidget = pTree;
+        } else if (kind == QLatin1String("QListWidget")) {
+            QListWidget* pList = new QListWidget;
+            pList->addItem(QStringLiteral("Ann"));
+            pWidget = pList;
+        } else if (kind == QLatin1String("QTableWidget")) {
+            pWidget = new QTableWidget(3, 3);
+        } else if (kind == QLatin1String("QTextBrowser")) {
+            pWidget = new QTextBrowser;
+        } else if (kind == QLatin1String("QTabBar")) {
+            QTabBar* pBar = new QTabBar;
+            pBar->addTab(QStringLiteral("All"));
+            pBar->addTab(QStringLiteral("Lobby"));
+            pWidget = pBar;
+        } else {
+            QToolBar* pBar = new QToolBar;
+            pBar->addAction(QStringLiteral("Go To Game"));
+            pShown = pBar->widgetForAction(pBar->actions().first());
+            pShown->setFocusPolicy(Qt::TabFocus);
+            pLayout->addWidget(pBar);
+        }
+        if (pWidget)
+            pLayout->addWidget(pWidget);
+        if (!pShown)
+            pShown = pWidget;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const auto Grab = [pShown, &dialog] {
+            QCoreApplication::processEvents();
+            return dialog.grab(QRect(pShown->mapTo(&dialog, QPoint(0, 0)), pShown->size())).toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        pOther->setFocus(Qt::TabFocusReason);
+        const QImage away = Grab();
+        pShown->setFocus(Qt::TabFocusReason);
+        QVERIFY(pShown->hasFocus());
+        const QImage focused = Grab();
+        QCOMPARE(focused.size(), away.size());
+        int iChanged = 0;
+        for (int y = 0; y < away.height(); ++y)
+            for (int x = 0; x < away.width(); ++x)
+                iChanged += qAbs(Lightness(away.pixel(x, y)) - Lightness(focused.pixel(x, y))) >= 0.3 ? 1 : 0;
+        const int iWanted = kind == QLatin1String("QTabBar") ? pShown->height() + static_cast<QTabBar*>(pShown)->tabRect(0).width()
+                                                              : pShown->width() + pShown->height();
+        QVERIFY2(iChanged >= iWanted, qPrintable(QStringLiteral("%1 pixels changed of %2 wanted").arg(iChanged).arg(iWanted)));
     }
 
     // A tab that can't be chosen looks it: drawn dimmer than the same tab enabled, in a
