@@ -1872,7 +1872,7 @@ QTableWidget, QTableView, QListWidget {
     selection-color: #04121d;
 }
 
-QTreeView:focus, QListView:focus, QTableView:focus, QTextBrowser:focus, QTextEdit:focus, QScrollArea:focus {
+QTreeView:focus, QListView:focus, QTableView:focus, QTextBrowser:focus, QTextEdit:focus {
     border: 1px solid #ffffff;
 }
 
@@ -2173,6 +2173,10 @@ QLabel#lblTitle {
 QScrollArea#TableView {
     background-color: #081624;
     border: 1px solid #1f4e6b;
+}
+
+QScrollArea#TableView:focus {
+    border: 1px solid #ffffff;
 }
 
 QWidget#TestTableView {

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QHeaderView>
@@ -230,7 +231,8 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         for (const char* pKind : {"QPushButton", "QLineEdit", "QComboBox", "QCheckBox", "QRadioButton", "QSlider",
-                                  "QTreeWidget", "QListWidget", "QTableWidget", "QTextBrowser", "QTabBar", "QToolButton"})
+                                  "QTreeWidget", "QListWidget", "QTableWidget", "QTextBrowser", "QTabBar", "QToolButton",
+                                  "QScrollArea#TableView"})
             QTest::newRow(pKind) << QString::fromLatin1(pKind);
     }
     void focusShows()
@@ -268,6 +270,10 @@ private slots:
             pWidget = new QTableWidget(3, 3);
         } else if (kind == QLatin1String("QTextBrowser")) {
             pWidget = new QTextBrowser;
+        } else if (kind == QLatin1String("QScrollArea#TableView")) {
+            // The lobby's table view, with a frame of its own.
+            pWidget = new QScrollArea;
+            pWidget->setObjectName(QStringLiteral("TableView"));
         } else if (kind == QLatin1String("QTabBar")) {
             QTabBar* pBar = new QTabBar;
             pBar->addTab(QStringLiteral("All"));
