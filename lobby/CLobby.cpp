@@ -172,6 +172,7 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
     SetupTableView();
     HideTableView();
     ApplyGameView();
+    SetupKeys();
 
     m_bPlayerRefreshTest = false;
     m_bConnectionTest = false;

@@ -47,7 +47,7 @@ void FlashWindow(QWidget* pWindow);
 // events (CLobbyEvents.cpp), timer and window services (CLobbyTimer.cpp), look-ups for
 // rooms and plug-ins (CLobbyServices.cpp), players (CLobbyPlayers.cpp), games and
 // joining (CLobbyGames.cpp), chat (CLobbyChat.cpp), muting (CLobbyMute.cpp), menus
-// and tool bar (CLobbyMenus.cpp).
+// and tool bar (CLobbyMenus.cpp), the keyboard (CLobbyKeys.cpp).
 class CLobby : public QMainWindow, public Ui::MainWindow, public ILauncherListener, public ILobbyGUI,
                public IPlLobby {
     Q_OBJECT
@@ -235,12 +235,16 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;     // CLobbyKeys.cpp
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     friend class CLobbyTestAccess;
 
     void SetupWindow();             // CLobbyMenus.cpp
     void ShowToolBarOverflow();
+    void SetupKeys();               // CLobbyKeys.cpp
+    void FocusChatLine();
     void SetupGameList();           // CLobbyGames.cpp
     void HideGameList();
     void SetupTableView();

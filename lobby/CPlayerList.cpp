@@ -14,6 +14,7 @@
 #include "Trace.h"
 #include "qtooltip2.h"
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDataStream>
 #include <QDrag>
@@ -478,10 +479,15 @@ QMenu* CPlayerList::BuildContextMenu(int iPlayerId)
 
 void CPlayerList::ContextMenu(int iPlayerId)
 {
+    ContextMenu(iPlayerId, QCursor::pos());
+}
+
+void CPlayerList::ContextMenu(int iPlayerId, const QPoint& globalPos)
+{
     TRACE_FUNC("CPlayerList::ContextMenu");
     QMenu* pMenu = BuildContextMenu(iPlayerId);
     if (pMenu)
-        pMenu->exec(QCursor::pos());
+        pMenu->exec(globalPos);
 }
 
 void CPlayerList::UserMenuRight()
@@ -621,6 +627,22 @@ void CPlayerList::mouseMoveEvent(QMouseEvent* pEvent)
     else
         ShowToolTip(iPlayer, pEvent->globalPosition().toPoint());
     QTreeWidget::mouseMoveEvent(pEvent);
+}
+
+bool CPlayerList::event(QEvent* pEvent)
+{
+    // The Menu key opens the current row's menu under that row, wherever the mouse is.
+    if (pEvent->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(pEvent)->reason() == QContextMenuEvent::Keyboard) {
+        const int iPlayer = CurrentPlayerId();
+        if (iPlayer != -1) {
+            scrollToItem(currentItem());
+            const QRect row = visualItemRect(currentItem());
+            ContextMenu(iPlayer, viewport()->mapToGlobal(QPoint(row.left() + row.height(), row.bottom())));
+        }
+        return true;
+    }
+    return QTreeWidget::event(pEvent);
 }
 
 bool CPlayerList::viewportEvent(QEvent* pEvent)

@@ -36,7 +36,9 @@ public:
 
     int PlayerIdOfItem(QTreeWidgetItem* pRow) const;
     int CurrentPlayerId() const;
+    // The player's menu at the mouse pointer, or at the given place.
     void ContextMenu(int iPlayerId);
+    void ContextMenu(int iPlayerId, const QPoint& globalPos);
     void ShowToolTip(int iPlayerId, const QPoint& globalPos);
 
     int GetMenuPlayer() const { return m_iMenuPlayer; }
@@ -73,6 +75,7 @@ public slots:
 
 protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
     bool viewportEvent(QEvent* pEvent) override;
 
 private:

@@ -96,6 +96,9 @@ CTableViewItem::CTableViewItem(int iGame, CLobby* pLobby, QButtonGroup* pHostGro
 
     m_pHostButton->setCursor(Qt::PointingHandCursor);
     m_pInfoButton->setCursor(Qt::PointingHandCursor);
+    // Two buttons a room would hold Tab for a hundred presses: Go To Game takes a room by number.
+    m_pHostButton->setFocusPolicy(Qt::NoFocus);
+    m_pInfoButton->setFocusPolicy(Qt::NoFocus);
     m_pHostButton->installEventFilter(this);
     m_pInfoButton->installEventFilter(this);
     pHostGroup->addButton(m_pHostButton, iGame);

@@ -206,6 +206,14 @@ QMenu* MyTreeView::BuildContextMenu(const QPoint& pos)
 
 void MyTreeView::contextMenuEvent(QContextMenuEvent* pEvent)
 {
+    // The Menu key opens the current row's menu under that row, wherever the mouse is.
+    const QRect current = currentItem() ? visualItemRect(currentItem()) : QRect();
+    if (pEvent->reason() == QContextMenuEvent::Keyboard && current.isValid()) {
+        QPointer<QMenu> pMenu = BuildContextMenu(current.center());
+        pMenu->exec(viewport()->mapToGlobal(QPoint(current.left() + current.height(), current.bottom())));
+        delete pMenu.data();
+        return;
+    }
     const bool bFriend = indexAt(pEvent->pos()).isValid() && currentItem()
         && currentItem()->type() == FriendsFriendRowType;
     QPointer<QMenu> pMenu = BuildContextMenu(pEvent->pos());

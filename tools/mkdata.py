@@ -1710,6 +1710,10 @@ QToolButton:pressed {
     background-color: #0e8f7e;
 }
 
+QToolButton:focus {
+    border: 1px solid #ffffff;
+}
+
 QStatusBar {
     background-color: #07131f;
     color: #8a9bb0;
@@ -1742,16 +1746,31 @@ QPushButton:default {
     border: 1px solid #ffd166;
 }
 
-/* The launch status dialog's one button has a width of its own (91 pixels at the least). */
+/* Where the keys go shows plainly, in one sign for every kind of widget: a white ring
+   (here in place of the default button's gold one, as the focused button is the one
+   Return presses). */
+QPushButton:focus {
+    border: 2px solid #ffffff;
+    padding: 1px 9px;
+}
+
+/* The launch status dialog's one button has a width of its own (91 pixels at the least).
+   It has the focus most of its life: its ring is as wide in every state, so the focus
+   takes nothing of its text's room. */
 QPushButton#qpbResumeLobby {
     font-weight: normal;
-    padding: 2px 0px;
+    border-width: 2px;
+    padding: 1px 0px;
 }
 
 /* The game room's buttons have fixed widths of their own: "Launch Again" in 90 pixels,
    "Send" and "Exit" in 40; a text that needs more widens its button. */
 QDialog#GameRoom QPushButton {
     padding: 2px 1px;
+}
+
+QDialog#GameRoom QPushButton:focus {
+    padding: 1px 0px;
 }
 
 QTableWidget QPushButton {
@@ -1786,8 +1805,8 @@ QLineEdit, QSpinBox, QComboBox, QFontComboBox {
     selection-color: #04121d;
 }
 
-QLineEdit:focus, QSpinBox:focus, QComboBox:focus {
-    border: 1px solid #2ee6cf;
+QLineEdit:focus, QSpinBox:focus, QComboBox:focus, QFontComboBox:focus {
+    border: 1px solid #ffffff;
 }
 
 QSpinBox {
@@ -1853,6 +1872,10 @@ QTableWidget, QTableView, QListWidget {
     selection-color: #04121d;
 }
 
+QTreeView:focus, QListView:focus, QTableView:focus, QTextBrowser:focus, QTextEdit:focus {
+    border: 1px solid #ffffff;
+}
+
 QHeaderView {
     background-color: #173a5a;
 }
@@ -1899,6 +1922,12 @@ QTabBar::tab:hover {
     color: #ffffff;
 }
 
+/* The tab bar's current tab while the bar has the keys. */
+QTabBar::tab:focus {
+    border: 1px solid #ffffff;
+    border-bottom: none;
+}
+
 /* After :hover, so a disabled tab stays dim under the mouse: it can't be chosen and
    must not look as if it could. */
 QTabBar::tab:disabled {
@@ -1924,18 +1953,25 @@ QGroupBox::title {
     padding: 0 3px;
 }
 
+/* Room for the focus ring, so the text stays where it is when it shows. */
 QCheckBox {
     color: #dbeaf0;
     spacing: 6px;
+    border: 1px solid transparent;
 }
 
-/* Small enough for a row of the lobby list; every state reads at a glance. */
+QCheckBox:focus {
+    border: 1px solid #ffffff;
+}
+
+/* Small enough for a row of the lobby list; every state reads at a glance. Off is
+   hollow: a dark square on a light ground (the launcher's selected row) reads ticked. */
 QCheckBox::indicator {
     width: 10px;
     height: 10px;
-    border: 1px solid #5b8fb0;
+    border: 1px solid #c4d3e0;
     border-radius: 2px;
-    background-color: #07131f;
+    background-color: transparent;
 }
 
 QCheckBox::indicator:hover {
@@ -1956,7 +1992,6 @@ QCheckBox::indicator:indeterminate {
 
 QCheckBox::indicator:disabled {
     border-color: #3d4f69;
-    background-color: #102a43;
 }
 
 QCheckBox::indicator:checked:disabled {
@@ -1971,6 +2006,11 @@ QCheckBox:disabled {
 QRadioButton {
     color: #dbeaf0;
     spacing: 6px;
+    border: 1px solid transparent;
+}
+
+QRadioButton:focus {
+    border: 1px solid #ffffff;
 }
 
 /* A ring that fills with a dot when chosen, in the check boxes' colours. */
@@ -2011,6 +2051,14 @@ QRadioButton:disabled {
 QSlider::sub-page:horizontal {
     background: #14b8a6;
     border-radius: 2px;
+}
+
+QSlider {
+    border: 1px solid transparent;
+}
+
+QSlider:focus {
+    border: 1px solid #ffffff;
 }
 
 QSlider::handle:horizontal {
@@ -2125,6 +2173,10 @@ QLabel#lblTitle {
 QScrollArea#TableView {
     background-color: #081624;
     border: 1px solid #1f4e6b;
+}
+
+QScrollArea#TableView:focus {
+    border: 1px solid #ffffff;
 }
 
 QWidget#TestTableView {

@@ -9,6 +9,7 @@
 #include "FriendsTestWorld.h"
 #include "PrivateChatDlg.h"
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -296,21 +297,44 @@ private slots:
         QVERIFY(Disabled(pStranger.data()).isEmpty());
     }
 
-    // The real handler: a right click on a friend's row runs his menu.
+    // The real handler: a right click on a friend's row runs his menu, and so does the
+    // Menu key on his current row, under that row wherever the mouse is.
+    void contextMenuEventRunsFriendMenu_data()
+    {
+        QTest::addColumn<bool>("key");
+        QTest::newRow("right click") << false;
+        QTest::newRow("Menu key") << true;
+    }
     void contextMenuEventRunsFriendMenu()
     {
+        QFETCH(bool, key);
         OpenOnline();
         QTreeWidgetItem* pRow = Tree()->GetFriendRow(QStringLiteral("Cid"));
         Tree()->setCurrentItem(pRow);
         QStringList aSeen;
-        QTimer::singleShot(0, qApp, [&aSeen] {
+        QPoint shownAt;
+        QTimer::singleShot(0, qApp, [&aSeen, &shownAt] {
             QMenu* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY(pMenu);
             aSeen = Entries(pMenu);
+            shownAt = pMenu->pos();
             pMenu->close();
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, RowCentre(pRow), Tree()->viewport()->mapToGlobal(RowCentre(pRow)));
-        QCoreApplication::sendEvent(Tree()->viewport(), &event);
+        const QRect row = Tree()->visualItemRect(pRow);
+        if (key) {
+            QCursor::setPos(Tree()->window()->geometry().bottomRight() + QPoint(300, 300));
+            // As the window system gives the Menu key to the focus widget.
+            const QPoint at = Tree()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, at, Tree()->mapToGlobal(at));
+            QCoreApplication::sendEvent(Tree(), &event);
+            const QPoint under = Tree()->viewport()->mapToGlobal(QPoint(row.left(), row.bottom()));
+            QVERIFY2(qAbs(shownAt.y() - under.y()) <= 2 && shownAt.x() >= under.x() && shownAt.x() <= under.x() + row.width(),
+                     qPrintable(QStringLiteral("menu at %1,%2, row at %3,%4").arg(shownAt.x()).arg(shownAt.y())
+                                    .arg(under.x()).arg(under.y())));
+        } else {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, RowCentre(pRow), Tree()->viewport()->mapToGlobal(RowCentre(pRow)));
+            QCoreApplication::sendEvent(Tree()->viewport(), &event);
+        }
         QCOMPARE(aSeen.value(1), QStringLiteral("&Send an instant message"));
         QVERIFY(aSeen.contains(QStringLiteral("&Move friend")));
     }

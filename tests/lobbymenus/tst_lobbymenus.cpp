@@ -7,6 +7,8 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CLobbyLauncher.h"
+#include "CListViewItem.h"
+#include "CPlayerList.h"
 #include "CLinkOpener.h"
 #include "CLogin.h"
 #include "CTestEnvironment.h"
@@ -20,9 +22,11 @@
 #include "TestBoxes.h"
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -30,6 +34,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyleFactory>
@@ -757,6 +763,139 @@ private slots:
         QCOMPARE(iOpen, 1);
         pOptions->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The keys go to the chat line of the current tab when the window opens and when the
+    // user comes back to it from another window, wherever the focus was left.
+    void chatLineTakesTheKeys_data()
+    {
+        QTest::addColumn<bool>("comeBack");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("opened") << false << 0 << "hello";
+        QTest::newRow("opened, Lobby tab, non-ASCII") << false << 1 << QString::fromUtf8("Zo\u00eb sagt gr\u00fc\u00df dich");
+        QTest::newRow("back from another window") << true << 0 << "hello";
+        QTest::newRow("back, Lobby tab, hostile") << true << 1 << "<b>%1</b> & \"q\" \u202eevil";
+    }
+    void chatLineTakesTheKeys()
+    {
+        QFETCH(bool, comeBack);
+        QFETCH(int, tab);
+        QFETCH(QString, typed);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        pLobby->show();
+        QApplication::setActiveWindow(pLobby);
+        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        pLobby->ChatTab->setCurrentIndex(tab);
+        QLineEdit* pLine = pLobby->ChatTab->currentWidget()->findChild<QLineEdit*>();
+        if (comeBack) {
+            pLobby->GameList->setFocus();
+            QWidget other;
+            other.show();
+            QApplication::setActiveWindow(&other);
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QApplication::setActiveWindow(pLobby);
+            QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        }
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pLine));
+        for (QChar c : typed) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCOMPARE(pLine->text(), typed);
+    }
+
+    // Tab goes round the whole window and out of every list: from anywhere it comes back
+    // where it started, past the chat line, the lists and every button of the tool bar.
+    void tabGoesRoundTheWindow_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("chat line") << "ChatSend_All";
+        QTest::newRow("game list") << "GameList";
+        QTest::newRow("player list") << "UserList";
+    }
+    void tabGoesRoundTheWindow()
+    {
+        QFETCH(QString, start);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        pLobby->show();
+        QApplication::setActiveWindow(pLobby);
+        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QWidget* pStart = pLobby->findChild<QWidget*>(start);
+        pStart->setFocus(Qt::TabFocusReason);
+        QSet<QWidget*> visited;
+        for (int i = 0; i < 100 && !(i > 0 && QApplication::focusWidget() == pStart); ++i) {
+            visited.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), pStart);
+        QList<QWidget*> aWanted = {pLobby->ChatSend_All, pLobby->GameList, pLobby->UserList, pLobby->Send_All};
+        for (QAction* pAction : {pLobby->actionLobby_Launcher, pLobby->actionFriends, pLobby->actionSettings,
+                                 pLobby->actionQuick_Host, pLobby->actionQuick_Join, pLobby->actionGo_To_Game})
+            aWanted << pLobby->toolBar->widgetForAction(pAction);
+        for (QWidget* pWanted : aWanted)
+            QVERIFY2(visited.contains(pWanted), qPrintable(pWanted->objectName() + pWanted->metaObject()->className()));
+    }
+
+    // Return on a row of the game list presses its Host or Join; Space on a tool bar
+    // button reached by Tab presses it.
+    void hostAndJoinByKeys_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::newRow("join a hosted room") << 0;
+        QTest::newRow("host a free room") << 2;
+    }
+    void hostAndJoinByKeys()
+    {
+        QFETCH(int, room);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        Inject(QStringLiteral("lobby host Ann 0 title=First"));
+        pLobby->show();
+        QApplication::setActiveWindow(pLobby);
+        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        pLobby->GameList->setFocus(Qt::TabFocusReason);
+        pLobby->GameList->setCurrentCell(pLobby->GetGameRow(room)->GetRow(), 1);
+        QTest::keyClick(pLobby->GameList, Qt::Key_Return);
+        Tick();
+        QCOMPARE(OpenRoom(pLobby), room);
+    }
+
+    // The Menu key opens the player menu of the list's current row, under that row, far
+    // from the mouse.
+    void playerMenuByTheMenuKey()
+    {
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        pLobby->show();
+        QApplication::setActiveWindow(pLobby);
+        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        pLobby->UserList->FlushUpdateBuffer();
+        Tick(3000);
+        pLobby->UserList->FlushUpdateBuffer();
+        QTreeWidgetItem* pRow = pLobby->UserList->GetRow(pLobby->FindPlayerId(QStringLiteral("Ben")));
+        QVERIFY(pRow);
+        pLobby->UserList->setFocus(Qt::TabFocusReason);
+        pLobby->UserList->setCurrentItem(pRow);
+        QCursor::setPos(pLobby->geometry().bottomRight() + QPoint(300, 300));
+        QRect shown;
+        QTimer::singleShot(0, [&] {
+            if (QMenu* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = pMenu->geometry();
+                pMenu->close();
+            }
+        });
+        // As the window system gives the Menu key to the focus widget.
+        const QPoint at = pLobby->UserList->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, pLobby->UserList->mapToGlobal(at));
+        QApplication::sendEvent(pLobby->UserList, &menuKey);
+        QVERIFY(shown.isValid());
+        const QRect row = pLobby->UserList->visualItemRect(pRow);
+        const QRect rowOnScreen(pLobby->UserList->viewport()->mapToGlobal(row.topLeft()), row.size());
+        QVERIFY2(qAbs(shown.top() - rowOnScreen.bottom()) <= 2 && shown.left() >= rowOnScreen.left()
+                     && shown.left() <= rowOnScreen.right(),
+                 qPrintable(QStringLiteral("menu at %1,%2, row at %3,%4").arg(shown.left()).arg(shown.top())
+                                .arg(rowOnScreen.left()).arg(rowOnScreen.top())));
     }
 
     // Pictures of the open menus and the tool bar, for a look by eye:

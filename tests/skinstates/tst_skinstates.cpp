@@ -16,12 +16,20 @@
 #include "NaviroControl.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolTip>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QHeaderView>
@@ -215,6 +223,96 @@ private slots:
             QVERIFY2(Spread(a) >= 0.5, qPrintable(QStringLiteral("mark against its box: %1").arg(Spread(a))));
     }
 
+    // Where the keys go shows plainly on every kind of widget that takes them: a ring
+    // of changed pixels at least as long as the widget's width and height together (a
+    // faint dotted rectangle inside a button is not that), in a dialog as in the friends
+    // window and the lobby window, which wear the same sheet.
+    void focusShows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* pKind : {"QPushButton", "QLineEdit", "QComboBox", "QCheckBox", "QRadioButton", "QSlider",
+                                  "QTreeWidget", "QListWidget", "QTableWidget", "QTextBrowser", "QTabBar", "QToolButton",
+                                  "QScrollArea#TableView"})
+            QTest::newRow(pKind) << QString::fromLatin1(pKind);
+    }
+    void focusShows()
+    {
+        QFETCH(QString, kind);
+        QDialog dialog;
+        QVBoxLayout* pLayout = new QVBoxLayout(&dialog);
+        QLineEdit* pOther = new QLineEdit;
+        pLayout->addWidget(pOther);
+        QWidget* pWidget = nullptr;
+        QWidget* pShown = nullptr;
+        if (kind == QLatin1String("QPushButton")) {
+            pWidget = new QPushButton(QStringLiteral("Add friend"));
+        } else if (kind == QLatin1String("QLineEdit")) {
+            pWidget = new QLineEdit(QStringLiteral("Zo\u00eb"));
+        } else if (kind == QLatin1String("QComboBox")) {
+            QComboBox* pBox = new QComboBox;
+            pBox->addItems({QStringLiteral("Main"), QStringLiteral("Work")});
+            pWidget = pBox;
+        } else if (kind == QLatin1String("QCheckBox")) {
+            pWidget = new QCheckBox(QStringLiteral("Auto Hide Launcher"));
+        } else if (kind == QLatin1String("QRadioButton")) {
+            pWidget = new QRadioButton(QStringLiteral("Main"));
+        } else if (kind == QLatin1String("QSlider")) {
+            pWidget = new QSlider(Qt::Horizontal);
+        } else if (kind == QLatin1String("QTreeWidget")) {
+            QTreeWidget* pTree = new QTreeWidget;
+            new QTreeWidgetItem(pTree, {QStringLiteral("Ann")});
+            pWidget = pTree;
+        } else if (kind == QLatin1String("QListWidget")) {
+            QListWidget* pList = new QListWidget;
+            pList->addItem(QStringLiteral("Ann"));
+            pWidget = pList;
+        } else if (kind == QLatin1String("QTableWidget")) {
+            pWidget = new QTableWidget(3, 3);
+        } else if (kind == QLatin1String("QTextBrowser")) {
+            pWidget = new QTextBrowser;
+        } else if (kind == QLatin1String("QScrollArea#TableView")) {
+            // The lobby's table view, with a frame of its own.
+            pWidget = new QScrollArea;
+            pWidget->setObjectName(QStringLiteral("TableView"));
+        } else if (kind == QLatin1String("QTabBar")) {
+            QTabBar* pBar = new QTabBar;
+            pBar->addTab(QStringLiteral("All"));
+            pBar->addTab(QStringLiteral("Lobby"));
+            pWidget = pBar;
+        } else {
+            QToolBar* pBar = new QToolBar;
+            pBar->addAction(QStringLiteral("Go To Game"));
+            pShown = pBar->widgetForAction(pBar->actions().first());
+            pShown->setFocusPolicy(Qt::TabFocus);
+            pLayout->addWidget(pBar);
+        }
+        if (pWidget)
+            pLayout->addWidget(pWidget);
+        if (!pShown)
+            pShown = pWidget;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const auto Grab = [pShown, &dialog] {
+            QCoreApplication::processEvents();
+            return dialog.grab(QRect(pShown->mapTo(&dialog, QPoint(0, 0)), pShown->size())).toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        pOther->setFocus(Qt::TabFocusReason);
+        const QImage away = Grab();
+        pShown->setFocus(Qt::TabFocusReason);
+        QVERIFY(pShown->hasFocus());
+        const QImage focused = Grab();
+        QCOMPARE(focused.size(), away.size());
+        int iChanged = 0;
+        for (int y = 0; y < away.height(); ++y)
+            for (int x = 0; x < away.width(); ++x)
+                iChanged += qAbs(Lightness(away.pixel(x, y)) - Lightness(focused.pixel(x, y))) >= 0.3 ? 1 : 0;
+        const int iWanted = kind == QLatin1String("QTabBar") ? pShown->height() + static_cast<QTabBar*>(pShown)->tabRect(0).width()
+                                                              : pShown->width() + pShown->height();
+        QVERIFY2(iChanged >= iWanted, qPrintable(QStringLiteral("%1 pixels changed of %2 wanted").arg(iChanged).arg(iWanted)));
+    }
+
     // A tab that can't be chosen looks it: drawn dimmer than the same tab enabled, in a
     // dialog and in a lobby window (which wears the skin's sheet of its own).
     void disabledTabsLookDimmed_data()
@@ -385,6 +483,57 @@ private slots:
                                                   .arg(pLabel->text(), QString::number(dBest), ground.name())));
         }
         QCOMPARE(iLabels, 2);
+    }
+
+    // A launcher row's Auto Join box reads ticked only when it is, on a plain row and on
+    // the selected one: off, its inside is the row's own ground (a dark square on the
+    // selection's light one read as ticked); ticked, its mark stands out.
+    void autoJoinBoxReadsOnItsRow_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("plain row, off") << false << false;
+        QTest::newRow("plain row, ticked") << false << true;
+        QTest::newRow("selected row, off") << true << false;
+        QTest::newRow("selected row, ticked") << true << true;
+    }
+    void autoJoinBoxReadsOnItsRow()
+    {
+        QFETCH(bool, selected);
+        QFETCH(bool, ticked);
+        NaviroControl::Reset();
+        NaviroControl::UseManualClock();
+        QString sError;
+        QVERIFY2(NaviroControl::LoadScenario(QStringLiteral(
+            "logindelay 100\nsimulate 0\n"
+            "lobby name=\"Parlor\" group=\"Cards\" max=50 port=15001\n"
+            "lobby name=\"Ranked\" group=\"Cards\" max=600 port=15002\n"), &sError), qPrintable(sError));
+        QPointer<CLobbyLauncher> pLauncher = new CLobbyLauncher(false);
+        pLauncher->show();
+        NaviroControl::Advance(1000);
+        pLauncher->procTimer();
+        QTreeWidget* pTree = pLauncher->treeWidget;
+        QTreeWidgetItem* pRow = pTree->topLevelItem(0)->child(0);
+        pTree->setCurrentItem(selected ? pRow : pTree->topLevelItem(0)->child(1));
+        QCheckBox* pBox = qobject_cast<QCheckBox*>(pTree->itemWidget(pRow, 2));
+        QVERIFY(pBox);
+        pBox->setChecked(ticked);
+        QCoreApplication::processEvents();
+        QStyleOptionButton option;
+        option.initFrom(pBox);
+        const QRect indicator = pBox->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, pBox)
+                                    .translated(pBox->pos());
+        // The row as drawn, the box over it; its ground just right of the indicator.
+        const QImage image = pTree->viewport()->grab(indicator.adjusted(0, 0, 4, 0)).toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        delete pLauncher;
+        const QImage inside = image.copy(QRect(2, 2, indicator.width() - 4, indicator.height() - 4));
+        const double dGround = Lightness(image.pixel(image.width() - 1, image.height() / 2));
+        if (ticked)
+            QVERIFY2(Spread(inside) >= 0.4, qPrintable(QStringLiteral("mark against its box: %1").arg(Spread(inside))));
+        else
+            QVERIFY2(qAbs(Mean(inside) - dGround) <= 0.1,
+                     qPrintable(QStringLiteral("inside %1, row %2").arg(Mean(inside)).arg(dGround)));
     }
 
     void launcherListReadsWhole()
