@@ -9,7 +9,9 @@
 #include "CLogin.h"
 #include "COptions.h"
 #include "CPlatform.h"
+#include "CSplash.h"
 #include "CTerminationWatch.h"
+#include "CWindowSizeHints.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepOnScreen.h"
@@ -22,7 +24,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSoundEffect>
-#include <QSplashScreen>
 #include <QTimer>
 
 // The service's own web host.
@@ -112,6 +113,7 @@ int CGUI::StartGUI(int argc, char** argv)
         QApplication::closeAllWindows();
         Exit();
     });
+    CWindowSizeHints sizeHints;
 
     if (argc > 1 && argv[1]) {
         m_pFactory->GetPlatform()->Log("args=%s", argv[1]);
@@ -136,7 +138,7 @@ int CGUI::StartGUI(int argc, char** argv)
 void CGUI::ShowSplashMessage(const QString& sMessage)
 {
     if (m_pSplash)
-        m_pSplash->showMessage(sMessage, Qt::AlignLeft, Qt::black);
+        m_pSplash->ShowMessage(sMessage);
 }
 
 void CGUI::ReleasePassObjects()
@@ -175,7 +177,7 @@ void CGUI::RunPass()
     pPlatform->Log("Using theme %s", m_sThemeFolder.toLocal8Bit().constData());
 
     ReleasePassObjects();
-    m_pSplash = new QSplashScreen(QPixmap(m_sThemeFolder + QStringLiteral("splash.png")), Qt::WindowStaysOnTopHint);
+    m_pSplash = new CSplash(QPixmap(m_sThemeFolder + QStringLiteral("splash.png")));
     m_pSplash->show();
     ShowSplashMessage(QStringLiteral("Loading Graphics..."));
     QCoreApplication::processEvents();

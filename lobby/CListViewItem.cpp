@@ -12,6 +12,10 @@
 namespace {
 
 const char* const ICON_FILES[] = {"Icons/lock.png", "Icons/rated.png", "Icons/clanOnly.png", "Icons/antiCheat.png"};
+// The least height of a host or info button, and of a row: the list's look at the
+// desktop's usual font.
+const int BUTTON_HEIGHT = 20;
+const int ROW_HEIGHT = 21;
 
 template <typename TItem = QTableWidgetItem>
 TItem* NewItem()
@@ -19,6 +23,18 @@ TItem* NewItem()
     TItem* pItem = new TItem;
     pItem->setFlags(pItem->flags() & ~Qt::ItemIsEditable);
     return pItem;
+}
+
+QSize ButtonRoom(QTableWidget* pTable, const QStringList& aTexts)
+{
+    QPushButton probe(pTable->viewport());
+    probe.ensurePolished();
+    QSize room(0, BUTTON_HEIGHT);
+    for (const QString& sText : aTexts) {
+        probe.setText(sText);
+        room = room.expandedTo(probe.sizeHint());
+    }
+    return room;
 }
 
 } // namespace
@@ -81,11 +97,13 @@ CListViewItem::CListViewItem(int iGame, CLobby* pLobby, QTableWidget* pTable, QB
     for (QTableWidgetItem*& pIcon : m_apIconItems)
         pIcon = NewItem();
 
+    // A larger font makes the buttons and rows taller, its text whole.
+    const int iButtonHeight = qMax(HostButtonRoom(pTable).height(), InfoButtonRoom(pTable).height());
     m_pHostButton = new QPushButton(tr("Host"));
-    m_pHostButton->setFixedHeight(20);
+    m_pHostButton->setFixedHeight(iButtonHeight);
     pHostGroup->addButton(m_pHostButton, iGame);
     m_pInfoButton = new QPushButton(tr("Info"));
-    m_pInfoButton->setFixedHeight(20);
+    m_pInfoButton->setFixedHeight(iButtonHeight);
     m_pInfoButton->setEnabled(false);
     pInfoGroup->addButton(m_pInfoButton, iGame);
 
@@ -99,8 +117,19 @@ CListViewItem::CListViewItem(int iGame, CLobby* pLobby, QTableWidget* pTable, QB
     for (int i = 0; i < ICON_COUNT; ++i)
         pTable->setItem(iRow, 5 + i, m_apIconItems[i]);
     pTable->setItem(iRow, 3, m_pSortItem);
-    pTable->setRowHeight(iRow, 21);
+    pTable->setRowHeight(iRow, qMax(ROW_HEIGHT, iButtonHeight + ROW_HEIGHT - BUTTON_HEIGHT));
     Update();
+}
+
+QSize CListViewItem::HostButtonRoom(QTableWidget* pTable)
+{
+    return ButtonRoom(pTable, {tr("Host"), tr("Join"), tr("Full"), tr("Playing"), tr("Clan Only"), tr("Your Game"),
+                               tr("In Game")});
+}
+
+QSize CListViewItem::InfoButtonRoom(QTableWidget* pTable)
+{
+    return ButtonRoom(pTable, {tr("Info")});
 }
 
 QString CListViewItem::GetSortKey() const

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSize>
 #include <QObject>
 #include <QString>
 
@@ -19,6 +20,11 @@ public:
 
     // Brings the row up to date with the lobby's game (or shows the room free).
     void Update();
+
+    // The room a row's host button, and its info button, takes to show any of its texts
+    // whole in the table's skin and font.
+    static QSize HostButtonRoom(QTableWidget* pTable);
+    static QSize InfoButtonRoom(QTableWidget* pTable);
 
     int GetGame() const { return m_iGame; }
     QPushButton* GetHostButton() const { return m_pHostButton; }

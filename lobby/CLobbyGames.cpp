@@ -8,6 +8,7 @@
 #include "CLobby.h"
 #include "CListViewItem.h"
 #include "CSortHold.h"
+#include "ColumnTitleWidth.h"
 #include "CTableViewItem.h"
 #include "FlowLayout.h"
 #include "GameTitle.h"
@@ -15,6 +16,7 @@
 #include "IPlatform.h"
 #include <QButtonGroup>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -269,6 +271,13 @@ void CLobby::SetupGameList()
         const QModelIndex last = GameList->model()->index(m_aGameRows.last()->GetRow(), 0);
         GameList->setColumnWidth(0, qMax(GameList->columnWidth(0), GameList->sizeHintForIndex(last).width()));
     }
+    // The list is never narrower than its columns with the whole title of the one that
+    // takes the rest: it shows them all without a scroll bar across.
+    int iAcross = 0;
+    for (int i = 0; i < GameList->columnCount(); ++i)
+        iAcross += i == 1 ? ColumnTitleWidth(GameList->horizontalHeader(), i) : GameList->columnWidth(i);
+    GameList->setMinimumWidth(qMax(GameList->minimumWidth(), iAcross + 2 * GameList->frameWidth()
+                                   + GameList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, GameList)));
 
     GameList->setSortingEnabled(true);
     GameList->sortByColumn(3, Qt::AscendingOrder);

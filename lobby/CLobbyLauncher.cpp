@@ -4,6 +4,7 @@
 #include "CGUI.h"
 #include "IsolatedText.h"
 #include "ChatImages.h"
+#include "ColumnTitleWidth.h"
 #include "FieldText.h"
 #include "IFactory.h"
 #include "INetwork.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QStyle>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTimer>
@@ -30,6 +32,9 @@ IPlatform* Platform()
 {
     return CGUI::Instance()->GetFactory()->GetPlatform();
 }
+
+// How many letters of its font a line of the news column holds at the least.
+const int NEWS_LEAST_LETTERS = 20;
 
 // What one news item may hold: a headline or source line, and a body.
 constexpr std::size_t NEWS_LINE_BYTES = 1024;
@@ -120,14 +125,27 @@ void CLobbyLauncher::SetupLobbyTree()
 {
     setupUi(this);
     KeepWrappedTextsWhole(this);
-    treeWidget->setColumnWidth(0, 133);
-    treeWidget->setColumnWidth(1, 70);
-    treeWidget->setColumnWidth(2, 18);
     QTreeWidgetItem* pHeader = treeWidget->headerItem();
     pHeader->setToolTip(1, tr("Number of players inside of the lobby"));
     pHeader->setToolTip(2, tr("Auto join lobby on login"));
     treeWidget->header()->setDefaultAlignment(Qt::AlignLeft);
     treeWidget->header()->setStretchLastSection(true);
+    // Each column holds its title whole in the header's font, and the list all its columns
+    // without a scroll bar across, however narrow the window is made.
+    const int aWidths[] = {133, 70, 18};
+    QHeaderView* pColumns = treeWidget->header();
+    pColumns->ensurePolished();
+    int iAcross = 0;
+    for (int i = 0; i < int(std::size(aWidths)); ++i) {
+        treeWidget->setColumnWidth(i, qMax(aWidths[i], ColumnTitleWidth(pColumns, i)));
+        iAcross += treeWidget->columnWidth(i);
+    }
+    const int iScrollBar = treeWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, treeWidget);
+    treeWidget->setMinimumWidth(qMax(treeWidget->minimumWidth(), iAcross + 2 * treeWidget->frameWidth() + iScrollBar));
+    // The news column keeps a line of a few words, so that no word breaks inside.
+    lblNews->ensurePolished();
+    lblNews->setMinimumWidth(
+        qMax(lblNews->minimumWidth(), NEWS_LEAST_LETTERS * lblNews->fontMetrics().averageCharWidth()));
     AutoHide->setChecked(Platform()->GetBool("User", "AutoHideLauncher", true));
 }
 
@@ -192,10 +210,13 @@ void CLobbyLauncher::News(const char* pFirst, const char* pSecond, int, const ch
                                    IsolatedHtml(BoundedText(pSecond, NEWS_LINE_BYTES)), IsolatedText(sBody));
     // As the chat view shows a line: the smileys go in after the import, in one edit.
     // At the reader's place, but what the reader selected stays: the pane is read-only.
+    // The view stays where the reader has it, the first headline in sight as news comes.
     QTextCursor cursor = lblNews->textCursor();
     cursor.clearSelection();
+    const int iShown = lblNews->verticalScrollBar()->value();
     ChatImages::InsertHtml(cursor, sItem);
     lblNews->setTextCursor(cursor);
+    lblNews->verticalScrollBar()->setValue(iShown);
 }
 
 void CLobbyLauncher::procNewsLink(const QUrl& url)

@@ -4,6 +4,8 @@
 #include "CFieldValidator.h"
 #include "GameDesc.h"
 #include "CJoinState.h"
+#include "ColumnTitleWidth.h"
+#include "CListViewItem.h"
 #include "CLobby.h"
 #include "CPlayerList.h"
 #include "Delegate.h"
@@ -106,10 +108,23 @@ void CLobby::SetupWindow()
         UserList->AddGroup(QString::fromLatin1(pGroup));
     UserList->expandAll();
 
+    // Each column holds its title whole in the header's font, the Host/Join column any text
+    // of its buttons.
     const int aWidths[] = {20, 190, 50, 80, 40, 25, 25, 25, 25};
+    QHeaderView* pGameHeader = GameList->horizontalHeader();
+    pGameHeader->ensurePolished();
+    // The list opens sorted by Host/Join, its sort mark beside that title.
+    pGameHeader->setSortIndicatorShown(true);
+    pGameHeader->setSortIndicator(3, Qt::AscendingOrder);
     for (int i = 0; i < int(std::size(aWidths)); ++i)
-        GameList->setColumnWidth(i, aWidths[i]);
-    GameList->horizontalHeader()->setStretchLastSection(true);
+        GameList->setColumnWidth(i, qMax(aWidths[i], ColumnTitleWidth(pGameHeader, i)));
+    GameList->setColumnWidth(3, qMax(GameList->columnWidth(3), CListViewItem::HostButtonRoom(GameList).width()));
+    GameList->setColumnWidth(4, qMax(GameList->columnWidth(4), CListViewItem::InfoButtonRoom(GameList).width()));
+    // The titles take what the other columns leave, so the list shows every column
+    // without a scroll bar across.
+    pGameHeader->setSectionResizeMode(1, QHeaderView::Stretch);
+    pGameHeader->setStretchLastSection(false);
+
     GameList->setSelectionBehavior(QAbstractItemView::SelectRows);
     GameList->viewport()->setMouseTracking(true);
     if (CGUI::Instance()->GetPerfLevel() == 0) {

@@ -91,10 +91,29 @@ COptions::COptions(QWidget* pParent) : QDialog(pParent)
 
     ApplySkinLabelColors(this);
 
+    HoldTallestPage();
+
     connect(pushButton, &QPushButton::clicked, this, &COptions::procSaveSettings);
     connect(pushButton_2, &QPushButton::clicked, this, &COptions::close);
     connect(Skin, &QComboBox::textActivated, this, &COptions::SetPreview);
     connect(horizontalSlider, &QSlider::valueChanged, this, &COptions::SetModeLabel);
+}
+
+// The tab widget lays out its wrapped texts at the height its current page needs, and the
+// dialog, of fixed size, grew and shrank from tab to tab: each page gets the tallest one's.
+void COptions::HoldTallestPage()
+{
+    ensurePolished();
+    const int iWidth = OptionsTab->sizeHint().expandedTo(OptionsTab->minimumSize()).width();
+    const int iShown = OptionsTab->currentIndex();
+    int iHeight = OptionsTab->minimumHeight();
+    for (int iPage = 0; iPage < OptionsTab->count(); ++iPage) {
+        OptionsTab->setCurrentIndex(iPage);
+        iHeight = qMax(iHeight, OptionsTab->hasHeightForWidth() ? OptionsTab->heightForWidth(iWidth)
+                                                                : OptionsTab->sizeHint().height());
+    }
+    OptionsTab->setCurrentIndex(iShown);
+    OptionsTab->setMinimumHeight(iHeight);
 }
 
 COptions::~COptions()

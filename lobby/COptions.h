@@ -19,4 +19,7 @@ public slots:
     void procSaveSettings();
     void SetPreview(const QString& sSkin);
     void SetModeLabel(int iLevel);
+
+private:
+    void HoldTallestPage();
 };

@@ -6,6 +6,7 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CPlayerInfo.h"
+#include "ColumnTitleWidth.h"
 #include "Delegate.h"
 #include "IFactory.h"
 #include "IPlatform.h"
@@ -20,6 +21,7 @@
 #include <QDrag>
 #include <QFont>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -104,12 +106,6 @@ void CPlayerList::setColumnCount(bool bShowCounts, bool bHideEmptyGroups, bool b
     setIndentation(1);
     setAnimated(false);
     setAutoExpandDelay(0);
-    // The last column also takes up the rest of the list's width, so the group rows,
-    // which span the columns, show their titles and counts whole.
-    setColumnWidth(0, 27);
-    setColumnWidth(1, 110);
-    if (bRated)
-        setColumnWidth(2, 50);
     setRootIsDecorated(false);
     // Group rows stay open: the list has no branch marks to open them again.
     setItemsExpandable(false);
@@ -122,6 +118,23 @@ void CPlayerList::setColumnCount(bool bShowCounts, bool bHideEmptyGroups, bool b
     }
     setSortingEnabled(true);
     sortByColumn(1, Qt::AscendingOrder);
+    // The last column also takes up the rest of the list's width, so the group rows,
+    // which span the columns, show their titles and counts whole. A rating column holds
+    // its title whole and the names take what it and the status leave; the list is never
+    // narrower than every title needs, so it shows its columns without a scroll bar across.
+    QHeaderView* pColumns = header();
+    pColumns->ensurePolished();
+    setColumnWidth(0, qMax(27, ColumnTitleWidth(pColumns, 0)));
+    setColumnWidth(1, qMax(110, ColumnTitleWidth(pColumns, 1)));
+    int iAcross = columnWidth(0) + ColumnTitleWidth(pColumns, 1);
+    if (bRated) {
+        setColumnWidth(2, qMax(50, ColumnTitleWidth(pColumns, 2)));
+        pColumns->setSectionResizeMode(1, QHeaderView::Stretch);
+        pColumns->setStretchLastSection(false);
+        iAcross += columnWidth(2);
+    }
+    setMinimumWidth(qMax(minimumWidth(), iAcross + 2 * frameWidth()
+                                             + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)));
 }
 
 void CPlayerList::AddGroup(const QString& sName)

@@ -12,7 +12,7 @@
 #include <QDesktopServices>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSplashScreen>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 #include <climits>
@@ -33,8 +33,33 @@ public slots:
 };
 CUrlCatcher* g_pUrls = nullptr;
 
+// Every window as the window manager first sees it: its class and the base size it is
+// told, which it multiplies by the screen's scale.
+class CShownWindows : public QObject {
+public:
+    QStringList m_aShown;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        QWidget* pWidget = pEvent->type() == QEvent::Show ? qobject_cast<QWidget*>(pWatched) : nullptr;
+        if (pWidget && pWidget->isWindow() && pWidget->windowHandle()) {
+            const QSize base = pWidget->windowHandle()->baseSize();
+            m_aShown << QStringLiteral("%1 base %2x%3")
+                            .arg(QLatin1String(pWidget->metaObject()->className()))
+                            .arg(qMax(base.width(), -1))
+                            .arg(qMax(base.height(), -1));
+        }
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+};
+CShownWindows* g_pShown = nullptr;
+
 void StartUser()
 {
+    // Installed before the program's own filters, so it sees the windows after them.
+    if (g_pShown)
+        qApp->installEventFilter(g_pShown);
     QDesktopServices::setUrlHandler(QStringLiteral("http"), g_pUrls, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), g_pUrls, "open");
     QTimer* pTimer = new QTimer(qApp);
@@ -91,12 +116,14 @@ private:
     QStringList LogLines() const;
     CTestEnvironment m_env;
     CUrlCatcher m_urls;
+    CShownWindows m_shown;
     qsizetype m_iLogStart = 0;
 };
 
 void TestGUILoop::initTestCase()
 {
     g_pUrls = &m_urls;
+    g_pShown = &m_shown;
 }
 
 void TestGUILoop::cleanupTestCase()
@@ -104,6 +131,7 @@ void TestGUILoop::cleanupTestCase()
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     g_pUrls = nullptr;
+    g_pShown = nullptr;
 }
 
 void TestGUILoop::init()
@@ -112,6 +140,7 @@ void TestGUILoop::init()
     CGUI::Instance()->SetPendingLink(QString());
     m_iLogStart = m_env.ReadLog().size();
     m_urls.m_aOpened.clear();
+    m_shown.m_aShown.clear();
 }
 
 void TestGUILoop::cleanup()
@@ -335,14 +364,16 @@ void TestGUILoop::splashWhileLoading()
     bool bVisible = false;
     QString sMessage;
     QSize size;
-    QPointer<QSplashScreen> pSplash;
+    QSize shownSize;
+    QPointer<CSplash> pSplash;
     g_user = [&] {
         if (!bSeen && ActiveLogin()) {
             bSeen = true;
             pSplash = CGUITestAccess::Splash();
             bVisible = pSplash && pSplash->isVisible();
-            sMessage = pSplash ? pSplash->message() : QString();
-            size = pSplash ? pSplash->pixmap().size() : QSize();
+            sMessage = pSplash ? pSplash->Message() : QString();
+            size = pSplash ? pSplash->Picture().size() : QSize();
+            shownSize = pSplash ? pSplash->size() : QSize();
         }
         // The splash closes itself a second after the log-in dialog came up.
         if (bSeen && pSplash && !pSplash->isVisible())
@@ -353,6 +384,7 @@ void TestGUILoop::splashWhileLoading()
     QVERIFY(bVisible);
     QCOMPARE(sMessage, QStringLiteral("Loading Processes..."));
     QCOMPARE(size, QSize(480, 300));
+    QCOMPARE(shownSize, size);
     QVERIFY(!CGUITestAccess::Splash()); // nothing of the run outlives its application
     QVERIFY(!CGUI::Instance()->m_pSoundIM);
 }
@@ -398,6 +430,13 @@ void TestGUILoop::logoutReturnsToLogin()
     QCOMPARE(friends.x(), qMin(launcher.x() + launcher.width() + 2, screen.right() + 1 - iFriendsFrameWidth));
     QCOMPARE(friends.y(), launcher.y());
     QCOMPARE(friends.height(), qMin(launcher.height(), screen.height()));
+    // Each window is told a base size of no less than nothing: one less, multiplied by the
+    // screen's scale, had a window manager grow every window to 65535 pixels at any scale but 1.
+    QStringList aShown = m_shown.m_aShown;
+    aShown.removeDuplicates();
+    aShown.sort();
+    QCOMPARE(aShown, QStringList({QStringLiteral("CLobbyLauncher base 0x0"), QStringLiteral("CLogin base 0x0"),
+                                  QStringLiteral("CSplash base 0x0"), QStringLiteral("MyInstantMessenger base 0x0")}));
 
     const QStringList aLines = LogLines();
     QCOMPARE(aLines.count(QStringLiteral("Login Started")), 2);

@@ -13,6 +13,8 @@
 #include <QMimeData>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -21,6 +23,7 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <QFontMetricsF>
+#include <memory>
 
 namespace {
 
@@ -222,6 +225,40 @@ private slots:
         m_pLauncher->lblNews->copy();
         QVERIFY2(QGuiApplication::clipboard()->text().contains(link), qPrintable(QGuiApplication::clipboard()->text()));
         QVERIFY(!QGuiApplication::clipboard()->mimeData()->html().contains(QChar(0x2060)));
+    }
+
+    // The news opens at its first headline however much follows, and at the launcher's
+    // least size too the pane holds its words whole: a pane a few letters wide broke
+    // "Welcome" inside, and each item scrolled the pane to its end.
+    void newsOpensAtItsFirstHeadline_data()
+    {
+        QTest::addColumn<bool>("least");
+        QTest::newRow("as it opens") << false;
+        QTest::newRow("at its least size") << true;
+    }
+    void newsOpensAtItsFirstHeadline()
+    {
+        QFETCH(bool, least);
+        if (least)
+            m_pLauncher->resize(1, 1);
+        QCoreApplication::processEvents();
+        m_pLauncher->News("Dec 12", "Welcome to Kavoria", 0,
+                          "Pick a lobby on the left and say hello :)\nRooms fill up fast.");
+        for (int i = 0; i < 12; ++i)
+            m_pLauncher->News("Dec 10", "Winter Cup", 0, "Sign up before Friday, the brackets close at noon.");
+        QCoreApplication::processEvents();
+        QTextBrowser* pPane = m_pLauncher->lblNews;
+        QVERIFY(pPane->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(pPane->verticalScrollBar()->value(), 0);
+        // Laid out where lines break between words only, no line is wider than the pane.
+        std::unique_ptr<QTextDocument> pWords(pPane->document()->clone());
+        QTextOption option = pWords->defaultTextOption();
+        option.setWrapMode(QTextOption::WordWrap);
+        pWords->setDefaultTextOption(option);
+        const int iWidth = pPane->viewport()->width();
+        pWords->setTextWidth(iWidth);
+        QVERIFY2(pWords->idealWidth() <= iWidth,
+                 qPrintable(QStringLiteral("words need %1 in a pane %2 wide").arg(pWords->idealWidth()).arg(iWidth)));
     }
 
     void itemsFollowOneAnother()

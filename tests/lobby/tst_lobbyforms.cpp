@@ -39,6 +39,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -79,7 +80,13 @@ private:
     {
         const QStringList aGroups({QStringLiteral("Main"), sText.isEmpty() ? QStringLiteral("Pals") : sText});
         QWidget* pDialog = nullptr;
-        if (sDialog == QLatin1String("GoToGame")) {
+        if (sDialog.startsWith(QLatin1String("MainWindow"))) {
+            // The lobby window itself, its list holding the user's own room too.
+            if (sDialog.contains(QLatin1String("hosting")))
+                LobbyTest::HostRoom(pLobby, 4);
+            pLobby->activateWindow();
+            return pLobby;
+        } else if (sDialog == QLatin1String("GoToGame")) {
             pLobby->mGoToGame();
             pDialog = pLobby->findChild<QDialog*>(QStringLiteral("GoToGame"));
         } else if (sDialog == QLatin1String("Password")) {
@@ -96,7 +103,7 @@ private:
         } else if (sDialog.startsWith(QLatin1String("GameRoom"))) {
             // Hosting an empty room (the caller's text its title and description), or
             // joining Ann's as a member; the host counting down to the launch.
-            const bool bJoin = sDialog == QLatin1String("GameRoom, joined");
+            const bool bJoin = sDialog.startsWith(QLatin1String("GameRoom, joined"));
             const int iGame = bJoin ? 0 : 2;
             if (bJoin && !sText.isEmpty()) {
                 GameDesc desc = pLobby->GetGame(iGame);
@@ -156,35 +163,49 @@ private:
     // each page of a tabbed one; under KAVORIA_SCREENSHOT_DIR it saves its picture too.
     // The test world's card lobby, joined and its first boxes closed; null when the world
     // does not start.
-    static CLobby* OpenCards()
+    // With bRated the lobby is a rated one, its player lists showing ratings; its room 3 is
+    // for a clan the user is not in.
+    static CLobby* OpenCards(bool bRated = false)
     {
         QString sError;
-        if (!LobbyTest::StartWorld(LobbyTest::WORLD, &sError)) {
+        const QString sWorld = LobbyTest::WORLD
+            + QStringLiteral("player lobby=\"Room 1\" name=Eve clan=\"[KV]\" quiet=1\n"
+                             "room lobby=\"Room 1\" number=3 title=\"Clan table\" clanonly=1 members=Eve\n");
+        if (!LobbyTest::StartWorld(sWorld, &sError)) {
             qWarning("%s", qPrintable(sError));
             return nullptr;
         }
-        CLobby* pLobby = LobbyTest::Join(LobbyTest::Cards());
+        LobbyDescriptor record = LobbyTest::Cards();
+        record.rated = bRated ? 1 : 0;
+        CLobby* pLobby = LobbyTest::Join(record);
         LobbyTest::Tick(200);
         CloseBoxes();
         return pLobby;
     }
     void Measure(const QString& sDialog, const QString& sText, const QString& sFont, QStringList& aCuts)
     {
-        CLobby* pLobby = OpenCards();
+        CLobby* pLobby = OpenCards(sDialog.contains(QLatin1String("rated lobby")));
         QVERIFY(pLobby);
         QPointer<QWidget> pDialog = OpenDialog(sDialog, sText, pLobby);
         QVERIFY(pDialog);
         QCoreApplication::processEvents();
         const QList<QTabWidget*> aTabs = pDialog->findChildren<QTabWidget*>();
         QTabWidget* pTabs = aTabs.isEmpty() ? nullptr : aTabs.first();
-        // As it opens, then as small as the user can make it.
+        // As it opens, then as small as the user can make it; one size for every page.
         for (const bool bLeast : {false, true}) {
             if (bLeast)
                 pDialog->resize(1, 1);
+            QSize first;
             for (int iPage = 0; iPage < (pTabs ? pTabs->count() : 1); ++iPage) {
                 if (pTabs)
                     pTabs->setCurrentIndex(iPage);
                 QCoreApplication::processEvents();
+                if (iPage == 0)
+                    first = pDialog->size();
+                else if (pDialog->size() != first)
+                    aCuts << QStringLiteral("%1x%2 on page \"%3\", %4x%5 on the first")
+                                 .arg(pDialog->width()).arg(pDialog->height()).arg(pTabs->tabText(iPage))
+                                 .arg(first.width()).arg(first.height());
                 for (const QString& sCut : TextCuts(pDialog))
                     aCuts << (bLeast ? QStringLiteral("at %1x%2: %3").arg(pDialog->width()).arg(pDialog->height()).arg(sCut) : sCut);
             }
@@ -195,7 +216,7 @@ private:
             const QString sName = QStringLiteral("dialog-%1.png").arg(sTag.replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
             QVERIFY(pDialog->grab().save(QDir(sShots).filePath(sName)));
         }
-        if (pDialog->parent() != pLobby && !qobject_cast<CGameRoom*>(pDialog))
+        if (pDialog != pLobby && pDialog->parent() != pLobby && !qobject_cast<CGameRoom*>(pDialog))
             delete pDialog;
         CloseBoxes();
         LobbyTest::CloseLobbies();
@@ -212,9 +233,10 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("text");
         // A private chat shows its partner's name in its title only.
-        for (const char* pDialog : {"GoToGame", "Password", "GameSettings", "Options", "LoginDialog",
-                                    "LobbyLaunchDialog", "AddFriendDlg", "AddFriendToGroupDlg", "NewGroupDlg",
-                                    "PrivateChatDlg", "GameRoom, joined", "GameRoom, counting down"})
+        for (const char* pDialog : {"MainWindow", "MainWindow, hosting", "MainWindow, rated lobby", "GoToGame",
+                                    "Password", "GameSettings", "Options", "LoginDialog", "LobbyLaunchDialog",
+                                    "AddFriendDlg", "AddFriendToGroupDlg", "NewGroupDlg", "PrivateChatDlg",
+                                    "GameRoom, joined", "GameRoom, joined, rated lobby", "GameRoom, counting down"})
             QTest::newRow(pDialog) << QString::fromLatin1(pDialog) << QString();
         for (const char* pDialog : {"GameInfo", "ProgressStatus", "MoveFriendDlg", "RenameGroupDlg", "GameRoom"}) {
             QTest::addRow("%s", pDialog) << QString::fromLatin1(pDialog) << QStringLiteral("Come and play");
@@ -251,6 +273,28 @@ private slots:
         }
         QApplication::setFont(desktop);
         QVERIFY2(aCuts.isEmpty(), qPrintable(aCuts.join(QStringLiteral("; "))));
+    }
+
+    // The same at 120 dots an inch with the scale kept at 1, as a desktop's font setting
+    // gives: the style sheet's fonts set in points and the style's measures grow with it,
+    // which a larger application font does not show. Qt reads the resolution only as it
+    // starts, so the suite measures in a second run of itself.
+    void dialogsShowWholeTextsAt120Dpi()
+    {
+        if (qEnvironmentVariableIsSet("QT_FONT_DPI"))
+            QSKIP("This run is the one at 120 dots an inch");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_FONT_DPI"), QStringLiteral("120"));
+        environment.insert(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), QStringLiteral("0"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("dialogsShowWholeTexts")});
+        QVERIFY(child.waitForFinished(240000));
+        const QStringList aLines = QString::fromLocal8Bit(child.readAll()).split(QLatin1Char('\n'));
+        const QStringList aFailed = aLines.filter(QRegularExpression(QStringLiteral("^FAIL!|^Totals")));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(aFailed.join(QLatin1Char('\n'))));
     }
 
     // A stored place and size, whatever the settings file says, gives a window wholly on the

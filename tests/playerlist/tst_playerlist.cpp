@@ -694,7 +694,8 @@ private slots:
         QTest::addColumn<bool>("rated");
         QTest::addColumn<QStringList>("headers");
         QTest::addColumn<QList<int>>("widths");
-        QTest::newRow("rated") << true << QStringList({"P", "Player", "Rating"}) << QList<int>({27, 110, 50});
+        // The names take what the status and the rating leave.
+        QTest::newRow("rated") << true << QStringList({"P", "Player", "Rating"}) << QList<int>({27, -1, 50});
         QTest::newRow("unrated") << false << QStringList({"P", "Player"}) << QList<int>({27, 110});
     }
     void ratedColumns()
@@ -705,15 +706,17 @@ private slots:
         Open(0, false, rated);
         CPlayerList* pList = m_pLobby->UserList;
         QCOMPARE(pList->columnCount(), int(headers.size()));
-        // The last column takes up the rest of the width, and never less than its own.
+        // The columns take up the list's whole width, the last never less than its own.
         for (int i = 0; i < headers.size(); ++i) {
             QCOMPARE(pList->headerItem()->text(i), headers.at(i));
-            if (i + 1 < headers.size())
+            if (widths.at(i) < 0)
+                QCOMPARE(pList->header()->sectionResizeMode(i), QHeaderView::Stretch);
+            else if (i + 1 < headers.size())
                 QCOMPARE(pList->columnWidth(i), widths.at(i));
             else
                 QVERIFY(pList->columnWidth(i) >= widths.at(i));
         }
-        QVERIFY(pList->header()->stretchLastSection());
+        QCOMPARE(pList->header()->length(), pList->viewport()->width());
     }
 
     // The row under the pointer is the selection while the pointer moves over the list;

@@ -582,14 +582,15 @@ private slots:
         }
         QCOMPARE(iBoxes, 2);
 
-        // "Population" reads whole in the 70 pixels its column has: drawn in a wide
-        // section, its text ends short of where the narrow one ends.
-        QCOMPARE(pHeader->sectionSize(1), 70);
+        // "Population" reads whole in the pixels its column has (70 at the least): drawn in
+        // a wide section, its text ends short of where the narrow one ends.
+        const int iColumn = pHeader->sectionSize(1);
+        QVERIFY(iColumn >= 70);
         pHeader->resizeSection(1, 300);
         const int iTextEnd = TextEnd(pHeader, 1);
-        pHeader->resizeSection(1, 70);
+        pHeader->resizeSection(1, iColumn);
         QVERIFY(iTextEnd > 0);
-        QVERIFY2(iTextEnd < 70 - 2, qPrintable(QStringLiteral("text ends at %1").arg(iTextEnd)));
+        QVERIFY2(iTextEnd < iColumn - 2, qPrintable(QStringLiteral("text ends at %1 of %2").arg(iTextEnd).arg(iColumn)));
         delete pLauncher;
         QCOMPARE(NaviroControl::OpenConnections(QStringLiteral("list")), 0);
     }

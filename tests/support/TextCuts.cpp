@@ -2,6 +2,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
@@ -138,10 +141,47 @@ QString TitleCut(const QGroupBox* pBox)
     return Needs("group box", pBox, need, pBox->rect().contains(room) ? room.size() : QSize(0, 0), pBox->title());
 }
 
+// Each section of a header shows its title whole, in the room the style gives it with
+// its font and padding (a style sheet's too), the sort mark beside it where it is shown;
+// and a list shows all its columns without a scroll bar across.
+QStringList HeaderCuts(const QHeaderView* pHeader)
+{
+    QStringList aCuts;
+    const bool bAcross = pHeader->orientation() == Qt::Horizontal;
+    for (int iSection = 0; iSection < pHeader->count(); ++iSection) {
+        const QAbstractItemModel* pModel = pHeader->model();
+        const QString sTitle = pModel ? pModel->headerData(iSection, pHeader->orientation()).toString() : QString();
+        if (sTitle.isEmpty() || pHeader->isSectionHidden(iSection) || pHeader->sectionSize(iSection) == 0)
+            continue;
+        QStyleOptionHeader option;
+        option.initFrom(pHeader);
+        option.section = iSection;
+        option.orientation = pHeader->orientation();
+        option.text = sTitle;
+        option.textAlignment = pHeader->defaultAlignment();
+        if (pHeader->isSortIndicatorShown() && pHeader->sortIndicatorSection() == iSection)
+            option.sortIndicator = pHeader->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                                         : QStyleOptionHeader::SortUp;
+        const QSize need = pHeader->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), pHeader);
+        const QSize room = bAcross ? QSize(pHeader->sectionSize(iSection), pHeader->height())
+                                   : QSize(pHeader->width(), pHeader->sectionSize(iSection));
+        const QString sCut = Needs("header section", pHeader, need, room, sTitle);
+        if (!sCut.isEmpty())
+            aCuts << sCut;
+    }
+    const QAbstractScrollArea* pList = qobject_cast<const QAbstractScrollArea*>(pHeader->parentWidget());
+    if (bAcross && pList && pList->horizontalScrollBar()->isVisible())
+        aCuts << QStringLiteral("list %1 needs %2 across in %3, under a scroll bar")
+                     .arg(pList->objectName())
+                     .arg(pHeader->length())
+                     .arg(pList->viewport()->width());
+    return aCuts;
+}
+
 } // namespace
 
-// Every visible label, button, spin box, tab and group box title of a window whose text
-// does not show whole.
+// Every visible label, button, spin box, tab, header section and group box title of a
+// window whose text does not show whole, and every list under a scroll bar across.
 QStringList TextCuts(QWidget* pWindow)
 {
     QStringList aCuts;
@@ -155,6 +195,8 @@ QStringList TextCuts(QWidget* pWindow)
             sCut = pButton->text().isEmpty() ? QString() : ButtonCut(pButton);
         else if (const QGroupBox* pBox = qobject_cast<const QGroupBox*>(pWidget))
             sCut = pBox->title().isEmpty() ? QString() : TitleCut(pBox);
+        else if (const QHeaderView* pHeader = qobject_cast<const QHeaderView*>(pWidget))
+            sCut = HeaderCuts(pHeader).join(QStringLiteral("; "));
         else if (const QSpinBox* pSpin = qobject_cast<const QSpinBox*>(pWidget))
             sCut = SpinCut(pSpin);
         else if (const QTabBar* pBar = qobject_cast<const QTabBar*>(pWidget))
