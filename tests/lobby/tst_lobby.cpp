@@ -783,8 +783,9 @@ private slots:
         const QSize room = pLobby->screen()->availableGeometry().size() - (pLobby->frameGeometry().size() - pLobby->size());
         QCOMPARE(pLobby->width(), qMin(807, room.width()));
         QCOMPARE(pLobby->height(), qMin(qMax(629, pLobby->minimumSizeHint().height()), room.height()));
+        // Wholly on the screen, frame and all: a place that is not comes back on it.
         pLobby->resize(760, 700);
-        pLobby->move(40, 50);
+        pLobby->move(30, 50);
         const QPoint at = pLobby->pos();
         CloseLobbies();
         CLobby* pNext = Join(Front());
