@@ -342,6 +342,19 @@ void PlaceClearOf(QWidget* pWindow, const QWidget* pPrevious, const QList<const 
     }
 }
 
+QList<const QWidget*> ShownWindows(const QWidget* pExcept)
+{
+    QList<const QWidget*> aShown;
+    for (const QWidget* pWidget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = pWidget->windowType();
+        if (pWidget != pExcept && pWidget->isVisible() && !pWidget->isMinimized()
+            && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)
+            && !pWidget->windowFlags().testFlag(Qt::FramelessWindowHint))
+            aShown << pWidget;
+    }
+    return aShown;
+}
+
 void RestoreGeometry(QWidget* pWindow, const char* pGroup, const QSize& defaultSize, bool bPlace)
 {
     IPlatform* pPlatform = Platform();

@@ -41,6 +41,10 @@ void PlaceBeside(QWidget* pWindow, QWidget* pAnchor);
 // Without a previous window the system places it. Placed once more as PlaceBeside is.
 void PlaceClearOf(QWidget* pWindow, const QWidget* pPrevious, const QList<const QWidget*>& aOthers);
 
+// The program's windows that are shown (main windows, dialogs, tool windows; not minimised,
+// not frameless such as the tray icon's), but the one given.
+QList<const QWidget*> ShownWindows(const QWidget* pExcept);
+
 // A window's size and, with bPlace, its place (its frame's top-left) from the settings
 // group's "size.x", "size.y", "pos.x" and "pos.y": a value missing or not a number takes
 // the default (the place's is 0, 0), as does a size of nothing. The window then lies on

@@ -419,21 +419,28 @@ private slots:
     // The user types in another window's line (the lobby's chat) when a message comes:
     // its window shows, and the keys still go where he types. A window he opens himself
     // takes the focus.
+    // The message's window stands where none of the program's windows covers it, and the
+    // user's own click into it at once takes it.
     void typingKeepsItsWindow_data()
     {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<bool>("byUser");
-        QTest::newRow("message") << "Ann" << false;
-        QTest::newRow("message, non-ASCII sender") << QString::fromUtf8("Zo\u00eb") << false;
-        QTest::newRow("message, hostile sender") << "<b>%1</b>&'\u202e" << false;
-        QTest::newRow("opened by the user") << "Ann" << true;
+        QTest::addColumn<bool>("clicks");
+        QTest::newRow("message") << "Ann" << false << false;
+        QTest::newRow("message, non-ASCII sender") << QString::fromUtf8("Zo\u00eb") << false << false;
+        QTest::newRow("message, hostile sender") << "<b>%1</b>&'\u202e" << false << false;
+        QTest::newRow("message, the user clicks into it at once") << "Ann" << false << true;
+        QTest::newRow("opened by the user") << "Ann" << true << false;
     }
     void typingKeepsItsWindow()
     {
         QFETCH(QString, sender);
         QFETCH(bool, byUser);
+        QFETCH(bool, clicks);
         QWidget typing;
         QLineEdit* pLine = new QLineEdit(&typing);
+        // Where a window centred on the screen would stand.
+        typing.setGeometry(300, 330, 200, 140);
         typing.show();
         typing.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&typing));
@@ -451,6 +458,18 @@ private slots:
         }
         // The platform's own word of the new window comes first.
         QCoreApplication::processEvents();
+        if (clicks) {
+            // The window manager activates what the user clicks.
+            QTest::mouseClick(Line(pChat), Qt::LeftButton);
+            pChat->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(pChat));
+            QCoreApplication::processEvents();
+            QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(pChat));
+            return;
+        }
+        for (const QWidget* pOther : {static_cast<const QWidget*>(&typing), static_cast<const QWidget*>(Window())})
+            QVERIFY2(!pOther->frameGeometry().intersects(pChat->frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2 under %3").arg(pChat->x()).arg(pChat->y()).arg(pOther->metaObject()->className())));
         QVERIFY(QTest::qWaitForWindowActive(&typing));
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::activeWindow(), &typing);
@@ -628,18 +647,31 @@ private slots:
 
     // Four conversations opened in a row stand side by side on the screen, each clear of
     // the others where the screen has room for that, else a step from the one before.
+    // Clear of the windows the user has open too: the friends window and the one he types in.
     void windowsStandApart_data()
     {
         QTest::addColumn<bool>("incoming");
         QTest::addColumn<QSize>("stored");
-        QTest::newRow("messages, room for all") << true << QSize(300, 200);
-        QTest::newRow("opened by the user, room for all") << false << QSize(300, 200);
-        QTest::newRow("messages, no room") << true << QSize(600, 500);
+        QTest::addColumn<QRect>("typing");
+        QTest::newRow("messages, room for all") << true << QSize(280, 180) << QRect();
+        QTest::newRow("opened by the user, room for all") << false << QSize(280, 180) << QRect();
+        QTest::newRow("messages, no room") << true << QSize(600, 500) << QRect();
+        QTest::newRow("messages while typing in the screen's middle") << true << QSize(280, 180) << QRect(200, 250, 300, 250);
     }
     void windowsStandApart()
     {
         QFETCH(bool, incoming);
         QFETCH(QSize, stored);
+        QFETCH(QRect, typing);
+        QWidget typingWindow;
+        QList<const QWidget*> aShown = {Window()};
+        if (!typing.isNull()) {
+            typingWindow.setGeometry(typing);
+            typingWindow.show();
+            typingWindow.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&typingWindow));
+            aShown << &typingWindow;
+        }
         Platform()->SetInt("PVTDLG", "size.x", stored.width());
         Platform()->SetInt("PVTDLG", "size.y", stored.height());
         QList<PrivateChatDlg*> aOpened;
@@ -658,6 +690,10 @@ private slots:
         for (int i = 0; i < aOpened.size(); ++i) {
             const QRect frame = aOpened.at(i)->frameGeometry();
             QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("window %1 at %2,%3").arg(i).arg(frame.x()).arg(frame.y())));
+            for (const QWidget* pShown : std::as_const(aShown))
+                QVERIFY2(!bRoom || !pShown->frameGeometry().intersects(frame),
+                         qPrintable(QStringLiteral("window %1 at %2,%3 on the %4").arg(i).arg(frame.x()).arg(frame.y())
+                                        .arg(pShown->metaObject()->className())));
             for (int j = 0; j < i; ++j) {
                 const QRect other = aOpened.at(j)->frameGeometry();
                 QVERIFY2(bRoom ? !other.intersects(frame) : other.topLeft() != frame.topLeft(),
