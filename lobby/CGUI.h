@@ -116,6 +116,9 @@ public:
     QMessageBox* CreateMessageBox(QWidget* pParent, const QString& sText, const QString& sTitle);
     void DisplayError(QWidget* pParent, bool bNotifyParent, const QString& sText, const QString& sTitle,
                       bool bWait = false);
+    // A window's box raised while the window is made: shown once the window shows, over it
+    // where it was placed.
+    void DisplayErrorOnceShown(QWidget* pWindow, const QString& sText, const QString& sTitle);
     // The user hears that settings do not reach their file (the platform reports it).
     void TellStoreFailure(const QString& sPath);
     QLabel* PlayerContextMenuHeader(QWidget* pParent, const QString& sName);

@@ -148,6 +148,7 @@ private slots:
     void cancelWritesNothing();
     void unwritableStoreIsTold_data();
     void unwritableStoreIsTold();
+    void storeFailureStandsOverSettings();
     void modeLabel_data();
     void modeLabel();
     void storedDisableTVWinsAtOpening();
@@ -470,6 +471,28 @@ void TestOptions::unwritableStoreIsTold()
     QVERIFY2(aTexts.first().contains(QDir::toNativeSeparators(sFile)), qPrintable(aTexts.first()));
     QVERIFY(bPlain);
     QVERIFY(m_env.ReadLog().contains(QStringLiteral("Settings could not be written to ")));
+}
+
+// The box that tells of settings not saved stands over the Settings dialog that saved
+// them, in front of it, and outlives it.
+void TestOptions::storeFailureStandsOverSettings()
+{
+    QPointer<COptions> pOptions = Open();
+    QVERIFY(pOptions);
+    pOptions->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pOptions));
+    CGUI::Instance()->TellStoreFailure(QStringLiteral("/nowhere/Kavoria/kavoria.conf"));
+    const QList<QMessageBox*> aBoxes = VisibleBoxes();
+    QCOMPARE(aBoxes.size(), 1);
+    QPointer<QMessageBox> pBox = aBoxes.first();
+    QCOMPARE(pBox->windowHandle()->transientParent(), pOptions->windowHandle());
+    QVERIFY(pOptions->frameGeometry().contains(pBox->frameGeometry().center()));
+    QVERIFY(QTest::qWaitForWindowActive(pBox));
+    pOptions->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(pOptions.isNull());
+    QVERIFY(pBox && pBox->isVisible());
+    CloseBoxes();
 }
 
 void TestOptions::modeLabel_data()
