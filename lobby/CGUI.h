@@ -117,6 +117,9 @@ public:
     QMessageBox* CreateMessageBox(QWidget* pParent, const QString& sText, const QString& sTitle);
     void DisplayError(QWidget* pParent, bool bNotifyParent, const QString& sText, const QString& sTitle,
                       bool bWait = false);
+    // A window's box raised while the window is made: shown once the window shows, over it
+    // where it was placed.
+    void DisplayErrorOnceShown(QWidget* pWindow, const QString& sText, const QString& sTitle);
     // The user hears that settings do not reach their file (the platform reports it).
     void TellStoreFailure(const QString& sPath);
     // ... or that their file could not be read, and where it was kept (the platform reports it).

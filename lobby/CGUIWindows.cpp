@@ -36,6 +36,28 @@ QMessageBox* StandardBox(QWidget* pParent, const QString& sText, const QString& 
     return pBox;
 }
 
+// Shows a box once the window it belongs to shows, where that window was placed: raised
+// from the window's constructor it would stand wherever the window was not yet, over another.
+class CBoxAfterShow : public QObject {
+public:
+    CBoxAfterShow(QMessageBox* pBox, QWidget* pWindow) : QObject(pBox), m_pBox(pBox) { pWindow->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        // Sent once the window's own placing on its show is done.
+        if (pEvent->type() == QEvent::ShowToParent) {
+            pWatched->removeEventFilter(this);
+            m_pBox->show();
+            deleteLater();
+        }
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    QMessageBox* m_pBox;
+};
+
 } // namespace
 
 QMessageBox* CGUI::CreateMessageBox(QWidget* pParent, const QString& sText, const QString& sTitle)
@@ -60,6 +82,17 @@ void CGUI::DisplayError(QWidget* pParent, bool bNotifyParent, const QString& sTe
     }
     pBox->setModal(true);
     pBox->show();
+}
+
+void CGUI::DisplayErrorOnceShown(QWidget* pWindow, const QString& sText, const QString& sTitle)
+{
+    if (pWindow->isVisible()) {
+        DisplayError(pWindow, false, sText, sTitle);
+        return;
+    }
+    QMessageBox* pBox = StandardBox(pWindow, sText, sTitle);
+    pBox->setModal(true);
+    new CBoxAfterShow(pBox, pWindow);
 }
 
 void CGUI::SetChatHistory(int iChars)
@@ -87,7 +120,18 @@ void CGUI::TellStoreFailure(const QString& sPath)
     // Only a notice: it holds up nothing, and closing it never ends the program.
     pBox->setWindowModality(Qt::NonModal);
     pBox->setAttribute(Qt::WA_QuitOnClose, false);
+    // Above the window the user is in (the Settings dialog that saved), over its middle; not
+    // its child, since the box outlives it.
+    QWidget* pUserIn = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    if (pUserIn) {
+        pBox->adjustSize();
+        pBox->move(pUserIn->frameGeometry().center() - pBox->rect().center());
+        pBox->winId();
+        pBox->windowHandle()->setTransientParent(pUserIn->window()->windowHandle());
+    }
     pBox->show();
+    pBox->raise();
+    pBox->activateWindow();
 }
 
 void CGUI::TellStoreUnreadable(const QString& sPath, const QString& sKept)

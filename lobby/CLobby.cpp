@@ -194,8 +194,8 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
         m_pAntiCheat = pAntiCheat
             ? pAntiCheat->CreateAntiCheat(m_sGameId.toLocal8Bit().constData(), m_pLobbyNetwork) : nullptr;
         if (!m_pAntiCheat)
-            CGUI::Instance()->DisplayError(this, false, tr("Anti-Cheat could not be initialized for this lobby."),
-                                           tr("Lobby Message"));
+            CGUI::Instance()->DisplayErrorOnceShown(this, tr("Anti-Cheat could not be initialized for this lobby."),
+                                                    tr("Lobby Message"));
     }
 
     StartLobbyTimer(false);
@@ -285,7 +285,7 @@ void CLobby::BindGame()
     if (pLaunch && !m_sGameId.isEmpty())
         m_pLauncher = pLaunch->CreateLauncher(m_sGameId.toLocal8Bit().constData(), &iError, this);
     if (!m_pLauncher)
-        CGUI::Instance()->DisplayError(this, false, tr(LaunchErrorText(iError)), tr("Lobby Message"));
+        CGUI::Instance()->DisplayErrorOnceShown(this, tr(LaunchErrorText(iError)), tr("Lobby Message"));
 }
 
 void CLobby::DeleteItem(QTreeWidgetItem* pItem)

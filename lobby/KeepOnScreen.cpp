@@ -19,8 +19,11 @@ namespace {
 
 // The gap between a window placed beside another and that one.
 const int BESIDE_GAP = 2;
-// How long after showing a window the window manager may still frame and move it.
-const int SETTLE_MS = 1500;
+// How long after showing a window the program waits for the window manager to frame it.
+const int FRAME_WAIT_MS = 1500;
+
+FnFrameSource s_pfnFrameSource = nullptr;
+int s_iFrameWaitMs = FRAME_WAIT_MS;
 
 IPlatform* Platform()
 {
@@ -32,17 +35,35 @@ int Bounded(qint64 iValue)
     return int(qBound(qint64(INT_MIN), iValue, qint64(INT_MAX)));
 }
 
-bool IsFramed(const QWidget* pWindow)
-{
-    return pWindow->isVisible() && pWindow->frameGeometry() != pWindow->geometry();
-}
-
-QMargins FrameOf(const QWidget* pWindow)
+// What Qt counts as the frame in pos() and move().
+QMargins QtFrameOf(const QWidget* pWindow)
 {
     const QRect frame = pWindow->frameGeometry();
     const QRect inner = pWindow->geometry();
     return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                     frame.bottom() - inner.bottom());
+}
+
+QMargins FrameOf(const QWidget* pWindow)
+{
+    return s_pfnFrameSource ? s_pfnFrameSource(pWindow) : QtFrameOf(pWindow);
+}
+
+bool IsFramed(const QWidget* pWindow)
+{
+    return pWindow->isVisible() && !FrameOf(pWindow).isNull();
+}
+
+QRect FrameRect(const QWidget* pWindow)
+{
+    return pWindow->geometry().marginsAdded(FrameOf(pWindow));
+}
+
+// Puts the frame's top-left at the place.
+void MoveFrameTo(QWidget* pWindow, const QPoint& place)
+{
+    const QMargins frame = FrameOf(pWindow), qtFrame = QtFrameOf(pWindow);
+    pWindow->move(place + QPoint(frame.left() - qtFrame.left(), frame.top() - qtFrame.top()));
 }
 
 // Until the window manager has framed a window its frame is unknown: another window or
@@ -79,19 +100,19 @@ QSize MinimumOf(const QWidget* pWindow)
 }
 
 // The window's client area at the size, its frame's top-left at the place, all of it
-// fitted to the screen it stands on; what it was given.
+// fitted to the screen it stands on; what it was given (the frame's top-left, the client size).
 QRect Fit(QWidget* pWindow, qint64 iX, qint64 iY, qint64 iWidth, qint64 iHeight, bool bPlace)
 {
     const QMargins frame = ExpectedFrame(pWindow);
     const QRect area = AvailableAt(iX, iY, iWidth + frame.left() + frame.right(), iHeight + frame.top() + frame.bottom());
-    if (area.isEmpty())
-        return QRect(pWindow->pos(), pWindow->size());
-    const QRect fitted = FitFrameInto(iX, iY, iWidth, iHeight, MinimumOf(pWindow), frame, area);
-    if (pWindow->size() != fitted.size())
-        pWindow->resize(fitted.size());
-    if (bPlace && pWindow->pos() != fitted.topLeft())
-        pWindow->move(fitted.topLeft());
-    return QRect(pWindow->pos(), pWindow->size());
+    if (!area.isEmpty()) {
+        const QRect fitted = FitFrameInto(iX, iY, iWidth, iHeight, MinimumOf(pWindow), frame, area);
+        if (pWindow->size() != fitted.size())
+            pWindow->resize(fitted.size());
+        if (bPlace && FrameRect(pWindow).topLeft() != fitted.topLeft())
+            MoveFrameTo(pWindow, fitted.topLeft());
+    }
+    return QRect(FrameRect(pWindow).topLeft(), pWindow->size());
 }
 
 // Where a window goes clear of the others' frames: beside the previous one, else in the first
@@ -136,31 +157,31 @@ QPoint ClearPlace(const QWidget* pWindow, const QSize& size, const QRect& previo
 // the size asked for.
 using FnWanted = std::function<void(QPoint&, QSize&)>;
 
-// Fits its window whenever it is shown, moved or resized, and places it again by its rule
-// as the windows it was placed after move, for a moment after the window is first shown
-// and until the window manager has framed it: a window manager frames and places windows
-// only after they are shown, and only then their frames are known.
-// Each fit starts from the place and size asked for by the program, the window manager or
-// the user, never from an earlier fit: a frame or area read while the window manager is
-// still at work (a margin of the desktop's panel) shapes the window only until the next one.
+// Places its window when it is shown and once more when the window manager has framed it
+// (only then its frame is known) or the wait for that is over, whichever comes first; a
+// rule puts it by the windows it was placed after, as they stand then. A move or resize
+// from the desktop that is not the echo of its own (the user's, the window manager's) ends
+// its placing at once: after that the window stands where it was put.
+// What the program makes of the window is asked for. Each placing starts
+// from the place and size asked for, never from an earlier fit: a frame or area read while
+// the window manager is still at work (a margin of the desktop's panel) shapes the window
+// only until the next one.
 class CScreenKeeper : public QObject {
 public:
     explicit CScreenKeeper(QWidget* pWindow)
-        : QObject(pWindow), m_pWindow(pWindow), m_wantedPos(pWindow->pos()), m_wantedSize(pWindow->size())
+        : QObject(pWindow), m_pWindow(pWindow), m_wantedPos(FrameRect(pWindow).topLeft()), m_wantedSize(pWindow->size())
     {
         pWindow->installEventFilter(this);
         if (pWindow->isVisible())
-            StartSettling();
+            StartWaiting();
     }
 
     // The rule goes with the first of the windows it reads that is hidden or gone.
     void SetRule(const QList<const QWidget*>& aWatched, const FnWanted& fnWanted)
     {
-        DropRule();
-        for (const QWidget* pWatched : aWatched) {
-            m_aWatched << QPointer<QWidget>(const_cast<QWidget*>(pWatched));
-            const_cast<QWidget*>(pWatched)->installEventFilter(this);
-        }
+        m_aWatched.clear();
+        for (const QWidget* pWatched : aWatched)
+            m_aWatched << QPointer<const QWidget>(pWatched);
         m_fnWanted = fnWanted;
     }
 
@@ -176,7 +197,7 @@ public:
     void Place(bool bPlace = true)
     {
         const bool bRule = m_fnWanted
-            && std::all_of(m_aWatched.cbegin(), m_aWatched.cend(), [](const QPointer<QWidget>& pWatched) {
+            && std::all_of(m_aWatched.cbegin(), m_aWatched.cend(), [](const QPointer<const QWidget>& pWatched) {
                    return pWatched && pWatched->isVisible();
                });
         if (bRule)
@@ -184,54 +205,58 @@ public:
         m_bPlacing = true;
         m_fitted = Fit(m_pWindow, m_wantedPos.x(), m_wantedPos.y(), m_wantedSize.width(), m_wantedSize.height(), bPlace);
         m_bPlacing = false;
-        if (m_bSettled && IsFramed(m_pWindow))
-            Finish();
+        m_bFramed = IsFramed(m_pWindow);
     }
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
         const QEvent::Type type = pEvent->type();
-        if (type == QEvent::Show && pWatched == m_pWindow && !m_bSettling)
-            StartSettling();
-        // What others make of the window is asked for; the echo of a fit is not.
-        if (pWatched == m_pWindow && !m_bPlacing) {
-            if (type == QEvent::Move && m_pWindow->pos() != m_fitted.topLeft())
-                m_wantedPos = m_pWindow->pos();
+        if (pWatched != m_pWindow || m_bPlacing || (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize))
+            return QObject::eventFilter(pWatched, pEvent);
+        if (type == QEvent::Show && m_pWindow->isVisible()) {
+            Place();
+            StartWaiting();
+            if (m_bFramed)
+                Finish();
+        } else if (m_pWindow->isVisible() && !m_bFramed && IsFramed(m_pWindow)) {
+            Place();
+            Finish();
+        } else if (!m_pWindow->isVisible() || !pEvent->spontaneous()) {
+            // The program's own (a dialog centred on its parent as it shows) is asked for; a
+            // placing's, delivered late to a hidden window, is not.
+            if (type == QEvent::Move && FrameRect(m_pWindow).topLeft() != m_fitted.topLeft())
+                m_wantedPos = FrameRect(m_pWindow).topLeft();
             if (type == QEvent::Resize && m_pWindow->size() != m_fitted.size())
                 m_wantedSize = m_pWindow->size();
+            if (m_pWindow->isVisible())
+                Place();
+        } else if ((type == QEvent::Move && FrameRect(m_pWindow).topLeft() != m_fitted.topLeft())
+                   || (type == QEvent::Resize && m_pWindow->size() != m_fitted.size())) {
+            // Not the echo of a placing: the user's or the window manager's.
+            Finish();
         }
-        if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && !m_bPlacing
-            && m_pWindow->isVisible())
-            Place();
         return QObject::eventFilter(pWatched, pEvent);
     }
 
 private:
-    void StartSettling()
+    void StartWaiting()
     {
-        m_bSettling = true;
-        // A frame that came without a move of the window is read here once more.
-        QTimer::singleShot(SETTLE_MS, this, [this] {
-            m_bSettled = true;
-            if (m_pWindow->isVisible())
-                Place();
+        // A frame that came without a move of the window is read here too.
+        QTimer::singleShot(s_iFrameWaitMs, this, [this] {
+            if (!m_pWindow->isVisible())
+                return;
+            Place();
+            Finish();
         });
-    }
-
-    void DropRule()
-    {
-        for (const QPointer<QWidget>& pWatched : std::as_const(m_aWatched))
-            if (pWatched)
-                pWatched->removeEventFilter(this);
-        m_aWatched.clear();
-        m_fnWanted = nullptr;
     }
 
     void Finish()
     {
+        if (m_bFinished)
+            return;
         m_bFinished = true;
-        DropRule();
+        m_fnWanted = nullptr;
         m_pWindow->removeEventFilter(this);
         deleteLater();
     }
@@ -240,11 +265,10 @@ private:
     QPoint m_wantedPos;
     QSize m_wantedSize;
     QRect m_fitted;
-    QList<QPointer<QWidget>> m_aWatched;
+    QList<QPointer<const QWidget>> m_aWatched;
     FnWanted m_fnWanted;
     bool m_bPlacing = false;
-    bool m_bSettling = false;
-    bool m_bSettled = false;
+    bool m_bFramed = false;
     bool m_bFinished = false;
 };
 
@@ -272,6 +296,16 @@ QRect FitFrameInto(qint64 iX, qint64 iY, qint64 iWidth, qint64 iHeight, const QS
     return QRect(int(iLeft), int(iTop), Bounded(iWide), Bounded(iHigh));
 }
 
+void SetFrameSource(FnFrameSource pfnSource)
+{
+    s_pfnFrameSource = pfnSource;
+}
+
+void SetFrameWait(int iMilliseconds)
+{
+    s_iFrameWaitMs = iMilliseconds < 0 ? FRAME_WAIT_MS : iMilliseconds;
+}
+
 void KeepOnScreen(QWidget* pWindow)
 {
     CScreenKeeper* pKeeper = Keeper(pWindow);
@@ -283,7 +317,7 @@ void PlaceBeside(QWidget* pWindow, QWidget* pAnchor)
 {
     CScreenKeeper* pKeeper = Keeper(pWindow);
     pKeeper->SetRule({pAnchor}, [pAnchor](QPoint& pos, QSize& size) {
-        const QRect anchor = pAnchor->frameGeometry();
+        const QRect anchor = FrameRect(pAnchor);
         pos = QPoint(anchor.right() + 1 + BESIDE_GAP, anchor.top());
         size.setHeight(pAnchor->height());
     });
@@ -301,11 +335,24 @@ void PlaceClearOf(QWidget* pWindow, const QWidget* pPrevious, const QList<const 
             QList<QRect> aTaken;
             for (const QPointer<const QWidget>& pOther : aGuarded)
                 if (pOther && pOther->isVisible())
-                    aTaken << pOther->frameGeometry();
-            pos = ClearPlace(pWindow, size.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)), pPrevious->frameGeometry(), aTaken);
+                    aTaken << FrameRect(pOther);
+            pos = ClearPlace(pWindow, size.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)), FrameRect(pPrevious), aTaken);
         });
         pKeeper->Place();
     }
+}
+
+QList<const QWidget*> ShownWindows(const QWidget* pExcept)
+{
+    QList<const QWidget*> aShown;
+    for (const QWidget* pWidget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = pWidget->windowType();
+        if (pWidget != pExcept && pWidget->isVisible() && !pWidget->isMinimized()
+            && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool)
+            && !pWidget->windowFlags().testFlag(Qt::FramelessWindowHint))
+            aShown << pWidget;
+    }
+    return aShown;
 }
 
 void RestoreGeometry(QWidget* pWindow, const char* pGroup, const QSize& defaultSize, bool bPlace)
@@ -328,7 +375,8 @@ void RestoreGeometry(QWidget* pWindow, const char* pGroup, const QSize& defaultS
     }
     // A window placed by the system stays where the system puts it, fitted once shown.
     CScreenKeeper* pKeeper = Keeper(pWindow);
-    pKeeper->Ask(QPoint(Bounded(bPlace ? read("pos.x", 0) : pWindow->x()), Bounded(bPlace ? read("pos.y", 0) : pWindow->y())),
+    const QPoint place = FrameRect(pWindow).topLeft();
+    pKeeper->Ask(QPoint(Bounded(bPlace ? read("pos.x", 0) : place.x()), Bounded(bPlace ? read("pos.y", 0) : place.y())),
                  QSize(Bounded(iWidth), Bounded(iHeight)));
     pKeeper->Place(bPlace || pWindow->isVisible());
 }

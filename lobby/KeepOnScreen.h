@@ -13,21 +13,37 @@ class QWidget;
 QRect FitFrameInto(qint64 iX, qint64 iY, qint64 iWidth, qint64 iHeight, const QSize& minimum, const QMargins& frame,
                    const QRect& area);
 
-// Keeps a top-level window wholly on the available screen it stands on (the primary one
-// when it stands on none): when it is shown and again once the window manager has framed
-// it, since only then its frame is known.
+// What the desktop tells of a top-level window's frame: nothing until a window manager has
+// framed it, and never without one. A source other than the platform's (tests stand in for
+// window managers) replaces it; null restores it.
+using FnFrameSource = QMargins (*)(const QWidget* pWindow);
+void SetFrameSource(FnFrameSource pfnSource);
+
+// How long after a window shows the program waits for its frame before it places the window
+// the last time; a negative time restores the program's own.
+void SetFrameWait(int iMilliseconds);
+
+// Puts a top-level window wholly on the available screen it stands on (the primary one when
+// it stands on none): when it is shown, and once more when the window manager has framed it
+// (only then its frame is known) or the wait for that is over, whichever comes first. A move
+// or resize by the user or the window manager ends that at once; after it the program never
+// moves or resizes the window by itself.
 void KeepOnScreen(QWidget* pWindow);
 
 // Puts a window right of the anchor's frame with a gap of two pixels, the top edges of the
-// frames level, as tall as the anchor's client area, and keeps it on the screen; placed
-// again once the window manager has framed both, as their frames move them.
+// frames level, as tall as the anchor's client area, and keeps it on the screen; placed once
+// more, by the anchor as it stands then, when KeepOnScreen places it once more.
 void PlaceBeside(QWidget* pWindow, QWidget* pAnchor);
 
 // Places a new window where its frame covers none of the others': beside the previous one
 // (right of, below, left of or above it), else in the first free place on the previous
 // one's screen, else a title bar's height down and right of it (a cascade), on the screen.
-// Without a previous window the system places it.
+// Without a previous window the system places it. Placed once more as PlaceBeside is.
 void PlaceClearOf(QWidget* pWindow, const QWidget* pPrevious, const QList<const QWidget*>& aOthers);
+
+// The program's windows that are shown (main windows, dialogs, tool windows; not minimised,
+// not frameless such as the tray icon's), but the one given.
+QList<const QWidget*> ShownWindows(const QWidget* pExcept);
 
 // A window's size and, with bPlace, its place (its frame's top-left) from the settings
 // group's "size.x", "size.y", "pos.x" and "pos.y": a value missing or not a number takes

@@ -10,6 +10,7 @@
 #include "MyTreeView.h"
 #include "PrivateChatDlg.h"
 #include "ServiceCodes.h"
+#include <QApplication>
 #include <QMenu>
 
 namespace {
@@ -70,13 +71,14 @@ void MyTreeView::OpenPrivateChat(const QString& sName, const QString& sText, boo
     if (!pWindow) {
         pPlatform->Log("Private Msg Window Open - new");
         pWindow = new PrivateChatDlg(sName, this);
-        // Windows opened in a row (four messages at once) stand side by side, not on one spot.
-        QList<const QWidget*> aOthers;
-        for (const PrivateChatDlg* pOther : std::as_const(m_chatWindows))
-            if (pOther->isVisible())
-                aOthers << pOther;
+        // Windows opened in a row (four messages at once) stand side by side, each clear of
+        // the program's windows where the screen has room: none covers the message.
+        const QList<const QWidget*> aOthers = ShownWindows(pWindow);
+        const QWidget* pActive = QApplication::activeWindow();
         const QWidget* pPrevious = m_pLastChat && m_pLastChat->isVisible() ? m_pLastChat.data()
-                                                                         : (aOthers.isEmpty() ? nullptr : aOthers.last());
+            : aOthers.contains(pActive)                                  ? pActive
+            : aOthers.isEmpty()                                          ? nullptr
+                                                                         : aOthers.last();
         PlaceClearOf(pWindow, pPrevious, aOthers);
         m_pLastChat = pWindow;
         m_chatWindows.insert(sName, pWindow);
@@ -85,7 +87,7 @@ void MyTreeView::OpenPrivateChat(const QString& sName, const QString& sText, boo
             pWindow->show();
             pWindow->activateWindow();
         } else {
-            pWindow->ShowBehind();
+            pWindow->ShowWithoutFocus();
         }
         if (!sText.isEmpty())
             pWindow->SendText(sText);
@@ -96,6 +98,7 @@ void MyTreeView::OpenPrivateChat(const QString& sName, const QString& sText, boo
         if (bActivate) {
             if (pWindow->isMinimized())
                 pWindow->showNormal();
+            pWindow->AcceptFocus();
             pWindow->activateWindow();
             pWindow->raise();
         } else if (!CGUI::Instance()->IsForeground(pWindow)) {

@@ -23,8 +23,8 @@
 
 namespace {
 
-// How long after a message's window shows its taking the keyboard is not the user's doing.
-constexpr int KEEP_ACTIVE_MS = 1000;
+// How long after a message's window shows the window manager may still be mapping it.
+constexpr int REFUSE_FOCUS_MS = 1000;
 
 IPlatform* Platform()
 {
@@ -68,26 +68,57 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     ApplySkinLabelColors(this);
 }
 
-void PrivateChatDlg::ShowBehind()
+void PrivateChatDlg::ShowWithoutFocus()
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    // A window manager that focuses every new window asks the window first; giving the
+    // keyboard back after it took it would raise the user's window over this one.
     m_pKeepActive = QApplication::activeWindow();
-    if (m_pKeepActive) {
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, &PrivateChatDlg::slot_focusWindowChanged,
-                Qt::UniqueConnection);
-        // A later activation is the user's own click.
-        QTimer::singleShot(KEEP_ACTIVE_MS, this, [this] { m_pKeepActive = nullptr; });
-    }
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &PrivateChatDlg::slot_focusWindowChanged,
+            Qt::UniqueConnection);
     show();
+    raise();
+    QTimer::singleShot(REFUSE_FOCUS_MS, this, [this] {
+        AcceptFocus();
+        // Marked once the window manager has taken the window in; gone as it is activated.
+        if (!isActiveWindow())
+            QApplication::alert(this, 0);
+    });
+}
+
+bool PrivateChatDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::MouseButtonPress && pWatched->isWidgetType()
+        && static_cast<QWidget*>(pWatched)->window() == this) {
+        // The user's click takes the window at once.
+        AcceptFocus();
+        activateWindow();
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
 }
 
 void PrivateChatDlg::slot_focusWindowChanged(QWindow* pWindow)
 {
-    if (!m_pKeepActive || !pWindow || pWindow != windowHandle())
-        return;
-    // Raising this window as well would have the window manager hand it the keyboard again.
-    if (m_pKeepActive->isVisible())
+    // Only a platform that hands the keyboard even to a window that refuses it gets here.
+    if (pWindow && pWindow == windowHandle() && windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) && m_pKeepActive
+        && m_pKeepActive->isVisible() && !m_pKeepActive->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
         m_pKeepActive->activateWindow();
+        raise();
+    }
+}
+
+void PrivateChatDlg::AcceptFocus()
+{
+    if (!windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        return;
+    qApp->removeEventFilter(this);
+    disconnect(qApp, &QGuiApplication::focusWindowChanged, this, &PrivateChatDlg::slot_focusWindowChanged);
+    // Told to the window system alone: a widget's new flags would hide the window.
+    overrideWindowFlags(windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
+    if (QWindow* pHandle = windowHandle())
+        pHandle->setFlags(pHandle->flags() & ~Qt::WindowDoesNotAcceptFocus);
 }
 
 PrivateChatDlg::~PrivateChatDlg()

@@ -37,10 +37,13 @@ public:
     // A name link of the conversation: the friend menu for that person.
     void NameLinkClicked(const QString& sName);
     void Flash();
-    // Shows the window for a message that came in: the window the user is typing in
-    // keeps the keyboard, also where the platform or window manager hands it to every
-    // new window.
-    void ShowBehind();
+    // Shows the window for a message that came in, above the program's other windows: the
+    // window the user is typing in keeps the keyboard, also where the window manager hands
+    // it to every new window, and the task bar marks this one until it is activated. The
+    // user's click into it takes it at once.
+    void ShowWithoutFocus();
+    // The window takes the keyboard again when activated (as the user or a plug-in opens it).
+    void AcceptFocus();
     QString GetDisplayName(const QString& sName) const;
 
     QString GetPartner() const { return m_sPartner; }
@@ -50,6 +53,9 @@ public slots:
     void SmileyPopup();
     void on_message_lineEdit_textChanged(const QString& sText);
     void on_send_pushButton_clicked();
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private slots:
     void slot_focusWindowChanged(QWindow* pWindow);

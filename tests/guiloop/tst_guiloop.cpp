@@ -3,6 +3,7 @@
 #include "CCustomStyle.h"
 #include "CGUI.h"
 #include "../guisupport/CGUITestAccess.h"
+#include "CFakeWindowManager.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
 #include <QDialog>
@@ -464,22 +465,27 @@ void TestGUILoop::exitEndsTheLoop()
 }
 
 // A window manager frames and places the launcher only after it was shown, which moves it
-// as the program sees it: the friends window stands beside it all the same, top edges level.
+// as the program sees it: the friends window, framed after it, stands beside it all the same,
+// top edges level; without a window manager it stands beside the launcher's client area.
+// After that the user moves the launcher (by 168, 143) and the friends window stays.
 void TestGUILoop::friendsStandBesideTheLauncher_data()
 {
+    QTest::addColumn<QMargins>("frame"); // none: no window manager
     QTest::addColumn<QPoint>("shift");
-    QTest::newRow("no window manager") << QPoint(0, 0);
-    QTest::newRow("a title bar above the launcher") << QPoint(0, -20);
-    QTest::newRow("a frame around the launcher") << QPoint(-4, -24);
-    QTest::newRow("the window manager's own place") << QPoint(-150, 90);
+    QTest::newRow("no window manager") << QMargins() << QPoint(0, 0);
+    QTest::newRow("a title bar") << QMargins(0, 20, 0, 0) << QPoint(0, 0);
+    QTest::newRow("a frame") << QMargins(4, 24, 4, 4) << QPoint(0, 0);
+    QTest::newRow("the window manager's own place") << QMargins(4, 24, 4, 4) << QPoint(-150, 90);
 }
 
 void TestGUILoop::friendsStandBesideTheLauncher()
 {
+    QFETCH(QMargins, frame);
     QFETCH(QPoint, shift);
-    bool bAccepted = false, bMoved = false, bSeen = false;
+    CFakeWindowManager manager(frame.isNull() ? 0 : 3600000);
+    bool bAccepted = false, bFramed = false, bSeen = false, bDragged = false;
     int iTicks = 0;
-    QRect launcher, friends, screen;
+    QRect launcher, friends, screen, moved;
     int iLauncherHeight = 0, iFriendsHeight = 0;
     g_user = [&] {
         if (QDialog* pLogin = ActiveLogin()) {
@@ -489,26 +495,35 @@ void TestGUILoop::friendsStandBesideTheLauncher()
         }
         QWidget* pFriends = VisibleWindow("MyInstantMessenger");
         QWidget* pLauncher = VisibleWindow("CLobbyLauncher");
-        if (!bAccepted || bSeen || !pFriends || !pLauncher)
+        if (!bAccepted || bDragged || !pFriends || !pLauncher)
             return;
-        if (!bMoved) {
-            bMoved = true;
-            pLauncher->move(pLauncher->pos() + shift);
-        } else if (++iTicks == 3) {
+        if (!bFramed) {
+            bFramed = true;
+            if (!frame.isNull()) {
+                manager.Frame(pLauncher, frame, shift);
+                manager.Frame(pFriends, frame);
+            }
+        } else if (!bSeen && ++iTicks == 3) {
             bSeen = true;
-            launcher = pLauncher->frameGeometry();
+            launcher = pLauncher->geometry().marginsAdded(frame);
             iLauncherHeight = pLauncher->height();
-            friends = pFriends->frameGeometry();
+            friends = pFriends->geometry().marginsAdded(frame);
             iFriendsHeight = pFriends->height();
             screen = pFriends->screen()->availableGeometry();
+            CFakeWindowManager::Drag(pLauncher, QRect(pLauncher->geometry().topLeft() + QPoint(168, 143), QSize()));
+            iTicks = 0;
+        } else if (bSeen && ++iTicks == 3) {
+            bDragged = true;
+            moved = pFriends->geometry().marginsAdded(frame);
             CGUI::Instance()->Exit();
         }
     };
     QCOMPARE(Run(), 0);
-    QVERIFY(bSeen);
+    QVERIFY(bDragged);
     QCOMPARE(friends.top(), launcher.top());
     QCOMPARE(friends.left(), qMin(launcher.right() + 1 + 2, screen.right() + 1 - friends.width()));
     QCOMPARE(iFriendsHeight, iLauncherHeight);
+    QCOMPARE(moved, friends);
 }
 
 void TestGUILoop::storedFriendsPositionIsLeftAlone()

@@ -72,6 +72,22 @@ void NoteFromModule(const char* pLine)
 
 } // namespace
 
+// Notes whether every message box showed after the window it belongs to.
+class CBoxShowWatch : public QObject {
+public:
+    CBoxShowWatch() { qApp->installEventFilter(this); }
+    bool m_bOwnerShownFirst = true;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Show)
+            if (QMessageBox* pBox = qobject_cast<QMessageBox*>(pWatched))
+                m_bOwnerShownFirst = m_bOwnerShownFirst && pBox->parentWidget() && pBox->parentWidget()->window()->isVisible();
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+};
+
 class tst_lobby : public QObject {
     Q_OBJECT
 private:
@@ -246,11 +262,16 @@ private slots:
         QFETCH(QString, gameId);
         QFETCH(QString, text);
         LoadWorld(WORLD + QStringLiteral("lobby name=Outside group=G host=t port=7\n"));
+        CBoxShowWatch boxes;
         QPointer<CLobby> pLobby = Join(Record(QStringLiteral("Outside"), QStringLiteral("G"), QStringLiteral("t"), 7,
                                               gameId, 0));
         QCOMPARE(VisibleBoxes().size(), 1);
         QCOMPARE(VisibleBoxes().first()->text(), text);
         QCOMPARE(VisibleBoxes().first()->windowTitle(), QStringLiteral("Lobby Message"));
+        // Shown once its lobby was, over the middle of the lobby as it was placed.
+        QVERIFY(boxes.m_bOwnerShownFirst);
+        const QPoint off = VisibleBoxes().first()->frameGeometry().center() - pLobby->frameGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 4, qPrintable(QStringLiteral("%1,%2 off").arg(off.x()).arg(off.y())));
         QVERIFY(NaviroControl::Journal().filter(QStringLiteral("CreateILobbyNetwork")).last()
                     .contains(QStringLiteral("installed=0")));
         CloseBoxes();
@@ -783,8 +804,9 @@ private slots:
         const QSize room = pLobby->screen()->availableGeometry().size() - (pLobby->frameGeometry().size() - pLobby->size());
         QCOMPARE(pLobby->width(), qMin(807, room.width()));
         QCOMPARE(pLobby->height(), qMin(qMax(629, pLobby->minimumSizeHint().height()), room.height()));
+        // Wholly on the screen, frame and all: a place that is not comes back on it.
         pLobby->resize(760, 700);
-        pLobby->move(40, 50);
+        pLobby->move(30, 50);
         const QPoint at = pLobby->pos();
         CloseLobbies();
         CLobby* pNext = Join(Front());

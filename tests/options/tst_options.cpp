@@ -150,6 +150,7 @@ private slots:
     void unwritableStoreIsTold();
     void unreadableStoreIsTold_data();
     void unreadableStoreIsTold();
+    void storeFailureStandsOverSettings();
     void modeLabel_data();
     void modeLabel();
     void storedDisableTVWinsAtOpening();
@@ -536,6 +537,28 @@ void TestOptions::unreadableStoreIsTold()
     QVERIFY2(sText.contains(QDir::toNativeSeparators(sFolder + QLatin1Char('/') + aKept.first())), qPrintable(sText));
     QVERIFY(bPlain);
     QCOMPARE(sSaved, QStringLiteral("601"));
+}
+
+// The box that tells of settings not saved stands over the Settings dialog that saved
+// them, in front of it, and outlives it.
+void TestOptions::storeFailureStandsOverSettings()
+{
+    QPointer<COptions> pOptions = Open();
+    QVERIFY(pOptions);
+    pOptions->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(pOptions));
+    CGUI::Instance()->TellStoreFailure(QStringLiteral("/nowhere/Kavoria/kavoria.conf"));
+    const QList<QMessageBox*> aBoxes = VisibleBoxes();
+    QCOMPARE(aBoxes.size(), 1);
+    QPointer<QMessageBox> pBox = aBoxes.first();
+    QCOMPARE(pBox->windowHandle()->transientParent(), pOptions->windowHandle());
+    QVERIFY(pOptions->frameGeometry().contains(pBox->frameGeometry().center()));
+    QVERIFY(QTest::qWaitForWindowActive(pBox));
+    pOptions->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(pOptions.isNull());
+    QVERIFY(pBox && pBox->isVisible());
+    CloseBoxes();
 }
 
 void TestOptions::modeLabel_data()

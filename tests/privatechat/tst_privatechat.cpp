@@ -6,6 +6,7 @@
 #include "CChatWindow.h"
 #include "CSmileyBrowser.h"
 #include "CTestEnvironment.h"
+#include "CFakeWindowManager.h"
 #include "CWarningRecorder.h"
 #include "FieldText.h"
 #include "FriendsTestWorld.h"
@@ -24,6 +25,7 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <optional>
 
 using namespace FriendsTest;
 
@@ -418,21 +420,28 @@ private slots:
     // The user types in another window's line (the lobby's chat) when a message comes:
     // its window shows, and the keys still go where he types. A window he opens himself
     // takes the focus.
+    // The message's window stands where none of the program's windows covers it, and the
+    // user's own click into it at once takes it.
     void typingKeepsItsWindow_data()
     {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<bool>("byUser");
-        QTest::newRow("message") << "Ann" << false;
-        QTest::newRow("message, non-ASCII sender") << QString::fromUtf8("Zo\u00eb") << false;
-        QTest::newRow("message, hostile sender") << "<b>%1</b>&'\u202e" << false;
-        QTest::newRow("opened by the user") << "Ann" << true;
+        QTest::addColumn<bool>("clicks");
+        QTest::newRow("message") << "Ann" << false << false;
+        QTest::newRow("message, non-ASCII sender") << QString::fromUtf8("Zo\u00eb") << false << false;
+        QTest::newRow("message, hostile sender") << "<b>%1</b>&'\u202e" << false << false;
+        QTest::newRow("message, the user clicks into it at once") << "Ann" << false << true;
+        QTest::newRow("opened by the user") << "Ann" << true << false;
     }
     void typingKeepsItsWindow()
     {
         QFETCH(QString, sender);
         QFETCH(bool, byUser);
+        QFETCH(bool, clicks);
         QWidget typing;
         QLineEdit* pLine = new QLineEdit(&typing);
+        // Where a window centred on the screen would stand.
+        typing.setGeometry(300, 330, 200, 140);
         typing.show();
         typing.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&typing));
@@ -450,6 +459,18 @@ private slots:
         }
         // The platform's own word of the new window comes first.
         QCoreApplication::processEvents();
+        if (clicks) {
+            // The window manager activates what the user clicks.
+            QTest::mouseClick(Line(pChat), Qt::LeftButton);
+            pChat->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(pChat));
+            QCoreApplication::processEvents();
+            QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(pChat));
+            return;
+        }
+        for (const QWidget* pOther : {static_cast<const QWidget*>(&typing), static_cast<const QWidget*>(Window())})
+            QVERIFY2(!pOther->frameGeometry().intersects(pChat->frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2 under %3").arg(pChat->x()).arg(pChat->y()).arg(pOther->metaObject()->className())));
         QVERIFY(QTest::qWaitForWindowActive(&typing));
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::activeWindow(), &typing);
@@ -661,18 +682,31 @@ private slots:
 
     // Four conversations opened in a row stand side by side on the screen, each clear of
     // the others where the screen has room for that, else a step from the one before.
+    // Clear of the windows the user has open too: the friends window and the one he types in.
     void windowsStandApart_data()
     {
         QTest::addColumn<bool>("incoming");
         QTest::addColumn<QSize>("stored");
-        QTest::newRow("messages, room for all") << true << QSize(300, 200);
-        QTest::newRow("opened by the user, room for all") << false << QSize(300, 200);
-        QTest::newRow("messages, no room") << true << QSize(600, 500);
+        QTest::addColumn<QRect>("typing");
+        QTest::newRow("messages, room for all") << true << QSize(280, 180) << QRect();
+        QTest::newRow("opened by the user, room for all") << false << QSize(280, 180) << QRect();
+        QTest::newRow("messages, no room") << true << QSize(600, 500) << QRect();
+        QTest::newRow("messages while typing in the screen's middle") << true << QSize(280, 180) << QRect(200, 250, 300, 250);
     }
     void windowsStandApart()
     {
         QFETCH(bool, incoming);
         QFETCH(QSize, stored);
+        QFETCH(QRect, typing);
+        QWidget typingWindow;
+        QList<const QWidget*> aShown = {Window()};
+        if (!typing.isNull()) {
+            typingWindow.setGeometry(typing);
+            typingWindow.show();
+            typingWindow.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&typingWindow));
+            aShown << &typingWindow;
+        }
         Platform()->SetInt("PVTDLG", "size.x", stored.width());
         Platform()->SetInt("PVTDLG", "size.y", stored.height());
         QList<PrivateChatDlg*> aOpened;
@@ -691,6 +725,10 @@ private slots:
         for (int i = 0; i < aOpened.size(); ++i) {
             const QRect frame = aOpened.at(i)->frameGeometry();
             QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("window %1 at %2,%3").arg(i).arg(frame.x()).arg(frame.y())));
+            for (const QWidget* pShown : std::as_const(aShown))
+                QVERIFY2(!bRoom || !pShown->frameGeometry().intersects(frame),
+                         qPrintable(QStringLiteral("window %1 at %2,%3 on the %4").arg(i).arg(frame.x()).arg(frame.y())
+                                        .arg(pShown->metaObject()->className())));
             for (int j = 0; j < i; ++j) {
                 const QRect other = aOpened.at(j)->frameGeometry();
                 QVERIFY2(bRoom ? !other.intersects(frame) : other.topLeft() != frame.topLeft(),
@@ -700,50 +738,105 @@ private slots:
         }
     }
 
-    // A message's window fitted while a value read from the desktop held for a moment (the
-    // window manager still at work) takes the size asked for, where the window manager puts
-    // it, at the next placing: a fit never starts from an earlier fit.
+    // A message's window placed while a frame read from another window held for a moment (a
+    // margin of the desktop's panel taken for a frame) takes the size asked for once its own
+    // frame comes: a placing never starts from an earlier one.
     void fitForAMomentPasses_data()
     {
         QTest::addColumn<QSize>("stored");
-        QTest::addColumn<QSize>("passing");
-        QTest::addColumn<QPoint>("placed");
-        QTest::newRow("the screen's width, default size") << QSize() << QSize(100000, 0) << QPoint(120, 140);
-        QTest::newRow("the screen's width, stored size") << QSize(432, 321) << QSize(100000, 0) << QPoint(60, 30);
-        QTest::newRow("the screen's height") << QSize(300, 200) << QSize(0, 100000) << QPoint(200, 90);
-        QTest::newRow("both") << QSize(300, 200) << QSize(100000, 100000) << QPoint(15, 250);
+        QTest::addColumn<QMargins>("passing");
+        QTest::newRow("the screen's width, default size") << QSize() << QMargins(50000, 0, 50000, 0);
+        QTest::newRow("the screen's width, stored size") << QSize(432, 321) << QMargins(50000, 0, 50000, 0);
+        QTest::newRow("the screen's height") << QSize(300, 200) << QMargins(0, 50000, 0, 50000);
+        QTest::newRow("both") << QSize(300, 200) << QMargins(50000, 50000, 50000, 50000);
     }
     void fitForAMomentPasses()
     {
         QFETCH(QSize, stored);
-        QFETCH(QSize, passing);
-        QFETCH(QPoint, placed);
+        QFETCH(QMargins, passing);
+        CFakeWindowManager manager(3600000);
+        QSize asked = stored;
         if (stored.isValid()) {
             Platform()->SetInt("PVTDLG", "size.x", stored.width());
             Platform()->SetInt("PVTDLG", "size.y", stored.height());
+        } else {
+            asked = PrivateChatDlg(QStringLiteral("Probe"), nullptr).size();
         }
+        manager.Frame(Window(), passing, -QPoint(passing.left(), passing.top()));
         Say(QStringLiteral("Ann"), QStringLiteral("hi"));
         PrivateChatDlg* pChat = Chat(QStringLiteral("Ann"));
         QVERIFY(pChat);
-        const QSize asked = pChat->size();
-        if (stored.isValid())
-            QCOMPARE(asked, stored);
-        // A layout that does not hold the window to its minimum: the fit alone reads it.
-        pChat->layout()->setSizeConstraint(QLayout::SetNoConstraint);
-        auto* pPassing = new QWidget(pChat);
-        const QRect area = pChat->screen()->availableGeometry();
-        pPassing->setMinimumSize(passing.boundedTo(area.size()));
-        pChat->layout()->addWidget(pPassing);
-        pPassing->show();
-        pChat->layout()->activate();
-        pChat->move(placed);
         QVERIFY(pChat->size() != asked);
-        delete pPassing;
-        pChat->layout()->activate();
-        pChat->move(placed + QPoint(5, 5));
+        const QMargins frame(4, 24, 4, 4);
+        manager.Frame(pChat, frame);
         QCOMPARE(pChat->size(), asked);
-        QCOMPARE(pChat->pos(), placed + QPoint(5, 5));
-        QVERIFY(area.contains(pChat->frameGeometry()));
+        const QRect area = pChat->screen()->availableGeometry();
+        QVERIFY(area.contains(pChat->geometry().marginsAdded(frame)));
+    }
+
+    // Past its placing a window stands where the user put it, as large as he made it, and no
+    // other window follows it: without a window manager (no frame ever), once a late frame
+    // came or before it came, and with a frame at once. The stored places of other monitors
+    // still land on the screen (tests/lobby storedPlacesLandOnTheScreen).
+    void placedByTheUserStays_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QRect>("put"); // an empty size leaves the size
+        QTest::addColumn<bool>("beforeFrame");
+        const struct {
+            const char* pName;
+            const char* pWindow;
+            QRect put;
+        } aCases[] = {
+            {"chat dragged off the bottom right", "chat", QRect(600, 500, 0, 0)},
+            {"chat made larger than the screen", "chat", QRect(30, 40, 2000, 2000)},
+            {"friends window dragged off the right", "friends", QRect(700, 300, 0, 0)},
+        };
+        for (const char* pDesktop : {"no frame", "late frame", "frame at once"})
+            for (const auto& item : aCases)
+                QTest::addRow("%s, %s", pDesktop, item.pName) << QString::fromLatin1(pDesktop)
+                                                               << QString::fromLatin1(item.pWindow) << item.put << false;
+        QTest::newRow("late frame, chat dragged before its frame came")
+            << "late frame" << "chat" << QRect(600, 500, 0, 0) << true;
+    }
+    void placedByTheUserStays()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(QString, window);
+        QFETCH(QRect, put);
+        QFETCH(bool, beforeFrame);
+        std::optional<CFakeWindowManager> manager;
+        if (desktop != QLatin1String("frame at once")) {
+            manager.emplace(desktop == QLatin1String("no frame") ? 0 : 3600000);
+            // The friends window opens on this desktop too.
+            CloseFriends();
+            OpenOnline();
+        }
+        Say(QStringLiteral("Ann"), QStringLiteral("hi"));
+        Say(QStringLiteral("Cid"), QStringLiteral("hi"));
+        PrivateChatDlg* pAnn = Chat(QStringLiteral("Ann"));
+        PrivateChatDlg* pCid = Chat(QStringLiteral("Cid"));
+        QVERIFY(pAnn && pCid);
+        QWidget* pWindow = window == QLatin1String("chat") ? static_cast<QWidget*>(pAnn) : Window();
+        const QMargins frame(4, 24, 4, 4);
+        const bool bLate = desktop == QLatin1String("late frame");
+        if (bLate)
+            for (QWidget* pFramed : {static_cast<QWidget*>(Window()), static_cast<QWidget*>(pCid)})
+                manager->Frame(pFramed, frame);
+        if (bLate && !beforeFrame)
+            manager->Frame(pWindow, frame);
+        QCoreApplication::processEvents();
+        const QRect other = pCid->geometry();
+        const QRect client(put.topLeft(), put.isEmpty() ? pWindow->size() : put.size());
+        CFakeWindowManager::Drag(pWindow, client);
+        QCOMPARE(pWindow->geometry(), client);
+        if (beforeFrame)
+            manager->Frame(pWindow, frame);
+        QCoreApplication::processEvents();
+        Tick();
+        QCOMPARE(pWindow->geometry(), client.translated(beforeFrame ? QPoint(frame.left(), frame.top()) : QPoint()));
+        QCOMPARE(pCid->geometry(), other);
     }
 
     // Every window shows the tree's pictures, each read from its file once.
