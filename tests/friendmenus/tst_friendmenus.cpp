@@ -7,6 +7,7 @@
 #include "CTestEnvironment.h"
 #include "FieldText.h"
 #include "FriendsTestWorld.h"
+#include "OwnedAnswer.h"
 #include "PrivateChatDlg.h"
 #include <QApplication>
 #include <QCursor>
@@ -313,7 +314,7 @@ private slots:
         Tree()->setCurrentItem(pRow);
         QStringList aSeen;
         QPoint shownAt;
-        QTimer::singleShot(0, qApp, [&aSeen, &shownAt] {
+        COwnedAnswer answer(qApp, [&aSeen, &shownAt] {
             QMenu* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY(pMenu);
             aSeen = Entries(pMenu);

@@ -11,6 +11,7 @@
 #include "FieldText.h"
 #include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
+#include "OwnedAnswer.h"
 #include "ServiceCodes.h"
 #include "TestBoxes.h"
 #include <QApplication>
@@ -451,7 +452,7 @@ private slots:
         QVERIFY(pInfo);
         bool bMenuUp = false;
         bool bAliveUnderTheMenu = false;
-        QTimer::singleShot(0, [&] {
+        COwnedAnswer answer(this, [&] {
             QMenu* pMenu = pInfo->UserList->findChild<QMenu*>();
             bMenuUp = pMenu && pMenu->isVisible();
             pInfo->close();

@@ -12,6 +12,7 @@
 #include "CLobbySuite.h"
 #include "GameListWorld.h"
 #include "IPlatform.h"
+#include "OwnedAnswer.h"
 #include "TestBoxes.h"
 #include <QDialog>
 #include <algorithm>
@@ -559,7 +560,7 @@ private slots:
             Tick();
         }
         bool bPrompted = false;
-        QTimer::singleShot(0, this, [&] {
+        COwnedAnswer answer(this, [&] {
             QDialog* pPrompt = ShownPasswordPrompt(pLobby);
             bPrompted = pPrompt != nullptr;
             if (bPrompted) {
@@ -651,7 +652,7 @@ private slots:
         pLobby->GameState(6, reinterpret_cast<const PlayerIdList*>(aList), &desc);
         QString sShown;
         Qt::TextFormat eFormat = Qt::AutoText;
-        QTimer::singleShot(0, this, [&] {
+        COwnedAnswer answer(this, [&] {
             if (QDialog* pPrompt = ShownPasswordPrompt(pLobby)) {
                 const QLabel* pLabel = pPrompt->findChild<QLabel*>(QStringLiteral("lblPassword"));
                 sShown = pLabel->text();

@@ -10,6 +10,7 @@
 #include "IPlatform.h"
 #include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
+#include "OwnedAnswer.h"
 #include "TestBoxes.h"
 #include "AddFriendDlg.h"
 #include "AddFriendToGroupDlg.h"
@@ -300,9 +301,7 @@ private slots:
         QString sSeenTitle;
         int iMaximum = 0;
         bool bSeen = false;
-        QTimer answer;
-        answer.setSingleShot(true);
-        answer.callOnTimeout(this, [&] {
+        COwnedAnswer answer(this, [&] {
             CGameSettings* pDialog = pLobby->findChild<CGameSettings*>();
             if (!pDialog)
                 return;
@@ -312,7 +311,6 @@ private slots:
             pDialog->leGameTitle->setText(QStringLiteral("Renamed & <b>"));
             pDialog->pbSave->click();
         });
-        answer.start(0);
         pLobby->glInfoGame(0);
         if (control)
             QTest::keyRelease(pLobby, Qt::Key_Control, Qt::NoModifier);
@@ -362,9 +360,7 @@ private slots:
         QVERIFY(pRoom && pRoom->IsJoined() && pRoom->IsHost());
         NaviroControl::ClearJournal();
         int iMaximum = 0;
-        QTimer answer;
-        answer.setSingleShot(true);
-        answer.callOnTimeout(this, [&] {
+        COwnedAnswer answer(this, [&] {
             CGameSettings* pDialog = pRoom->findChild<CGameSettings*>();
             QVERIFY(pDialog && pDialog->isModal());
             iMaximum = pDialog->sbGamePop->maximum();
@@ -376,7 +372,6 @@ private slots:
             pDialog->Rated->setChecked(false);
             pDialog->pbSave->click();
         });
-        answer.start(0);
         pRoom->qpbSettings->click();
         QCOMPARE(iMaximum, 8);
         QCOMPARE(Updates(), QStringList{UpdateLine(3, sentTitle, description, sentPassword, 3, 1, 0, 0, 0)});
@@ -405,15 +400,12 @@ private slots:
 
         // Opened again, the dialog shows the description as it was typed.
         QString sShown;
-        QTimer answerAgain;
-        answerAgain.setSingleShot(true);
-        answerAgain.callOnTimeout(this, [&] {
+        COwnedAnswer answerAgain(this, [&] {
             CGameSettings* pDialog = pRoom->findChild<CGameSettings*>();
             QVERIFY(pDialog);
             sShown = pDialog->teGameDescription->toPlainText();
             pDialog->pbCancel->click();
         });
-        answerAgain.start(0);
         pRoom->qpbSettings->click();
         QCOMPARE(sShown, description);
 

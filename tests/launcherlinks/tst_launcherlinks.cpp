@@ -6,6 +6,7 @@
 #include "CLobby.h"
 #include "CTestEnvironment.h"
 #include "FieldText.h"
+#include "OwnedAnswer.h"
 #include "ServiceCodes.h"
 #include "TestBoxes.h"
 #include <QDialog>
@@ -147,8 +148,7 @@ private slots:
         QPointer<CLobby> pLobby = CGUI::Instance()->GetLobbies().first();
         CFakeLobbyConnection* pConnection = FakeNetwork().LastLobby();
         QString sPrompted;
-        QTimer answer;
-        answer.callOnTimeout(this, [&] {
+        COwnedAnswer answer(this, [&] {
             QDialog* pPrompt = ShownPasswordPrompt(pLobby);
             if (!pPrompt)
                 return;
@@ -160,7 +160,6 @@ private slots:
             else
                 pPrompt->reject();
         });
-        answer.start(0);
 
         // Connected, with no room list yet: nothing is joined.
         pConnection->QueueEvent(LNE_Connected);

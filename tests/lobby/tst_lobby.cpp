@@ -13,6 +13,7 @@
 #include "FatalChild.h"
 #include "IPlatform.h"
 #include "LobbyTestWorld.h"
+#include "OwnedAnswer.h"
 #include "TestBoxes.h"
 #include <QDesktopServices>
 #include <QDir>
@@ -462,8 +463,7 @@ private slots:
         NaviroControl::Advance(200);
         bool bPrompted = false;
         bool bChatArrived = false;
-        QTimer answer;
-        answer.callOnTimeout(this, [&] {
+        COwnedAnswer answer(this, [&] {
             QDialog* pPrompt = ShownPasswordPrompt(pLobby);
             if (!pPrompt)
                 return;
@@ -481,7 +481,6 @@ private slots:
             pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->setText(QStringLiteral("pw"));
             pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
         });
-        answer.start(0);
         QVERIFY(QTest::qWaitFor([&] { return bPrompted; }));
         QVERIFY(bChatArrived);
         QVERIFY(pLobby);    // still here: the close waits for the event loop
@@ -501,8 +500,7 @@ private slots:
         QVERIFY(NaviroControl::Inject(QStringLiteral("lobby chat Ann 0 room 2 anyone?")));
         NaviroControl::JournalPolls(true);
         int iPollsUnderneath = -1;
-        QTimer answer;
-        answer.callOnTimeout(this, [&] {
+        COwnedAnswer answer(this, [&] {
             QDialog* pPrompt = ShownPasswordPrompt(pLobby);
             if (!pPrompt)
                 return;
@@ -513,7 +511,6 @@ private slots:
             iPollsUnderneath = Count(NaviroControl::Journal(), QStringLiteral("Lobby.Poll")) - iBefore;
             pPrompt->reject();
         });
-        answer.start(0);
         Tick();
         NaviroControl::JournalPolls(false);
         QCOMPARE(iPollsUnderneath, 0);
@@ -528,8 +525,7 @@ private slots:
         CWarningRecorder warnings;
         bool bPrompted = false;
         QString sKept;
-        QTimer answer;
-        answer.callOnTimeout(this, [&] {
+        COwnedAnswer answer(this, [&] {
             CLobby* pLobby = CGUI::Instance()->GetLobbies().value(0);
             QDialog* pPrompt = ShownPasswordPrompt(pLobby);
             if (!pPrompt)
@@ -547,7 +543,6 @@ private slots:
             pEdit->insert(QStringLiteral("w"));
             pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
         });
-        answer.start(0);
         OpenConnected(Cards(), 1);
         QVERIFY(QTest::qWaitFor([&] { return bPrompted; }));
         QCOMPARE(sKept, QStringLiteral("p"));
@@ -559,13 +554,10 @@ private slots:
     void cancelledPasswordOpensNoRoom()
     {
         CLobby* pLobby = OpenConnected(Cards());
-        QTimer answer;
-        answer.setSingleShot(true);
-        answer.callOnTimeout(this, [&] {
+        COwnedAnswer answer(this, [&] {
             if (QDialog* pPrompt = pLobby->findChild<QDialog*>(QStringLiteral("Password")))
                 pPrompt->reject();
         });
-        answer.start(0);
         pLobby->glLaunchGame(1);
         QVERIFY(!pLobby->GetGameRoom());
         QCOMPARE(NaviroControl::Journal().filter(QStringLiteral("Lobby.CreateIGRNetwork")).size(), 0);

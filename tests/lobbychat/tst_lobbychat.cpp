@@ -10,6 +10,7 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "COptions.h"
+#include "OwnedAnswer.h"
 #include "PrivateChatDlg.h"
 #include "CTestEnvironment.h"
 #include "CWarningRecorder.h"
@@ -563,16 +564,13 @@ private slots:
             QRegularExpression(QStringLiteral("<a href=\"([^\"]*)\">")).match(pLobby->ChatMessageText(iAnn, &record));
         QVERIFY(link.hasMatch());
         QString sMenuTitle;
-        QTimer answer;
-        answer.setSingleShot(true);
-        answer.callOnTimeout(this, [&] {
+        COwnedAnswer answer(this, [&] {
             if (QMenu* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 for (QAction* pAction : pMenu->actions())
                     sMenuTitle += pAction->text() + QLatin1Char('|');
                 pMenu->close();
             }
         });
-        answer.start(0);
         pLobby->Chat_Lobby->RouteLink(link.captured(1));
         QCOMPARE(pLobby->UserList->GetMenuPlayer(), iAnn);
         QVERIFY2(sMenuTitle.contains(QStringLiteral("Send a Message|")), qPrintable(sMenuTitle));
@@ -583,15 +581,12 @@ private slots:
         CLobby* pLobby = OpenConnected();
         const int iMenuBefore = pLobby->UserList->GetMenuPlayer();
         bool bMenu = false;
-        QTimer answer;
-        answer.setSingleShot(true);
-        answer.callOnTimeout(this, [&] {
+        COwnedAnswer answer(this, [&] {
             if (QWidget* pPopup = QApplication::activePopupWidget()) {
                 bMenu = true;
                 pPopup->close();
             }
         });
-        answer.start(0);
         NaviroControl::ClearJournal();
         pLobby->Chat_All->RouteLink(PlayerLinkTarget(QStringLiteral("Nobody")));
         for (bool bControl : {false, true})

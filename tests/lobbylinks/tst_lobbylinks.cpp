@@ -8,6 +8,7 @@
 #include "CTestEnvironment.h"
 #include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
+#include "OwnedAnswer.h"
 #include "TestBoxes.h"
 #include <QApplication>
 #include <QDialog>
@@ -155,16 +156,13 @@ private slots:
         Tick(200);
         CGUI::Instance()->DisplayError(pFront, true, QStringLiteral("Connection lost"), QStringLiteral("Lobby Message"));
         bool bPrompted = false;
-        QTimer answer;
-        answer.setSingleShot(true);
-        answer.callOnTimeout(this, [&] {
+        COwnedAnswer answer(this, [&] {
             QDialog* pPrompt = ShownPasswordPrompt(pCards);
             bPrompted = pPrompt != nullptr;
             CloseBoxes();
             if (pPrompt)
                 pPrompt->reject();
         });
-        answer.start(0);
         CGUI::Instance()->HandleLink(QStringLiteral("kavo://h:99/?game=2"));
         QVERIFY(bPrompted);
         QVERIFY(!pFront);

@@ -15,6 +15,7 @@
 #include "CUrlRecorder.h"
 #include "FieldText.h"
 #include "IsolatedText.h"
+#include "OwnedAnswer.h"
 #include "WithSkinLinkColor.h"
 #include "IPlatform.h"
 #include "CLobbySuite.h"
@@ -125,7 +126,7 @@ struct SBox {
 SBox RunBox(const std::function<void()>& trigger, const std::function<void(QMessageBox*)>& inside = {})
 {
     SBox box;
-    QTimer::singleShot(0, [&] {
+    COwnedAnswer answer(qApp, [&] {
         const QList<QMessageBox*> aBoxes = VisibleBoxes();
         if (aBoxes.size() != 1)
             return;
@@ -879,7 +880,7 @@ private slots:
         pLobby->UserList->setCurrentItem(pRow);
         QCursor::setPos(pLobby->geometry().bottomRight() + QPoint(300, 300));
         QRect shown;
-        QTimer::singleShot(0, [&] {
+        COwnedAnswer answer(qApp, [&] {
             if (QMenu* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 shown = pMenu->geometry();
                 pMenu->close();

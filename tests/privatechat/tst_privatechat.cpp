@@ -11,6 +11,7 @@
 #include "FieldText.h"
 #include "FriendsTestWorld.h"
 #include "IPlatform.h"
+#include "OwnedAnswer.h"
 #include "PrivateChatDlg.h"
 #include <QApplication>
 #include <QDir>
@@ -1003,9 +1004,7 @@ private slots:
         QString sHeader;
         bool bEnabled = false;
         QMenu* pShown = nullptr;
-        QTimer answer;
-        answer.setSingleShot(true);
-        answer.callOnTimeout(this, [&] {
+        COwnedAnswer answer(this, [&] {
             pShown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!pShown)
                 return;
@@ -1016,7 +1015,6 @@ private slots:
                 bEnabled = pEntry->isEnabled();
             pShown->close();
         });
-        answer.start(0);
         View(pChat)->RouteLink(PlayerLinkTarget(name));
         QVERIFY(pShown);
         QCOMPARE(sHeader, header);

@@ -3,6 +3,7 @@
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "OwnedAnswer.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -113,15 +114,12 @@ void TestWindows::errorWithWaitBlocks()
     COwner owner;
     owner.show();
     bool bSeenRunning = false;
-    QTimer answer;
-    answer.setSingleShot(true);
-    answer.callOnTimeout(this, [&] {
+    COwnedAnswer answer(this, [&] {
         QMessageBox* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         bSeenRunning = pBox && pBox->isVisible() && pBox->text() == QLatin1String("waited");
         if (pBox)
             pBox->done(3);
     });
-    answer.start(0);
     m_pGui->DisplayError(&owner, true, QStringLiteral("waited"), QStringLiteral("Lobby Error"), true);
     // The call came back only after the box had run and closed.
     QVERIFY(bSeenRunning);

@@ -1,0 +1,18 @@
+#pragma once
+#include <QTimer>
+#include <utility>
+
+// An answer to a dialog, box or menu that the code under test is about to open, run once the
+// event loop turns. Owned by the test function: when nothing comes to answer, it dies with the
+// test instead of running in a later one against locals long gone.
+class COwnedAnswer : public QTimer
+{
+public:
+    template <typename Functor>
+    COwnedAnswer(const QObject* pContext, Functor&& fn)
+    {
+        setSingleShot(true);
+        callOnTimeout(pContext, std::forward<Functor>(fn));
+        start(0);
+    }
+};
