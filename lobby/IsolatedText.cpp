@@ -7,6 +7,28 @@ namespace {
 
 constexpr char16_t LRE = 0x202A, RLE = 0x202B, PDF = 0x202C, LRO = 0x202D, RLO = 0x202E;
 constexpr char16_t LRI = 0x2066, RLI = 0x2067, FSI = 0x2068, PDI = 0x2069;
+constexpr char16_t LRM = 0x200E;
+
+bool FirstStrongIsRightToLeft(const QString& sText)
+{
+    for (qsizetype i = 0; i < sText.size(); ++i) {
+        char32_t code = sText.at(i).unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < sText.size() && sText.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(sText.at(i).unicode(), sText.at(i + 1).unicode());
+            ++i;
+        }
+        switch (QChar::direction(code)) {
+        case QChar::DirL:
+            return false;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
 
 bool Reorders(const QString& sText)
 {
@@ -91,8 +113,12 @@ QString TitleText(const QString& sText)
     QString sOut = sText;
     sOut.removeIf([](QChar c) {
         const char16_t u = c.unicode();
-        return u == 0x061C || u == 0x200E || u == 0x200F || (u >= LRE && u <= RLO) || (u >= LRI && u <= PDI);
+        return u == 0x061C || u == LRM || u == 0x200F || (u >= LRE && u <= RLO) || (u >= LRI && u <= PDI);
     });
+    // A title is laid out in the direction of its first letter: one of right-to-left
+    // script at its start would turn the program's words around it.
+    if (FirstStrongIsRightToLeft(sOut))
+        sOut.prepend(QChar(LRM));
     return sOut;
 }
 

@@ -115,7 +115,7 @@ private slots:
             for (const char* pPlace : {"chat line", "chat view", "chat text", "arrival line", "kick line", "player row", "player tip",
                                        "lobby title", "room title", "friend row", "friend tip", "private chat",
                                        "private chat text", "private chat title", "friend balloon", "tip of a leading name",
-                                       "mute box"})
+                                       "mute box", "titles of a leading name"})
                 QTest::addRow("%s in %s", control.pName, pPlace) << QString(QChar(control.uCode))
                                                                     << QString::fromLatin1(pPlace);
     }
@@ -135,7 +135,8 @@ private slots:
                               .arg(sName, control)));
         m_env.GetPlatform()->SetBool("User", "EnterExit", true);
         LobbyDescriptor record = Hall();
-        FieldText::Write(record.group, sName);
+        FieldText::Write(record.group, place == QLatin1String("titles of a leading name") ? control + QStringLiteral("Lead games")
+                                                                                           : sName);
         CLobby* pLobby = JoinWithFriends(record);
         const int iPlayer = pLobby->FindPlayerId(sName);
         QVERIFY(iPlayer != -1);
@@ -232,6 +233,12 @@ private slots:
             sWrong = BidiOrder::Check(aBoxes.first()->text(), false, QStringLiteral("]."));
             if (sWrong.isEmpty())
                 sWrong = BidiOrder::Check(aBoxes.first()->text(), false, QStringLiteral("seconds"));
+        } else if (place == QLatin1String("titles of a leading name")) {
+            // The window manager lays a title out in the direction of its first letter.
+            sWrong = BidiOrder::CheckTitle(pLobby->windowTitle(), QStringLiteral("- Hall"));
+            const std::unique_ptr<PrivateChatDlg> pChat(new PrivateChatDlg(control + QStringLiteral("Lead"), nullptr));
+            if (sWrong.isEmpty())
+                sWrong = BidiOrder::CheckTitle(pChat->windowTitle(), QStringLiteral("- Conversation"));
         } else {
             const std::unique_ptr<PrivateChatDlg> pChat(new PrivateChatDlg(sName, nullptr));
             sWrong = BidiOrder::Check(pChat->windowTitle(), false, QStringLiteral("Conversation"));

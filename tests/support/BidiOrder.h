@@ -99,6 +99,26 @@ inline QString CheckDocument(QTextDocument* pDoc, const QString& sAfter)
     return InOrder(line, block.text(), iAfter, sAfter.size());
 }
 
+// A window title as the window manager lays it out, in the direction of its first strong
+// letter: the text after the field stands right of the title's start, in order.
+inline QString CheckTitle(const QString& sTitle, const QString& sAfter)
+{
+    const qsizetype iAfter = sTitle.lastIndexOf(sAfter);
+    if (iAfter < 0)
+        return QStringLiteral("\"%1\" is not in the title").arg(sAfter);
+    QTextLayout layout(sTitle);
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    if (line.cursorToX(0) >= line.cursorToX(int(iAfter)))
+        return QStringLiteral("\"%1\" stands before the title's start in \"%2\"").arg(sAfter, sTitle);
+    return InOrder(line, sTitle, iAfter, sAfter.size());
+}
+
 inline QString InOrder(const QTextLine& line, const QString& sText, qsizetype iAfter, qsizetype nAfter)
 {
     qreal rBefore = -1e9;
