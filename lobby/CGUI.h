@@ -118,7 +118,8 @@ public:
                       bool bWait = false);
     // The user hears that settings do not reach their file (the platform reports it).
     void TellStoreFailure(const QString& sPath);
-    QLabel* PlayerContextMenuHeader(QWidget* pParent, const QString& sName);
+    // sShown: the name as it is shown, its network texts isolated (GetShownName).
+    QLabel* PlayerContextMenuHeader(QWidget* pParent, const QString& sShown);
     QString GetSetting(const char* pGroup, const char* pKey);
     bool IsControlHeld();
     bool IsShiftHeld();

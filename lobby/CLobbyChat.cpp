@@ -96,7 +96,7 @@ QString CLobby::ChatMessageText(int iPlayer, const ChatRecord* pRecord)
     // Names are network text: escaped for the line, percent-encoded for the link.
     const QString sHead = QStringLiteral("<a href=\"%1\"><span style=\"color: %2;text-decoration: none\"><b>%3&lt;%4%5&gt;</b></span></a> ");
     const QString sLink = PlayerLinkTarget(pSender->GetName()).toHtmlEscaped();
-    const QString sName = IsolatedHtml(sDisplay);
+    const QString sName = pSender->GetShownName().toHtmlEscaped();
     if (iChannel == 0) {
         const QString sColor = ChatColor("normal-text-color");
         return sHead.arg(sLink, sColor, sStamp, sName, QString())

@@ -127,6 +127,13 @@ QString IsolatedHtml(const QString& sText)
     return IsolatedText(sText.toHtmlEscaped());
 }
 
+QString ShownPlayerName(const QString& sRank, const QString& sClan, const QString& sName)
+{
+    if (sClan.isEmpty())
+        return sRank + IsolatedText(sName);
+    return sRank + QLatin1Char('[') + IsolatedText(sClan) + QLatin1Char(']') + IsolatedText(sName);
+}
+
 void KeepLinesLeftToRight(QTextDocument* pDoc)
 {
     QTextOption option = pDoc->defaultTextOption();

@@ -12,6 +12,9 @@ class QTextDocument;
 QString IsolatedText(const QString& sText);
 // The same for markup made from escaped text (the controls are never markup).
 QString IsolatedHtml(const QString& sText);
+// A player's name as it is shown: the rank sign, "[" the clan tag "]" when there is one,
+// and the name, the tag and the name each isolated on its own.
+QString ShownPlayerName(const QString& sRank, const QString& sClan, const QString& sName);
 // A window title is drawn by the window manager, which may have no glyph for the
 // isolates (boxes) or no bidirectional layout at all: there the text's own directional
 // controls are left out instead, and nothing of it can reorder the rest. A text that

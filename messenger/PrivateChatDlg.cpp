@@ -176,12 +176,12 @@ QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText,
     if (Platform()->GetBool("User", "TimeStampsIM", false))
         sStamp = QStringLiteral("[%1]").arg(
             QDateTime::fromMSecsSinceEpoch(CClock::TickMs()).toLocalTime().toString(QStringLiteral("hh:mm")));
-    const QString sDisplay = pRecord ? pRecord->GetDisplayName() : sSender;
+    const QString sShown = pRecord ? pRecord->GetShownName() : IsolatedText(sSender);
     // Names are network text: escaped for the line, percent-encoded for the link. One
     // pass of arg(), so a percent sign in a value is never taken for a placeholder.
     return QStringLiteral("<a href=\"%5\"><span style=\"color: %4;text-decoration: none\"><b>%2&lt;%1&gt;</b></span></a> "
                           "<span style=\"color: %4;\">%3</span>")
-        .arg(IsolatedHtml(sDisplay), sStamp, sBody, ChatColor("normal-text-color"),
+        .arg(sShown.toHtmlEscaped(), sStamp, sBody, ChatColor("normal-text-color"),
              PlayerLinkTarget(sSender).toHtmlEscaped());
 }
 

@@ -115,7 +115,7 @@ private slots:
             for (const char* pPlace : {"chat line", "chat view", "chat text", "arrival line", "kick line", "player row", "player tip",
                                        "lobby title", "room title", "friend row", "friend tip", "private chat",
                                        "private chat text", "private chat title", "friend balloon", "tip of a leading name",
-                                       "mute box", "titles of a leading name"})
+                                       "mute box", "titles of a leading name", "name after its clan tag"})
                 QTest::addRow("%s in %s", control.pName, pPlace) << QString(QChar(control.uCode))
                                                                     << QString::fromLatin1(pPlace);
     }
@@ -127,10 +127,10 @@ private slots:
         const QString sName = QStringLiteral("Rlo") + control + QStringLiteral("x");
         const QString sLate = QStringLiteral("Late") + control + QStringLiteral("y");
         QVERIFY(LoadWorld(QStringLiteral("logindelay 100\nsimulate 0\nmessenger im.test 5222\naccount name=bob access=1\n"
-                                         "friend name=%1 group=Pals presence=0 nation=%1 gold=1\n"
+                                         "friend name=%1 group=Pals presence=0 nation=%1 gold=1 clan=K%2V\n"
                                          "friend name=%2Lead group=Pals presence=0\n"
                                          "lobby name=Hall group=Cards host=h port=99 rooms=4 perroom=4 mode=2\n"
-                                         "player name=%1 quiet=1 hidden=1 nation=%1 gold=1\n"
+                                         "player name=%1 quiet=1 hidden=1 nation=%1 gold=1 clan=K%2V showclan=1\n"
                                          "room number=0 title=\"%1 game\" members=%1\n")
                               .arg(sName, control)));
         m_env.GetPlatform()->SetBool("User", "EnterExit", true);
@@ -233,6 +233,20 @@ private slots:
             sWrong = BidiOrder::Check(aBoxes.first()->text(), false, QStringLiteral("]."));
             if (sWrong.isEmpty())
                 sWrong = BidiOrder::Check(aBoxes.first()->text(), false, QStringLiteral("seconds"));
+        } else if (place == QLatin1String("name after its clan tag")) {
+            // The tag's control stays in the tag: the name after it reads as it came.
+            TickAll(2000);
+            pLobby->UserList->FlushUpdateBuffer();
+            const QList<QTreeWidgetItem*> aRows =
+                pLobby->UserList->findItems(QStringLiteral("Rlo"), Qt::MatchContains | Qt::MatchRecursive, 1);
+            QCOMPARE(aRows.size(), 1);
+            QVERIFY2(aRows.first()->text(1).contains(QStringLiteral("K") + control), qPrintable(aRows.first()->text(1)));
+            sWrong = BidiOrder::Reads(aRows.first()->text(1), false, QStringLiteral("Rlo"));
+            FieldText::Write(chat.text, QStringLiteral("hello there"));
+            if (sWrong.isEmpty())
+                sWrong = BidiOrder::Reads(pLobby->ChatMessageText(iPlayer, &chat), true, QStringLiteral("Rlo"));
+            if (sWrong.isEmpty())
+                sWrong = BidiOrder::Reads(Tree()->GetFriendRow(sName)->text(0), false, QStringLiteral("Rlo"));
         } else if (place == QLatin1String("titles of a leading name")) {
             // The window manager lays a title out in the direction of its first letter.
             sWrong = BidiOrder::CheckTitle(pLobby->windowTitle(), QStringLiteral("- Hall"));

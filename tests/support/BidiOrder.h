@@ -99,6 +99,25 @@ inline QString CheckDocument(QTextDocument* pDoc, const QString& sAfter)
     return InOrder(line, block.text(), iAfter, sAfter.size());
 }
 
+// Empty when sPart (its last occurrence) reads left to right, laid out as the views lay
+// out a line; a control before it, in the same field or another, may have turned it.
+inline QString Reads(const QString& sShown, bool bMarkup, const QString& sPart)
+{
+    const QString sText = Paragraph(sShown, bMarkup, sPart);
+    const qsizetype iPart = sText.lastIndexOf(sPart);
+    if (iPart < 0)
+        return QStringLiteral("\"%1\" is not shown").arg(sPart);
+    QTextLayout layout(sText);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return InOrder(line, sText, iPart, sPart.size());
+}
+
 // A window title as the window manager lays it out, in the direction of its first strong
 // letter: the text after the field stands right of the title's start, in order.
 inline QString CheckTitle(const QString& sTitle, const QString& sAfter)
