@@ -6,6 +6,7 @@
 #include "CFieldValidator.h"
 #include "CGUI.h"
 #include "IsolatedText.h"
+#include "KeepLinksWhole.h"
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
@@ -166,7 +167,7 @@ void PrivateChatDlg::AppendMessage(const char* pSender, const char16_t* pText, c
 
 QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText, const CIMPlayerInfo* pRecord)
 {
-    QString sBody = CGUI::Instance()->FormatMessage(sText);
+    QString sBody = KeepLinksWhole(CGUI::Instance()->FormatMessage(sText));
     sBody = IsolatedText(sBody.replace(QLatin1String("\n"), QLatin1String("<br>")));
     if (pRecord && pRecord->IsAdmin())
         sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>").arg(sBody, ChatColor("admin-text-color"));
