@@ -165,9 +165,10 @@ QString TitleText(const QString& sText)
         return u == 0x061C || u == LRM || u == 0x200F || (u >= LRE && u <= RLO) || (u >= LRI && u <= PDI);
     });
     // A title is laid out in the direction of its first letter: one of right-to-left
-    // script at its start would turn the program's words around it.
+    // script at its start would turn the program's words around it. Such a text keeps
+    // its own direction inside an embedding, as the lists show it isolated.
     if (FirstStrongIsRightToLeft(sOut))
-        sOut.prepend(QChar(LRM));
+        sOut = QString(QChar(LRM)) + QChar(RLE) + sOut + QChar(PDF);
     return sOut;
 }
 

@@ -28,8 +28,9 @@ QString ShownPlayerName(const QString& sRank, const QString& sClan, const QStrin
 // A window title is drawn by the window manager, which may have no glyph for the
 // isolates (boxes) or no bidirectional layout at all: there the text's own directional
 // controls are left out instead, and nothing of it can reorder the rest. A text that
-// starts in right-to-left script is led by a LEFT-TO-RIGHT MARK, so a title it starts
-// still reads left to right.
+// starts in right-to-left script goes into a right-to-left embedding led by a
+// LEFT-TO-RIGHT MARK (marks as old as bidirectional layout): it reads as in the lists,
+// and a title it starts still runs left to right.
 QString TitleText(const QString& sText);
 // A pane of lines whose frame runs left to right (time, name, text): Qt takes a block's
 // direction from its first strong letter, isolated or not, so a name in right-to-left

@@ -170,7 +170,7 @@ private slots:
                               .arg(sName, control)));
         m_env.GetPlatform()->SetBool("User", "EnterExit", true);
         LobbyDescriptor record = Hall();
-        FieldText::Write(record.group, place == QLatin1String("titles of a leading name") ? control + QStringLiteral("Lead games")
+        FieldText::Write(record.group, place == QLatin1String("titles of a leading name") ? control + QStringLiteral("\u05d3\u05e0\u05d4 Lead games")
                                                                                            : sName);
         CLobby* pLobby = JoinWithFriends(record);
         const int iPlayer = pLobby->FindPlayerId(sName);
@@ -344,6 +344,9 @@ private slots:
             const std::unique_ptr<PrivateChatDlg> pChat(new PrivateChatDlg(control + QStringLiteral("Lead"), nullptr));
             if (sWrong.isEmpty())
                 sWrong = BidiOrder::CheckTitle(pChat->windowTitle(), QStringLiteral("- Conversation"));
+            // A group in right-to-left script reads as the lobby list shows it, isolated.
+            if (sWrong.isEmpty() && control.at(0).isLetter())
+                sWrong = BidiOrder::ReadsAsIsolated(pLobby->windowTitle(), control + QStringLiteral("\u05d3\u05e0\u05d4 Lead games"));
         } else {
             const std::unique_ptr<PrivateChatDlg> pChat(new PrivateChatDlg(sName, nullptr));
             sWrong = BidiOrder::Check(pChat->windowTitle(), false, QStringLiteral("Conversation"));

@@ -4,11 +4,13 @@
 // out as the views lay out a line, left to right, each of its characters stands right of
 // the one before. The shown text is plain, or markup (as a rich text view takes it).
 #include <QAbstractTextDocumentLayout>
+#include <QList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QVarLengthArray>
+#include <algorithm>
 
 namespace BidiOrder {
 
@@ -136,6 +138,39 @@ inline QString CheckTitle(const QString& sTitle, const QString& sAfter)
     if (line.cursorToX(0) >= line.cursorToX(int(iAfter)))
         return QStringLiteral("\"%1\" stands before the title's start in \"%2\"").arg(sAfter, sTitle);
     return InOrder(line, sTitle, iAfter, sAfter.size());
+}
+
+// Empty when the field of a title stands as it does isolated in a list's line: each of its
+// characters where it is there, the title laid out as the window manager lays it out.
+inline QString ReadsAsIsolated(const QString& sTitle, const QString& sField)
+{
+    const qsizetype iField = sTitle.indexOf(sField);
+    if (iField < 0)
+        return QStringLiteral("\"%1\" is not in the title").arg(sField);
+    const QString sListed = QChar(0x2068) + sField + QChar(0x2069);
+    auto places = [&sField](const QString& sText, qsizetype iFrom, Qt::LayoutDirection eDirection) {
+        QTextLayout layout(sText);
+        QTextOption option;
+        option.setTextDirection(eDirection);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        QList<qreal> aPlaces;
+        for (qsizetype i = iFrom; i < iFrom + sField.size(); ++i)
+            aPlaces.append((line.cursorToX(int(i)) + line.cursorToX(int(i) + 1)) / 2);
+        const qreal rLeft = *std::min_element(aPlaces.begin(), aPlaces.end());
+        for (qreal& rPlace : aPlaces)
+            rPlace -= rLeft;
+        return aPlaces;
+    };
+    const QList<qreal> aTitle = places(sTitle, iField, Qt::LayoutDirectionAuto);
+    const QList<qreal> aListed = places(sListed, 1, Qt::LeftToRight);
+    for (qsizetype i = 0; i < sField.size(); ++i)
+        if (qAbs(aTitle[i] - aListed[i]) > 0.5)
+            return QStringLiteral("\"%1\" reads otherwise than in a list in \"%2\"").arg(sField, sTitle);
+    return QString();
 }
 
 inline QString InOrder(const QTextLine& line, const QString& sText, qsizetype iAfter, qsizetype nAfter)
