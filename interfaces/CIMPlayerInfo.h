@@ -31,6 +31,8 @@ struct CIMPlayerInfo {
     bool IsPlusRank() const;
     QString GetName() const;
     QString GetDisplayName() const;
+    // The same as it is shown, its tag and name isolated each on its own.
+    QString GetShownName() const;
     QString GetStatusText() const;
     QColor GetColor() const;
     void UpdateItem(QTreeWidgetItem* pItem) const;

@@ -61,6 +61,9 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
+    // Every copy (keys, menu, drag, the selection) holds the lines as they came: the
+    // marks the view added for showing stay in it (WithoutShowingMarks).
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     friend void SetupChatView(CChatWindow* pView, CPlayerList* pList, PrivateChatDlg* pDialog);

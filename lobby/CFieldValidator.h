@@ -7,7 +7,8 @@ class QTextEdit;
 
 // A text box that fills a fixed field of a record takes only what the field keeps: what
 // is typed or pasted past it is left out where it came in, and a character is never cut
-// in two (a surrogate pair, a letter with its marks, the bytes of one character).
+// in two (a surrogate pair, a letter with its marks, the bytes of one character). What
+// the box held stays: a mark that would join its last letter past the end is refused.
 class CFieldValidator : public QValidator {
     Q_OBJECT
 public:
@@ -16,9 +17,10 @@ public:
     CFieldValidator(ECoding eCoding, int nFieldSize, QObject* pParent);
 
     State validate(QString& sText, int& iPos) const override;
-    // Cuts the text to what the field keeps: first the characters before iPos, where new
-    // text ends, then the end.
-    void Cut(QString& sText, int& iPos) const;
+    // Cuts the text to what the field keeps: first the new characters before iPos, where
+    // new text ends, then what the box held before them, then the end. sHeld is the text
+    // before the change.
+    void Cut(QString& sText, int& iPos, const QString& sHeld = QString()) const;
 
     static void Limit(QLineEdit* pEdit, ECoding eCoding, int nFieldSize);
     static void Limit(QTextEdit* pEdit, ECoding eCoding, int nFieldSize);
@@ -34,6 +36,11 @@ private:
     int Size(const QString& sText) const;
     QString KeepFront(const QString& sText, int nRoom) const;
 
+    // Where the change to the box's text starts; 0 when sHeld is not the text before it.
+    static qsizetype ChangeStart(const QString& sText, int iPos, const QString& sHeld);
+
     ECoding m_eCoding;
     int m_nCapacity;
+    // The box's text before the change being validated.
+    QString m_sHeld;
 };

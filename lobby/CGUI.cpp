@@ -121,7 +121,7 @@ int CGUI::StartGUI(int argc, char** argv)
             m_sPendingLink = QString::fromLocal8Bit(argv[1]);
     }
 
-    KeepJoinersOffTheClipboard(&linkOpener);
+    KeepShowingMarksOffTheClipboard(&linkOpener);
     m_pLinkOpener = &linkOpener;
     while (m_bRestartRequested)
         RunPass();

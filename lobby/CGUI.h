@@ -124,7 +124,8 @@ public:
     void TellStoreFailure(const QString& sPath);
     // ... or that their file could not be read, and where it was kept (the platform reports it).
     void TellStoreUnreadable(const QString& sPath, const QString& sKept);
-    QLabel* PlayerContextMenuHeader(QWidget* pParent, const QString& sName);
+    // sShown: the name as it is shown, its network texts isolated (GetShownName).
+    QLabel* PlayerContextMenuHeader(QWidget* pParent, const QString& sShown);
     QString GetSetting(const char* pGroup, const char* pKey);
     bool IsControlHeld();
     bool IsShiftHeld();

@@ -150,7 +150,7 @@ void CGUI::TellStoreUnreadable(const QString& sPath, const QString& sKept)
     pBox->show();
 }
 
-QLabel* CGUI::PlayerContextMenuHeader(QWidget* pParent, const QString& sName)
+QLabel* CGUI::PlayerContextMenuHeader(QWidget* pParent, const QString& sShown)
 {
     QLabel* pLabel = new QLabel(pParent);
     pLabel->setObjectName(QStringLiteral("PlayerContextMenuLabel"));
@@ -158,7 +158,7 @@ QLabel* CGUI::PlayerContextMenuHeader(QWidget* pParent, const QString& sName)
     pLabel->setGeometry(10, 10, 100, 71);
     pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Names come from the service: shown as they are, never as markup.
-    pLabel->setText(QStringLiteral("<b>%1</b>").arg(IsolatedHtml(sName)));
+    pLabel->setText(QStringLiteral("<b>%1</b>").arg(sShown.toHtmlEscaped()));
     pLabel->setLineWidth(2);
     pLabel->setAutoFillBackground(true);
     pLabel->setWordWrap(true);

@@ -121,7 +121,7 @@ void CGameRoom::PlayerConnect(int iPlayer)
     const bool bLocal = iPlayer == pLobby->GetLocalPlayerId();
     if (!pLobby->IsRefreshing() && pInfo->IsVisible() && (m_bJoined || bLocal))
         AddChatLine(QStringLiteral("<span style=\"color: %2;\">&lt;%1 %3&gt;</span>")
-                        .arg(IsolatedHtml(pInfo->GetDisplayName()), SystemColor(), tr("has entered the Game")));
+                        .arg(pInfo->GetShownName().toHtmlEscaped(), SystemColor(), tr("has entered the Game")));
     UpdatePlayerList(iPlayer);
     if (bLocal)
         UpdateHostButtons();
@@ -146,7 +146,7 @@ void CGameRoom::PlayerDisconnect(int iPlayer, bool bWasHost)
         pPlatform->Log("CGameRoom::*** %s (ID:%d) DISCONNECTED (GR) ***", qPrintable(pInfo->GetName()), iPlayer);
         if (!pLobby->IsRefreshing() && pInfo->IsVisible())
             AddChatLine(QStringLiteral("<span style=\"color: %2;\">&lt;%1 %3&gt;</span>")
-                            .arg(IsolatedHtml(pInfo->GetDisplayName()), SystemColor(), tr("has deserted the Game")));
+                            .arg(pInfo->GetShownName().toHtmlEscaped(), SystemColor(), tr("has deserted the Game")));
     } else {
         pPlatform->Log("CGameRoom::*** (ID:%d) DISCONNECTED (GR) ***", iPlayer);
     }

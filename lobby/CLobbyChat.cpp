@@ -5,6 +5,7 @@
 #include "CClock.h"
 #include "CGUI.h"
 #include "IsolatedText.h"
+#include "KeepLinksWhole.h"
 #include "CLobby.h"
 #include "FieldText.h"
 #include "IFactory.h"
@@ -88,7 +89,7 @@ QString CLobby::ChatMessageText(int iPlayer, const ChatRecord* pRecord)
         pLevel = "goldmember-text-color";
     const QString sLevel = ChatColor(pLevel);
     const QString sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>")
-                              .arg(IsolatedText(CGUI::Instance()->FormatMessage(sText)), sLevel);
+                              .arg(IsolatedText(KeepLinksWhole(CGUI::Instance()->FormatMessage(sText))), sLevel);
     QString sStamp;
     if (Platform()->GetBool("User", "TimeStamps", false))
         sStamp = QStringLiteral("[%1]").arg(
@@ -96,7 +97,7 @@ QString CLobby::ChatMessageText(int iPlayer, const ChatRecord* pRecord)
     // Names are network text: escaped for the line, percent-encoded for the link.
     const QString sHead = QStringLiteral("<a href=\"%1\"><span style=\"color: %2;text-decoration: none\"><b>%3&lt;%4%5&gt;</b></span></a> ");
     const QString sLink = PlayerLinkTarget(pSender->GetName()).toHtmlEscaped();
-    const QString sName = IsolatedHtml(sDisplay);
+    const QString sName = pSender->GetShownName().toHtmlEscaped();
     if (iChannel == 0) {
         const QString sColor = ChatColor("normal-text-color");
         return sHead.arg(sLink, sColor, sStamp, sName, QString())

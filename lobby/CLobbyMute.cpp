@@ -27,7 +27,7 @@ void CLobby::Muted(bool bState, const char* pReason, int iSeconds, int iBy)
     Platform()->Log("Muted. state = %d, Reason = %s, length = %d, by %d", bState ? 1 : 0,
                     sReason.toLocal8Bit().constData(), iSeconds, iBy);
     const QString sBy = iBy == -1 ? QString()
-                        : HasPlayer(iBy) ? IsolatedText(FindPlayerInfo(iBy)->GetDisplayName()) : tr("a moderator");
+                        : HasPlayer(iBy) ? FindPlayerInfo(iBy)->GetShownName() : tr("a moderator");
     QString sText;
     if (bState && iBy == -1)
         sText = tr("You have been muted automatically for %1 seconds%2.").arg(QString::number(iSeconds), sReasonPart);

@@ -42,7 +42,7 @@ QString LeaveVerb(CLobby* pLobby, const LeaveRecord& leave)
         if (leave.by == -1)
             sBy = CLobby::tr("the server");
         else if (pLobby->HasPlayer(leave.by))
-            sBy = IsolatedText(pLobby->FindPlayerInfo(leave.by)->GetDisplayName());
+            sBy = pLobby->FindPlayerInfo(leave.by)->GetShownName();
         else
             sBy = CLobby::tr("a player who has left");
     }
@@ -107,7 +107,7 @@ void CLobby::PlayerConnect(int iPlayer, const PlayerRecord* pRecord)
         if (pInfo->IsVisible()) {
             if (EnterExitOn())
                 AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1 has entered the Lobby&gt;</span>")
-                                  .arg(IsolatedHtml(pInfo->GetDisplayName()), SysColor()));
+                                  .arg(pInfo->GetShownName().toHtmlEscaped(), SysColor()));
             // Without a clan there is nobody to talk to there; the tab stays off for this window.
             if (pInfo->isLocal && FieldText::Read(pInfo->clanTag).isEmpty() && ChatTab->isTabEnabled(2))
                 ChatTab->setTabEnabled(2, false);
@@ -146,7 +146,7 @@ void CLobby::PlayerDisconnect(int iPlayer, const LeaveRecord* pRecord)
         }
         if (bLine)
             AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1 has %3%4&gt;</span>")
-                              .arg(IsolatedHtml(pInfo->GetDisplayName()), SysColor(), sVerb.toHtmlEscaped(),
+                              .arg(pInfo->GetShownName().toHtmlEscaped(), SysColor(), sVerb.toHtmlEscaped(),
                                    sReasonPart.toHtmlEscaped()));
     }
     RemovePlayer(iPlayer);

@@ -5,6 +5,7 @@
 #include "CPlayerList.h"
 #include "CSortHold.h"
 #include "FieldText.h"
+#include "IsolatedText.h"
 #include "IAntiCheat.h"
 #include "IFactory.h"
 #include "IPlatform.h"
@@ -29,6 +30,13 @@ public:
 private:
     bool& m_bPolling;
 };
+
+// Every isolate and word joiner left out: what a copy of shown text may differ in.
+QString WithoutIsolates(QString sText)
+{
+    sText.removeIf([](QChar c) { return c.unicode() == 0x2060 || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069); });
+    return sText;
+}
 
 } // namespace
 
@@ -141,6 +149,15 @@ int CLobby::FindPlayerId(const QString& sName) const
     }
     for (auto it = m_players.cbegin(); it != m_players.cend(); ++it) {
         if (it.value()->GetDisplayName() == sName)
+            return it.key();
+    }
+    // A name taken from the program's own text: the isolates it put around the name (and
+    // the ends it gave isolates left open in it) are not the name's own.
+    if (!MayHoldShowingMarks(sName))
+        return -1;
+    const QString sBare = WithoutIsolates(sName);
+    for (auto it = m_players.cbegin(); it != m_players.cend(); ++it) {
+        if (WithoutIsolates(FieldText::Read(it.value()->name)) == sBare || WithoutIsolates(it.value()->GetDisplayName()) == sBare)
             return it.key();
     }
     return -1;

@@ -147,6 +147,19 @@ QString CPlayerInfo::GetPlayingForText() const
 
 QString CPlayerInfo::GetDisplayName() const
 {
+    const QString sClan = FieldText::Read(clanTag);
+    if (sClan.isEmpty() || !showClanTag)
+        return GetRankSign() + GetName();
+    return GetRankSign() + QLatin1Char('[') + sClan + QLatin1Char(']') + GetName();
+}
+
+QString CPlayerInfo::GetShownName() const
+{
+    return ShownPlayerName(GetRankSign(), showClanTag ? FieldText::Read(clanTag) : QString(), GetName());
+}
+
+QString CPlayerInfo::GetRankSign() const
+{
     QString sPrefix;
     if (!noRankPrefix) {
         switch (access) {
@@ -156,10 +169,7 @@ QString CPlayerInfo::GetDisplayName() const
         default: break;
         }
     }
-    const QString sClan = FieldText::Read(clanTag);
-    if (!sClan.isEmpty() && showClanTag)
-        return QStringLiteral("%1[%2]%3").arg(sPrefix, sClan, GetName());
-    return QStringLiteral("%1%2").arg(sPrefix, GetName());
+    return sPrefix;
 }
 
 QString CPlayerInfo::GetShortName(int iMaxLength) const
@@ -188,7 +198,7 @@ QColor CPlayerInfo::GetStateColor() const
 void CPlayerInfo::UpdateItem(QTreeWidgetItem* pItem, const QString& sSuffix, CPlayerRowLook& look)
 {
     KAVO_ASSERT_AT(lobby != nullptr, 169, SOURCE);
-    pItem->setText(1, QStringLiteral("%1%2%3").arg(IsolatedText(GetDisplayName()), hidden ? QStringLiteral("(H)") : QString(),
+    pItem->setText(1, QStringLiteral("%1%2%3").arg(GetShownName(), hidden ? QStringLiteral("(H)") : QString(),
                                                     sSuffix));
     pItem->setText(2, QString::number(rating));
     const bool bBold = (GetState() != 2 && IsStaff() && !noRankPrefix) || isLocal;
@@ -241,7 +251,7 @@ QString CPlayerInfo::GetToolTip(const SToolTipView& view) const
     // Its lines run left to right, whatever script the name that leads them is in.
     QString sTip = QStringLiteral("<qt><div dir=\"ltr\">");
     const QString sFlag = FlagImagePath(FieldText::Read(flagCode));
-    sTip += sOpen + sName + sClose + QStringLiteral("<big>") + text(GetDisplayName()) + QStringLiteral("</big></span>&nbsp;")
+    sTip += sOpen + sName + sClose + QStringLiteral("<big>") + GetShownName().toHtmlEscaped() + QStringLiteral("</big></span>&nbsp;")
             + (sFlag.isEmpty() ? QString() : QStringLiteral("<img src=\"") + sFlag + QStringLiteral("\">"))
             + QStringLiteral("<br>");
     sTip += sOpen + sStatus + sClose + GetStatusText() + QStringLiteral("</span><br>");

@@ -58,6 +58,8 @@ public:
     QString GetPlayingForText() const;
     // Access prefix (unless suppressed), "[clan]" when the tag is shown, then the name.
     QString GetDisplayName() const;
+    // The same as it is shown, its tag and name isolated each on its own (ShownPlayerName).
+    QString GetShownName() const;
     QString GetShortName(int iMaxLength) const;
     QColor GetStateColor() const;
     // The style property GetStateColor reads from the group "PlayerList".
@@ -71,6 +73,8 @@ public:
     bool IsVisible() const;
 
 private:
+    // "#", "%" or "+" by the access level, unless suppressed.
+    QString GetRankSign() const;
     // What the owning lobby says (CPlayerInfoLobby.cpp); without a lobby: unrated, level 0.
     bool IsLobbyRated() const;
     int GetViewerAccess() const;

@@ -444,7 +444,7 @@ QMenu* CPlayerList::BuildContextMenu(int iPlayerId)
     QMenu* pMenu = new QMenu(this);
     pMenu->setAttribute(Qt::WA_DeleteOnClose);
     QWidgetAction* pHeader = new QWidgetAction(pMenu);
-    pHeader->setDefaultWidget(CGUI::Instance()->PlayerContextMenuHeader(pMenu, pInfo->GetDisplayName()));
+    pHeader->setDefaultWidget(CGUI::Instance()->PlayerContextMenuHeader(pMenu, pInfo->GetShownName()));
     pMenu->addAction(pHeader);
     // The service ignores a kick, ban or mute of oneself: it is not offered.
     if (m_pRoom && !bSelf && (m_pRoom->IsHost() || bStaff)) {

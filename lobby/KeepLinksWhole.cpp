@@ -1,13 +1,30 @@
 #include "KeepLinksWhole.h"
+#include "IsolatedText.h"
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QTextEdit>
 
 namespace {
 
 const QChar JOINER(0x2060);
+const char AS_IT_CAME[] = "kavoriaAsItCame";
+
+bool IsEditable(const QWidget* pWidget)
+{
+    if (const auto* pLine = qobject_cast<const QLineEdit*>(pWidget))
+        return !pLine->isReadOnly();
+    if (const auto* pEdit = qobject_cast<const QTextEdit*>(pWidget))
+        return !pEdit->isReadOnly();
+    if (const auto* pPlain = qobject_cast<const QPlainTextEdit*>(pWidget))
+        return !pPlain->isReadOnly();
+    return false;
+}
+
 // A link as the chat pipeline writes it: its text is escaped text, without tags.
 const QRegularExpression LINK(QStringLiteral("<a\\s[^>]*>([^<]*)</a>"), QRegularExpression::CaseInsensitiveOption);
 
@@ -50,20 +67,26 @@ QString KeepLinksWhole(const QString& sHtml)
     return sOut + sHtml.mid(iFrom);
 }
 
-void KeepJoinersOffTheClipboard(QObject* pOwner)
+void MarkAsItCame(QMimeData* pData)
+{
+    pData->setProperty(AS_IT_CAME, true);
+}
+
+void KeepShowingMarksOffTheClipboard(QObject* pOwner)
 {
     QClipboard* pClipboard = QGuiApplication::clipboard();
     QObject::connect(pClipboard, &QClipboard::changed, pOwner, [pClipboard](QClipboard::Mode eMode) {
         // Only a copy made in the program: another program's text is its own.
-        if (!QGuiApplication::focusWindow())
+        if (!QGuiApplication::focusWindow() || IsEditable(QApplication::focusWidget()))
             return;
         const QMimeData* pData = pClipboard->mimeData(eMode);
-        if (!pData || !pData->text().contains(JOINER))
+        if (!pData || pData->property(AS_IT_CAME).toBool() || !MayHoldShowingMarks(pData->text()))
             return;
         QMimeData* pClean = new QMimeData;
-        pClean->setText(pData->text().remove(JOINER));
+        pClean->setText(WithoutShowingMarks(pData->text()));
         if (pData->hasHtml())
-            pClean->setHtml(pData->html().remove(JOINER));
+            pClean->setHtml(WithoutShowingMarks(pData->html()));
+        MarkAsItCame(pClean);
         pClipboard->setMimeData(pClean, eMode);
     });
 }

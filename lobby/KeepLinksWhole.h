@@ -6,8 +6,14 @@
 // joiner holds it together. The addresses themselves stay as they are.
 QString KeepLinksWhole(const QString& sHtml);
 
+class QMimeData;
 class QObject;
 
-// What the program copies goes to the clipboard without the joiners: pasted into a
-// browser, an address with them would be another address. For as long as the owner lives.
-void KeepJoinersOffTheClipboard(QObject* pOwner);
+// What the program copies goes to the clipboard as the user read it, without the
+// joiners (pasted into a browser, an address with them would be another address) and
+// the isolates the program added for showing (WithoutShowingMarks): from its lists,
+// labels and views alike. For as long as the owner lives. Editable boxes hold the
+// user's own text and are left alone.
+void KeepShowingMarksOffTheClipboard(QObject* pOwner);
+// Data made without the marks already (a chat view finds them exactly): left as it is.
+void MarkAsItCame(QMimeData* pData);

@@ -49,19 +49,32 @@ QString CIMPlayerInfo::GetName() const
     return FieldText::Read(name);
 }
 
+namespace {
+
+QString RankSign(const CIMPlayerInfo& info)
+{
+    if (info.IsAdmin())
+        return QStringLiteral("#");
+    if (info.IsPlusRank())
+        return QStringLiteral("+");
+    if (info.IsModerator())
+        return QStringLiteral("%");
+    return QString();
+}
+
+} // namespace
+
 QString CIMPlayerInfo::GetDisplayName() const
 {
-    QString sPrefix;
-    if (IsAdmin())
-        sPrefix = QStringLiteral("#");
-    else if (IsPlusRank())
-        sPrefix = QStringLiteral("+");
-    else if (IsModerator())
-        sPrefix = QStringLiteral("%");
     const QString sClan = FieldText::Read(clanTag);
-    if (!sClan.isEmpty() && showClanTag)
-        return QStringLiteral("%1[%2]%3").arg(sPrefix, sClan, GetName());
-    return QStringLiteral("%1%2").arg(sPrefix, GetName());
+    if (sClan.isEmpty() || !showClanTag)
+        return RankSign(*this) + GetName();
+    return RankSign(*this) + QLatin1Char('[') + sClan + QLatin1Char(']') + GetName();
+}
+
+QString CIMPlayerInfo::GetShownName() const
+{
+    return ShownPlayerName(RankSign(*this), showClanTag ? FieldText::Read(clanTag) : QString(), GetName());
 }
 
 QString CIMPlayerInfo::GetStatusText() const
@@ -117,7 +130,7 @@ QString CIMPlayerInfo::GetToolTip() const
     QString sTip = QStringLiteral("<qt><div dir=\"ltr\">");
     sTip += QStringLiteral("<span style='color: ") + sName
             + QStringLiteral("'><big>%1</big></span>&nbsp;%2<br>")
-                  .arg(IsolatedHtml(GetDisplayName()), FlagPart(FieldText::Read(flagCode)));
+                  .arg(GetShownName().toHtmlEscaped(), FlagPart(FieldText::Read(flagCode)));
     sTip += QStringLiteral("<span style='color: ") + sStatus + QStringLiteral("'>%1</span>").arg(GetStatusText());
     const QString sTag = FieldText::Read(clanTag);
     if (!sTag.isEmpty())

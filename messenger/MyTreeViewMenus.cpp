@@ -9,6 +9,7 @@
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "IsolatedText.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
 #include "ServiceCodes.h"
@@ -31,10 +32,10 @@ IPlatform* Platform()
 }
 
 // The menu header: the player's name in bold, shown as text.
-void AddHeader(QMenu* pMenu, const QString& sName)
+void AddHeader(QMenu* pMenu, const QString& sShown)
 {
     QWidgetAction* pHeader = new QWidgetAction(pMenu);
-    pHeader->setDefaultWidget(CGUI::Instance()->PlayerContextMenuHeader(pMenu, sName));
+    pHeader->setDefaultWidget(CGUI::Instance()->PlayerContextMenuHeader(pMenu, sShown));
     pMenu->addAction(pHeader);
 }
 
@@ -126,7 +127,7 @@ void MyTreeView::InitSysTray()
     // A second synchronisation builds the menus afresh instead of adding to them.
     delete m_pTrayMenu;
     m_pTrayMenu = new QMenu(this);
-    AddHeader(m_pTrayMenu, HasFriend(m_sUsername) ? GetMyInfo().GetDisplayName() : m_sUsername);
+    AddHeader(m_pTrayMenu, HasFriend(m_sUsername) ? GetMyInfo().GetShownName() : IsolatedText(m_sUsername));
     m_pTrayMenu->setTitle(tr("&File"));
     auto fill = [this](QMenu* pMenu) {
         pMenu->addMenu(m_pStatusMenu);
@@ -232,7 +233,7 @@ QMenu* MyTreeView::BuildFriendMenu(const CIMPlayerInfo& info, QWidget* pParent)
     const bool bSelf = bOwnRecord && sName == FieldText::Read(me.name);
 
     QMenu* pMenu = new QMenu(pParent);
-    AddHeader(pMenu, info.GetDisplayName());
+    AddHeader(pMenu, info.GetShownName());
     const bool bWritable = !bListed || IsReachable(sName);
     pMenu->addAction(m_pActSendMessage);
     m_pActSendMessage->setEnabled(bWritable);

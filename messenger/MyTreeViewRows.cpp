@@ -96,7 +96,7 @@ void MyTreeView::addFriend(const QString& sName, const QString& sGroup)
     KAVO_ASSERT(pGroup != nullptr, SOURCE);
     // The row's text is set before it joins the tree, which sorts it at once.
     QIMTreeItem* pRow = new QIMTreeItem(nullptr, sName, this);
-    pRow->setText(0, IsolatedText(FindFriend(sName).GetDisplayName()));
+    pRow->setText(0, FindFriend(sName).GetShownName());
     pGroup->addChild(pRow);
     m_friendRows.insert(sName, pRow);
     m_rowFriends.insert(pRow, sName);
@@ -111,7 +111,7 @@ void MyTreeView::ReFile(const QString& sName, const QString& sGroup)
         addFriend(sName, sGroup);
         return;
     }
-    pRow->setText(0, IsolatedText(FindFriend(sName).GetDisplayName()));
+    pRow->setText(0, FindFriend(sName).GetShownName());
     setStatus(sName);
 }
 
@@ -129,7 +129,7 @@ void MyTreeView::setStatus(const QString& sName)
         case IMP_Online:
             pIcon = "Icons/online.png";
             if (m_bOnline && m_pTrayIcon) {
-                m_pTrayIcon->ShowMessage(tr("Status"), IsolatedText(info.GetDisplayName()) + tr(" is now online."),
+                m_pTrayIcon->ShowMessage(tr("Status"), info.GetShownName() + tr(" is now online."),
                                          QSystemTrayIcon::Information, 1500);
                 if (Platform()->GetBool("User", "SoundFriendOnline", false))
                     m_pTrayIcon->PlaySound(pGUI->m_pSoundOnline, QStringLiteral("soundonline.wav"));

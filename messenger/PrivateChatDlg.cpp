@@ -6,6 +6,7 @@
 #include "CFieldValidator.h"
 #include "CGUI.h"
 #include "IsolatedText.h"
+#include "KeepLinksWhole.h"
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
@@ -199,7 +200,7 @@ void PrivateChatDlg::AppendMessage(const char* pSender, const char16_t* pText, c
 QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText, const CIMPlayerInfo* pRecord,
                                    bool bRoomLinks)
 {
-    QString sBody = CGUI::Instance()->FormatMessage(sText, bRoomLinks);
+    QString sBody = KeepLinksWhole(CGUI::Instance()->FormatMessage(sText, bRoomLinks));
     sBody = IsolatedText(sBody.replace(QLatin1String("\n"), QLatin1String("<br>")));
     if (pRecord && pRecord->IsAdmin())
         sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>").arg(sBody, ChatColor("admin-text-color"));
@@ -209,12 +210,12 @@ QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText,
     if (Platform()->GetBool("User", "TimeStampsIM", false))
         sStamp = QStringLiteral("[%1]").arg(
             QDateTime::fromMSecsSinceEpoch(CClock::TickMs()).toLocalTime().toString(QStringLiteral("hh:mm")));
-    const QString sDisplay = pRecord ? pRecord->GetDisplayName() : sSender;
+    const QString sShown = pRecord ? pRecord->GetShownName() : IsolatedText(sSender);
     // Names are network text: escaped for the line, percent-encoded for the link. One
     // pass of arg(), so a percent sign in a value is never taken for a placeholder.
     return QStringLiteral("<a href=\"%5\"><span style=\"color: %4;text-decoration: none\"><b>%2&lt;%1&gt;</b></span></a> "
                           "<span style=\"color: %4;\">%3</span>")
-        .arg(IsolatedHtml(sDisplay), sStamp, sBody, ChatColor("normal-text-color"),
+        .arg(sShown.toHtmlEscaped(), sStamp, sBody, ChatColor("normal-text-color"),
              PlayerLinkTarget(sSender).toHtmlEscaped());
 }
 

@@ -1,6 +1,7 @@
 // The friends window and the open lobby windows: friend marks follow the friend list,
 // and a lost messenger connection clears them.
 #include "BidiOrder.h"
+#include "CChatWindow.h"
 #include "CLobby.h"
 #include "CPlayerInfo.h"
 #include "GameTitle.h"
@@ -9,7 +10,12 @@
 #include "FieldText.h"
 #include "FriendsTestWorld.h"
 #include "IPlatform.h"
+#include "KeepLinksWhole.h"
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <memory>
@@ -29,6 +35,33 @@ LobbyDescriptor Hall()
     record.gameRooms = 4;
     record.playersPerRoom = 4;
     return record;
+}
+
+// Empty when the last link of a view, laid out in every width that holds it whole, is
+// never broken inside; else the width that broke it.
+QString LinkKeptWhole(const QTextDocument* pView, const QString& sLink)
+{
+    // Laid out apart from its view, which lays its document out as it sees fit.
+    const std::unique_ptr<QTextDocument> pCopy(pView->clone());
+    QTextDocument* pDoc = pCopy.get();
+    const QTextCursor found = pDoc->find(QStringLiteral("http"), pDoc->characterCount() - 1, QTextDocument::FindBackward);
+    if (found.isNull())
+        return QStringLiteral("no link");
+    const QTextBlock block = found.block();
+    const int iStart = found.selectionStart() - block.position();
+    // The link ends its line.
+    int iEnd = int(block.text().size()) - 1;
+    while (iEnd > iStart && !block.text().at(iEnd).isLetter())
+        --iEnd;
+    const qreal rLink = QFontMetricsF(found.charFormat().font().resolve(pDoc->defaultFont())).horizontalAdvance(sLink);
+    for (int iWidth = 60; iWidth <= 600; iWidth += 3) {
+        pDoc->setTextWidth(iWidth);
+        pDoc->documentLayout()->documentSize();
+        if (rLink + 8 < iWidth - 2 * pDoc->documentMargin()
+            && block.layout()->lineForTextPosition(iStart).lineNumber() != block.layout()->lineForTextPosition(iEnd).lineNumber())
+            return QStringLiteral("broken at width %1").arg(iWidth);
+    }
+    return QString();
 }
 
 bool Marked(CLobby* pLobby, const QString& sName)
@@ -101,7 +134,9 @@ private slots:
     }
 
     // A bidirectional control in a text from the network reorders only that text's own
-    // field: whatever follows it in the line, row, tip or title keeps its order.
+    // field: whatever follows it in the line, row, tip or title keeps its order. What the
+    // program added for showing it never leaves the program: a copy holds the text as it
+    // came, and a name taken from one finds its player.
     void networkTextStaysInItsField_data()
     {
         QTest::addColumn<QString>("control");
@@ -115,7 +150,7 @@ private slots:
             for (const char* pPlace : {"chat line", "chat view", "chat text", "arrival line", "kick line", "player row", "player tip",
                                        "lobby title", "room title", "friend row", "friend tip", "private chat",
                                        "private chat text", "private chat title", "friend balloon", "tip of a leading name",
-                                       "mute box"})
+                                       "mute box", "titles of a leading name", "name after its clan tag", "copies"})
                 QTest::addRow("%s in %s", control.pName, pPlace) << QString(QChar(control.uCode))
                                                                     << QString::fromLatin1(pPlace);
     }
@@ -127,15 +162,16 @@ private slots:
         const QString sName = QStringLiteral("Rlo") + control + QStringLiteral("x");
         const QString sLate = QStringLiteral("Late") + control + QStringLiteral("y");
         QVERIFY(LoadWorld(QStringLiteral("logindelay 100\nsimulate 0\nmessenger im.test 5222\naccount name=bob access=1\n"
-                                         "friend name=%1 group=Pals presence=0 nation=%1 gold=1\n"
+                                         "friend name=%1 group=Pals presence=0 nation=%1 gold=1 clan=K%2V\n"
                                          "friend name=%2Lead group=Pals presence=0\n"
                                          "lobby name=Hall group=Cards host=h port=99 rooms=4 perroom=4 mode=2\n"
-                                         "player name=%1 quiet=1 hidden=1 nation=%1 gold=1\n"
+                                         "player name=%1 quiet=1 hidden=1 nation=%1 gold=1 clan=K%2V showclan=1\n"
                                          "room number=0 title=\"%1 game\" members=%1\n")
                               .arg(sName, control)));
         m_env.GetPlatform()->SetBool("User", "EnterExit", true);
         LobbyDescriptor record = Hall();
-        FieldText::Write(record.group, sName);
+        FieldText::Write(record.group, place == QLatin1String("titles of a leading name") ? control + QStringLiteral("\u05d3\u05e0\u05d4 Lead games")
+                                                                                           : sName);
         CLobby* pLobby = JoinWithFriends(record);
         const int iPlayer = pLobby->FindPlayerId(sName);
         QVERIFY(iPlayer != -1);
@@ -232,6 +268,85 @@ private slots:
             sWrong = BidiOrder::Check(aBoxes.first()->text(), false, QStringLiteral("]."));
             if (sWrong.isEmpty())
                 sWrong = BidiOrder::Check(aBoxes.first()->text(), false, QStringLiteral("seconds"));
+        } else if (place == QLatin1String("name after its clan tag")) {
+            // The tag's control stays in the tag: the name after it reads as it came.
+            TickAll(2000);
+            pLobby->UserList->FlushUpdateBuffer();
+            const QList<QTreeWidgetItem*> aRows =
+                pLobby->UserList->findItems(QStringLiteral("Rlo"), Qt::MatchContains | Qt::MatchRecursive, 1);
+            QCOMPARE(aRows.size(), 1);
+            QVERIFY2(aRows.first()->text(1).contains(QStringLiteral("K") + control), qPrintable(aRows.first()->text(1)));
+            sWrong = BidiOrder::Reads(aRows.first()->text(1), false, QStringLiteral("Rlo"));
+            FieldText::Write(chat.text, QStringLiteral("hello there"));
+            if (sWrong.isEmpty())
+                sWrong = BidiOrder::Reads(pLobby->ChatMessageText(iPlayer, &chat), true, QStringLiteral("Rlo"));
+            if (sWrong.isEmpty())
+                sWrong = BidiOrder::Reads(Tree()->GetFriendRow(sName)->text(0), false, QStringLiteral("Rlo"));
+        } else if (place == QLatin1String("copies")) {
+            // An isolate a text leaves open is closed at its end, in the copy as on the screen.
+            const bool bIsolate = control == QChar(0x2067) || control == QChar(0x2066);
+            auto asCopied = [bIsolate](const QString& sText) { return bIsolate ? sText + QChar(0x2069) : sText; };
+            const QString sShown = QStringLiteral("[%1]%2").arg(asCopied(QStringLiteral("K") + control + QStringLiteral("V")),
+                                                                 asCopied(sName));
+            const QString sLink = QStringLiteral("http://x.example/a-b/c-d/e-f/g-h");
+            QObject owner;
+            KeepShowingMarksOffTheClipboard(&owner);
+            QApplication::setActiveWindow(pLobby);
+            QVERIFY(QTest::qWaitForWindowActive(pLobby));
+            QClipboard* pClipboard = QGuiApplication::clipboard();
+            auto copy = [pClipboard](QTextEdit* pView) {
+                pClipboard->clear();
+                pView->selectAll();
+                pView->copy();
+                const QString sHtml = pClipboard->mimeData()->html();
+                for (ushort uMark : {0x2068, 0x2060, 0x202C})
+                    if (sHtml.contains(QChar(uMark)))
+                        return QStringLiteral("U+%1 in the copy").arg(uMark, 4, 16, QLatin1Char('0'));
+                return pClipboard->text().split(QLatin1Char('\n')).last();
+            };
+            QTextEdit* pPane = pLobby->findChild<QTextEdit*>(QStringLiteral("Chat_Lobby"));
+            QVERIFY(NaviroControl::Inject(QStringLiteral("lobby chat %1 0 hello there %2").arg(sName, sLink)));
+            TickAll();
+            QCoreApplication::processEvents();
+            QCOMPARE(copy(pPane), QStringLiteral("<%1> hello there %2").arg(sShown, sLink));
+            QVERIFY2(LinkKeptWhole(pPane->document(), sLink).isEmpty(), qPrintable(LinkKeptWhole(pPane->document(), sLink)));
+            // The name alone, from inside the line, and a command that names its player with it.
+            const QTextCursor found = pPane->document()->find(QStringLiteral("> hello there"), pPane->document()->characterCount() - 1,
+                                                              QTextDocument::FindBackward);
+            QVERIFY(!found.isNull());
+            QTextCursor name = found;
+            name.setPosition(found.block().position() + int(found.block().text().indexOf(QLatin1Char('<'))) + 1);
+            name.setPosition(found.selectionStart(), QTextCursor::KeepAnchor);
+            pPane->setTextCursor(name);
+            pPane->copy();
+            QCOMPARE(pClipboard->text(), sShown);
+            QCOMPARE(pLobby->FindPlayerId(pClipboard->text()), iPlayer);
+            QCOMPARE(pLobby->FindPlayerId(asCopied(sName)), iPlayer);
+            // A row of the player list.
+            TickAll(2000);
+            pLobby->UserList->FlushUpdateBuffer();
+            const QList<QTreeWidgetItem*> aRows =
+                pLobby->UserList->findItems(QStringLiteral("Rlo"), Qt::MatchContains | Qt::MatchRecursive, 1);
+            QCOMPARE(aRows.size(), 1);
+            pLobby->UserList->setCurrentItem(aRows.first(), 1);
+            pClipboard->clear();
+            QTest::keySequence(pLobby->UserList, QKeySequence::Copy);
+            QCOMPARE(pClipboard->text(), sShown + QStringLiteral("(H)"));
+            // A private chat.
+            const std::unique_ptr<PrivateChatDlg> pChat(new PrivateChatDlg(sName, nullptr));
+            QTextEdit* pView = pChat->findChild<QTextEdit*>(QStringLiteral("conversation_textBrowser"));
+            AppendChat(pView, PrivateChatDlg::FormatLine(sName, QStringLiteral("hello there ") + sLink, nullptr));
+            QCOMPARE(copy(pView), QStringLiteral("<%1> hello there %2").arg(asCopied(sName), sLink));
+            QVERIFY2(LinkKeptWhole(pView->document(), sLink).isEmpty(), qPrintable(LinkKeptWhole(pView->document(), sLink)));
+        } else if (place == QLatin1String("titles of a leading name")) {
+            // The window manager lays a title out in the direction of its first letter.
+            sWrong = BidiOrder::CheckTitle(pLobby->windowTitle(), QStringLiteral("- Hall"));
+            const std::unique_ptr<PrivateChatDlg> pChat(new PrivateChatDlg(control + QStringLiteral("Lead"), nullptr));
+            if (sWrong.isEmpty())
+                sWrong = BidiOrder::CheckTitle(pChat->windowTitle(), QStringLiteral("- Conversation"));
+            // A group in right-to-left script reads as the lobby list shows it, isolated.
+            if (sWrong.isEmpty() && control.at(0).isLetter())
+                sWrong = BidiOrder::ReadsAsIsolated(pLobby->windowTitle(), control + QStringLiteral("\u05d3\u05e0\u05d4 Lead games"));
         } else {
             const std::unique_ptr<PrivateChatDlg> pChat(new PrivateChatDlg(sName, nullptr));
             sWrong = BidiOrder::Check(pChat->windowTitle(), false, QStringLiteral("Conversation"));

@@ -422,12 +422,13 @@ private slots:
 
     // Every text box that fills a field of a record takes what the field keeps and no
     // more (UTF-16 units or local 8-bit bytes, its zero left out), whole characters only;
-    // what is typed into a full box is left out, not the text after it.
+    // what is typed into a full box is left out, not the text after it nor before it.
     void boxesTakeWhatTheirFieldKeeps_data()
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("atEnd");
         QTest::addColumn<QString>("kept");
         const struct {
             const char* pBox;
@@ -442,14 +443,23 @@ private slots:
             const int n = box.nKeeps;
             const QString sBox = QLatin1String(box.pBox);
             auto row = [&](const char* pCase) -> QTestData& { return QTest::addRow("%s: %s", box.pBox, pCase) << sBox; };
-            row("past the end") << QString() << QString(n + 3, u'a') << QString(n, u'a');
-            row("character across the end") << QString() << QString(n - 1, u'a') + sPair << QString(n - 1, u'a');
-            row("letter and mark across the end") << QString() << QString(n - 1, u'a') + QStringLiteral("e\u0301")
+            row("past the end") << QString() << QString(n + 3, u'a') << false << QString(n, u'a');
+            row("character across the end") << QString() << QString(n - 1, u'a') + sPair << false << QString(n - 1, u'a');
+            row("letter and mark across the end") << QString() << QString(n - 1, u'a') + QStringLiteral("e\u0301") << false
                                                   << QString(n - 1, u'a');
-            row("non-ASCII") << QString() << QString::fromUtf8("Gr\xc3\xbc\xc3\x9f") + sPair
+            row("non-ASCII") << QString() << QString::fromUtf8("Gr\xc3\xbc\xc3\x9f") + sPair << false
                              << QString::fromUtf8("Gr\xc3\xbc\xc3\x9f") + sPair;
-            row("hostile") << QString() << QStringLiteral("<b>%1 & \"q\"\u202e") << QStringLiteral("<b>%1 & \"q\"\u202e");
-            row("typed into a full box") << QString(n, u'b') << QStringLiteral("zz") << QString(n, u'b');
+            row("hostile") << QString() << QStringLiteral("<b>%1 & \"q\"\u202e") << false << QStringLiteral("<b>%1 & \"q\"\u202e");
+            row("typed into a full box") << QString(n, u'b') << QStringLiteral("zz") << false << QString(n, u'b');
+            // A mark joins the box's last letter; it does not fit with it, and the letter stays.
+            row("mark typed after a full box") << QString(n, u'a') << QStringLiteral("\u0301") << true << QString(n, u'a');
+            row("mark typed after a full word") << QString(n - 4, u'b') + QStringLiteral("cafe") << QStringLiteral("\u0301")
+                                                << true << QString(n - 4, u'b') + QStringLiteral("cafe");
+            row("mark typed with room") << QStringLiteral("cafe") << QStringLiteral("\u0301") << true
+                                        << QStringLiteral("cafe\u0301");
+            row("letter and mark typed after a full box") << QString(n - 1, u'a') << QStringLiteral("e\u0301") << true
+                                                          << QString(n - 1, u'a');
+            row("hostile typed after a full box") << QString(n, u'a') << QStringLiteral("\u202e&%1") << true << QString(n, u'a');
         }
     }
     void boxesTakeWhatTheirFieldKeeps()
@@ -457,6 +467,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, before);
         QFETCH(QString, typed);
+        QFETCH(bool, atEnd);
         QFETCH(QString, kept);
         CLobby* pLobby = OpenConnected();
         std::unique_ptr<QWidget> pWindow;
@@ -500,7 +511,7 @@ private slots:
         if (auto* pLine = qobject_cast<QLineEdit*>(pBox)) {
             pLine->clear();
             pLine->insert(before);
-            pLine->setCursorPosition(0);
+            pLine->setCursorPosition(atEnd ? int(before.size()) : 0);
             pLine->insert(typed);
             QCOMPARE(pLine->text(), kept);
         } else {
@@ -508,7 +519,7 @@ private slots:
             QVERIFY(pEdit);
             pEdit->clear();
             pEdit->insertPlainText(before);
-            pEdit->moveCursor(QTextCursor::Start);
+            pEdit->moveCursor(atEnd ? QTextCursor::End : QTextCursor::Start);
             pEdit->insertPlainText(typed);
             QCOMPARE(pEdit->toPlainText(), kept);
         }

@@ -218,7 +218,7 @@ private slots:
 
         // A copy of it is the address as it reads, with nothing hidden inside.
         QObject owner;
-        KeepJoinersOffTheClipboard(&owner);
+        KeepShowingMarksOffTheClipboard(&owner);
         QApplication::setActiveWindow(m_pLauncher);
         QVERIFY(QTest::qWaitForWindowActive(m_pLauncher));
         m_pLauncher->lblNews->selectAll();

@@ -72,10 +72,10 @@ QPushButton* SendButton(PrivateChatDlg* pChat)
     return pChat->findChild<QPushButton*>(QStringLiteral("send_pushButton"));
 }
 
-// What the view shows, line breaks as "\n".
+// What the view shows, line breaks as "\n"; the joiners that keep links whole do not show.
 QString Shown(PrivateChatDlg* pChat)
 {
-    return View(pChat)->toPlainText().replace(QChar(0x2028), u'\n');
+    return View(pChat)->toPlainText().replace(QChar(0x2028), u'\n').remove(QChar(0x2060));
 }
 
 QStringList SentMessages()

@@ -4,11 +4,13 @@
 // out as the views lay out a line, left to right, each of its characters stands right of
 // the one before. The shown text is plain, or markup (as a rich text view takes it).
 #include <QAbstractTextDocumentLayout>
+#include <QList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QVarLengthArray>
+#include <algorithm>
 
 namespace BidiOrder {
 
@@ -97,6 +99,78 @@ inline QString CheckDocument(QTextDocument* pDoc, const QString& sAfter)
     if (rStart - line.x() > line.width() / 2 || (iAfter > line.textStart() && rStart >= line.cursorToX(iAfter)))
         return QStringLiteral("\"%1\" stands before its line's start in \"%2\"").arg(sAfter, block.text());
     return InOrder(line, block.text(), iAfter, sAfter.size());
+}
+
+// Empty when sPart (its last occurrence) reads left to right, laid out as the views lay
+// out a line; a control before it, in the same field or another, may have turned it.
+inline QString Reads(const QString& sShown, bool bMarkup, const QString& sPart)
+{
+    const QString sText = Paragraph(sShown, bMarkup, sPart);
+    const qsizetype iPart = sText.lastIndexOf(sPart);
+    if (iPart < 0)
+        return QStringLiteral("\"%1\" is not shown").arg(sPart);
+    QTextLayout layout(sText);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return InOrder(line, sText, iPart, sPart.size());
+}
+
+// A window title as the window manager lays it out, in the direction of its first strong
+// letter: the text after the field stands right of the title's start, in order.
+inline QString CheckTitle(const QString& sTitle, const QString& sAfter)
+{
+    const qsizetype iAfter = sTitle.lastIndexOf(sAfter);
+    if (iAfter < 0)
+        return QStringLiteral("\"%1\" is not in the title").arg(sAfter);
+    QTextLayout layout(sTitle);
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    if (line.cursorToX(0) >= line.cursorToX(int(iAfter)))
+        return QStringLiteral("\"%1\" stands before the title's start in \"%2\"").arg(sAfter, sTitle);
+    return InOrder(line, sTitle, iAfter, sAfter.size());
+}
+
+// Empty when the field of a title stands as it does isolated in a list's line: each of its
+// characters where it is there, the title laid out as the window manager lays it out.
+inline QString ReadsAsIsolated(const QString& sTitle, const QString& sField)
+{
+    const qsizetype iField = sTitle.indexOf(sField);
+    if (iField < 0)
+        return QStringLiteral("\"%1\" is not in the title").arg(sField);
+    const QString sListed = QChar(0x2068) + sField + QChar(0x2069);
+    auto places = [&sField](const QString& sText, qsizetype iFrom, Qt::LayoutDirection eDirection) {
+        QTextLayout layout(sText);
+        QTextOption option;
+        option.setTextDirection(eDirection);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        QList<qreal> aPlaces;
+        for (qsizetype i = iFrom; i < iFrom + sField.size(); ++i)
+            aPlaces.append((line.cursorToX(int(i)) + line.cursorToX(int(i) + 1)) / 2);
+        const qreal rLeft = *std::min_element(aPlaces.begin(), aPlaces.end());
+        for (qreal& rPlace : aPlaces)
+            rPlace -= rLeft;
+        return aPlaces;
+    };
+    const QList<qreal> aTitle = places(sTitle, iField, Qt::LayoutDirectionAuto);
+    const QList<qreal> aListed = places(sListed, 1, Qt::LeftToRight);
+    for (qsizetype i = 0; i < sField.size(); ++i)
+        if (qAbs(aTitle[i] - aListed[i]) > 0.5)
+            return QStringLiteral("\"%1\" reads otherwise than in a list in \"%2\"").arg(sField, sTitle);
+    return QString();
 }
 
 inline QString InOrder(const QTextLine& line, const QString& sText, qsizetype iAfter, qsizetype nAfter)
