@@ -159,7 +159,7 @@ private slots:
                 pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
             else
                 pPrompt->reject();
-        });
+        }, COwnedAnswer::UntilStopped);
 
         // Connected, with no room list yet: nothing is joined.
         pConnection->QueueEvent(LNE_Connected);

@@ -480,7 +480,7 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             pPrompt->findChild<QLineEdit*>(QStringLiteral("lePassword"))->setText(QStringLiteral("pw"));
             pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
-        });
+        }, COwnedAnswer::UntilStopped);
         QVERIFY(QTest::qWaitFor([&] { return bPrompted; }));
         QVERIFY(bChatArrived);
         QVERIFY(pLobby);    // still here: the close waits for the event loop
@@ -510,7 +510,7 @@ private slots:
             pLobby->procLobbyTimer();
             iPollsUnderneath = Count(NaviroControl::Journal(), QStringLiteral("Lobby.Poll")) - iBefore;
             pPrompt->reject();
-        });
+        }, COwnedAnswer::UntilStopped);
         Tick();
         NaviroControl::JournalPolls(false);
         QCOMPARE(iPollsUnderneath, 0);
@@ -542,7 +542,7 @@ private slots:
             sKept = pEdit->text();
             pEdit->insert(QStringLiteral("w"));
             pPrompt->findChild<QPushButton*>(QStringLiteral("pbEnter"))->click();
-        });
+        }, COwnedAnswer::UntilStopped);
         OpenConnected(Cards(), 1);
         QVERIFY(QTest::qWaitFor([&] { return bPrompted; }));
         QCOMPARE(sKept, QStringLiteral("p"));

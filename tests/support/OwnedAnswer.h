@@ -8,10 +8,13 @@
 class COwnedAnswer : public QTimer
 {
 public:
+    // UntilStopped asks again at every turn until the answer stops it: for what opens later.
+    enum EWhen { Once, UntilStopped };
+
     template <typename Functor>
-    COwnedAnswer(const QObject* pContext, Functor&& fn)
+    COwnedAnswer(const QObject* pContext, Functor&& fn, EWhen eWhen = Once)
     {
-        setSingleShot(true);
+        setSingleShot(eWhen == Once);
         callOnTimeout(pContext, std::forward<Functor>(fn));
         start(0);
     }
