@@ -330,6 +330,7 @@ private slots:
             QCOMPARE(aRows.size(), 1);
             pLobby->UserList->setCurrentItem(aRows.first(), 1);
             pClipboard->clear();
+            pLobby->UserList->setFocus();
             QTest::keySequence(pLobby->UserList, QKeySequence::Copy);
             QCOMPARE(pClipboard->text(), sShown + QStringLiteral("(H)"));
             // A private chat.

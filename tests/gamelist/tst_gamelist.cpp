@@ -404,9 +404,10 @@ private slots:
         QTest::newRow("line breaks") << "one\ntwo\rthree" << "one two three" << false;
         QTest::newRow("no terminator") << QString(32, QLatin1Char('t')) << QString(31, QLatin1Char('t')) << false;
         QTest::newRow("one long word, cut") << QString(31, QLatin1Char('W')) << QString(31, QLatin1Char('W')) << true;
-        QTest::newRow("plain, cut") << "Weekend Marathon Siege Finals" << "Weekend Marathon Siege Finals" << true;
-        QTest::newRow("non-ASCII, cut") << QString::fromUtf8("Größte Weltmeisterschaft ✓ 😀")
-                                        << QString::fromUtf8("Größte Weltmeisterschaft ✓ 😀") << true;
+        // The titles take what the other columns leave: these are wider than that at the least.
+        QTest::newRow("plain, cut") << "WEEKEND MARATHON SIEGE FINALS 2" << "WEEKEND MARATHON SIEGE FINALS 2" << true;
+        QTest::newRow("non-ASCII, cut") << QString::fromUtf8("GRÖSSTE WELTMEISTERSCHAFT ✓ 😀")
+                                        << QString::fromUtf8("GRÖSSTE WELTMEISTERSCHAFT ✓ 😀") << true;
         QTest::newRow("hostile, cut") << "<b>&</b> %1 \"q\" Weltmeisterschaft"
                                       << "<b>&</b> %1 \"q\" Weltmeisterscha" << true;
     }
