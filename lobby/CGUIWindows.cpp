@@ -107,6 +107,33 @@ void CGUI::SetChatHistory(int iChars)
             TrimChat(pView);
 }
 
+namespace {
+
+void ShowSettingsNotice(QMessageBox* pBox)
+{
+    pBox->setIcon(QMessageBox::Warning);
+    // Only a notice: it holds up nothing, and closing it never ends the program.
+    pBox->setWindowModality(Qt::NonModal);
+    pBox->setAttribute(Qt::WA_QuitOnClose, false);
+    // Above the window the user is in (the Settings dialog that saved), over its middle; not
+    // its child, since the box outlives it. Told at the start, before any window is up, it
+    // stays on top so that the log-in shown next does not hide it.
+    QWidget* pUserIn = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    if (pUserIn) {
+        pBox->adjustSize();
+        pBox->move(pUserIn->frameGeometry().center() - pBox->rect().center());
+        pBox->winId();
+        pBox->windowHandle()->setTransientParent(pUserIn->window()->windowHandle());
+    } else {
+        pBox->setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    pBox->show();
+    pBox->raise();
+    pBox->activateWindow();
+}
+
+} // namespace
+
 void CGUI::TellStoreFailure(const QString& sPath)
 {
     // Without a window system nobody would see a box; the platform has logged it.
@@ -116,22 +143,7 @@ void CGUI::TellStoreFailure(const QString& sPath)
         QObject::tr("Your settings cannot be saved to %1. Changes made now will be lost when Kavo closes.")
             .arg(QDir::toNativeSeparators(sPath)),
         QObject::tr("Settings Error"));
-    pBox->setIcon(QMessageBox::Warning);
-    // Only a notice: it holds up nothing, and closing it never ends the program.
-    pBox->setWindowModality(Qt::NonModal);
-    pBox->setAttribute(Qt::WA_QuitOnClose, false);
-    // Above the window the user is in (the Settings dialog that saved), over its middle; not
-    // its child, since the box outlives it.
-    QWidget* pUserIn = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-    if (pUserIn) {
-        pBox->adjustSize();
-        pBox->move(pUserIn->frameGeometry().center() - pBox->rect().center());
-        pBox->winId();
-        pBox->windowHandle()->setTransientParent(pUserIn->window()->windowHandle());
-    }
-    pBox->show();
-    pBox->raise();
-    pBox->activateWindow();
+    ShowSettingsNotice(pBox);
 }
 
 void CGUI::TellStoreUnreadable(const QString& sPath, const QString& sKept)
@@ -143,11 +155,7 @@ void CGUI::TellStoreUnreadable(const QString& sPath, const QString& sKept)
     sText += QLatin1Char(' ');
     sText += sKept.isEmpty() ? QObject::tr("The unreadable file could not be kept under another name.")
                              : QObject::tr("The unreadable file has been kept as %1.").arg(IsolatedText(QDir::toNativeSeparators(sKept)));
-    QMessageBox* pBox = StandardBox(nullptr, sText, QObject::tr("Settings Error"));
-    pBox->setIcon(QMessageBox::Warning);
-    pBox->setWindowModality(Qt::NonModal);
-    pBox->setAttribute(Qt::WA_QuitOnClose, false);
-    pBox->show();
+    ShowSettingsNotice(StandardBox(nullptr, sText, QObject::tr("Settings Error")));
 }
 
 QLabel* CGUI::PlayerContextMenuHeader(QWidget* pParent, const QString& sShown)

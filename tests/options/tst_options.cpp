@@ -151,6 +151,7 @@ private slots:
     void unreadableStoreIsTold_data();
     void unreadableStoreIsTold();
     void storeFailureStandsOverSettings();
+    void noticeBeforeAnyWindowStaysOnTop();
     void modeLabel_data();
     void modeLabel();
     void storedDisableTVWinsAtOpening();
@@ -558,6 +559,18 @@ void TestOptions::storeFailureStandsOverSettings()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(pOptions.isNull());
     QVERIFY(pBox && pBox->isVisible());
+    CloseBoxes();
+}
+
+// The file is read before any window is up: the notice must not fall behind the log-in
+// that shows next.
+void TestOptions::noticeBeforeAnyWindowStaysOnTop()
+{
+    QVERIFY(!QApplication::activeWindow());
+    CGUI::Instance()->TellStoreUnreadable(QStringLiteral("/home/\u05d3\u05e0\u05d4/Kavoria.conf"), QString());
+    const QList<QMessageBox*> aBoxes = VisibleBoxes();
+    QCOMPARE(aBoxes.size(), 1);
+    QVERIFY(aBoxes.first()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     CloseBoxes();
 }
 
