@@ -10,14 +10,19 @@ constexpr char16_t LRE = 0x202A, RLE = 0x202B, PDF = 0x202C, LRO = 0x202D, RLO =
 constexpr char16_t LRI = 0x2066, RLI = 0x2067, FSI = 0x2068, PDI = 0x2069;
 constexpr char16_t LRM = 0x200E, WORD_JOINER = 0x2060;
 
+// The code point at i, a surrogate pair whole; i is left on its last unit.
+char32_t CodePointAt(const QString& sText, qsizetype& i)
+{
+    const char16_t unit = sText.at(i).unicode();
+    if (QChar::isHighSurrogate(unit) && i + 1 < sText.size() && sText.at(i + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(unit, sText.at(++i).unicode());
+    return unit;
+}
+
 bool FirstStrongIsRightToLeft(const QString& sText)
 {
     for (qsizetype i = 0; i < sText.size(); ++i) {
-        char32_t code = sText.at(i).unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < sText.size() && sText.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(sText.at(i).unicode(), sText.at(i + 1).unicode());
-            ++i;
-        }
+        const char32_t code = CodePointAt(sText, i);
         switch (QChar::direction(code)) {
         case QChar::DirL:
             return false;
@@ -34,11 +39,7 @@ bool FirstStrongIsRightToLeft(const QString& sText)
 bool Reorders(const QString& sText)
 {
     for (qsizetype i = 0; i < sText.size(); ++i) {
-        char32_t code = sText.at(i).unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < sText.size() && sText.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(sText.at(i).unicode(), sText.at(i + 1).unicode());
-            ++i;
-        }
+        const char32_t code = CodePointAt(sText, i);
         switch (QChar::direction(code)) {
         case QChar::DirR:
         case QChar::DirAL:

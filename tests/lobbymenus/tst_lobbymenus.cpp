@@ -171,6 +171,12 @@ private:
         QVERIFY2(NaviroControl::Inject(sCommand, &sError), qPrintable(sError));
         Tick(100);
     }
+    // Nothing leaves for a real browser.
+    void RecordLinks()
+    {
+        for (const char* pScheme : SCHEMES)
+            QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &m_urls, "open");
+    }
     static int OpenRoom(CLobby* pLobby)
     {
         return pLobby->GetGameRoom() ? pLobby->GetGameRoom()->GetGameId() : -1;
@@ -180,9 +186,7 @@ private slots:
     void initTestCase()
     {
         StartSuite();
-        // Nothing leaves for a real browser.
-        for (const char* pScheme : SCHEMES)
-            QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &m_urls, "open");
+        RecordLinks();
     }
     void cleanupTestCase()
     {
@@ -624,10 +628,7 @@ private slots:
         QFETCH(QString, via);
         QFETCH(QString, link);
         QFETCH(QString, shown);
-        const auto restore = qScopeGuard([this] {
-            for (const char* pScheme : SCHEMES)
-                QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &m_urls, "open");
-        });
+        const auto restore = qScopeGuard([this] { RecordLinks(); });
         CLinkOpener opener(program);
         opener.Install();
         QSignalSpy settled(&opener, &CLinkOpener::settled);
@@ -683,10 +684,7 @@ private slots:
         QFETCH(QString, via);
         QFETCH(QString, link);
         QFETCH(QString, shown);
-        const auto restore = qScopeGuard([this] {
-            for (const char* pScheme : SCHEMES)
-                QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &m_urls, "open");
-        });
+        const auto restore = qScopeGuard([this] { RecordLinks(); });
         CLinkOpener opener(QStringLiteral("true"));
         opener.Install();
         if (via == QLatin1String("platform"))

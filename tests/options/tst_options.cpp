@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPointer>
@@ -493,13 +494,9 @@ void TestOptions::unreadableStoreIsTold()
     QFETCH(QString, home);
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
-    const QString sFolder = dir.filePath(home) + QStringLiteral("/Kavoria");
-    QVERIFY(QDir().mkpath(sFolder));
-    const QString sFile = sFolder + QStringLiteral("/Kavoria.conf");
-    QFile file(sFile);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    const QString sFile = UnwritableStore::WithContent(dir.filePath(home), content);
+    QVERIFY(!sFile.isEmpty());
+    const QString sFolder = QFileInfo(sFile).path();
     // The store is read anew once the application's names change, as at a start.
     const auto reopen = [] {
         QCoreApplication::setApplicationName(QStringLiteral("Kavoria-elsewhere"));

@@ -390,13 +390,9 @@ void TestPlatform::unreadableStoreIsKept()
     QFETCH(QByteArray, content);
     QFETCH(bool, unreadable);
     QTemporaryDir dir;
-    const QString sFolder = dir.filePath(home) + QStringLiteral("/Kavoria");
-    QVERIFY(QDir().mkpath(sFolder));
-    const QString sFile = sFolder + QStringLiteral("/Kavoria.conf");
-    QFile file(sFile);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    const QString sFile = UnwritableStore::WithContent(dir.filePath(home), content);
+    QVERIFY(!sFile.isEmpty());
+    const QString sFolder = QFileInfo(sFile).path();
     // Copies kept by an earlier start, under the names this start would take.
     const QDateTime now = QDateTime::currentDateTime();
     QStringList aEarlier;

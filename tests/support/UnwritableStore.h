@@ -35,6 +35,18 @@ inline bool Holds(const QString& sWay)
     return !sWay.startsWith(QLatin1String("read-only")) || geteuid() != 0;
 }
 
+// A store's file in sHome holding the given bytes, as a hand or a fault left it; the
+// file's path, or nothing when it could not be written.
+inline QString WithContent(const QString& sHome, const QByteArray& content)
+{
+    const QString sFolder = sHome + QStringLiteral("/Kavoria");
+    const QString sFile = sFolder + QStringLiteral("/Kavoria.conf");
+    QFile file(sFile);
+    if (!QDir().mkpath(sFolder) || !file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return sFile;
+}
+
 // Points the store into sHome, broken in the given way; the path of the store's file.
 inline QString Make(const QString& sHome, const QString& sWay)
 {
