@@ -132,6 +132,8 @@ public:
     // The game-information popup (CLobbyGameInfo.cpp): opened by a room's Info button,
     // told when its game or one of its players changes; none while no popup is open.
     CGameInfo* GetGameInfo() const { return m_pGameInfo; }
+    // At the pointer, as its button opens it; the Menu key opens it under the room's row.
+    void OpenGameInfo(int iGame, const QPoint& at);
     void OpenGameInfo(int iGame);
     void UpdateGameInfo(int iGame);
     void UpdateGameInfoPlayer(int iPlayer);

@@ -9,6 +9,11 @@
 
 void CLobby::OpenGameInfo(int iGame)
 {
+    OpenGameInfo(iGame, QCursor::pos());
+}
+
+void CLobby::OpenGameInfo(int iGame, const QPoint& at)
+{
     if (!IsValidGame(iGame)) {
         CGUI::Instance()->GetFactory()->GetPlatform()->Log("glInfoGame(%d): no such room in a lobby of %d; refused",
                                                            iGame, GetGameRooms());
@@ -18,7 +23,7 @@ void CLobby::OpenGameInfo(int iGame)
     if (m_pGameInfo || !HasGame(iGame))
         return;
     m_pGameInfo = new CGameInfo(this, iGame);
-    m_pGameInfo->ShowAt(QCursor::pos());
+    m_pGameInfo->ShowAt(at);
 }
 
 void CLobby::UpdateGameInfo(int iGame)

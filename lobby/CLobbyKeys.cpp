@@ -1,10 +1,11 @@
 // The lobby window by keyboard alone: where the keys go when the window opens or comes
 // back, Tab through every part of it and out of every list, and a room's Host or Join
-// by Return on its row.
+// by Return on its row, its Info by the Menu key.
 #include "CLobby.h"
 #include "CListViewItem.h"
 #include <QAbstractItemView>
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -58,6 +59,18 @@ void CLobby::changeEvent(QEvent* pEvent)
 
 bool CLobby::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    // The Menu key on a room's row opens its Info, whose button takes no focus.
+    if (pWatched == GameList && pEvent->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(pEvent)->reason() == QContextMenuEvent::Keyboard) {
+        const int iRow = GameList->currentRow();
+        for (const CListViewItem* pRow : std::as_const(m_aGameRows)) {
+            if (pRow->GetRow() == iRow && iRow >= 0 && pRow->GetInfoButton()->isEnabled()) {
+                const QRect cell = GameList->visualRect(GameList->model()->index(iRow, 1));
+                OpenGameInfo(pRow->GetGame(), GameList->viewport()->mapToGlobal(cell.bottomLeft()));
+                return true;
+            }
+        }
+    }
     if (pWatched == GameList && pEvent->type() == QEvent::KeyPress) {
         const int iKey = static_cast<QKeyEvent*>(pEvent)->key();
         if (iKey == Qt::Key_Return || iKey == Qt::Key_Enter) {

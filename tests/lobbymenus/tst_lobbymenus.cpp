@@ -861,6 +861,44 @@ private slots:
         QCOMPARE(OpenRoom(pLobby), room);
     }
 
+    // The Menu key on a hosted room's row opens its Info under that row, far from the
+    // mouse; on a free room, whose Info is off, nothing opens.
+    void gameInfoByTheMenuKey_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("hosted room") << 0 << true;
+        QTest::newRow("free room") << 2 << false;
+    }
+    void gameInfoByTheMenuKey()
+    {
+        QFETCH(int, room);
+        QFETCH(bool, opens);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        Inject(QStringLiteral("lobby host Ann 0 title=First"));
+        pLobby->show();
+        QApplication::setActiveWindow(pLobby);
+        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QTableWidget* pList = pLobby->GameList;
+        pList->setFocus(Qt::TabFocusReason);
+        const int iRow = pLobby->GetGameRow(room)->GetRow();
+        pList->setCurrentCell(iRow, 1);
+        QCursor::setPos(pLobby->geometry().bottomRight() + QPoint(300, 300));
+        const QRect cell = pList->visualRect(pList->model()->index(iRow, 1));
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, cell.center(), pList->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(pList, &menuKey);
+        QPointer<CGameInfo> pInfo = pLobby->GetGameInfo();
+        QCOMPARE(pInfo != nullptr, opens);
+        if (!pInfo)
+            return;
+        QVERIFY(pInfo->isVisible());
+        const QPoint under = pList->viewport()->mapToGlobal(cell.bottomLeft());
+        QVERIFY((pInfo->geometry().topLeft() - under).manhattanLength()
+                < (pInfo->geometry().topLeft() - QCursor::pos()).manhattanLength());
+        pInfo->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // The Menu key opens the player menu of the list's current row, under that row, far
     // from the mouse.
     void playerMenuByTheMenuKey()
