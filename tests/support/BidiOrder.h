@@ -101,6 +101,19 @@ inline QString CheckDocument(QTextDocument* pDoc, const QString& sAfter)
     return InOrder(line, block.text(), iAfter, sAfter.size());
 }
 
+// The layout's text as one line, in the given direction.
+inline QTextLine OneLine(QTextLayout& layout, Qt::LayoutDirection eDirection)
+{
+    QTextOption option;
+    option.setTextDirection(eDirection);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return line;
+}
+
 // Empty when sPart (its last occurrence) reads left to right, laid out as the views lay
 // out a line; a control before it, in the same field or another, may have turned it.
 inline QString Reads(const QString& sShown, bool bMarkup, const QString& sPart)
@@ -110,13 +123,7 @@ inline QString Reads(const QString& sShown, bool bMarkup, const QString& sPart)
     if (iPart < 0)
         return QStringLiteral("\"%1\" is not shown").arg(sPart);
     QTextLayout layout(sText);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
-    layout.endLayout();
+    const QTextLine line = OneLine(layout, Qt::LeftToRight);
     return InOrder(line, sText, iPart, sPart.size());
 }
 
@@ -128,13 +135,7 @@ inline QString CheckTitle(const QString& sTitle, const QString& sAfter)
     if (iAfter < 0)
         return QStringLiteral("\"%1\" is not in the title").arg(sAfter);
     QTextLayout layout(sTitle);
-    QTextOption option;
-    option.setTextDirection(Qt::LayoutDirectionAuto);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
-    layout.endLayout();
+    const QTextLine line = OneLine(layout, Qt::LayoutDirectionAuto);
     if (line.cursorToX(0) >= line.cursorToX(int(iAfter)))
         return QStringLiteral("\"%1\" stands before the title's start in \"%2\"").arg(sAfter, sTitle);
     return InOrder(line, sTitle, iAfter, sAfter.size());
