@@ -151,13 +151,7 @@ inline QString ReadsAsIsolated(const QString& sTitle, const QString& sField)
     const QString sListed = QChar(0x2068) + sField + QChar(0x2069);
     auto places = [&sField](const QString& sText, qsizetype iFrom, Qt::LayoutDirection eDirection) {
         QTextLayout layout(sText);
-        QTextOption option;
-        option.setTextDirection(eDirection);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1e6);
-        layout.endLayout();
+        const QTextLine line = OneLine(layout, eDirection);
         QList<qreal> aPlaces;
         for (qsizetype i = iFrom; i < iFrom + sField.size(); ++i)
             aPlaces.append((line.cursorToX(int(i)) + line.cursorToX(int(i) + 1)) / 2);
