@@ -9,6 +9,7 @@
 #include "CLogin.h"
 #include "COptions.h"
 #include "CPlatform.h"
+#include "CSound.h"
 #include "CSplash.h"
 #include "CTerminationWatch.h"
 #include "CWindowSizeHints.h"
@@ -23,7 +24,6 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
-#include <QSoundEffect>
 #include <QTimer>
 
 // The service's own web host.
@@ -145,7 +145,7 @@ void CGUI::ReleasePassObjects()
 {
     delete m_pSplash;
     m_pSplash = nullptr;
-    for (QSoundEffect** ppSound : {&m_pSoundIM, &m_pSoundGame, &m_pSoundOnline}) {
+    for (CSound** ppSound : {&m_pSoundIM, &m_pSoundGame, &m_pSoundOnline}) {
         delete *ppSound;
         *ppSound = nullptr;
     }

@@ -16,7 +16,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMessageBox;
-class QSoundEffect;
+class CSound;
 class QWidget;
 class CChatPipeline;
 class CSplash;
@@ -74,14 +74,14 @@ public:
     bool IsRestartRequested() const { return m_bRestartRequested; }
 
     // The three sounds of the theme; played by the friends tree and the game room.
-    QSoundEffect* m_pSoundIM = nullptr;
-    QSoundEffect* m_pSoundGame = nullptr;
-    QSoundEffect* m_pSoundOnline = nullptr;
+    CSound* m_pSoundIM = nullptr;
+    CSound* m_pSoundGame = nullptr;
+    CSound* m_pSoundOnline = nullptr;
     // Every sound of a window goes out here; a hook set by a test gets the file instead
     // (CGUISound.cpp).
     using SoundHook = void (*)(const QString& sFile);
     void SetSoundHook(SoundHook pfnHook) { m_pfnSoundHook = pfnHook; }
-    void PlaySound(QSoundEffect* pSound);
+    void PlaySound(CSound* pSound);
 
     // Skin style sheet (CGUIStyle.cpp)
     QString LoadStyleSheet(const QString& sFile);

@@ -1,14 +1,13 @@
 #include "CGUI.h"
-#include <QSoundEffect>
-#include <QUrl>
+#include "CSound.h"
 
-void CGUI::PlaySound(QSoundEffect* pSound)
+void CGUI::PlaySound(CSound* pSound)
 {
     if (!pSound)
         return;
     if (m_pfnSoundHook) {
-        m_pfnSoundHook(pSound->source().toLocalFile());
+        m_pfnSoundHook(pSound->GetFile());
         return;
     }
-    pSound->play();
+    pSound->Play();
 }

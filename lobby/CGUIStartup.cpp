@@ -1,4 +1,5 @@
 #include "CGUI.h"
+#include "CSound.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "IPlInstantMessenger.h"
@@ -10,9 +11,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QSaveFile>
-#include <QSoundEffect>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace {
 
@@ -169,14 +168,12 @@ void CGUI::RegisterUrlScheme()
 void CGUI::LoadSounds()
 {
     // The previous pass's sounds go; without an audio device they stay silent.
-    for (QSoundEffect** ppSound : {&m_pSoundIM, &m_pSoundGame, &m_pSoundOnline}) {
+    for (CSound** ppSound : {&m_pSoundIM, &m_pSoundGame, &m_pSoundOnline}) {
         delete *ppSound;
         *ppSound = nullptr;
     }
     auto make = [this](const char* pFile) {
-        QSoundEffect* pSound = new QSoundEffect;
-        pSound->setSource(QUrl::fromLocalFile(QFileInfo(m_sThemeFolder + QLatin1String(pFile)).absoluteFilePath()));
-        return pSound;
+        return new CSound(QFileInfo(m_sThemeFolder + QLatin1String(pFile)).absoluteFilePath());
     };
     m_pSoundIM = make("soundim.wav");
     m_pSoundGame = make("soundgame.wav");

@@ -27,7 +27,7 @@ class IGameFactory;
 class QAbstractButton;
 class QAction;
 class QLineEdit;
-class QSoundEffect;
+class CSound;
 class QTimer;
 class QTreeWidgetItem;
 
@@ -306,7 +306,7 @@ private:
     bool m_bAdminMenuDone = false;
     bool m_bSilenced = false;
     QAction* m_pMuteLobbyAction = nullptr;
-    QSoundEffect* m_pTauntSound = nullptr;
+    CSound* m_pTauntSound = nullptr;
     bool m_bIMReady = false;
     int m_iResetCounter = 0;
     QList<ILobbyPlugin*> m_aPlugins;

@@ -1,9 +1,8 @@
 // Taunts: a game-room line that is a number plays the game's sound of that number.
 #include "CGUI.h"
 #include "CLobby.h"
+#include "CSound.h"
 #include <QFileInfo>
-#include <QSoundEffect>
-#include <QUrl>
 
 void CLobby::PlayTaunt(const QString& sText)
 {
@@ -25,7 +24,7 @@ void CLobby::PlayTaunt(const QString& sText)
     if (!file.isFile())
         return;
     if (!m_pTauntSound)
-        m_pTauntSound = new QSoundEffect(this);
-    m_pTauntSound->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+        m_pTauntSound = new CSound(QString(), this);
+    m_pTauntSound->SetFile(file.absoluteFilePath());
     CGUI::Instance()->PlaySound(m_pTauntSound);
 }

@@ -1,9 +1,9 @@
 #include "CTrayIcon.h"
 #include "CClock.h"
+#include "CSound.h"
 #include <QEventLoopLocker>
 #include <QIcon>
 #include <QMenu>
-#include <QSoundEffect>
 
 int CTrayIcon::s_iAvailable = -1;
 
@@ -85,14 +85,14 @@ void CTrayIcon::ShowMessage(const QString& sTitle, const QString& sText, QSystem
         m_pIcon->showMessage(sTitle, sText, icon, iMs);
 }
 
-void CTrayIcon::PlaySound(QSoundEffect* pSound, const QString& sName)
+void CTrayIcon::PlaySound(CSound* pSound, const QString& sName)
 {
     // A sound played again starts over; what has been heard out goes.
     const qint64 iNow = CClock::TickMs();
     m_aSounds.removeIf([&](const SSound& sound) { return sound.sName == sName || iNow >= sound.iEndMs; });
     m_aSounds.append({sName, iNow + SOUND_MS});
     if (pSound)
-        pSound->play();
+        pSound->Play();
 }
 
 QList<CTrayIcon::SBalloon> CTrayIcon::GetBalloons() const

@@ -9,7 +9,7 @@
 class QEventLoopLocker;
 class QIcon;
 class QMenu;
-class QSoundEffect;
+class CSound;
 
 // The messenger's tray icon and its notices (balloons and sounds). Everything goes
 // through here, and what still shows is remembered, so that what a desktop without a
@@ -46,7 +46,7 @@ public:
     void Poll();
     void ShowMessage(const QString& sTitle, const QString& sText, QSystemTrayIcon::MessageIcon icon, int iMs);
     // Plays one of the GUI manager's sounds; sName says which, for the record.
-    void PlaySound(QSoundEffect* pSound, const QString& sName);
+    void PlaySound(CSound* pSound, const QString& sName);
 
     // The balloon still shown (none or one) and the sounds still heard, oldest first.
     QList<SBalloon> GetBalloons() const;

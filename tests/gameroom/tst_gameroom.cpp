@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QSoundEffect>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextBlock>

@@ -1,13 +1,14 @@
 // Start-up data: first-run defaults, the URL scheme entry, sounds, smileys, the word list and plug-ins.
 #include "CGUI.h"
 #include "../guisupport/CGUITestAccess.h"
+#include "CSound.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QSoundEffect>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -172,12 +173,18 @@ void TestGUIStartup::sounds()
         CGUITestAccess::SetThemeFolder(sFolder);
         pGUI->LoadSounds();
         QVERIFY(pGUI->m_pSoundIM && pGUI->m_pSoundGame && pGUI->m_pSoundOnline);
-        QCOMPARE(pGUI->m_pSoundIM->source(), QUrl::fromLocalFile(QDir::current().absoluteFilePath(sFolder + "soundim.wav")));
-        QCOMPARE(pGUI->m_pSoundGame->source().fileName(), QStringLiteral("soundgame.wav"));
-        QCOMPARE(pGUI->m_pSoundOnline->source().fileName(), QStringLiteral("soundonline.wav"));
+        QCOMPARE(pGUI->m_pSoundIM->GetFile(), QDir::current().absoluteFilePath(sFolder + "soundim.wav"));
+        QCOMPARE(QFileInfo(pGUI->m_pSoundGame->GetFile()).fileName(), QStringLiteral("soundgame.wav"));
+        QCOMPARE(QFileInfo(pGUI->m_pSoundOnline->GetFile()).fileName(), QStringLiteral("soundonline.wav"));
+        // A sound is read when it is first played: one never heard leaves no load running
+        // when the program ends.
+        for (CSound* pSound : {pGUI->m_pSoundIM, pGUI->m_pSoundGame, pGUI->m_pSoundOnline})
+            QVERIFY(pSound->source().isEmpty());
         // No audio device, or no file: silent, never fatal.
-        pGUI->m_pSoundIM->play();
-        pGUI->m_pSoundOnline->play();
+        pGUI->m_pSoundIM->Play();
+        pGUI->m_pSoundOnline->Play();
+        QCOMPARE(pGUI->m_pSoundIM->source(), QUrl::fromLocalFile(pGUI->m_pSoundIM->GetFile()));
+        QVERIFY(pGUI->m_pSoundGame->source().isEmpty());
         QCoreApplication::processEvents();
     }
 }
