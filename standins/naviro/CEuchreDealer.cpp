@@ -1,5 +1,6 @@
 #include "CEuchreDealer.h"
 #include "CCrowd.h"
+#include "CLobbyConnection.h"
 #include "CLobbySim.h"
 #include "CPayload.h"
 #include "CRoomConnection.h"
@@ -268,13 +269,11 @@ void CEuchreDealer::Tidy(qint64 iAt)
     const QList<int> members = pLobby && pLobby->rooms.contains(m_iGame) ? pLobby->rooms[m_iGame].members : QList<int>();
     QStringList gone;
     for (int i = 0; i < 4; ++i) {
-        SSeat& seat = m_aSeats[i];
-        if (seat.iPlayer < 0 || members.contains(seat.iPlayer))
+        const SSeat& seat = m_aSeats[i];
+        if (!seat.Taken() || members.contains(seat.iPlayer))
             continue;
         gone << seat.sName;
-        seat = SSeat();
-        if (m_ePhase != Playing)
-            Broadcast(iAt, PLT_CARD_SEAT_FREE, CBody().Int(i));
+        Unseat(i, m_ePhase != Playing, iAt);
     }
     if (gone.isEmpty())
         return;
@@ -288,8 +287,14 @@ void CEuchreDealer::Tidy(qint64 iAt)
         EndGame(iAt);
         return;
     }
+    SeatFreed(iAt);
+}
+
+void CEuchreDealer::SeatFreed(qint64 iAt)
+{
     CancelStart(iAt);
     ReleaseRobots(iAt);
+    ScheduleFill(iAt);
 }
 
 void CEuchreDealer::CancelStart(qint64 iAt)
@@ -303,15 +308,11 @@ void CEuchreDealer::CancelStart(qint64 iAt)
 
 void CEuchreDealer::ReleaseRobots(qint64 iAt)
 {
-    if (std::any_of(std::begin(m_aSeats), std::end(m_aSeats), [](const SSeat& s) { return s.iPlayer >= 0; }))
+    if (std::any_of(std::begin(m_aSeats), std::end(m_aSeats), [](const SSeat& s) { return s.User(); }))
         return;
-    for (int i = 0; i < 4; ++i) {
-        if (!m_aSeats[i].Taken())
-            continue;
-        Leave(m_aSeats[i], iAt);
-        m_aSeats[i] = SSeat();
-        Broadcast(iAt, PLT_CARD_SEAT_FREE, CBody().Int(i));
-    }
+    for (int i = 0; i < 4; ++i)
+        if (m_aSeats[i].Taken())
+            Unseat(i, true, iAt);
 }
 
 void CEuchreDealer::TakeSeat(int iPlayer, const QString& sName, int iSeat, qint64 iAt)
@@ -325,61 +326,50 @@ void CEuchreDealer::TakeSeat(int iPlayer, const QString& sName, int iSeat, qint6
     const int iOld = SeatOf(iPlayer);
     if (iOld == iSeat) {
         // His own seat again: he stands up.
-        m_aSeats[iSeat] = SSeat();
-        Broadcast(iAt, PLT_CARD_SEAT_FREE, CBody().Int(iSeat));
-        CancelStart(iAt);
-        ReleaseRobots(iAt);
+        Unseat(iSeat, true, iAt);
+        SeatFreed(iAt);
         return;
     }
     if (m_aSeats[iSeat].Taken()) {
         Say(iAt, QStringLiteral("%1 already sits there.").arg(m_aSeats[iSeat].sName), iPlayer);
         return;
     }
-    if (iOld >= 0) {
-        m_aSeats[iOld] = SSeat();
-        Broadcast(iAt, PLT_CARD_SEAT_FREE, CBody().Int(iOld));
-    }
+    if (iOld >= 0)
+        Unseat(iOld, true, iAt);
     m_aSeats[iSeat].iPlayer = iPlayer;
     m_aSeats[iSeat].sName = sName;
     Broadcast(iAt, PLT_CARD_SEAT, CBody().Int(iSeat).Str(sName));
-    if (m_ePhase == Waiting)
-        Later(iAt + kFillDelay, &CEuchreDealer::FillSeats);
+    ScheduleFill(iAt);
+}
+
+void CEuchreDealer::ScheduleFill(qint64 iAt)
+{
+    if (m_ePhase != Waiting)
+        return;
+    const int iFill = ++m_iFill;
+    m_sim.After(iAt + kFillDelay, [this, iFill, iAt] {
+        if (m_iFill == iFill)
+            FillSeats(iAt + kFillDelay);
+    });
 }
 
 void CEuchreDealer::FillSeats(qint64 iAt)
 {
     SLobby* pLobby = Lobby();
-    if (!pLobby || m_ePhase != Waiting)
+    if (!pLobby || !pLobby->rooms.contains(m_iGame) || m_ePhase != Waiting)
         return;
-    if (std::none_of(std::begin(m_aSeats), std::end(m_aSeats), [](const SSeat& s) { return s.iPlayer >= 0; }))
+    if (std::none_of(std::begin(m_aSeats), std::end(m_aSeats), [](const SSeat& s) { return s.User(); }))
         return;
-    for (int i = 0; i < 4; ++i) {
-        if (m_aSeats[i].Taken())
-            continue;
-        QStringList taken;
-        for (const SSeat& s : m_aSeats)
-            taken << s.sName.toLower();
-        // The first name free at the table and in the lobby; numbered when all are taken.
-        QString sName;
-        for (int n = 1; sName.isEmpty(); ++n) {
-            for (const char* pRobot : s_robots) {
-                const QString sWanted = QLatin1String(pRobot) + (n > 1 ? QString::number(n) : QString());
-                if (!taken.contains(sWanted.toLower()) && CCrowd::UniqueName(*pLobby, sWanted) == sWanted) {
-                    sName = sWanted;
-                    break;
-                }
-            }
+    const auto free = std::find_if(std::begin(m_aSeats), std::end(m_aSeats), [](const SSeat& s) { return !s.Taken(); });
+    if (free != std::end(m_aSeats)) {
+        // One at a time, as people sit down; a seat nobody can take waits for the room to change.
+        const int iSeat = int(free - std::begin(m_aSeats));
+        if (!SeatNewcomer(*pLobby, iSeat, iAt))
+            SeatMember(*pLobby, iSeat, iAt);
+        if (std::any_of(std::begin(m_aSeats), std::end(m_aSeats), [](const SSeat& s) { return !s.Taken(); })) {
+            ScheduleFill(iAt);
+            return;
         }
-        m_aSeats[i].sName = sName;
-        m_aSeats[i].bSimulated = true;
-        m_aSeats[i].iMember = Enter(sName, iAt);
-        Broadcast(iAt, PLT_CARD_SEAT, CBody().Int(i).Str(sName));
-        break;
-    }
-    if (std::any_of(std::begin(m_aSeats), std::end(m_aSeats), [](const SSeat& s) { return !s.Taken(); })) {
-        // One at a time, as people sit down.
-        Later(iAt + kFillDelay, &CEuchreDealer::FillSeats);
-        return;
     }
     m_ePhase = Starting;
     Broadcast(iAt, PLT_CARD_GAME_STARTING, QByteArray());
@@ -594,10 +584,8 @@ void CEuchreDealer::EndGame(qint64 iAt)
     m_ePhase = Waiting;
     m_iTurn = -1;
     std::fill(std::begin(m_aTrick), std::end(m_aTrick), 0);
-    for (SSeat& seat : m_aSeats) {
-        Leave(seat, iAt);
-        seat = SSeat();
-    }
+    for (int i = 0; i < 4; ++i)
+        Unseat(i, false, iAt);
     m_aScore[0] = m_aScore[1] = 0;
     Broadcast(iAt, PLT_CARD_STATE, CBody().Int(PLT_CARD_STATE_WAITING));
     SetPlaying(false, iAt);
@@ -633,9 +621,68 @@ int CEuchreDealer::Enter(const QString& sName, qint64 iAt)
     return -1;
 }
 
-void CEuchreDealer::Leave(SSeat& seat, qint64 iAt)
+bool CEuchreDealer::SeatNewcomer(SLobby& lobby, int iSeat, qint64 iAt)
 {
-    const int iMember = std::exchange(seat.iMember, -1);
-    if (SLobby* pLobby = iMember >= 0 ? Lobby() : nullptr)
-        CLobbySim::RemovePlayer(*pLobby, iMember, 0, QString(), -1, 0, iAt, nullptr);
+    QStringList taken;
+    for (const SSeat& s : m_aSeats)
+        taken << s.sName.toLower();
+    // Nobody the room's host has kicked comes back under his name.
+    for (const QString& sKicked : std::as_const(lobby.rooms[m_iGame].kicked))
+        taken << sKicked.toLower();
+    // The first name free at the table and in the lobby; numbered when all are taken.
+    QString sName;
+    for (int n = 1; sName.isEmpty(); ++n) {
+        for (const char* pRobot : s_robots) {
+            const QString sWanted = QLatin1String(pRobot) + (n > 1 ? QString::number(n) : QString());
+            if (!taken.contains(sWanted.toLower()) && CCrowd::UniqueName(lobby, sWanted) == sWanted) {
+                sName = sWanted;
+                break;
+            }
+        }
+    }
+    const int iPlayer = Enter(sName, iAt);
+    if (iPlayer < 0)
+        return false;
+    Sit(iSeat, iPlayer, sName, true, iAt);
+    return true;
+}
+
+bool CEuchreDealer::SeatMember(SLobby& lobby, int iSeat, qint64 iAt)
+{
+    for (int iPlayer : std::as_const(lobby.rooms[m_iGame].members)) {
+        const SPlayer* pPlayer = CLobbySim::FindPlayer(lobby, iPlayer);
+        if (!pPlayer || SeatOf(iPlayer) >= 0 || IsUser(iPlayer))
+            continue;
+        Sit(iSeat, iPlayer, pPlayer->sName, false, iAt);
+        return true;
+    }
+    return false;
+}
+
+bool CEuchreDealer::IsUser(int iPlayer) const
+{
+    // A user's seat is his to take: the dealer seats nobody who has a connection of his own.
+    const QList<CLobbyConnection*> users = CLobbySim::Listeners(m_sLobby);
+    return std::any_of(users.begin(), users.end(), [iPlayer](const CLobbyConnection* p) { return p->LocalId() == iPlayer; });
+}
+
+void CEuchreDealer::Sit(int iSeat, int iPlayer, const QString& sName, bool bBrought, qint64 iAt)
+{
+    SSeat& seat = m_aSeats[iSeat];
+    seat.iPlayer = iPlayer;
+    seat.sName = sName;
+    seat.bSimulated = true;
+    seat.bBrought = bBrought;
+    Broadcast(iAt, PLT_CARD_SEAT, CBody().Int(iSeat).Str(sName));
+}
+
+void CEuchreDealer::Unseat(int iSeat, bool bTell, qint64 iAt)
+{
+    // The seat is free before its player goes: the dealer hears of his leaving the room.
+    const SSeat seat = std::exchange(m_aSeats[iSeat], SSeat());
+    if (bTell && seat.Taken())
+        Broadcast(iAt, PLT_CARD_SEAT_FREE, CBody().Int(iSeat));
+    SLobby* pLobby = seat.bBrought ? Lobby() : nullptr;
+    if (pLobby && CLobbySim::FindPlayer(*pLobby, seat.iPlayer))
+        CLobbySim::RemovePlayer(*pLobby, seat.iPlayer, 0, QString(), -1, 0, iAt, nullptr);
 }

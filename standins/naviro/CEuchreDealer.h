@@ -28,13 +28,15 @@ public:
     static bool Deals(const SLobby& lobby);
 
     // Seat numbers 0 north, 1 east, 2 south, 3 west; partners sit opposite.
+    // Whoever sits is a member of the room; he keeps his seat while he stays in it.
     struct SSeat {
-        int iPlayer = -1;       // the user's id; -1 for a simulated player or nobody
+        int iPlayer = -1;       // his id in the lobby; -1 for nobody
         QString sName;          // empty: the seat is free
-        bool bSimulated = false;
-        int iMember = -1;       // a simulated player's id in the lobby while he is in the room
+        bool bSimulated = false;    // the dealer plays his cards
+        bool bBrought = false;      // came into the lobby for the seat, and leaves it with the seat
         QList<int> hand;
         bool Taken() const { return !sName.isEmpty(); }
+        bool User() const { return Taken() && !bSimulated; }
     };
     enum Phase { Waiting, Starting, Playing };
 
@@ -54,7 +56,21 @@ private:
     void Joined(CRoomConnection& room, qint64 iAt);
     void TakeSeat(int iPlayer, const QString& sName, int iSeat, qint64 iAt);
     void UseCard(int iPlayer, int iCode, qint64 iAt);
+    // One look for a player a moment from now, in place of any earlier one: a seat that
+    // comes free is given once.
+    void ScheduleFill(qint64 iAt);
     void FillSeats(qint64 iAt);
+    // A simulated player comes into the lobby and the room and sits, while the room has space.
+    bool SeatNewcomer(SLobby& lobby, int iSeat, qint64 iAt);
+    // A member of the room who is no user and has no seat sits: when the room is full, the
+    // table is played by those in it.
+    bool SeatMember(SLobby& lobby, int iSeat, qint64 iAt);
+    void Sit(int iSeat, int iPlayer, const QString& sName, bool bBrought, qint64 iAt);
+    // The seat is free; a player brought in for it leaves the lobby.
+    void Unseat(int iSeat, bool bTell, qint64 iAt);
+    // A seat came free before the game: the start waits, and the table looks for a player.
+    void SeatFreed(qint64 iAt);
+    bool IsUser(int iPlayer) const;
     void StartGame(qint64 iAt);
     void Deal(qint64 iAt);
     void SendTable(CRoomConnection* pRoom, qint64 iAt);
@@ -77,11 +93,10 @@ private:
     void CancelStart(qint64 iAt);
     // Simulated players do not wait at a table no user sits at.
     void ReleaseRobots(qint64 iAt);
-    // A simulated player who sits down comes into the room as a player of the lobby while
-    // the room has space, so that the room counts whom the table seats; he leaves the lobby
-    // with his seat. Enter gives his id, or -1 when he stays outside.
+    // A simulated player who is to sit down comes into the room as a player of the lobby, so
+    // that the room counts whom the table seats. Enter gives his id, or -1 when the room or
+    // the lobby is full and he stays outside.
     int Enter(const QString& sName, qint64 iAt);
-    void Leave(SSeat& seat, qint64 iAt);
     // The room plays while the table does, and waits with it.
     void SetPlaying(bool bOn, qint64 iAt);
 
@@ -100,6 +115,7 @@ private:
     SSeat m_aSeats[4];
     Phase m_ePhase = Waiting;
     int m_iEpoch = 0;           // timers of an earlier game or table do nothing
+    int m_iFill = 0;            // only the latest look for a player is made
     int m_iDealer = 3;
     int m_iTrump = 0;
     int m_iMakers = 0;          // team 0 north and south, 1 east and west

@@ -124,6 +124,9 @@ private slots:
     void standingUpCancelsTheStart();
     void leavingGivesUpTheSeat_data();
     void leavingGivesUpTheSeat();
+    void fullRoomSeatsItsMembers_data();
+    void fullRoomSeatsItsMembers();
+    void kickedPlayerLeavesTheTable();
     void otherLobbiesHaveNoDealer();
 
 private:
@@ -182,6 +185,28 @@ private:
         return names;
     }
     CGameSeat* South() { return Table().GetSeat(2); }
+    // The names on the seat buttons, north to west, as the table shows them whole.
+    QStringList SeatTexts()
+    {
+        QStringList texts;
+        for (int i = 0; i < kCardSeats; ++i)
+            texts << Table().GetSeatButton(i)->text().replace(QLatin1String("&&"), QLatin1String("&"));
+        return texts;
+    }
+    // The seats the dealer named, or freed, since the message numbered iFrom.
+    QList<int> SeatMessages(int iType, qsizetype iFrom) const
+    {
+        QList<int> seats;
+        for (qsizetype i = iFrom; i < m_pRoom->m_messages.size(); ++i) {
+            const auto& message = m_pRoom->m_messages.at(i);
+            if (message.first != iType)
+                continue;
+            CPayload p;
+            p.WriteBytes(message.second.constData(), int32_t(message.second.size()));
+            seats << p.ReadInt();
+        }
+        return seats;
+    }
     // With the user at server seat 2, every server seat is shown at its own number.
     int SeatOfName(const QString& sName)
     {
@@ -717,6 +742,102 @@ void TestEuchreDealer::leavingGivesUpTheSeat()
     QCOMPARE(table.GetSeat(2)->GetCardCount(), 5);
     QCOMPARE(table.GetSeat(2)->GetPlayerName(), table.GetLocalPlayerName());
     QCOMPARE(pComer->m_chat.filter(QStringLiteral("The game begins: ")).size(), 1);
+}
+
+void TestEuchreDealer::fullRoomSeatsItsMembers_data()
+{
+    // The lobby player who hosts a room of four, as his name comes to the table.
+    QTest::addColumn<QString>("host");
+    QTest::newRow("plain name") << "Dan";
+    QTest::newRow("non-ASCII name") << QString::fromUtf8("D\xc3\xa4n\xc3\xa9");
+    QTest::newRow("hostile name") << QStringLiteral("<b>%1&\"Q\"\u202e</b>");
+}
+
+void TestEuchreDealer::fullRoomSeatsItsMembers()
+{
+    QFETCH(QString, host);
+    // The table reads a name's bytes as Latin-1, as the service sends them.
+    const QString sAtTable = QString::fromLatin1(host.toLatin1());
+    QString sQuoted = host;
+    sQuoted.replace(u'"', QLatin1String("\\\""));
+    QString sError;
+    QVERIFY2(NaviroControl::ExtendScenario(QStringLiteral("player lobby=Parlor name=\"%1\"\n"
+                                                          "room lobby=Parlor number=2 title=Four max=4 members=\"%1\"\n")
+                                               .arg(sQuoted),
+                                           &sError),
+             qPrintable(sError));
+    Open("Parlor", 2);
+    QTest::mouseClick(Table().seatButtonS, Qt::LeftButton);
+    m_pLobby->Poll();
+    const qsizetype iSat = m_pRoom->m_messages.size();
+    // Two come in while the room has space; then it is full, and its host takes the last seat.
+    Step(700);
+    Step(700);
+    QCOMPARE(RoomMembers(2), QStringList({host, "Me", "Robo_Rita", "Robo_Rex"}));
+    Step(700);
+    QCOMPARE(SeatTexts(), QStringList({"Robo_Rita", "Robo_Rex", "Me", sAtTable}));
+    QCOMPARE(RoomMembers(2), QStringList({host, "Me", "Robo_Rita", "Robo_Rex"}));
+    QVERIFY(m_pRoom->m_chat.contains(QStringLiteral("table: Game is starting in 10 seconds")));
+    // Nobody who stayed outside the room was ever named at the table.
+    for (const auto& message : std::as_const(m_pRoom->m_messages))
+        QVERIFY2(!message.second.contains("Robo_Rosa"), message.second.constData());
+
+    // A member leaves: his seat is free at once and the start waits. Another comes into the
+    // full room, and a moment later sits there, once; the user's seat stays his.
+    const qsizetype iBefore = m_pRoom->m_messages.size();
+    QVERIFY2(NaviroControl::Inject(QStringLiteral("lobby exit Robo_Rex"), &sError), qPrintable(sError));
+    m_pLobby->Poll();
+    QCOMPARE(SeatTexts(), QStringList({"Robo_Rita", "Take Seat", "Me", sAtTable}));
+    QCOMPARE(SeatMessages(PLT_CARD_SEAT_FREE, iBefore), QList<int>{1});
+    QVERIFY(m_pRoom->m_chat.contains(QStringLiteral("table: Game is no longer starting")));
+    QVERIFY(NaviroControl::Inject(QStringLiteral("lobby join name=Zed")));
+    QVERIFY(NaviroControl::Inject(QStringLiteral("lobby enter Zed 2")));
+    m_pLobby->Poll();
+    QCOMPARE(RoomMembers(2), QStringList({host, "Me", "Robo_Rita", "Zed"}));
+    Step(700);
+    QCOMPARE(SeatTexts(), QStringList({"Robo_Rita", "Zed", "Me", sAtTable}));
+    Step(700);
+    QCOMPARE(SeatMessages(PLT_CARD_SEAT, iBefore), QList<int>{1});
+    QCOMPARE(SeatMessages(PLT_CARD_SEAT, iSat).count(2), 0);
+    QCOMPARE(SeatMessages(PLT_CARD_SEAT_FREE, iSat), QList<int>{1});
+
+    // The game is played by the room's four.
+    Step(10000);
+    QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_PLAYING));
+    QStringList seated;
+    for (int i = 0; i < kCardSeats; ++i)
+        seated << Table().GetSeat(i)->GetPlayerName();
+    QCOMPARE(seated, QStringList({"Robo_Rita", "Zed", "Me", sAtTable}));
+    QCOMPARE(RoomMembers(2), QStringList({host, "Me", "Robo_Rita", "Zed"}));
+    QVERIFY(m_pRoom->m_chat.contains(QStringLiteral("-1: The game begins: Robo_Rita and Me against Zed and %1. "
+                                                    "First to 10 points wins.").replace(QLatin1String("%1"), host)));
+}
+
+void TestEuchreDealer::kickedPlayerLeavesTheTable()
+{
+    // The user hosts a free room, sits, and kicks a simulated player from it before the start.
+    Open("Parlor", 3);
+    QTest::mouseClick(Table().seatButtonS, Qt::LeftButton);
+    m_pLobby->Poll();
+    for (int i = 0; i < 3; ++i)
+        Step(700);
+    QCOMPARE(SeatTexts(), QStringList({"Robo_Rita", "Robo_Rex", "Me", "Robo_Rosa"}));
+    int iRita = -1;
+    for (auto it = m_pGui->records.cbegin(); it != m_pGui->records.cend(); ++it)
+        if (FieldText::Read(it->name) == QLatin1String("Robo_Rita"))
+            iRita = it.key();
+    QVERIFY(iRita >= 0);
+    m_pRoom->m_pNetwork->Kick(iRita);
+    m_pLobby->Poll();
+    QCOMPARE(SeatTexts(), QStringList({"Take Seat", "Robo_Rex", "Me", "Robo_Rosa"}));
+    QCOMPARE(RoomMembers(3), QStringList({"Me", "Robo_Rex", "Robo_Rosa"}));
+    QVERIFY(m_log.contains(QStringLiteral("disconnect %1 kind=0 by=-1 minutes=0 reason=").arg(iRita)));
+    // Her seat is given again, to nobody under the kicked name.
+    Step(700);
+    QCOMPARE(SeatTexts(), QStringList({"Robo_Rita2", "Robo_Rex", "Me", "Robo_Rosa"}));
+    QCOMPARE(RoomMembers(3), QStringList({"Me", "Robo_Rex", "Robo_Rosa", "Robo_Rita2"}));
+    Step(10000);
+    QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_PLAYING));
 }
 
 void TestEuchreDealer::otherLobbiesHaveNoDealer()

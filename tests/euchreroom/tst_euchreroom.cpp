@@ -140,8 +140,9 @@ private:
 private slots:
 
     // A user who joins someone's room and sits east sees himself at the bottom once the
-    // dealer has filled the other seats and dealt; the lobby player who hosts the room
-    // does not sit down.
+    // dealer has filled the other seats and dealt. Two simulated players come into the room
+    // while it has space; then it is full, and the lobby player who hosts it takes the last
+    // seat: the table seats the room's members, as its list shows them.
     void joiningARoom()
     {
         CLobby* pLobby = Join(Parlor());
@@ -162,9 +163,14 @@ private slots:
             Tick(700);
         Tick(10000);
         QCOMPARE(table.Hand().size(), 5);
-        QVERIFY(table.Label("playerNameS")->text().startsWith(QLatin1String("bob\n")));
-        for (const char* pName : {"playerNameN", "playerNameE", "playerNameW"})
-            QVERIFY2(table.Label(pName)->text().startsWith(QLatin1String("Robo_")), pName);
+        QStringList seated;
+        for (const char* pName : {"playerNameN", "playerNameE", "playerNameS", "playerNameW"})
+            seated << table.Label(pName)->text().section(u'\n', 0, 0);
+        QCOMPARE(seated, QStringList({"Ann", "Robo_Rita", "bob", "Robo_Rex"}));
+        QStringList members;
+        for (int iPlayer : pLobby->GetGamePlayers(1))
+            members << pLobby->FindPlayerInfo(iPlayer)->GetName();
+        QCOMPARE(members, QStringList({"Ann", "bob", "Robo_Rita", "Robo_Rex"}));
         QCOMPARE(ChatLines(pRoom).filter(QRegularExpression(QStringLiteral("deals and turns up the .*\\. Trump: "))).size(), 1);
     }
 
