@@ -127,6 +127,7 @@ private slots:
     void fullRoomSeatsItsMembers_data();
     void fullRoomSeatsItsMembers();
     void kickedPlayerLeavesTheTable();
+    void watchingUserKeepsHisChoice();
     void otherLobbiesHaveNoDealer();
 
 private:
@@ -838,6 +839,45 @@ void TestEuchreDealer::kickedPlayerLeavesTheTable()
     QCOMPARE(RoomMembers(3), QStringList({"Me", "Robo_Rex", "Robo_Rosa", "Robo_Rita2"}));
     Step(10000);
     QCOMPARE(Table().GetState(), int(PLT_CARD_STATE_PLAYING));
+}
+
+void TestEuchreDealer::watchingUserKeepsHisChoice()
+{
+    // A room of four: its host, the user at the table and Zoe, a user who watches.
+    QVERIFY(NaviroControl::ExtendScenario(QStringLiteral("player lobby=Parlor name=Dan\n"
+                                                         "room lobby=Parlor number=2 title=Four max=4 members=Dan\n")));
+    Open("Parlor", 2);
+    QStringList log;
+    CLobbyRecorder zoeGui(log);
+    CTableRoom zoe;
+    const LobbyDescriptor d = Lobby("Parlor");
+    ILobbyNetwork* pZoe = GetINetwork()->CreateILobbyNetwork("Zoe", "pw", KAVORIA_CLIENT_ID, 106, 1, &d, &zoeGui);
+    QVERIFY(pZoe);
+    const auto release = qScopeGuard([&] {
+        if (zoe.m_pNetwork)
+            zoe.m_pNetwork->Release();
+        pZoe->Release();
+    });
+    pZoe->Poll();
+    zoe.m_pNetwork = pZoe->CreateIGRNetwork(2, "", &zoe);
+    pZoe->Poll();
+    QCOMPARE(zoe.m_events, QStringList{QStringLiteral("event 0")});
+    QTest::mouseClick(Table().seatButtonS, Qt::LeftButton);
+    m_pLobby->Poll();
+    // One simulated player fills the room, its host sits, and the last seat waits for Zoe.
+    for (int i = 0; i < 6; ++i)
+        Step(700);
+    pZoe->Poll();
+    QCOMPARE(RoomMembers(2), QStringList({"Dan", "Me", "Zoe", "Robo_Rita"}));
+    QCOMPARE(SeatTexts(), QStringList({"Robo_Rita", "Dan", "Me", "Take Seat"}));
+    QCOMPARE(zoe.m_pTable->seatButtonW->text(), QStringLiteral("Take Seat"));
+    QVERIFY(!m_pRoom->m_chat.contains(QStringLiteral("table: Game is starting in 10 seconds")));
+    QTest::mouseClick(zoe.m_pTable->seatButtonW, Qt::LeftButton);
+    pZoe->Poll();
+    m_pLobby->Poll();
+    QCOMPARE(SeatTexts(), QStringList({"Robo_Rita", "Dan", "Me", "Zoe"}));
+    Step(700);
+    QVERIFY(m_pRoom->m_chat.contains(QStringLiteral("table: Game is starting in 10 seconds")));
 }
 
 void TestEuchreDealer::otherLobbiesHaveNoDealer()
