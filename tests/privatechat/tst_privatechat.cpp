@@ -1000,6 +1000,10 @@ private slots:
         PrivateChatDlg* pChat = Chat(sPartner);
         QVERIFY(pChat);
         pChat->SendText(QStringLiteral("hi"));
+        // The service's answer to that line (for a stranger, that it cannot be delivered) comes
+        // before the click: a box opened while the menu is up would close it.
+        Tick();
+        CloseBoxes();
         QStringList aEntries;
         QString sHeader;
         bool bEnabled = false;
