@@ -935,6 +935,49 @@ private slots:
                                 .arg(rowOnScreen.left()).arg(rowOnScreen.top())));
     }
 
+    // The window's menus are its own: no right-click on its bars and no Menu key on a
+    // tool bar button opens a menu that would hide the tool bar for good.
+    void noMenuHidesTheToolBar_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("key");
+        QTest::newRow("Menu key on a tool bar button") << "button" << true;
+        QTest::newRow("right-click on a tool bar button") << "button" << false;
+        QTest::newRow("right-click on the tool bar") << "toolBar" << false;
+        QTest::newRow("right-click on the menu bar") << "menubar" << false;
+    }
+    void noMenuHidesTheToolBar()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, key);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        pLobby->show();
+        QApplication::setActiveWindow(pLobby);
+        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QWidget* pTarget = target == QLatin1String("button") ? pLobby->toolBar->widgetForAction(pLobby->actionSettings)
+                                                             : pLobby->findChild<QWidget*>(target);
+        QVERIFY(pTarget && pTarget->isVisible());
+        // On the bars, a place of their own, past their buttons and entries.
+        QPoint at = pTarget->rect().center();
+        if (target != QLatin1String("button")) {
+            at = QPoint(pTarget->width() - 2, pTarget->height() / 2);
+            while (at.x() > 0 && pTarget->childAt(at))
+                at.rx() -= 4;
+            QVERIFY(!pTarget->childAt(at));
+        }
+        if (key)
+            pTarget->setFocus(Qt::TabFocusReason);
+        QContextMenuEvent event(key ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, at, pTarget->mapToGlobal(at));
+        QApplication::sendEvent(pTarget, &event);
+        QPointer<QWidget> pPopup = QApplication::activePopupWidget();
+        const auto closePopup = qScopeGuard([&pPopup] {
+            if (pPopup)
+                pPopup->close();
+        });
+        QVERIFY2(!pPopup, pPopup ? qPrintable(Entries(qobject_cast<QMenu*>(pPopup.data())).join(u',')) : "");
+        QVERIFY(pLobby->toolBar->isVisible());
+    }
+
     // Pictures of the open menus and the tool bar, for a look by eye:
     // set KAVORIA_SCREENSHOT_DIR (under a real display or Xvfb).
     void screenshot()
