@@ -3,6 +3,7 @@
 // about and help boxes with where their links go, and the colour links read in.
 #include "CClock.h"
 #include "CGUI.h"
+#include "CChatWindow.h"
 #include "CGameInfo.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
@@ -811,14 +812,22 @@ private slots:
     void tabGoesRoundTheWindow_data()
     {
         QTest::addColumn<QString>("start");
-        QTest::newRow("chat line") << "ChatSend_All";
-        QTest::newRow("game list") << "GameList";
-        QTest::newRow("player list") << "UserList";
+        QTest::addColumn<int>("links"); // in the chat view
+        QTest::newRow("chat line") << "ChatSend_All" << 0;
+        QTest::newRow("game list") << "GameList" << 0;
+        QTest::newRow("player list") << "UserList" << 0;
+        QTest::newRow("chat view full of links") << "Chat_All" << 150;
     }
     void tabGoesRoundTheWindow()
     {
         QFETCH(QString, start);
+        QFETCH(int, links);
         CLobby* pLobby = OpenConnected(CardsOf(4));
+        QString sLine;
+        for (int i = 0; i < links; ++i)
+            sLine += QStringLiteral("<a href=\"http://www.kavoria.example/%1\">%1</a> ").arg(i);
+        if (links > 0)
+            AppendChat(pLobby->Chat_All, sLine);
         pLobby->show();
         QApplication::setActiveWindow(pLobby);
         QVERIFY(QTest::qWaitForWindowActive(pLobby));
