@@ -10,7 +10,6 @@
 #include "WithSkinLinkColor.h"
 #include <QCoreApplication>
 #include <QPixmap>
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -229,19 +228,6 @@ void CChatWindow::mouseReleaseEvent(QMouseEvent* pEvent)
 {
     m_sActivatedAnchor = m_sPressedAnchor;
     QTextBrowser::mouseReleaseEvent(pEvent);
-    m_sActivatedAnchor.clear();
-}
-
-// Return activates the anchor that the keyboard selected, found as the view finds it.
-void CChatWindow::keyPressEvent(QKeyEvent* pEvent)
-{
-    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
-        QTextCursor cursor = textCursor();
-        cursor.setPosition(cursor.selectionStart());
-        cursor.movePosition(QTextCursor::NextCharacter);
-        m_sActivatedAnchor = cursor.charFormat().anchorHref();
-    }
-    QTextBrowser::keyPressEvent(pEvent);
     m_sActivatedAnchor.clear();
 }
 

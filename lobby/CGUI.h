@@ -126,6 +126,8 @@ public:
     void TellStoreUnreadable(const QString& sPath, const QString& sKept);
     // sShown: the name as it is shown, its network texts isolated (GetShownName).
     QLabel* PlayerContextMenuHeader(QWidget* pParent, const QString& sShown);
+    // Puts that header at the top of a player's menu, shown but never a stop for the keys.
+    void AddPlayerMenuHeader(QMenu* pMenu, const QString& sShown);
     QString GetSetting(const char* pGroup, const char* pKey);
     bool IsControlHeld();
     bool IsShiftHeld();

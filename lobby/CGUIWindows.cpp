@@ -14,8 +14,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QWidgetAction>
 #include <QWindow>
 
 namespace {
@@ -171,6 +173,18 @@ QLabel* CGUI::PlayerContextMenuHeader(QWidget* pParent, const QString& sShown)
     pLabel->setAutoFillBackground(true);
     pLabel->setWordWrap(true);
     return pLabel;
+}
+
+void CGUI::AddPlayerMenuHeader(QMenu* pMenu, const QString& sShown)
+{
+    QWidgetAction* pHeader = new QWidgetAction(pMenu);
+    pHeader->setDefaultWidget(PlayerContextMenuHeader(pMenu, sShown));
+    // The menu's keys pass over separators whatever the style; a disabled entry would
+    // still be a stop under styles that let one be current (and look greyed). A leading
+    // separator is dropped unless the menu keeps its separators.
+    pHeader->setSeparator(true);
+    pMenu->setSeparatorsCollapsible(false);
+    pMenu->addAction(pHeader);
 }
 
 QString CGUI::GetSetting(const char* pGroup, const char* pKey)

@@ -238,6 +238,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;     // CLobbyKeys.cpp
+    QMenu* createPopupMenu() override;             // CLobbyMenus.cpp
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:

@@ -176,6 +176,14 @@ void CLobby::SetupWindow()
     ShowToolBarOverflow();
 }
 
+// The window's menus are its own. The one Qt offers on a right-click on the menu bar
+// or tool bar, or the Menu key on a tool bar button, would hide the tool bar, and
+// nothing would bring it back.
+QMenu* CLobby::createPopupMenu()
+{
+    return nullptr;
+}
+
 void CLobby::ShowToolBarOverflow()
 {
     // The style's own overflow arrow is dark grey, unseen on the skin's dark bar: the

@@ -22,13 +22,11 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QStyle>
-#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
-#include <QWidgetAction>
 #include <algorithm>
 
 namespace {
@@ -443,9 +441,7 @@ QMenu* CPlayerList::BuildContextMenu(int iPlayerId)
     const bool bSelf = iPlayerId == pLobby->GetLocalPlayerId();
     QMenu* pMenu = new QMenu(this);
     pMenu->setAttribute(Qt::WA_DeleteOnClose);
-    QWidgetAction* pHeader = new QWidgetAction(pMenu);
-    pHeader->setDefaultWidget(CGUI::Instance()->PlayerContextMenuHeader(pMenu, pInfo->GetShownName()));
-    pMenu->addAction(pHeader);
+    CGUI::Instance()->AddPlayerMenuHeader(pMenu, pInfo->GetShownName());
     // The service ignores a kick, ban or mute of oneself: it is not offered.
     if (m_pRoom && !bSelf && (m_pRoom->IsHost() || bStaff)) {
         pMenu->addAction(tr("Kick"), this, &CPlayerList::ulKick);

@@ -17,10 +17,8 @@
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QWidgetAction>
 
 namespace {
 
@@ -29,14 +27,6 @@ const char* const SOURCE = "messenger/MyTreeViewMenus";
 IPlatform* Platform()
 {
     return CGUI::Instance()->GetFactory()->GetPlatform();
-}
-
-// The menu header: the player's name in bold, shown as text.
-void AddHeader(QMenu* pMenu, const QString& sShown)
-{
-    QWidgetAction* pHeader = new QWidgetAction(pMenu);
-    pHeader->setDefaultWidget(CGUI::Instance()->PlayerContextMenuHeader(pMenu, sShown));
-    pMenu->addAction(pHeader);
 }
 
 } // namespace
@@ -127,7 +117,7 @@ void MyTreeView::InitSysTray()
     // A second synchronisation builds the menus afresh instead of adding to them.
     delete m_pTrayMenu;
     m_pTrayMenu = new QMenu(this);
-    AddHeader(m_pTrayMenu, HasFriend(m_sUsername) ? GetMyInfo().GetShownName() : IsolatedText(m_sUsername));
+    CGUI::Instance()->AddPlayerMenuHeader(m_pTrayMenu, HasFriend(m_sUsername) ? GetMyInfo().GetShownName() : IsolatedText(m_sUsername));
     m_pTrayMenu->setTitle(tr("&File"));
     auto fill = [this](QMenu* pMenu) {
         pMenu->addMenu(m_pStatusMenu);
@@ -233,7 +223,7 @@ QMenu* MyTreeView::BuildFriendMenu(const CIMPlayerInfo& info, QWidget* pParent)
     const bool bSelf = bOwnRecord && sName == FieldText::Read(me.name);
 
     QMenu* pMenu = new QMenu(pParent);
-    AddHeader(pMenu, info.GetShownName());
+    CGUI::Instance()->AddPlayerMenuHeader(pMenu, info.GetShownName());
     const bool bWritable = !bListed || IsReachable(sName);
     pMenu->addAction(m_pActSendMessage);
     m_pActSendMessage->setEnabled(bWritable);

@@ -3,7 +3,9 @@
 #include "CGUI.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
+#include <QApplication>
 #include <QDesktopServices>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -43,7 +45,11 @@ private slots:
     void clickedPlayerLinksKeepTheName();
     void clickedProgramLinksKeepTheirText_data();
     void clickedProgramLinksKeepTheirText();
+    void returnOnASelectedLink_data();
     void returnOnASelectedLink();
+    void linksWalkedInOrder();
+    void tabLeavesTheView_data();
+    void tabLeavesTheView();
 
 private:
     CTestEnvironment m_env;
@@ -666,23 +672,105 @@ void TestChatView::clickedProgramLinksKeepTheirText()
     QVERIFY2(m_pEnv->ReadLog().contains(QStringLiteral("Clicked Link: %1\n").arg(sTarget)), qPrintable(m_pEnv->ReadLog().right(300)));
 }
 
-// The keyboard's way to a link: Tab selects it, Return activates it.
+void TestChatView::returnOnASelectedLink_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Ctrl+Down, a percent sign") << int(Qt::Key_Down) << QStringLiteral("50%off");
+    QTest::newRow("Ctrl+Up, non-ASCII") << int(Qt::Key_Up) << QStringLiteral("Zo\u00eb \u00dcn\u00efcode");
+    QTest::newRow("Ctrl+Down, hostile") << int(Qt::Key_Down) << QStringLiteral("<b>%1</b> & \"q\" \u202eevil");
+}
+
+// The keyboard's way to a link: Ctrl+Down or Ctrl+Up selects it, Return activates it.
 void TestChatView::returnOnASelectedLink()
 {
+    QFETCH(int, key);
+    QFETCH(QString, name);
     int iMarker = 0;
     CChatWindow view;
     view.resize(400, 200);
     SetupChatView(&view, reinterpret_cast<CPlayerList*>(&iMarker), nullptr);
-    AppendChat(&view, QStringLiteral("<a href=\"%1\">player</a>: hi").arg(PlayerLinkTarget(QStringLiteral("50%off"))));
+    AppendChat(&view, QStringLiteral("<a href=\"%1\">%2</a>: hi").arg(PlayerLinkTarget(name), name.toHtmlEscaped()));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.setFocus();
     QSignalSpy spy(&view, &CChatWindow::playerNameClicked);
-    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClick(&view, Qt::Key(key), Qt::ControlModifier);
     QVERIFY(view.textCursor().hasSelection());
     QTest::keyClick(&view, Qt::Key_Return);
     QCOMPARE(spy.size(), 1);
-    QCOMPARE(spy.first().at(0).toString(), QStringLiteral("50%off"));
+    QCOMPARE(spy.first().at(0).toString(), name);
+}
+
+// Ctrl+Up starts at the newest link, Ctrl+Down at the top of the lines in view; each
+// goes on from the link selected and stops at the last one.
+void TestChatView::linksWalkedInOrder()
+{
+    CChatWindow view;
+    view.resize(400, 120);
+    SetupChatView(&view, nullptr, nullptr);
+    for (int i = 0; i < 30; ++i)
+        AppendChat(&view, QStringLiteral("line %1 <a href=\"http://x.example/%1\">link %1</a> and "
+                                         "<a href=\"http://x.example/%1b\">more</a>").arg(i));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    auto selected = [&view] {
+        const QTextCursor cursor = view.textCursor();
+        return cursor.selectedText();
+    };
+    QTest::keyClick(&view, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(selected(), QStringLiteral("more"));
+    QTest::keyClick(&view, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(selected(), QStringLiteral("link 29"));
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(selected(), QStringLiteral("more"));
+    QCOMPARE(view.textCursor().selectionEnd(), view.document()->characterCount() - 1);
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(&view, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(selected(), QStringLiteral("more"));
+    QTest::keyClick(&view, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(selected(), QStringLiteral("link 23"));
+    QVERIFY(view.viewport()->rect().contains(view.cursorRect()));
+    // From the top of the view, once the reader has scrolled there.
+    view.verticalScrollBar()->setValue(0);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(selected(), QStringLiteral("link 0"));
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+}
+
+void TestChatView::tabLeavesTheView_data()
+{
+    QTest::addColumn<bool>("back");
+    QTest::newRow("Tab") << false;
+    QTest::newRow("Shift+Tab") << true;
+}
+
+// Tab leaves the view in one press, however many links it holds, as it leaves a list.
+void TestChatView::tabLeavesTheView()
+{
+    QFETCH(bool, back);
+    QWidget window;
+    QLineEdit before(&window);
+    CChatWindow view(&window);
+    QLineEdit after(&window);
+    before.setGeometry(0, 0, 400, 20);
+    view.setGeometry(0, 20, 400, 200);
+    after.setGeometry(0, 220, 400, 20);
+    SetupChatView(&view, nullptr, nullptr);
+    for (int i = 0; i < 20; ++i)
+        AppendChat(&view, QStringLiteral("<a href=\"http://x.example/%1\">%1</a>").arg(i));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    view.setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), &view);
+    QTest::keyClick(&view, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(QApplication::focusWidget(), back ? &before : &after);
+    // Coming back by the keys, the view takes them again.
+    QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Tab : Qt::Key_Backtab,
+                    back ? Qt::NoModifier : Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), &view);
 }
 
 QTEST_MAIN(TestChatView)

@@ -7,6 +7,7 @@
 #include "CTestEnvironment.h"
 #include "FieldText.h"
 #include "FriendsTestWorld.h"
+#include "MenuKeys.h"
 #include "OwnedAnswer.h"
 #include "PrivateChatDlg.h"
 #include <QApplication>
@@ -277,6 +278,12 @@ private slots:
         QCOMPARE(Disabled(pMenu.data()), disabled);
         QCOMPARE(pMenu->defaultAction()->text(), QStringLiteral("&Send an instant message"));
         QCOMPARE(FieldText::Read(Tree()->GetSelectedFriend().name), name);
+        // The keys pass over the header, shown all the same.
+        QCOMPARE(Texts(KeyStops(pMenu.data())), Commands(pMenu.data()));
+        QVERIFY(pMenu->findChild<QLabel*>(QStringLiteral("PlayerContextMenuLabel"))->isVisible());
+        pMenu->setActiveAction(pMenu->actions().constFirst());
+        QTest::keyClick(pMenu.data(), Qt::Key_Return);
+        QVERIFY(pMenu->isVisible());
     }
 
     // The private chat window opens the friend menu on any name: the user's own and strangers'.

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
+#include <QWidgetAction>
 
 namespace FriendsTest {
 
@@ -191,12 +192,12 @@ inline QStringList Entries(const QMenu* pMenu)
 {
     QStringList aTexts;
     for (QAction* pAction : pMenu->actions()) {
-        if (pAction->isSeparator())
+        if (qobject_cast<const QWidgetAction*>(pAction))
+            aTexts << QStringLiteral("[header]");
+        else if (pAction->isSeparator())
             aTexts << QStringLiteral("-");
         else if (pAction->menu())
             aTexts << QLatin1Char('<') + pAction->menu()->title() + QLatin1Char('>');
-        else if (pAction->text().isEmpty())
-            aTexts << QStringLiteral("[header]");
         else
             aTexts << pAction->text();
     }

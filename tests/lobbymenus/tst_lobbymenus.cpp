@@ -3,6 +3,7 @@
 // about and help boxes with where their links go, and the colour links read in.
 #include "CClock.h"
 #include "CGUI.h"
+#include "CChatWindow.h"
 #include "CGameInfo.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
@@ -811,14 +812,22 @@ private slots:
     void tabGoesRoundTheWindow_data()
     {
         QTest::addColumn<QString>("start");
-        QTest::newRow("chat line") << "ChatSend_All";
-        QTest::newRow("game list") << "GameList";
-        QTest::newRow("player list") << "UserList";
+        QTest::addColumn<int>("links"); // in the chat view
+        QTest::newRow("chat line") << "ChatSend_All" << 0;
+        QTest::newRow("game list") << "GameList" << 0;
+        QTest::newRow("player list") << "UserList" << 0;
+        QTest::newRow("chat view full of links") << "Chat_All" << 150;
     }
     void tabGoesRoundTheWindow()
     {
         QFETCH(QString, start);
+        QFETCH(int, links);
         CLobby* pLobby = OpenConnected(CardsOf(4));
+        QString sLine;
+        for (int i = 0; i < links; ++i)
+            sLine += QStringLiteral("<a href=\"http://www.kavoria.example/%1\">%1</a> ").arg(i);
+        if (links > 0)
+            AppendChat(pLobby->Chat_All, sLine);
         pLobby->show();
         QApplication::setActiveWindow(pLobby);
         QVERIFY(QTest::qWaitForWindowActive(pLobby));
@@ -933,6 +942,49 @@ private slots:
                      && shown.left() <= rowOnScreen.right(),
                  qPrintable(QStringLiteral("menu at %1,%2, row at %3,%4").arg(shown.left()).arg(shown.top())
                                 .arg(rowOnScreen.left()).arg(rowOnScreen.top())));
+    }
+
+    // The window's menus are its own: no right-click on its bars and no Menu key on a
+    // tool bar button opens a menu that would hide the tool bar for good.
+    void noMenuHidesTheToolBar_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("key");
+        QTest::newRow("Menu key on a tool bar button") << "button" << true;
+        QTest::newRow("right-click on a tool bar button") << "button" << false;
+        QTest::newRow("right-click on the tool bar") << "toolBar" << false;
+        QTest::newRow("right-click on the menu bar") << "menubar" << false;
+    }
+    void noMenuHidesTheToolBar()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, key);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        pLobby->show();
+        QApplication::setActiveWindow(pLobby);
+        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QWidget* pTarget = target == QLatin1String("button") ? pLobby->toolBar->widgetForAction(pLobby->actionSettings)
+                                                             : pLobby->findChild<QWidget*>(target);
+        QVERIFY(pTarget && pTarget->isVisible());
+        // On the bars, a place of their own, past their buttons and entries.
+        QPoint at = pTarget->rect().center();
+        if (target != QLatin1String("button")) {
+            at = QPoint(pTarget->width() - 2, pTarget->height() / 2);
+            while (at.x() > 0 && pTarget->childAt(at))
+                at.rx() -= 4;
+            QVERIFY(!pTarget->childAt(at));
+        }
+        if (key)
+            pTarget->setFocus(Qt::TabFocusReason);
+        QContextMenuEvent event(key ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, at, pTarget->mapToGlobal(at));
+        QApplication::sendEvent(pTarget, &event);
+        QPointer<QWidget> pPopup = QApplication::activePopupWidget();
+        const auto closePopup = qScopeGuard([&pPopup] {
+            if (pPopup)
+                pPopup->close();
+        });
+        QVERIFY2(!pPopup, pPopup ? qPrintable(Entries(qobject_cast<QMenu*>(pPopup.data())).join(u',')) : "");
+        QVERIFY(pLobby->toolBar->isVisible());
     }
 
     // Pictures of the open menus and the tool bar, for a look by eye:

@@ -13,6 +13,7 @@
 #include "FieldText.h"
 #include "IPlatform.h"
 #include "QTreeItems.h"
+#include "MenuKeys.h"
 #include "RowOrder.h"
 #include "ServiceCodes.h"
 #include "TestBoxes.h"
@@ -788,6 +789,12 @@ private slots:
         QLabel* pHeader = pMenu->findChild<QLabel*>(QStringLiteral("PlayerContextMenuLabel"));
         QVERIFY(pHeader && pHeader->text().contains(self ? QStringLiteral("me") : QStringLiteral("&lt;i&gt;Ann")));
         QCOMPARE(pMenu->defaultAction()->text(), QStringLiteral("Send a Message"));
+        // The keys pass over the header: the first Down lands on a command, and Return
+        // where the header is leaves the menu open, running nothing.
+        QCOMPARE(Texts(KeyStops(pMenu)), Commands(pMenu));
+        pMenu->setActiveAction(pMenu->actions().constFirst());
+        QTest::keyClick(pMenu, Qt::Key_Return);
+        QVERIFY(pMenu->isVisible());
         delete pMenu;
         // A player who has left gets no menu.
         Depart(2, Leave(0, 0, 0, QString()));
