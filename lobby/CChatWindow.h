@@ -62,7 +62,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     // Every copy (keys, menu, drag, the selection) holds the lines as they came: the
-    // marks the view added for showing stay in it (WithoutShowingMarks).
+    // marks the view added for showing stay in it (CopiedAsItCame).
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
