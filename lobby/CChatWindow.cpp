@@ -15,14 +15,10 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTextImageFormat>
 #include <QTextDocument>
-#include <memory>
 
 namespace {
-
-const QChar WORD_JOINER(0x2060);
 
 // Each chat line starts a block of its own; blocks that a line's HTML opened
 // inside it carry this state, so trimming never splits a line.
@@ -273,41 +269,7 @@ QMimeData* CChatWindow::createMimeDataFromSelection() const
     const QTextCursor selection = textCursor();
     if (!selection.hasSelection())
         return QTextBrowser::createMimeDataFromSelection();
-    const QTextDocument* pDoc = document();
-    const int iFrom = selection.selectionStart();
-    int iTo = selection.selectionEnd();
-    // The marks are found in whole lines: a selection may start inside a name.
-    QList<int> aMarks;
-    for (QTextBlock block = pDoc->findBlock(iFrom); block.isValid() && block.position() < iTo; block = block.next()) {
-        const QList<bool> aAdded = ShowingIsolates(block.text());
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QString sText = fragment.text();
-            const bool bLink = fragment.charFormat().isAnchor();
-            for (int i = 0; i < sText.size(); ++i) {
-                const int iAt = fragment.position() + i;
-                if (iAt < iFrom || iAt >= iTo)
-                    continue;
-                if (aAdded.value(iAt - block.position()) || (bLink && sText.at(i) == QChar(WORD_JOINER)))
-                    aMarks.append(iAt);
-            }
-        }
-    }
-    std::unique_ptr<QTextDocument> pCopy(pDoc->clone());
-    QTextCursor cursor(pCopy.get());
-    for (qsizetype i = aMarks.size(); i > 0; --i) {
-        cursor.setPosition(aMarks[i - 1]);
-        cursor.deleteChar();
-    }
-    iTo -= int(aMarks.size());
-    cursor.setPosition(iFrom);
-    cursor.setPosition(iTo, QTextCursor::KeepAnchor);
-    const QTextDocumentFragment copied(cursor);
-    QMimeData* pData = new QMimeData;
-    pData->setText(copied.toPlainText());
-    pData->setHtml(copied.toHtml());
-    MarkAsItCame(pData);
-    return pData;
+    return CopiedAsItCame(document(), selection.selectionStart(), selection.selectionEnd());
 }
 
 QString PlayerLinkTarget(const QString& sName)

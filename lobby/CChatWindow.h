@@ -67,7 +67,7 @@ protected:
     // hundreds of links, and the browser's own Tab would stop at each of them.
     bool focusNextPrevChild(bool bNext) override;
     // Every copy (keys, menu, drag, the selection) holds the lines as they came: the
-    // marks the view added for showing stay in it (WithoutShowingMarks).
+    // marks the view added for showing stay in it (CopiedAsItCame).
     QMimeData* createMimeDataFromSelection() const override;
 
 private:

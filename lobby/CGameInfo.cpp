@@ -94,6 +94,7 @@ void CGameInfo::ShowAt(const QPoint& position)
         const int iLine = GameInfoDesc->maximumWidth() - margins.left() - margins.right() - 2 * GameInfoDesc->margin();
         // Its links read in the skin's link colour, as in the chat views.
         GameInfoDesc->setText(WithSkinLinkColor(BreakLongWords(sText, GameInfoDesc->font(), iLine)));
+        CopyAsItCame(GameInfoDesc, WithSkinLinkColor(sText));
         // As tall as its text at its width (a popup does not grow by a label's height for
         // its width on its own), never less than the form makes it.
         GameInfoDesc->setMinimumHeight(

@@ -5,6 +5,7 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "IsolatedText.h"
+#include "KeepLinksWhole.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -119,16 +120,20 @@ void CLinkOpener::TellNotValid(const QString& sAddress)
     if (sAddress.isEmpty()) {
         pBox->setText(tr("This is not a valid address, so it was not opened."));
     } else {
-        QWidget* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QLabel* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         if (pLabel)
             pLabel->ensurePolished();
-        QString sShown = BreakLongWords(IsolatedText(sAddress).toHtmlEscaped(), pLabel ? pLabel->font() : pBox->font(),
-                                        ADDRESS_LINE_WIDTH);
+        const QString sIsolated = IsolatedText(sAddress);
+        QString sShown = BreakLongWords(sIsolated.toHtmlEscaped(), pLabel ? pLabel->font() : pBox->font(), ADDRESS_LINE_WIDTH);
         sShown.replace(QLatin1String("&lt;"), QLatin1String("<"))
             .replace(QLatin1String("&gt;"), QLatin1String(">"))
             .replace(QLatin1String("&quot;"), QLatin1String("\""))
             .replace(QLatin1String("&amp;"), QLatin1String("&"));
-        pBox->setText(tr("This is not a valid address, so it was not opened:\n\n%1").arg(sShown));
+        const QString sText = tr("This is not a valid address, so it was not opened:\n\n%1");
+        pBox->setText(sText.arg(sShown));
+        // Copied, it is the address as written, to paste where it can be mended.
+        if (pLabel)
+            CopyAsItCame(pLabel, sText.arg(sIsolated));
     }
     pBox->show();
     emit notOpened(sAddress);
@@ -139,8 +144,11 @@ QMessageBox* CLinkOpener::CreateBox(const QString& sText)
 {
     QMessageBox* pBox = CGUI::Instance()->CreateMessageBox(QApplication::activeWindow(), sText, tr("Link Not Opened"));
     pBox->setIcon(QMessageBox::Warning);
-    // The address is there to be copied.
+    // The address is there to be copied, by the keys too: a selectable label takes the
+    // focus from a click only, so Tab is let into it.
     pBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (QLabel* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        pLabel->setFocusPolicy(Qt::StrongFocus);
     connect(pBox, &QDialog::finished, this, &CLinkOpener::settled);
     m_aBoxes.append(pBox);
     return pBox;

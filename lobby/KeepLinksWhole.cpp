@@ -2,17 +2,25 @@
 #include "IsolatedText.h"
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
 const QChar JOINER(0x2060);
 const char AS_IT_CAME[] = "kavoriaAsItCame";
+// A label's text as it came, and the text it was for.
+const char LABEL_AS_IT_CAME[] = "kavoriaLabelAsItCame";
+const char LABEL_SHOWN[] = "kavoriaLabelShown";
 
 bool IsEditable(const QWidget* pWidget)
 {
@@ -50,6 +58,48 @@ QString Joined(const QString& sEscaped)
     return sOut + sText.mid(iFrom).toHtmlEscaped();
 }
 
+// A label's text in a document as the label lays it out.
+void SetLabelText(QTextDocument* pDoc, const QLabel* pLabel, const QString& sText)
+{
+    const Qt::TextFormat eFormat = pLabel->textFormat();
+    if (eFormat == Qt::RichText || (eFormat == Qt::AutoText && Qt::mightBeRichText(pLabel->text())))
+        pDoc->setHtml(sText);
+    else
+        pDoc->setPlainText(sText);
+}
+
+// The label's selection as it came, when what was copied is that selection.
+QMimeData* CopiedFromLabel(const QLabel* pLabel, const QMimeData* pData)
+{
+    if (!pLabel || !pLabel->hasSelectedText() || pLabel->property(LABEL_SHOWN).toString() != pLabel->text())
+        return nullptr;
+    QTextDocument shown;
+    SetLabelText(&shown, pLabel, pLabel->text());
+    const int iFrom = pLabel->selectionStart();
+    const int iTo = iFrom + int(pLabel->selectedText().size());
+    QTextCursor selection(&shown);
+    selection.setPosition(iFrom);
+    selection.setPosition(iTo, QTextCursor::KeepAnchor);
+    // Another copy made while the label had the focus (a link's address) is not its text.
+    if (QTextDocumentFragment(selection).toPlainText() != pData->text())
+        return nullptr;
+    QTextDocument came;
+    SetLabelText(&came, pLabel, pLabel->property(LABEL_AS_IT_CAME).toString());
+    // The shown text is the text as it came with characters put in: each one that is
+    // not the next of the text as it came is one of them.
+    QList<int> aAdded;
+    int iCame = 0;
+    for (int i = 0; i < shown.characterCount(); ++i) {
+        if (iCame < came.characterCount() && shown.characterAt(i) == came.characterAt(iCame))
+            ++iCame;
+        else if (i >= iFrom && i < iTo)
+            aAdded.append(i);
+    }
+    if (iCame != came.characterCount())
+        return nullptr;
+    return CopiedAsItCame(&shown, iFrom, iTo, aAdded);
+}
+
 } // namespace
 
 QString KeepLinksWhole(const QString& sHtml)
@@ -72,21 +122,70 @@ void MarkAsItCame(QMimeData* pData)
     pData->setProperty(AS_IT_CAME, true);
 }
 
+QMimeData* CopiedAsItCame(const QTextDocument* pDoc, int iFrom, int iTo, const QList<int>& aAlsoAdded)
+{
+    // The isolates are found in whole lines: a selection may start inside a name.
+    QList<int> aAdded = aAlsoAdded;
+    for (QTextBlock block = pDoc->findBlock(iFrom); block.isValid() && block.position() < iTo; block = block.next()) {
+        const QList<bool> aIsolates = ShowingIsolates(block.text());
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString sText = fragment.text();
+            const bool bLink = fragment.charFormat().isAnchor();
+            for (int i = 0; i < sText.size(); ++i) {
+                const int iAt = fragment.position() + i;
+                if (iAt < iFrom || iAt >= iTo)
+                    continue;
+                if (aIsolates.value(iAt - block.position()) || (bLink && sText.at(i) == JOINER))
+                    aAdded.append(iAt);
+            }
+        }
+    }
+    std::sort(aAdded.begin(), aAdded.end());
+    aAdded.erase(std::unique(aAdded.begin(), aAdded.end()), aAdded.end());
+    std::unique_ptr<QTextDocument> pCopy(pDoc->clone());
+    QTextCursor cursor(pCopy.get());
+    for (qsizetype i = aAdded.size(); i > 0; --i) {
+        cursor.setPosition(aAdded[i - 1]);
+        cursor.deleteChar();
+    }
+    cursor.setPosition(iFrom);
+    cursor.setPosition(iTo - int(aAdded.size()), QTextCursor::KeepAnchor);
+    const QTextDocumentFragment copied(cursor);
+    QMimeData* pData = new QMimeData;
+    pData->setText(copied.toPlainText());
+    pData->setHtml(copied.toHtml());
+    MarkAsItCame(pData);
+    return pData;
+}
+
+void CopyAsItCame(QLabel* pLabel, const QString& sAsItCame)
+{
+    pLabel->setProperty(LABEL_SHOWN, pLabel->text());
+    pLabel->setProperty(LABEL_AS_IT_CAME, sAsItCame);
+}
+
 void KeepShowingMarksOffTheClipboard(QObject* pOwner)
 {
     QClipboard* pClipboard = QGuiApplication::clipboard();
     QObject::connect(pClipboard, &QClipboard::changed, pOwner, [pClipboard](QClipboard::Mode eMode) {
         // Only a copy made in the program: another program's text is its own.
-        if (!QGuiApplication::focusWindow() || IsEditable(QApplication::focusWidget()))
+        QWidget* pFocus = QApplication::focusWidget();
+        if (!QGuiApplication::focusWindow() || IsEditable(pFocus))
             return;
         const QMimeData* pData = pClipboard->mimeData(eMode);
-        if (!pData || pData->property(AS_IT_CAME).toBool() || !MayHoldShowingMarks(pData->text()))
+        if (!pData || pData->property(AS_IT_CAME).toBool())
             return;
-        QMimeData* pClean = new QMimeData;
-        pClean->setText(WithoutShowingMarks(pData->text()));
-        if (pData->hasHtml())
-            pClean->setHtml(WithoutShowingMarks(pData->html()));
-        MarkAsItCame(pClean);
+        QMimeData* pClean = CopiedFromLabel(qobject_cast<QLabel*>(pFocus), pData);
+        if (!pClean) {
+            if (!MayHoldShowingMarks(pData->text()))
+                return;
+            pClean = new QMimeData;
+            pClean->setText(WithoutShowingMarks(pData->text()));
+            if (pData->hasHtml())
+                pClean->setHtml(WithoutShowingMarks(pData->html()));
+            MarkAsItCame(pClean);
+        }
         pClipboard->setMimeData(pClean, eMode);
     });
 }

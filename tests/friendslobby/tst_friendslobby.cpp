@@ -2,6 +2,8 @@
 // and a lost messenger connection clears them.
 #include "BidiOrder.h"
 #include "CChatWindow.h"
+#include "CGameInfo.h"
+#include "CLinkOpener.h"
 #include "CLobby.h"
 #include "CPlayerInfo.h"
 #include "GameTitle.h"
@@ -14,6 +16,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTableWidget>
@@ -141,6 +144,7 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("copied"); // a text that the place breaks where a line is full
         const struct {
             ushort uCode;
             const char* pName;
@@ -152,12 +156,26 @@ private slots:
                                        "private chat text", "private chat title", "friend balloon", "tip of a leading name",
                                        "mute box", "titles of a leading name", "name after its clan tag", "copies"})
                 QTest::addRow("%s in %s", control.pName, pPlace) << QString(QChar(control.uCode))
-                                                                    << QString::fromLatin1(pPlace);
+                                                                    << QString::fromLatin1(pPlace) << QString();
+        // Addresses Qt cannot read, so that the invalid-address box shows them too.
+        const struct {
+            const char* pName;
+            QString sText;
+        } aWords[] = {
+            {"a long word", QStringLiteral("http://") + QString(120, QLatin1Char('a')) + QStringLiteral(".example/faq")},
+            {"a non-ASCII long word", QStringLiteral("http://gr\u00fc\u00dfe.example:99999/") + QStringLiteral("\u00e9t\u00e9").repeated(30)},
+            {"a hostile long word", QStringLiteral("http://<b>%1</b>&\"q\"'\u202e") + QString(100, QLatin1Char('x')) + QStringLiteral(".example/")},
+            {"a long word with its own zero-width space",
+             QStringLiteral("http://") + QString(60, QLatin1Char('a')) + QChar(0x200B) + QString(80, QLatin1Char('b')) + QStringLiteral(".example/")}};
+        for (const auto& word : aWords)
+            for (const char* pPlace : {"copies from the invalid-address box", "copies from the description of Game Info"})
+                QTest::addRow("%s in %s", word.pName, pPlace) << QString() << QString::fromLatin1(pPlace) << word.sText;
     }
     void networkTextStaysInItsField()
     {
         QFETCH(QString, control);
         QFETCH(QString, place);
+        QFETCH(QString, copied);
         // Names, a nation, a group and a title that open a control and leave it open.
         const QString sName = QStringLiteral("Rlo") + control + QStringLiteral("x");
         const QString sLate = QStringLiteral("Late") + control + QStringLiteral("y");
@@ -339,6 +357,61 @@ private slots:
             AppendChat(pView, PrivateChatDlg::FormatLine(sName, QStringLiteral("hello there ") + sLink, nullptr));
             QCOMPARE(copy(pView), QStringLiteral("<%1> hello there %2").arg(asCopied(sName), sLink));
             QVERIFY2(LinkKeptWhole(pView->document(), sLink).isEmpty(), qPrintable(LinkKeptWhole(pView->document(), sLink)));
+        } else if (!copied.isEmpty()) {
+            // A word no line holds is broken where its line is full; a copy holds it as it
+            // came, a zero-width space of its own kept.
+            CLinkOpener opener(QStringLiteral("true"));
+            QLabel* pLabel = nullptr;
+            QWidget* pButton = nullptr;
+            if (place.contains(QLatin1String("invalid-address"))) {
+                opener.Install();
+                m_env.GetPlatform()->Open(copied.toLocal8Bit().constData());
+                const QList<QMessageBox*> aBoxes = VisibleBoxes();
+                QCOMPARE(aBoxes.size(), 1);
+                pLabel = aBoxes.first()->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                pButton = aBoxes.first()->buttons().value(0);
+            } else {
+                QVERIFY(NaviroControl::Inject(QStringLiteral("lobby join name=Gus")));
+                TickAll();
+                QVERIFY(NaviroControl::Inject(QStringLiteral("lobby host Gus 1 title=Long description=") + Quoted(copied)));
+                TickAll();
+                // Control, held by an earlier copy's keys, would open a staff member's settings instead.
+                QTest::keyRelease(pLobby, Qt::Key_Control);
+                pLobby->glInfoGame(1);
+                QVERIFY(pLobby->GetGameInfo());
+                pLabel = pLobby->GetGameInfo()->GameInfoDesc;
+            }
+            QVERIFY(pLabel && pLabel->isVisible());
+            QVERIFY2(pLabel->text().count(QChar(0x200B)) > copied.count(QChar(0x200B)), qPrintable(pLabel->text()));
+            QObject owner;
+            KeepShowingMarksOffTheClipboard(&owner);
+            QApplication::setActiveWindow(pLabel->window());
+            QVERIFY(QTest::qWaitForWindowActive(pLabel->window()));
+            if (pButton) { // Tab leads from the button to the text
+                pButton->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(pButton, Qt::Key_Tab);
+            } else { // the description, given the focus that its keys need
+                pLabel->setFocus(Qt::OtherFocusReason);
+            }
+            QCOMPARE(QApplication::focusWidget(), pLabel);
+            QClipboard* pClipboard = QGuiApplication::clipboard();
+            pClipboard->clear();
+            QTest::keySequence(pLabel, QKeySequence::SelectAll);
+            QTest::keySequence(pLabel, QKeySequence::Copy);
+            QTest::keyRelease(pLabel, Qt::Key_Control);
+            const QString sWhole = pClipboard->text();
+            QCOMPARE(sWhole.split(QLatin1Char('\n')).last(), copied);
+            // Copied in two parts, split at the first break, it is the same.
+            const QString sShown = pLabel->selectedText();
+            const int iSplit = int(sShown.indexOf(QChar(0x200B)));
+            QString sParts;
+            for (const auto& part : {qMakePair(0, iSplit), qMakePair(iSplit, int(sShown.size()) - iSplit)}) {
+                pLabel->setSelection(part.first, part.second);
+                QTest::keySequence(pLabel, QKeySequence::Copy);
+                QTest::keyRelease(pLabel, Qt::Key_Control);
+                sParts += pClipboard->text();
+            }
+            QCOMPARE(sParts, sWhole);
         } else if (place == QLatin1String("titles of a leading name")) {
             // The window manager lays a title out in the direction of its first letter.
             sWrong = BidiOrder::CheckTitle(pLobby->windowTitle(), QStringLiteral("- Hall"));

@@ -659,6 +659,8 @@ private slots:
             QCOMPARE(pBox->textFormat(), Qt::PlainText);
             QVERIFY(pBox->textInteractionFlags() & Qt::TextSelectableByMouse);
             QVERIFY(pBox->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+            // Tab reaches the text, to select it by the keys.
+            QVERIFY(pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->focusPolicy() & Qt::TabFocus);
             QVERIFY(m_env.ReadLog().contains(QStringLiteral("Link not opened: no program took ")));
         }
         CloseBoxes();
