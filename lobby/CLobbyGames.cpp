@@ -262,9 +262,10 @@ void CLobby::SetupGameList()
     QTableWidgetItem* pDummy = GameList->horizontalHeaderItem(9);
     KAVO_ASSERT(pDummy, "lobby/CLobbyGames");
     pDummy->setText(QString());
-    // The filler takes only what the columns leave: at its default width it kept the
-    // header wider than the list, under a scroll bar that could only hide the "#" column.
-    GameList->setColumnWidth(9, 0);
+    // The titles take what the other columns leave, so the form's filler column has no
+    // room to fill: shown, the header kept it at its least section size, an empty strip
+    // after "AC".
+    GameList->setColumnHidden(9, true);
     // The "#" column holds the lobby's highest number whole, in the skin's font.
     if (nRooms > 0) {
         GameList->ensurePolished();

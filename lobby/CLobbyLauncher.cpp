@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QtMath>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <QUrl>
@@ -33,8 +34,10 @@ IPlatform* Platform()
     return CGUI::Instance()->GetFactory()->GetPlatform();
 }
 
-// How many letters of its font a line of the news column holds at the least.
+// How many letters of its font a line of the news column holds at the least, and as the
+// launcher opens.
 const int NEWS_LEAST_LETTERS = 20;
+const int NEWS_OPEN_LETTERS = 36;
 
 // What one news item may hold: a headline or source line, and a body.
 constexpr std::size_t NEWS_LINE_BYTES = 1024;
@@ -106,6 +109,9 @@ CLobbyLauncher::CLobbyLauncher(bool bStartup, QWidget* pParent, Qt::WindowFlags 
     KAVO_ASSERT_AT(pTimer->isActive(), 35, SOURCE);
 
     ApplySkinLabelColors(this);
+    // Laid out after the labels take the skin's colour: laid out before, a label is
+    // polished and seems to have a colour of its own, which that leaves alone.
+    WidenForTheNews();
 }
 
 CLobbyLauncher::~CLobbyLauncher()
@@ -147,6 +153,24 @@ void CLobbyLauncher::SetupLobbyTree()
     lblNews->setMinimumWidth(
         qMax(lblNews->minimumWidth(), NEWS_LEAST_LETTERS * lblNews->fontMetrics().averageCharWidth()));
     AutoHide->setChecked(Platform()->GetBool("User", "AutoHideLauncher", true));
+}
+
+void CLobbyLauncher::WidenForTheNews()
+{
+    // The form's size is in pixels: at a larger font the lobby column took more of it and
+    // left the news a line too short for a link that a line at the desktop's usual font
+    // holds whole, which then broke inside. The window opens as much wider as the news
+    // column needs for its line beside its scroll bar; beyond the layout's preferred
+    // width, all of a window's width goes to the news.
+    layout()->activate();
+    const int iLine = NEWS_OPEN_LETTERS * lblNews->fontMetrics().averageCharWidth()
+        + 2 * qCeil(lblNews->document()->documentMargin()) + 2 * lblNews->frameWidth()
+        + lblNews->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lblNews);
+    if (lblNews->width() < iLine) {
+        resize(qMax(width(), layout()->sizeHint().width()), height());
+        layout()->setGeometry(rect());
+        resize(width() + qMax(0, iLine - lblNews->width()), height());
+    }
 }
 
 void CLobbyLauncher::procTimer()

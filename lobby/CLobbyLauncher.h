@@ -39,6 +39,8 @@ private slots:
 
 private:
     void SetupLobbyTree();
+    // Opens as wide as a line of the news needs at the window's font.
+    void WidenForTheNews();
     void FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies);
     void AutoJoinLobbies();
 

@@ -405,11 +405,11 @@ private slots:
         QTest::newRow("no terminator") << QString(32, QLatin1Char('t')) << QString(31, QLatin1Char('t')) << false;
         QTest::newRow("one long word, cut") << QString(31, QLatin1Char('W')) << QString(31, QLatin1Char('W')) << true;
         // The titles take what the other columns leave: these are wider than that at the least.
-        QTest::newRow("plain, cut") << "WEEKEND MARATHON SIEGE FINALS 2" << "WEEKEND MARATHON SIEGE FINALS 2" << true;
-        QTest::newRow("non-ASCII, cut") << QString::fromUtf8("GRÖSSTE WELTMEISTERSCHAFT ✓ 😀")
-                                        << QString::fromUtf8("GRÖSSTE WELTMEISTERSCHAFT ✓ 😀") << true;
-        QTest::newRow("hostile, cut") << "<b>&</b> %1 \"q\" Weltmeisterschaft"
-                                      << "<b>&</b> %1 \"q\" Weltmeisterscha" << true;
+        QTest::newRow("plain, cut") << "WEEKEND MEGA WAR MAXIMUM WWW MW" << "WEEKEND MEGA WAR MAXIMUM WWW MW" << true;
+        QTest::newRow("non-ASCII, cut") << QString::fromUtf8("GRÖSSTE WELTMEISTERSCHAFT ✓ 😀Ŵ")
+                                        << QString::fromUtf8("GRÖSSTE WELTMEISTERSCHAFT ✓ 😀Ŵ") << true;
+        QTest::newRow("hostile, cut") << "<b>&</b> %1 \"W\" WELTMEISTERSCHAFT"
+                                      << "<b>&</b> %1 \"W\" WELTMEISTERSCHA" << true;
     }
     void rowTitles()
     {

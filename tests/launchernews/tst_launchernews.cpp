@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTest>
@@ -50,6 +51,34 @@ SShown Shown(const QTextDocument* pDoc)
         }
     }
     return shown;
+}
+
+// The first link of a document: its block, where it starts in it and its text as shown.
+struct SLink {
+    QTextBlock block;
+    int iStart = -1;
+    QString sShown;
+    QString sAddress;
+};
+
+SLink FirstLink(const QTextDocument* pDoc)
+{
+    for (QTextBlock block = pDoc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isAnchor())
+                return {block, it.fragment().position() - block.position(), it.fragment().text(), format.anchorHref()};
+        }
+    }
+    return {};
+}
+
+// The lines of its block a link is laid out on, from its first to its last.
+QPair<int, int> LinkLines(const SLink& link)
+{
+    const QTextLayout* pLayout = link.block.layout();
+    return {pLayout->lineForTextPosition(link.iStart).lineNumber(),
+            pLayout->lineForTextPosition(link.iStart + int(link.sShown.size()) - 1).lineNumber()};
 }
 
 const QString SMILE = QStringLiteral("Resources/smileys/smile.png");
@@ -182,35 +211,20 @@ private slots:
         QFETCH(QString, address);
         m_pLauncher->News("Src", "Head", 0, body.constData());
         QTextDocument* pDoc = m_pLauncher->lblNews->document();
-        QString sShown;
-        QTextBlock linkBlock;
-        int iStart = -1;
-        for (QTextBlock block = pDoc->begin(); block.isValid() && iStart < 0; block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                if (it.fragment().charFormat().isAnchor()) {
-                    QCOMPARE(QUrl(it.fragment().charFormat().anchorHref()).toString(QUrl::FullyEncoded), address);
-                    sShown = it.fragment().text();
-                    linkBlock = block;
-                    iStart = it.fragment().position() - block.position();
-                    break;
-                }
-            }
-        }
-        QVERIFY(iStart >= 0);
-        const int iEnd = iStart + int(sShown.size()) - 1;
-        QCOMPARE(sShown.remove(QChar(0x2060)), link);
-        const QFontMetricsF metrics(linkBlock.charFormat().font());
+        const SLink shown = FirstLink(pDoc);
+        QVERIFY(shown.iStart >= 0);
+        QCOMPARE(QUrl(shown.sAddress).toString(QUrl::FullyEncoded), address);
+        QCOMPARE(QString(shown.sShown).remove(QChar(0x2060)), link);
+        const QFontMetricsF metrics(shown.block.charFormat().font());
         const qreal rLink = metrics.horizontalAdvance(link);
         int iWhole = 0;
         for (int iWidth = 60; iWidth <= 600; iWidth += 3) {
             pDoc->setTextWidth(iWidth);
             pDoc->documentLayout()->documentSize();
-            QTextLayout* pLayout = linkBlock.layout();
-            const int iFirst = pLayout->lineForTextPosition(iStart).lineNumber();
-            const int iLast = pLayout->lineForTextPosition(iEnd).lineNumber();
+            const QPair<int, int> lines = LinkLines(shown);
             // Only a link longer than a whole line may go on over two.
             if (rLink + 8 < iWidth - 2 * pDoc->documentMargin()) {
-                QVERIFY2(iFirst == iLast, qPrintable(QStringLiteral("broken at width %1").arg(iWidth)));
+                QVERIFY2(lines.first == lines.second, qPrintable(QStringLiteral("broken at width %1").arg(iWidth)));
                 ++iWhole;
             }
         }
@@ -259,6 +273,54 @@ private slots:
         pWords->setTextWidth(iWidth);
         QVERIFY2(pWords->idealWidth() <= iWidth,
                  qPrintable(QStringLiteral("words need %1 in a pane %2 wide").arg(pWords->idealWidth()).arg(iWidth)));
+    }
+
+    // A link that a line of the news holds whole as the launcher opens at the desktop's
+    // font is held whole at a larger font too: the window opened at the form's size in
+    // pixels, the lobby column's titles took more of it as the font grew, and the news
+    // was left a line too short for the link, which broke inside.
+    void linkHoldsItsLineAsTheLauncherOpens_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("link");
+        for (const qreal dScale : {1.0, 1.5}) {
+            const char* pFont = dScale == 1.0 ? "desktop font" : "larger font";
+            QTest::addRow("%s", pFont) << dScale
+                                       << QByteArray("Sign up at http://www.kavoria.example/cup before Friday ;)")
+                                       << "http://www.kavoria.example/cup";
+            QTest::addRow("%s, non-ASCII", pFont)
+                << dScale << QByteArray("f\xc3\xbcr http://kavoria.example/gr\xc3\xbc\xc3\x9f-e/\xe5\xbc\xa0 :)")
+                << QStringLiteral("http://kavoria.example/gr\u00fc\u00df-e/\u5f20");
+            QTest::addRow("%s, hostile", pFont)
+                << dScale << QByteArray("see http://x.example/%1/<b>&\"q\"/\xe2\x80\xae/c end")
+                << QStringLiteral("http://x.example/%1/<b>&\"q\"/\u202E/c");
+        }
+    }
+    void linkHoldsItsLineAsTheLauncherOpens()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, link);
+        const QFont desktop = QApplication::font();
+        const auto restore = qScopeGuard([&desktop] { QApplication::setFont(desktop); });
+        QFont font = desktop;
+        font.setPointSizeF(desktop.pointSizeF() * scale);
+        QApplication::setFont(font);
+        delete m_pLauncher;
+        m_pLauncher = new CLobbyLauncher(false);
+        m_pLauncher->show();
+        QCoreApplication::processEvents();
+        m_pLauncher->News("Dec 10", "Winter Cup", 0, body.constData());
+        QCoreApplication::processEvents();
+        const SLink shown = FirstLink(m_pLauncher->lblNews->document());
+        QVERIFY(shown.iStart >= 0);
+        QCOMPARE(QString(shown.sShown).remove(QChar(0x2060)), link);
+        const QPair<int, int> lines = LinkLines(shown);
+        QVERIFY2(lines.first == lines.second,
+                 qPrintable(QStringLiteral("broken over lines %1 to %2 of a pane %3 wide, in a window %4 wide")
+                                .arg(lines.first).arg(lines.second).arg(m_pLauncher->lblNews->viewport()->width())
+                                .arg(m_pLauncher->width())));
     }
 
     void itemsFollowOneAnother()

@@ -20,6 +20,7 @@
 #include "FlowLayout.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "MyTreeView.h"
 #include "LobbyTestWorld.h"
 #include "MoveFriendDlg.h"
 #include "NewGroupDlg.h"
@@ -86,6 +87,27 @@ private:
                 LobbyTest::HostRoom(pLobby, 4);
             pLobby->activateWindow();
             return pLobby;
+        } else if (sDialog == QLatin1String("Friends")) {
+            // The friends window, the caller's text a friend's name and group in its list.
+            QString sQuoted = sText;
+            sQuoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+            sQuoted.replace(QLatin1String("\""), QLatin1String("\\\""));
+            CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
+            CGUI::Instance()->SetImPort(5222);
+            if (!NaviroControl::ExtendScenario(QStringLiteral("messenger im.test 5222\n"
+                                                              "friend name=\"%1\" group=\"%1\" presence=0\n")
+                                                   .arg(sQuoted)))
+                return nullptr;
+            // At the size of a first start, not the one the last row's window stored.
+            m_env.ClearSettings();
+            CGUI::Instance()->ShowFriends();
+            MyInstantMessenger* pFriends = CGUI::Instance()->GetMessenger();
+            // Connected at the first tick, the list there once the service's login delay is over.
+            for (const int iMilliseconds : {0, 100, 100}) {
+                NaviroControl::Advance(iMilliseconds);
+                pFriends->GetTreeView()->Timer();
+            }
+            return sText.isEmpty() || pFriends->GetTreeView()->GetFriendRow(sText) ? pFriends : nullptr;
         } else if (sDialog == QLatin1String("GoToGame")) {
             pLobby->mGoToGame();
             pDialog = pLobby->findChild<QDialog*>(QStringLiteral("GoToGame"));
@@ -216,8 +238,12 @@ private:
             const QString sName = QStringLiteral("dialog-%1.png").arg(sTag.replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
             QVERIFY(pDialog->grab().save(QDir(sShots).filePath(sName)));
         }
-        if (pDialog != pLobby && pDialog->parent() != pLobby && !qobject_cast<CGameRoom*>(pDialog))
+        if (MyInstantMessenger* pFriends = qobject_cast<MyInstantMessenger*>(pDialog)) {
+            pFriends->Exit();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else if (pDialog != pLobby && pDialog->parent() != pLobby && !qobject_cast<CGameRoom*>(pDialog)) {
             delete pDialog;
+        }
         CloseBoxes();
         LobbyTest::CloseLobbies();
     }
@@ -238,7 +264,8 @@ private slots:
                                     "AddFriendDlg", "AddFriendToGroupDlg", "NewGroupDlg", "PrivateChatDlg",
                                     "GameRoom, joined", "GameRoom, joined, rated lobby", "GameRoom, counting down"})
             QTest::newRow(pDialog) << QString::fromLatin1(pDialog) << QString();
-        for (const char* pDialog : {"GameInfo", "ProgressStatus", "MoveFriendDlg", "RenameGroupDlg", "GameRoom"}) {
+        for (const char* pDialog :
+             {"GameInfo", "ProgressStatus", "MoveFriendDlg", "RenameGroupDlg", "GameRoom", "Friends"}) {
             QTest::addRow("%s", pDialog) << QString::fromLatin1(pDialog) << QStringLiteral("Come and play");
             QTest::addRow("%s, non-ASCII", pDialog) << QString::fromLatin1(pDialog) << NON_ASCII;
             QTest::addRow("%s, hostile", pDialog) << QString::fromLatin1(pDialog) << HOSTILE;

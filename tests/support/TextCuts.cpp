@@ -143,16 +143,22 @@ QString TitleCut(const QGroupBox* pBox)
 
 // Each section of a header shows its title whole, in the room the style gives it with
 // its font and padding (a style sheet's too), the sort mark beside it where it is shown;
-// and a list shows all its columns without a scroll bar across.
+// and a list shows all its columns without a scroll bar across, and to its edge where
+// they stretch.
 QStringList HeaderCuts(const QHeaderView* pHeader)
 {
     QStringList aCuts;
     const bool bAcross = pHeader->orientation() == Qt::Horizontal;
+    // Where the last titled column ends, and whether the columns stretch to the list.
+    int iEnd = 0;
+    bool bStretches = pHeader->stretchLastSection();
     for (int iSection = 0; iSection < pHeader->count(); ++iSection) {
         const QAbstractItemModel* pModel = pHeader->model();
         const QString sTitle = pModel ? pModel->headerData(iSection, pHeader->orientation()).toString() : QString();
         if (sTitle.isEmpty() || pHeader->isSectionHidden(iSection) || pHeader->sectionSize(iSection) == 0)
             continue;
+        iEnd = qMax(iEnd, pHeader->sectionViewportPosition(iSection) + pHeader->sectionSize(iSection));
+        bStretches = bStretches || pHeader->sectionResizeMode(iSection) == QHeaderView::Stretch;
         QStyleOptionHeader option;
         option.initFrom(pHeader);
         option.section = iSection;
@@ -175,13 +181,20 @@ QStringList HeaderCuts(const QHeaderView* pHeader)
                      .arg(pList->objectName())
                      .arg(pHeader->length())
                      .arg(pList->viewport()->width());
+    // Columns that stretch to the list's width end at its edge, not before an empty strip.
+    if (bAcross && pList && bStretches && iEnd > 0 && iEnd < pList->viewport()->width())
+        aCuts << QStringLiteral("list %1 leaves %2 of its %3 empty after its last column")
+                     .arg(pList->objectName())
+                     .arg(pList->viewport()->width() - iEnd)
+                     .arg(pList->viewport()->width());
     return aCuts;
 }
 
 } // namespace
 
 // Every visible label, button, spin box, tab, header section and group box title of a
-// window whose text does not show whole, and every list under a scroll bar across.
+// window whose text does not show whole, and every list under a scroll bar across or
+// with an empty strip after its stretching columns.
 QStringList TextCuts(QWidget* pWindow)
 {
     QStringList aCuts;
