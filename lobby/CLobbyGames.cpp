@@ -8,15 +8,13 @@
 #include "CLobby.h"
 #include "CListViewItem.h"
 #include "CSortHold.h"
-#include "ColumnTitleWidth.h"
 #include "CTableViewItem.h"
 #include "FlowLayout.h"
 #include "GameTitle.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "KeepColumnsAcross.h"
 #include <QButtonGroup>
-#include <QHeaderView>
-#include <QStyle>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -274,11 +272,7 @@ void CLobby::SetupGameList()
     }
     // The list is never narrower than its columns with the whole title of the one that
     // takes the rest: it shows them all without a scroll bar across.
-    int iAcross = 0;
-    for (int i = 0; i < GameList->columnCount(); ++i)
-        iAcross += i == 1 ? ColumnTitleWidth(GameList->horizontalHeader(), i) : GameList->columnWidth(i);
-    GameList->setMinimumWidth(qMax(GameList->minimumWidth(), iAcross + 2 * GameList->frameWidth()
-                                   + GameList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, GameList)));
+    KeepColumnsAcross(GameList);
 
     GameList->setSortingEnabled(true);
     GameList->sortByColumn(3, Qt::AscendingOrder);

@@ -4,11 +4,11 @@
 #include "CGUI.h"
 #include "IsolatedText.h"
 #include "ChatImages.h"
-#include "ColumnTitleWidth.h"
 #include "FieldText.h"
 #include "IFactory.h"
 #include "INetwork.h"
 #include "IPlatform.h"
+#include "KeepColumnsAcross.h"
 #include "KeepLinksWhole.h"
 #include "KeepWrappedTextsWhole.h"
 #include "ServiceCodes.h"
@@ -139,15 +139,9 @@ void CLobbyLauncher::SetupLobbyTree()
     // Each column holds its title whole in the header's font, and the list all its columns
     // without a scroll bar across, however narrow the window is made.
     const int aWidths[] = {133, 70, 18};
-    QHeaderView* pColumns = treeWidget->header();
-    pColumns->ensurePolished();
-    int iAcross = 0;
-    for (int i = 0; i < int(std::size(aWidths)); ++i) {
-        treeWidget->setColumnWidth(i, qMax(aWidths[i], ColumnTitleWidth(pColumns, i)));
-        iAcross += treeWidget->columnWidth(i);
-    }
-    const int iScrollBar = treeWidget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, treeWidget);
-    treeWidget->setMinimumWidth(qMax(treeWidget->minimumWidth(), iAcross + 2 * treeWidget->frameWidth() + iScrollBar));
+    for (int i = 0; i < int(std::size(aWidths)); ++i)
+        treeWidget->setColumnWidth(i, aWidths[i]);
+    KeepColumnsAcross(treeWidget);
     // The news column keeps a line of a few words, so that no word breaks inside.
     lblNews->ensurePolished();
     lblNews->setMinimumWidth(

@@ -6,10 +6,10 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "CPlayerInfo.h"
-#include "ColumnTitleWidth.h"
 #include "Delegate.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "KeepColumnsAcross.h"
 #include "MyInstantMessenger.h"
 #include "QTreeItems.h"
 #include "Trace.h"
@@ -21,7 +21,6 @@
 #include <QDrag>
 #include <QFont>
 #include <QHeaderView>
-#include <QStyle>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -118,21 +117,18 @@ void CPlayerList::setColumnCount(bool bShowCounts, bool bHideEmptyGroups, bool b
     sortByColumn(1, Qt::AscendingOrder);
     // The last column also takes up the rest of the list's width, so the group rows,
     // which span the columns, show their titles and counts whole. A rating column holds
-    // its title whole and the names take what it and the status leave; the list is never
-    // narrower than every title needs, so it shows its columns without a scroll bar across.
+    // its title whole and the names take what it and the status leave; a name longer than
+    // its column is elided. Stretching as the last column, the names never got narrower
+    // than the 110 pixels they began with, which put a scroll bar across the list at the
+    // window's least size.
     QHeaderView* pColumns = header();
-    pColumns->ensurePolished();
-    setColumnWidth(0, qMax(27, ColumnTitleWidth(pColumns, 0)));
-    setColumnWidth(1, qMax(110, ColumnTitleWidth(pColumns, 1)));
-    int iAcross = columnWidth(0) + ColumnTitleWidth(pColumns, 1);
+    setColumnWidth(0, 27);
     if (bRated) {
-        setColumnWidth(2, qMax(50, ColumnTitleWidth(pColumns, 2)));
+        setColumnWidth(2, 50);
         pColumns->setSectionResizeMode(1, QHeaderView::Stretch);
         pColumns->setStretchLastSection(false);
-        iAcross += columnWidth(2);
     }
-    setMinimumWidth(qMax(minimumWidth(), iAcross + 2 * frameWidth()
-                                             + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)));
+    KeepColumnsAcross(this);
 }
 
 void CPlayerList::AddGroup(const QString& sName)
@@ -158,6 +154,16 @@ void CPlayerList::AddGroup(const QString& sName)
     pGroup->setExpanded(true);
     m_groups.insert(sName, pGroup);
     m_pLastGroup = pGroup;
+    // The list is never narrower than its group rows need to show their titles whole,
+    // counting as many players as the lobby takes (three figures at least), each row
+    // measured in its font as the list draws it.
+    if (m_bShowCounts) {
+        const int iMost = qMax(999, m_pLobby ? int(m_pLobby->GetLobbyRecord().maxPlayers) : 0);
+        const QString sMost(QString::number(iMost).size(), QLatin1Char('8'));
+        pGroup->setText(0, QStringLiteral("%1 (%2)").arg(sName, sMost));
+    }
+    KeepColumnsAcross(this, sizeHintForIndex(indexFromItem(pGroup)).width());
+    pGroup->setText(0, sName);
 }
 
 QTreeWidgetItem* CPlayerList::MakeRow(int iPlayerId, const QString& sSuffix)

@@ -4,18 +4,16 @@
 #include "CGUI.h"
 #include "CLobby.h"
 #include "CTrayIcon.h"
-#include "ColumnTitleWidth.h"
 #include "Delegate.h"
 #include "FieldText.h"
 #include "IFactory.h"
+#include "KeepColumnsAcross.h"
 #include "INetwork.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
 #include "Trace.h"
 #include "qtooltip2.h"
-#include <QHeaderView>
 #include <QMouseEvent>
-#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -72,17 +70,8 @@ void MyTreeView::init()
     setColumnCount(1);
     setHeaderLabels({tr("Friends")});
     // However narrow the window is made, the list shows its title whole and its rows
-    // without a scroll bar across, a name longer than the column elided. The column
-    // stretches to the list but never below the width it had before, the header's
-    // default (100 pixels, 125 at 120 dots an inch), which kept it wider than the list at
-    // the window's least size: its title's width is that floor now, and the list is never
-    // narrower than that.
-    QHeaderView* pColumns = header();
-    pColumns->ensurePolished();
-    const int iTitle = ColumnTitleWidth(pColumns, 0);
-    setColumnWidth(0, iTitle);
-    setMinimumWidth(qMax(minimumWidth(), iTitle + 2 * frameWidth()
-                                             + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)));
+    // without a scroll bar across, a name longer than the column elided.
+    KeepColumnsAcross(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     viewport()->setMouseTracking(true);
     setIndentation(13);

@@ -67,6 +67,16 @@ const QString LONG_WORD = QString(256, QLatin1Char('W'));
 const QString LONG_NON_ASCII = QString::fromUtf8("Grüße😀Ελλάδαe\u0301").repeated(20);
 const QString LONG_HOSTILE = QStringLiteral("<b>&amp;\"%1</b>&").repeated(20);
 const QString LONG_LINK = QStringLiteral("http://example.com/") + QString(237, QLatin1Char('w'));
+// A name with a mark that turns the rest of a line around.
+const QString HOSTILE_NAME = HOSTILE + QChar(0x202E) + QStringLiteral("evE");
+
+// A text as a value of the service's world, within its quotes.
+QString Quoted(QString sText)
+{
+    sText.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    sText.replace(QLatin1String("\""), QLatin1String("\\\""));
+    return sText;
+}
 
 } // namespace
 
@@ -82,16 +92,19 @@ private:
         const QStringList aGroups({QStringLiteral("Main"), sText.isEmpty() ? QStringLiteral("Pals") : sText});
         QWidget* pDialog = nullptr;
         if (sDialog.startsWith(QLatin1String("MainWindow"))) {
-            // The lobby window itself, its list holding the user's own room too.
+            // The lobby window itself, its list holding the user's own room too; the
+            // caller's text a player's name in its player list.
             if (sDialog.contains(QLatin1String("hosting")))
                 LobbyTest::HostRoom(pLobby, 4);
             pLobby->activateWindow();
-            return pLobby;
+            // Once the list has shown the players' arrivals.
+            LobbyTest::Tick(2000);
+            const bool bListed = sText.isEmpty()
+                || !pLobby->UserList->findItems(sText, Qt::MatchContains | Qt::MatchRecursive, 1).isEmpty();
+            return bListed ? pLobby : nullptr;
         } else if (sDialog == QLatin1String("Friends")) {
             // The friends window, the caller's text a friend's name and group in its list.
-            QString sQuoted = sText;
-            sQuoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-            sQuoted.replace(QLatin1String("\""), QLatin1String("\\\""));
+            const QString sQuoted = Quoted(sText);
             CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
             CGUI::Instance()->SetImPort(5222);
             if (!NaviroControl::ExtendScenario(QStringLiteral("messenger im.test 5222\n"
@@ -186,13 +199,14 @@ private:
     // The test world's card lobby, joined and its first boxes closed; null when the world
     // does not start.
     // With bRated the lobby is a rated one, its player lists showing ratings; its room 3 is
-    // for a clan the user is not in.
-    static CLobby* OpenCards(bool bRated = false)
+    // for a clan the user is not in. sMore adds to the world.
+    static CLobby* OpenCards(bool bRated = false, const QString& sMore = QString())
     {
         QString sError;
         const QString sWorld = LobbyTest::WORLD
             + QStringLiteral("player lobby=\"Room 1\" name=Eve clan=\"[KV]\" quiet=1\n"
-                             "room lobby=\"Room 1\" number=3 title=\"Clan table\" clanonly=1 members=Eve\n");
+                             "room lobby=\"Room 1\" number=3 title=\"Clan table\" clanonly=1 members=Eve\n")
+            + sMore;
         if (!LobbyTest::StartWorld(sWorld, &sError)) {
             qWarning("%s", qPrintable(sError));
             return nullptr;
@@ -206,7 +220,15 @@ private:
     }
     void Measure(const QString& sDialog, const QString& sText, const QString& sFont, QStringList& aCuts)
     {
-        CLobby* pLobby = OpenCards(sDialog.contains(QLatin1String("rated lobby")));
+        // The lobby window's player list holds more players than it shows at once, the
+        // caller's text one of them, so that its scroll bar takes a side of it.
+        QString sPlayers;
+        if (sDialog.startsWith(QLatin1String("MainWindow"))) {
+            sPlayers = QStringLiteral("crowd lobby=\"Room 1\" count=40\n");
+            if (!sText.isEmpty())
+                sPlayers += QStringLiteral("player lobby=\"Room 1\" name=\"%1\" quiet=1\n").arg(Quoted(sText));
+        }
+        CLobby* pLobby = OpenCards(sDialog.contains(QLatin1String("rated lobby")), sPlayers);
         QVERIFY(pLobby);
         QPointer<QWidget> pDialog = OpenDialog(sDialog, sText, pLobby);
         QVERIFY(pDialog);
@@ -270,6 +292,10 @@ private slots:
             QTest::addRow("%s, non-ASCII", pDialog) << QString::fromLatin1(pDialog) << NON_ASCII;
             QTest::addRow("%s, hostile", pDialog) << QString::fromLatin1(pDialog) << HOSTILE;
         }
+        QTest::newRow("MainWindow, a player with a non-ASCII name") << "MainWindow" << NON_ASCII;
+        QTest::newRow("MainWindow, a player with a hostile name") << "MainWindow" << HOSTILE_NAME;
+        QTest::newRow("MainWindow, rated lobby, a player with a hostile name")
+            << "MainWindow, rated lobby" << HOSTILE_NAME;
         QTest::newRow("GameInfo, one long word") << "GameInfo" << LONG_WORD;
         QTest::newRow("GameInfo, one long non-ASCII word") << "GameInfo" << LONG_NON_ASCII;
         QTest::newRow("GameInfo, one long hostile word") << "GameInfo" << LONG_HOSTILE;

@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QTreeView>
 
 void LayOutAs(QTextDocument& doc, const QLabel* pLabel, int iWidth)
 {
@@ -190,11 +191,31 @@ QStringList HeaderCuts(const QHeaderView* pHeader)
     return aCuts;
 }
 
+// A row that spans a list's columns, as a group's title does, shows its text whole,
+// measured as the list draws it, in the part of the row the list shows.
+QStringList SpanningRowCuts(const QTreeView* pTree)
+{
+    QStringList aCuts;
+    const QAbstractItemModel* pModel = pTree->model();
+    for (int iRow = 0; pModel && iRow < pModel->rowCount(); ++iRow) {
+        if (pTree->isRowHidden(iRow, QModelIndex()) || !pTree->isFirstColumnSpanned(iRow, QModelIndex()))
+            continue;
+        const QModelIndex index = pModel->index(iRow, 0);
+        const QRect row = pTree->visualRect(index);
+        const QSize room(qMin(row.right() + 1, pTree->viewport()->width()) - row.left(), row.height());
+        const QString sCut = Needs("row", pTree, QSize(pTree->sizeHintForIndex(index).width(), row.height()), room,
+                                   index.data().toString());
+        if (!sCut.isEmpty())
+            aCuts << sCut;
+    }
+    return aCuts;
+}
+
 } // namespace
 
-// Every visible label, button, spin box, tab, header section and group box title of a
-// window whose text does not show whole, and every list under a scroll bar across or
-// with an empty strip after its stretching columns.
+// Every visible label, button, spin box, tab, header section, group box title and row
+// spanning a list of a window whose text does not show whole, and every list under a
+// scroll bar across or with an empty strip after its stretching columns.
 QStringList TextCuts(QWidget* pWindow)
 {
     QStringList aCuts;
@@ -210,6 +231,8 @@ QStringList TextCuts(QWidget* pWindow)
             sCut = pBox->title().isEmpty() ? QString() : TitleCut(pBox);
         else if (const QHeaderView* pHeader = qobject_cast<const QHeaderView*>(pWidget))
             sCut = HeaderCuts(pHeader).join(QStringLiteral("; "));
+        else if (const QTreeView* pTree = qobject_cast<const QTreeView*>(pWidget))
+            sCut = SpanningRowCuts(pTree).join(QStringLiteral("; "));
         else if (const QSpinBox* pSpin = qobject_cast<const QSpinBox*>(pWidget))
             sCut = SpinCut(pSpin);
         else if (const QTabBar* pBar = qobject_cast<const QTabBar*>(pWidget))
