@@ -5,11 +5,13 @@
 #include "ChatImages.h"
 #include "CChatPipeline.h"
 #include "CGUI.h"
+#include "CLinkKeys.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "WithSkinLinkColor.h"
 #include <QCoreApplication>
 #include <QPixmap>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -90,6 +92,7 @@ CChatWindow::CChatWindow(QWidget* pParent) : QTextBrowser(pParent)
     connect(pBar, &QAbstractSlider::rangeChanged, this, &CChatWindow::FollowRange);
     document()->setUndoRedoEnabled(false);
     KeepLinesLeftToRight(document());
+    CLinkKeys::Give(this);
 }
 
 void CChatWindow::SetHeightHint(int iHeight)
@@ -224,6 +227,19 @@ void CChatWindow::mouseReleaseEvent(QMouseEvent* pEvent)
 {
     m_sActivatedAnchor = m_sPressedAnchor;
     QTextBrowser::mouseReleaseEvent(pEvent);
+    m_sActivatedAnchor.clear();
+}
+
+// Return activates the anchor that the keyboard selected, found as the view finds it.
+void CChatWindow::keyPressEvent(QKeyEvent* pEvent)
+{
+    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(cursor.selectionStart());
+        cursor.movePosition(QTextCursor::NextCharacter);
+        m_sActivatedAnchor = cursor.charFormat().anchorHref();
+    }
+    QTextBrowser::keyPressEvent(pEvent);
     m_sActivatedAnchor.clear();
 }
 

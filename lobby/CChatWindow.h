@@ -60,12 +60,8 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
-    // Ctrl+Down and Ctrl+Up select the next and the previous link (SelectLink), Return
-    // opens the one selected.
+    // Return opens the link the keys selected (CLinkKeys walks them).
     void keyPressEvent(QKeyEvent* pEvent) override;
-    // Tab and Shift+Tab leave the view, as they leave every list: a long chat holds
-    // hundreds of links, and the browser's own Tab would stop at each of them.
-    bool focusNextPrevChild(bool bNext) override;
     // Every copy (keys, menu, drag, the selection) holds the lines as they came: the
     // marks the view added for showing stay in it (CopiedAsItCame).
     QMimeData* createMimeDataFromSelection() const override;
@@ -86,10 +82,6 @@ private:
     // capitals, a player name's percent signs).
     QString m_sPressedAnchor;
     QString m_sActivatedAnchor;
-
-    // From the selected link, or else from the lines in view: the first link below (or
-    // the last above) is selected and scrolled into view. None further: nothing changes.
-    void SelectLink(bool bNext);
 
     void SuspendLayout();
     void ResumeLayout();

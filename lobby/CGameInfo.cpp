@@ -1,4 +1,5 @@
 #include "CGameInfo.h"
+#include "CLinkKeys.h"
 #include "BreakLongWords.h"
 #include "CGUI.h"
 #include "IsolatedText.h"
@@ -47,6 +48,8 @@ CGameInfo::CGameInfo(CLobby* pLobby, int iGame, QWidget* pParent, Qt::WindowFlag
         QMetaObject::invokeMethod(qApp, [sLink] { OpenLink(sLink); }, Qt::QueuedConnection);
         done(0);
     });
+    // Reached by Tab too, as the popup's list is: its links by the keys (CLinkKeys).
+    CLinkKeys::Give(GameInfoDesc);
     // The popup has no parent: it goes with its lobby window, before anything of that
     // window's could be reached through its list.
     if (pLobby)

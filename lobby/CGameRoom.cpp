@@ -1,6 +1,7 @@
 // The room window's life cycle: construction with its form and board, the accessors,
 // and the ways out (the user, an error, the lobby going).
 #include "CGameRoom.h"
+#include "CLinkKeys.h"
 #include "ApplySkinLabelColors.h"
 #include "CFieldValidator.h"
 #include "CGUI.h"
@@ -122,6 +123,7 @@ void CGameRoom::InitForm()
         else
             Platform()->Log("Room description link of scheme \"%s\" not opened", qPrintable(sScheme.left(16)));
     });
+    CLinkKeys::Give(lblDescription);
     ChatSend->setFocus();
     lblTitle->installEventFilter(this);
     lblSettings->installEventFilter(this);

@@ -1,4 +1,5 @@
 #include "CLobby.h"
+#include "CLinkKeys.h"
 #include "ApplySkinLabelColors.h"
 #include "Assert.h"
 #include "CClock.h"
@@ -215,6 +216,7 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
     advertisement->setOpenExternalLinks(false);
     advertisement->setAcceptRichText(false);
     advertisement->setOpenLinks(false);
+    CLinkKeys::Give(advertisement);
     advertisement->setStyleSheet(QStringLiteral("* { border: 0px solid gray;}"));
     advertisement->hide();
 

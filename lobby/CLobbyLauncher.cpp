@@ -1,4 +1,5 @@
 #include "CLobbyLauncher.h"
+#include "CLinkKeys.h"
 #include "ApplySkinLabelColors.h"
 #include "Assert.h"
 #include "CGUI.h"
@@ -89,6 +90,7 @@ CLobbyLauncher::CLobbyLauncher(bool bStartup, QWidget* pParent, Qt::WindowFlags 
     lblNews->setOpenExternalLinks(false);
     lblNews->setOpenLinks(false);
     connect(lblNews, &QTextBrowser::anchorClicked, this, &CLobbyLauncher::procNewsLink);
+    CLinkKeys::Give(lblNews);
     UseSkinLinkColor(lblNews);
 
     m_bStartup = bStartup;

@@ -1,5 +1,6 @@
 // The lobby window's form, menus, tool bar and the slots behind them.
 #include "CGUI.h"
+#include "CLinkKeys.h"
 #include "CChatWindow.h"
 #include "CFieldValidator.h"
 #include "GameDesc.h"
@@ -36,7 +37,8 @@ const char* const WEB_SITE = "http://www.kavoria.net/";
 
 // A box's links go to the browser through the platform, like every other web page;
 // only web pages, never files or programs. They read in the skin's link colour, as in
-// the chat views, not in the platform's dark blue.
+// the chat views, not in the platform's dark blue. The keys reach them as a chat view's
+// (CLinkKeys): a box's text has them by the mouse only.
 void RouteBoxLinks(QMessageBox* pBox)
 {
     QLabel* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -44,6 +46,7 @@ void RouteBoxLinks(QMessageBox* pBox)
         return;
     pBox->setText(WithSkinLinkColor(pBox->text()));
     pLabel->setOpenExternalLinks(false);
+    CLinkKeys::Give(pLabel);
     QObject::connect(pLabel, &QLabel::linkActivated, pBox, [](const QString& sLink) {
         const QUrl url(sLink);
         const QString sScheme = url.scheme().toLower();

@@ -9,6 +9,7 @@
 #include "CTestEnvironment.h"
 #include "CUrlRecorder.h"
 #include "FieldText.h"
+#include "LinkKeys.h"
 #include "CLobbySuite.h"
 #include "LobbyTestWorld.h"
 #include "OwnedAnswer.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextDocument>
@@ -311,6 +313,52 @@ private slots:
         // A click on a link is the user going elsewhere: the popup has gone.
         QVERIFY(!pInfo);
         QVERIFY(!pLobby->GetGameInfo());
+    }
+
+    // The description's links by the keys: Tab stops at it once and passes on either way,
+    // Ctrl+Down selects its first link and Return opens it as a click does, the popup
+    // closing with it.
+    void descriptionLinksByKeys_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("web page") << "Line one\nvisit http://www.kavoria.net/forts or http://www.kavoria.net/b"
+                                  << "http://www.kavoria.net/forts";
+        QTest::newRow("non-ASCII") << QStringLiteral("Zo\u00eb: http://example.com/gr\u00fc\u00df/\u5f20 und http://example.com/b")
+                                   << "http://example.com/gr%C3%BC%C3%9F/%E5%BC%A0";
+        QTest::newRow("hostile") << QStringLiteral("<b>%1</b> & \"q\" \u202e http://x.example/a/%1/<b>&\"q\"/\u202e/c end")
+                                 << "http://x.example/a/%251/%3Cb%3E&%22q%22/%E2%80%AE/c";
+    }
+    void descriptionLinksByKeys()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, opened);
+        CUrlRecorder recorder;
+        for (const char* pScheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &recorder, "open");
+        const auto unset = qScopeGuard([] {
+            for (const char* pScheme : {"http", "https"})
+                QDesktopServices::unsetUrlHandler(QString::fromLatin1(pScheme));
+        });
+        CLobby* pLobby = OpenConnected();
+        GameDesc desc = pLobby->GetGame(0);
+        FieldText::Write(desc.description, description);
+        pLobby->GameDescription(0, &desc);
+        QPointer<CGameInfo> pInfo = OpenInfo(pLobby, 0);
+        QVERIFY(pInfo);
+        QVERIFY(QTest::qWaitForWindowExposed(pInfo));
+        QLabel* pDesc = pInfo->GameInfoDesc;
+        QVERIFY(pDesc->focusPolicy() & Qt::TabFocus);
+        const QString sWrong = LinkKeys::TabPassesOver(pDesc);
+        QVERIFY2(sWrong.isEmpty(), qPrintable(sWrong));
+        QVERIFY(pInfo->isVisible());
+        QTest::keyClick(pDesc, Qt::Key_Down, Qt::ControlModifier);
+        QVERIFY(pDesc->selectedText().startsWith(QLatin1String("http")));
+        QTest::keyClick(pDesc, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        DeferredDeletes();
+        QCOMPARE(recorder.m_aOpened, QStringList({opened}));
+        QVERIFY(!pInfo);
     }
 
     void followsHostChanges()

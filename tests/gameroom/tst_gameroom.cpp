@@ -13,6 +13,7 @@
 #include "CUrlRecorder.h"
 #include "CWarningRecorder.h"
 #include "FieldText.h"
+#include "LinkKeys.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "LobbyTestWorld.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QTest>
@@ -746,6 +748,54 @@ private slots:
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(pScheme));
         QCOMPARE(recorder.m_aOpened, QStringList({QStringLiteral("http://example.com/rules"),
                                                   QStringLiteral("https://example.com/a?b=1")}));
+    }
+
+    // A keyboard user passes over the description with one Tab either way; Ctrl+Down
+    // selects its first link and Return opens what a click on it opens, and only that.
+    void descriptionByKeys_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("opened"); // empty: nothing
+        QTest::newRow("web page") << "Bring snacks & read http://example.com/rules or http://example.com/more"
+                                  << "http://example.com/rules";
+        QTest::newRow("non-ASCII") << QStringLiteral("Zo\u00eb: http://example.com/gr\u00fc\u00df/\u5f20 und http://example.com/b")
+                                   << "http://example.com/gr%C3%BC%C3%9F/%E5%BC%A0";
+        QTest::newRow("hostile") << QStringLiteral("<b>%1</b> & \"q\" \u202e http://x.example/a/%1/<b>&\"q\"/\u202e/c end")
+                                 << "http://x.example/a/%251/%3Cb%3E&%22q%22/%E2%80%AE/c";
+        QTest::newRow("program link") << "join kavo://h:99/?game=1 now" << QString();
+    }
+    void descriptionByKeys()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, opened);
+        CLobby* pLobby = OpenConnected();
+        CGameRoom* pRoom = Enter(pLobby, 0);
+        GameDesc desc = pRoom->GetGameDesc();
+        FieldText::Write(desc.description, description);
+        pRoom->GameDescription(&desc);
+        QApplication::setActiveWindow(pRoom);
+        QVERIFY(QTest::qWaitForWindowActive(pRoom));
+        QTextBrowser* pView = pRoom->lblDescription;
+        const int iLink = LinkKeys::FirstLink(pView->document());
+        QVERIFY(iLink >= 0);
+        const QString sWrong = LinkKeys::TabPassesOver(pView);
+        QVERIFY2(sWrong.isEmpty(), qPrintable(sWrong));
+        CUrlRecorder recorder;
+        const char* apSchemes[] = {"http", "https", "kavo"};
+        for (const char* pScheme : apSchemes)
+            QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &recorder, "open");
+        const auto unset = qScopeGuard([&apSchemes] {
+            for (const char* pScheme : apSchemes)
+                QDesktopServices::unsetUrlHandler(QString::fromLatin1(pScheme));
+        });
+        QTest::keyClick(pView, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(pView->textCursor().selectionStart(), iLink);
+        QTest::keyClick(pView, Qt::Key_Return);
+        const QStringList aOnce = opened.isEmpty() ? QStringList() : QStringList({opened});
+        QCOMPARE(recorder.m_aOpened, aOnce);
+        LinkKeys::ClickAt(pView, iLink + 1);
+        QCOMPARE(recorder.m_aOpened, aOnce + aOnce);
+        QVERIFY(pRoom->isVisible());
     }
 
     void gameRecordTexts_data()

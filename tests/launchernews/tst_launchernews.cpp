@@ -6,10 +6,13 @@
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
 #include "KeepLinksWhole.h"
+#include "CUrlRecorder.h"
+#include "LinkKeys.h"
 #include "NaviroControl.h"
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QMimeData>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -321,6 +324,48 @@ private slots:
                  qPrintable(QStringLiteral("broken over lines %1 to %2 of a pane %3 wide, in a window %4 wide")
                                 .arg(lines.first).arg(lines.second).arg(m_pLauncher->lblNews->viewport()->width())
                                 .arg(m_pLauncher->width())));
+    }
+
+    // A keyboard user passes over the news with one Tab either way, however many links
+    // it holds; Ctrl+Down selects its first link and Return opens it where a click does.
+    void newsByKeys_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("web page") << QByteArray("Sign up at http://www.kavoria.example/cup before Friday")
+                                  << "http://www.kavoria.example/cup";
+        QTest::newRow("non-ASCII") << QByteArray("f\xc3\xbcr http://www.kavoria.example/gr\xc3\xbc\xc3\x9f-e/\xe5\xbc\xa0 :)")
+                                   << "http://www.kavoria.example/gr%C3%BC%C3%9F-e/%E5%BC%A0";
+        QTest::newRow("hostile") << QByteArray("see http://x.example/a-b/%1/<b>&\"q\"/\xe2\x80\xae/c-d end")
+                                 << "http://x.example/a-b/%251/%3Cb%3E&%22q%22/%E2%80%AE/c-d";
+    }
+    void newsByKeys()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, address);
+        m_pLauncher->News("Src", "Head", 0, body.constData());
+        m_pLauncher->News("Src", "More", 0, "http://www.kavoria.example/a and www.kavoria.example/b");
+        QApplication::setActiveWindow(m_pLauncher);
+        QVERIFY(QTest::qWaitForWindowActive(m_pLauncher));
+        QTextBrowser* pNews = m_pLauncher->lblNews;
+        const QString sWrong = LinkKeys::TabPassesOver(pNews);
+        QVERIFY2(sWrong.isEmpty(), qPrintable(sWrong));
+        CUrlRecorder recorder;
+        for (const char* pScheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &recorder, "open");
+        const auto unset = qScopeGuard([] {
+            for (const char* pScheme : {"http", "https"})
+                QDesktopServices::unsetUrlHandler(QString::fromLatin1(pScheme));
+        });
+        QStringList& aOpened = recorder.m_aOpened;
+        QTest::keyClick(pNews, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(pNews->textCursor().selectionStart(), LinkKeys::FirstLink(pNews->document()));
+        QTest::keyClick(pNews, Qt::Key_Return);
+        // The link, not the Launch button whose shortcut Return is.
+        QVERIFY(m_pLauncher->isVisible());
+        QCOMPARE(aOpened, QStringList({address}));
+        LinkKeys::ClickAt(pNews, LinkKeys::FirstLink(pNews->document()) + 1);
+        QCOMPARE(aOpened, QStringList({address, address}));
     }
 
     void itemsFollowOneAnother()

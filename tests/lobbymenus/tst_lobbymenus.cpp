@@ -6,6 +6,7 @@
 #include "CChatWindow.h"
 #include "CGameInfo.h"
 #include "CGameRoom.h"
+#include "LinkKeys.h"
 #include "CLobby.h"
 #include "CLobbyLauncher.h"
 #include "CListViewItem.h"
@@ -579,23 +580,38 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QStringList>("opened");
-        QTest::newRow("guide") << "http://www.kavoria.net/faq" << QStringList({"http://www.kavoria.net/faq"});
-        QTest::newRow("file") << "file:///etc/passwd" << QStringList();
-        QTest::newRow("other scheme") << "ftp://example.org/" << QStringList();
+        QTest::addColumn<int>("keys"); // presses of Ctrl+Down before Return; none: a click
+        QTest::newRow("guide") << "http://www.kavoria.net/faq" << QStringList({"http://www.kavoria.net/faq"}) << 0;
+        QTest::newRow("file") << "file:///etc/passwd" << QStringList() << 0;
+        QTest::newRow("other scheme") << "ftp://example.org/" << QStringList() << 0;
+        QTest::newRow("first guide by the keys") << QString() << QStringList({"http://www.kavoria.net/faq"}) << 1;
+        QTest::newRow("third guide by the keys") << QString() << QStringList({"http://www.kavoria.net/forum"}) << 3;
     }
     void helpLinks()
     {
         QFETCH(QString, link);
         QFETCH(QStringList, opened);
+        QFETCH(int, keys);
         CLobby* pLobby = Join(CardsOf(4));
         bool bRouted = false;
+        QString sTab;
         RunBox([&] { pLobby->mHelp(); },
                [&](QMessageBox* pBox) {
                    QLabel* pLabel = pBox->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
                    bRouted = pLabel && !pLabel->openExternalLinks();
-                   if (pLabel)
+                   if (pLabel && keys == 0)
                        emit pLabel->linkActivated(link);
+                   if (!pLabel || keys == 0)
+                       return;
+                   QApplication::setActiveWindow(pBox);
+                   if (!QTest::qWaitForWindowActive(pBox))
+                       return;
+                   sTab = LinkKeys::TabPassesOver(pLabel);
+                   for (int i = 0; i < keys; ++i)
+                       QTest::keyClick(pLabel, Qt::Key_Down, Qt::ControlModifier);
+                   QTest::keyClick(pLabel, Qt::Key_Return);
                });
+        QVERIFY2(sTab.isEmpty(), qPrintable(sTab));
         QVERIFY(bRouted);
         QCOMPARE(m_urls.m_aOpened, opened);
     }
@@ -814,11 +830,13 @@ private slots:
     void tabGoesRoundTheWindow_data()
     {
         QTest::addColumn<QString>("start");
-        QTest::addColumn<int>("links"); // in the chat view
+        QTest::addColumn<int>("links"); // in the view where Tab starts
         QTest::newRow("chat line") << "ChatSend_All" << 0;
         QTest::newRow("game list") << "GameList" << 0;
         QTest::newRow("player list") << "UserList" << 0;
         QTest::newRow("chat view full of links") << "Chat_All" << 150;
+        // Hidden as the window is built; were it shown, it would be passed over as well.
+        QTest::newRow("advertisement full of links") << "advertisement" << 40;
     }
     void tabGoesRoundTheWindow()
     {
@@ -828,8 +846,12 @@ private slots:
         QString sLine;
         for (int i = 0; i < links; ++i)
             sLine += QStringLiteral("<a href=\"http://www.kavoria.example/%1\">%1</a> ").arg(i);
-        if (links > 0)
+        if (links > 0 && start == QLatin1String("Chat_All"))
             AppendChat(pLobby->Chat_All, sLine);
+        if (links > 0 && start == QLatin1String("advertisement")) {
+            pLobby->advertisement->insertHtml(sLine);
+            pLobby->advertisement->show();
+        }
         pLobby->show();
         QApplication::setActiveWindow(pLobby);
         QVERIFY(QTest::qWaitForWindowActive(pLobby));
