@@ -32,6 +32,8 @@ CGameSettings::CGameSettings(CLobby* pLobby, int iGame, const GameDesc* pRecord,
     CFieldValidator::LimitTo<decltype(GameDesc::description)>(teGameDescription);
     // What is typed is kept as typed: markup in a description is text, not formatting.
     teGameDescription->setAcceptRichText(false);
+    // A tab in a description is never wanted; Tab leaves the box as from every other field.
+    teGameDescription->setTabChangesFocus(true);
     connect(pbSave, &QPushButton::clicked, this, &CGameSettings::Save);
     connect(pbCancel, &QPushButton::clicked, this, &CGameSettings::exitProc);
     setAttribute(Qt::WA_DeleteOnClose);

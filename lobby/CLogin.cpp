@@ -10,6 +10,8 @@
 #include "ServiceCodes.h"
 #include "WithSkinLinkColor.h"
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -70,8 +72,12 @@ CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags
 
     ApplySkinLabelColors(this);
     // The skin may offer a link colour; the platform's dark blue is hard to read on dark skins.
-    for (QLabel* pLink : {lostpass, createaccount})
+    // Tab reaches each link and Return opens it, as a click does.
+    for (QLabel* pLink : {lostpass, createaccount}) {
         pLink->setText(WithSkinLinkColor(pLink->text()));
+        pLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        pLink->installEventFilter(this);
+    }
 
     // Return always means "log in": Exit never takes it, also when the focus fell onto
     // it from the Login button disabled under the mouse.
@@ -284,4 +290,25 @@ void CLogin::News(const char*, const char*, int, const char*)
 {
     // The login connection has no news pane to fill.
     Platform()->Log("News on the login connection ignored");
+}
+
+bool CLogin::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // A link label takes the keys with none of its links selected, so Return would log in:
+    // arriving by Tab, its one link is selected at once, and the next Tab leaves.
+    if (pEvent->type() == QEvent::FocusIn && (pWatched == lostpass || pWatched == createaccount)) {
+        const Qt::FocusReason eReason = static_cast<QFocusEvent*>(pEvent)->reason();
+        if (eReason == Qt::TabFocusReason || eReason == Qt::BacktabFocusReason) {
+            // Once the label has the focus: its own Tab selects the next of its links.
+            const bool bBack = eReason == Qt::BacktabFocusReason;
+            QMetaObject::invokeMethod(pWatched, [pWatched, bBack] {
+                if (!static_cast<QWidget*>(pWatched)->hasFocus())
+                    return;
+                QKeyEvent key(QEvent::KeyPress, bBack ? Qt::Key_Backtab : Qt::Key_Tab,
+                              bBack ? Qt::ShiftModifier : Qt::NoModifier);
+                QCoreApplication::sendEvent(pWatched, &key);
+            }, Qt::QueuedConnection);
+        }
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
 }

@@ -22,6 +22,9 @@ public:
     void FoundLobby(const LobbyDescriptor* pLobby) override;
     void News(const char* pFirst, const char* pSecond, int iValue, const char* pBody) override;
 
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 public slots:
     void procLogin();
     void procLoginTimer();

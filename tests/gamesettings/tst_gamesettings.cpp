@@ -173,6 +173,15 @@ private slots:
         QVERIFY(dialog.AntiCheat->isChecked());
         QVERIFY(!dialog.AntiCheat->isEnabled());
         QCOMPARE(dialog.Rated->toolTip(), QStringLiteral("<b>Results of the game are reported to the Server</b>"));
+        // Tab leaves the description as it leaves every other field, and types nothing into it.
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.teGameDescription->setFocus();
+        QTest::keyClick(dialog.teGameDescription, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget() != dialog.teGameDescription);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog.teGameDescription));
+        QCOMPARE(dialog.teGameDescription->toPlainText(), QStringLiteral("<b>bold?</b>\nline two"));
     }
 
     // Opened from the lobby (no room): the record for the game is sent with the field cuts,

@@ -631,6 +631,8 @@ private slots:
         QTest::newRow("help contents") << "false" << "help" << sFaq << sFaq;
         QTest::newRow("forgot password") << "false" << "login" << QString()
                                          << "https://www.kavoria.net/user/password";
+        QTest::newRow("forgot password by the keys") << "false" << "login by the keys" << QString()
+                                                     << "https://www.kavoria.net/user/password";
         QTest::newRow("a document") << "false" << "desktop" << "file:///tmp/no%20such%20doc.txt"
                                     << "/tmp/no such doc.txt";
         QTest::newRow("non-ASCII") << "false" << "desktop" << QStringLiteral("http://www.kavoria.example/gr\u00fc\u00dfe")
@@ -660,6 +662,17 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&login));
             const QRect text = login.lostpass->contentsRect();
             QTest::mouseClick(login.lostpass, Qt::LeftButton, {}, QPoint(text.left() + 6, text.center().y()));
+        } else if (via == QLatin1String("login by the keys")) {
+            // Tab from the last box reaches the link, and Return opens it.
+            CLogin login;
+            login.show();
+            QApplication::setActiveWindow(&login);
+            QVERIFY(QTest::qWaitForWindowActive(&login));
+            login.Autologin->setFocus();
+            QTest::keyClick(login.Autologin, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(login.lostpass));
+            QCoreApplication::processEvents();
+            QTest::keyClick(login.lostpass, Qt::Key_Return);
         } else {
             QVERIFY(QDesktopServices::openUrl(QUrl(link)));
         }
