@@ -333,13 +333,7 @@ private slots:
     {
         QFETCH(QString, description);
         QFETCH(QString, opened);
-        CUrlRecorder recorder;
-        for (const char* pScheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &recorder, "open");
-        const auto unset = qScopeGuard([] {
-            for (const char* pScheme : {"http", "https"})
-                QDesktopServices::unsetUrlHandler(QString::fromLatin1(pScheme));
-        });
+        CUrlRecorder recorder{"http", "https"};
         CLobby* pLobby = OpenConnected();
         GameDesc desc = pLobby->GetGame(0);
         FieldText::Write(desc.description, description);

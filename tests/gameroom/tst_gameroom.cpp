@@ -780,14 +780,7 @@ private slots:
         QVERIFY(iLink >= 0);
         const QString sWrong = LinkKeys::TabPassesOver(pView);
         QVERIFY2(sWrong.isEmpty(), qPrintable(sWrong));
-        CUrlRecorder recorder;
-        const char* apSchemes[] = {"http", "https", "kavo"};
-        for (const char* pScheme : apSchemes)
-            QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &recorder, "open");
-        const auto unset = qScopeGuard([&apSchemes] {
-            for (const char* pScheme : apSchemes)
-                QDesktopServices::unsetUrlHandler(QString::fromLatin1(pScheme));
-        });
+        CUrlRecorder recorder{"http", "https", "kavo"};
         QTest::keyClick(pView, Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(pView->textCursor().selectionStart(), iLink);
         QTest::keyClick(pView, Qt::Key_Return);

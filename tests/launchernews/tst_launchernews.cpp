@@ -350,13 +350,7 @@ private slots:
         QTextBrowser* pNews = m_pLauncher->lblNews;
         const QString sWrong = LinkKeys::TabPassesOver(pNews);
         QVERIFY2(sWrong.isEmpty(), qPrintable(sWrong));
-        CUrlRecorder recorder;
-        for (const char* pScheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(pScheme), &recorder, "open");
-        const auto unset = qScopeGuard([] {
-            for (const char* pScheme : {"http", "https"})
-                QDesktopServices::unsetUrlHandler(QString::fromLatin1(pScheme));
-        });
+        CUrlRecorder recorder{"http", "https"};
         QStringList& aOpened = recorder.m_aOpened;
         QTest::keyClick(pNews, Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(pNews->textCursor().selectionStart(), LinkKeys::FirstLink(pNews->document()));
