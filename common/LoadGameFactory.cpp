@@ -1,6 +1,7 @@
 #include "LoadGameFactory.h"
 
 #include "IGameFactory.h"
+#include "LoadWholeLibrary.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,8 +53,9 @@ IGameFactory* LoadGameFactory(const QString& programDir, const QString& gameId, 
 
     // Never unloaded: its factory and games may live until the program ends.
     QLibrary library(sPath);
-    if (!library.load()) {
-        Fail(error, QStringLiteral("Cannot load game module %1: %2").arg(sPath, library.errorString()));
+    QString sError;
+    if (!LoadWholeLibrary(library, &sError)) {
+        Fail(error, QStringLiteral("Cannot load game module %1: %2").arg(sPath, sError));
         return nullptr;
     }
     auto pfnCreate = reinterpret_cast<PFN_CreateIGameFactory>(library.resolve(KAVORIA_GAME_FACTORY_EXPORT));

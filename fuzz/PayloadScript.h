@@ -9,7 +9,7 @@
 // arguments. Payloads 1 and 2 start empty; operations between two payloads may
 // name the same one twice.
 
-#include "common/CPayload.h"
+#include "interfaces/CPayload.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,6 +4,8 @@
 // for the life of a lobby and asks it for one game object per room. The order
 // of the operations is binding across the library boundary.
 
+#include "PluginExport.h"
+
 #include <cstdint>
 
 class IGame;
@@ -25,14 +27,8 @@ protected:
 };
 
 // The export of a game plug-in, looked up by this name and called without
-// arguments; each call returns a new, independent factory (or null).
+// arguments when a lobby of its game opens; each call returns a new, independent
+// factory (or null, and the lobby has no game).
 #define KAVORIA_GAME_FACTORY_EXPORT "CreateIGameFactory"
 using PFN_CreateIGameFactory = IGameFactory* (*)();
-
-#ifndef KAVORIA_PLUGIN_EXPORT
-#if defined(__GNUC__)
-#define KAVORIA_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
-#else
-#define KAVORIA_PLUGIN_EXPORT extern "C"
-#endif
-#endif
+KAVORIA_PLUGIN_EXPORT IGameFactory* CreateIGameFactory();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PluginExport.h"
+
 // What a messenger plug-in may do.
 class IPlInstantMessenger {
 public:
@@ -20,4 +22,9 @@ protected:
     ~IIMPlugin() = default;
 };
 
+// The export a messenger plug-in is found by. The friends list calls it once when it
+// is set up after a log-in, with its IPlInstantMessenger, valid until it releases
+// the object made.
+#define KAVORIA_IM_PLUGIN_EXPORT "CreateIMPlugin"
 typedef IIMPlugin* (*CreateIMPluginFn)(IPlInstantMessenger* pMessenger);
+KAVORIA_PLUGIN_EXPORT IIMPlugin* CreateIMPlugin(IPlInstantMessenger* pMessenger);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PluginExport.h"
+
 // What a lobby plug-in may do.
 class IPlLobby {
 public:
@@ -20,4 +22,9 @@ protected:
     ~ILobbyPlugin() = default;
 };
 
+// The export a lobby plug-in is found by. Every lobby window the program opens calls
+// it once with its own IPlLobby, valid until the window releases the object it made
+// (or at once, when the answer is null).
+#define KAVORIA_LOBBY_PLUGIN_EXPORT "CreateLobbyPlugin"
 typedef ILobbyPlugin* (*CreateLobbyPluginFn)(IPlLobby* pLobby);
+KAVORIA_PLUGIN_EXPORT ILobbyPlugin* CreateLobbyPlugin(IPlLobby* pLobby);

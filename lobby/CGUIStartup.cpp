@@ -4,6 +4,7 @@
 #include "IPlatform.h"
 #include "IPlInstantMessenger.h"
 #include "IPlLobby.h"
+#include "LoadWholeLibrary.h"
 #include "MimeAppsList.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -228,14 +229,18 @@ void CGUI::LoadPlugins()
     pPlatform->Log("Loading plugins...");
     for (const QString& sName : aNames) {
         const QByteArray aName = sName.toLocal8Bit();
+        // Named first: a library whose own start-up code crashes takes the program with
+        // it, and the log's last line then says which one it was.
+        pPlatform->Log("Loading plugin %s...", aName.constData());
         // Plug-ins stay loaded for the rest of the process.
         QLibrary library(QDir(QLatin1String(PLUGIN_FOLDER)).absoluteFilePath(sName));
-        if (!library.load()) {
-            pPlatform->Log("%s [Failed to load]", aName.constData());
+        QString sError;
+        if (!LoadWholeLibrary(library, &sError)) {
+            pPlatform->Log("%s [Failed to load] %s", aName.constData(), sError.toLocal8Bit().constData());
             continue;
         }
-        const auto pLobby = reinterpret_cast<CreateLobbyPluginFn>(library.resolve("CreateLobbyPlugin"));
-        const auto pIm = reinterpret_cast<CreateIMPluginFn>(library.resolve("CreateIMPlugin"));
+        const auto pLobby = reinterpret_cast<CreateLobbyPluginFn>(library.resolve(KAVORIA_LOBBY_PLUGIN_EXPORT));
+        const auto pIm = reinterpret_cast<CreateIMPluginFn>(library.resolve(KAVORIA_IM_PLUGIN_EXPORT));
         if (pLobby) {
             pPlatform->Log("%s [Lobby Plugin]", aName.constData());
             m_aLobbyPlugins.append(pLobby);

@@ -16,6 +16,7 @@
 #include "IPlatform.h"
 #include "KeepOnScreen.h"
 #include "LoadGameFactory.h"
+#include "LoadWholeLibrary.h"
 #include "PickSmiley.h"
 #include "ServiceCodes.h"
 #include <QAbstractButton>
@@ -271,11 +272,17 @@ void CLobby::BindGame()
         Platform()->Log("Loading %s...", sPath.toLocal8Bit().constData());
         if (sPath.isEmpty())
             return;
-        // Loaded once for the run; the shared loader then finds the factory in it.
+        // Loaded once for the run; the shared loader then finds the factory in it. A
+        // module that cannot be loaded whole leaves the lobby without its game.
         QLibrary library(sPath);
-        m_bGameModuleLoaded = library.load();
+        QString sError;
+        m_bGameModuleLoaded = LoadWholeLibrary(library, &sError);
         if (m_bGameModuleLoaded)
-            m_pGameFactory = LoadGameFactory(QDir::currentPath(), m_sGameId, nullptr);
+            m_pGameFactory = LoadGameFactory(QDir::currentPath(), m_sGameId, &sError);
+        if (!m_bGameModuleLoaded)
+            Platform()->Log("%s [Failed to load] %s", sPath.toLocal8Bit().constData(), sError.toLocal8Bit().constData());
+        else if (!m_pGameFactory)
+            Platform()->Log("%s", sError.toLocal8Bit().constData());
         return;
     }
     default:

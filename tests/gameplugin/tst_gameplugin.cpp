@@ -1,3 +1,4 @@
+#include "BrokenLibraries.h"
 #include "CBaseGame.h"
 #include "CPayload.h"
 #include "LoadGameFactory.h"
@@ -5,6 +6,7 @@
 
 #include <QLibrary>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <QWidget>
 
@@ -105,6 +107,8 @@ private slots:
     void refusesBadIds();
     void refusesModules_data();
     void refusesModules();
+    void refusesBrokenModules_data();
+    void refusesBrokenModules();
     void logSplitsLines_data();
     void logSplitsLines();
     void logFormats();
@@ -315,6 +319,28 @@ void tst_GamePlugin::refusesModules()
     QString sError;
     QVERIFY(LoadGameFactory(ProgramDir(), id, &sError) == nullptr);
     QVERIFY2(sError.contains(errorPart), qPrintable(sError));
+}
+
+// A game module that cannot be loaded whole is refused with the loader's reason; the
+// process goes on.
+void tst_GamePlugin::refusesBrokenModules_data()
+{
+    BrokenLibraries::AddRows();
+    QTest::newRow("factory answers null") << int(BrokenLibraries::NullEntry) << QStringLiteral("made no factory");
+}
+
+void tst_GamePlugin::refusesBrokenModules()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir program;
+    QVERIFY(QDir(program.path()).mkpath(QStringLiteral("Games/broken")));
+    QVERIFY(BrokenLibraries::Make(kind, ModulePath(QStringLiteral("euchre")),
+                                  program.filePath(QStringLiteral("Games/broken/broken.so"))));
+    QString sError;
+    QVERIFY(LoadGameFactory(program.path(), QStringLiteral("broken"), &sError) == nullptr);
+    QVERIFY2(sError.contains(reason), qPrintable(sError));
+    QVERIFY2(sError.contains(program.filePath(QStringLiteral("Games/broken/broken.so"))), qPrintable(sError));
 }
 
 void tst_GamePlugin::logSplitsLines_data()

@@ -1,4 +1,5 @@
 // The program as a process, from a first start with an empty settings store up to its log-in dialog.
+#include "BrokenLibraries.h"
 #include "ProgramCopy.h"
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@ private slots:
     void initTestCase();
     void firstStart();
     void nextStartKeepsMachineIdAndSettings();
+    void brokenPluginsLetTheProgramRun();
+    void pluginCrashingWhileLoadingIsNamed();
 
 private:
     // Starts the program, waits for its log-in dialog and ends it there; returns the log.
@@ -145,6 +148,42 @@ void TestGUIProgram::nextStartKeepsMachineIdAndSettings()
     QCOMPARE(pStore->value(QStringLiteral("User/Geometry")).toString(), sMachineId);
     QCOMPARE(pStore->value(QStringLiteral("User/Emoticons")).toString(), QStringLiteral("0"));
     QCOMPARE(pStore->value(QStringLiteral("User/ChatHistory")).toString(), QStringLiteral("3000"));
+}
+
+// Each library in the plug-in folder that cannot be loaded whole is logged with the
+// loader's reason and skipped; the program goes on to its log-in and ends cleanly.
+void TestGUIProgram::brokenPluginsLetTheProgramRun()
+{
+    const QString sPlugins = m_program.filePath(QStringLiteral("Plugins/"));
+    const QString sSound = sPlugins + QStringLiteral("testlobbyplugin.so");
+    const QList<std::pair<int, const char*>> aBroken = {{BrokenLibraries::CutShort, "cut.so"},
+        {BrokenLibraries::Class32, "class32.so"}, {BrokenLibraries::AArch64, "aarch64.so"},
+        {BrokenLibraries::SegmentPastEnd, "segment.so"}, {BrokenLibraries::Unresolved, "unresolved.so"},
+        {BrokenLibraries::NullEntry, "nullentry.so"}};
+    for (const auto& [iKind, pName] : aBroken)
+        QVERIFY(BrokenLibraries::Make(iKind, sSound, sPlugins + QLatin1String(pName)));
+    const QString sLog = RunToLogin({});
+    for (const auto& [iKind, pName] : aBroken)
+        QFile::remove(sPlugins + QLatin1String(pName));
+    for (const char* pLine : {" Loading plugin aarch64.so...\n", " aarch64.so [Failed to load] ",
+             " Loading plugin class32.so...\n", " class32.so [Failed to load] ", " Loading plugin cut.so...\n",
+             " cut.so [Failed to load] ", " nullentry.so [Lobby Plugin]\n", " segment.so [Failed to load] ",
+             " unresolved.so [Failed to load] ", " testlobbyplugin.so [Lobby Plugin]\n", " Login Started\n"})
+        QVERIFY2(sLog.contains(QLatin1String(pLine)), qPrintable(QLatin1String(pLine) + QStringLiteral(" in\n") + sLog));
+    VerifyCleanEnd();
+}
+
+// A library whose own start-up code crashes cannot be survived in the process: the log
+// names it, as its last line, so the user knows which one to take out.
+void TestGUIProgram::pluginCrashingWhileLoadingIsNamed()
+{
+    const QString sCrashing = m_program.filePath(QStringLiteral("Plugins/crashing.so"));
+    QVERIFY(QFile::copy(BrokenLibraries::BuiltModule("crashing"), sCrashing));
+    const QString sLog = RunToLogin({});
+    QFile::remove(sCrashing);
+    QVERIFY2(m_sEnd.startsWith(QStringLiteral("exit 1,")), qPrintable(m_sEnd)); // a crash, not a normal end
+    QVERIFY2(!sLog.contains(QStringLiteral("Login Started")), qPrintable(sLog));
+    QVERIFY2(sLog.endsWith(QStringLiteral(" Loading plugin crashing.so...\n")), qPrintable(sLog));
 }
 
 QTEST_GUILESS_MAIN(TestGUIProgram)

@@ -2,6 +2,7 @@
 #include "CGUI.h"
 #include "../guisupport/CGUITestAccess.h"
 #include "CSound.h"
+#include "BrokenLibraries.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
 #include <QDir>
@@ -30,6 +31,10 @@ private slots:
     void wordList_data();
     void wordList();
     void plugins();
+    void brokenPluginsAreSkipped_data();
+    void brokenPluginsAreSkipped();
+    void brokenPluginNames_data();
+    void brokenPluginNames();
     void pluginsStartEmptyOnEveryPass();
     void missingPluginFolder();
 
@@ -280,6 +285,22 @@ void TestGUIStartup::wordList()
     QVERIFY(CGUI::Instance()->GetWordList().isEmpty());
 }
 
+// The log holds each line of aExpected in this order from the last "Loading plugins...";
+// a "*" in one stands for any text.
+static void VerifyLogLines(const QString& sLog, const QStringList& aExpected)
+{
+    const QStringList aLines = sLog.mid(sLog.lastIndexOf(QStringLiteral("Loading plugins..."))).split(QLatin1Char('\n'));
+    qsizetype iAt = -1;
+    for (const QString& sExpected : aExpected) {
+        // Matched whole, after the line's time.
+        const QRegularExpression line(QStringLiteral("(\\S+ )?")
+                                      + QRegularExpression::escape(sExpected).replace(QStringLiteral("\\*"), QStringLiteral(".*")));
+        const qsizetype iLine = aLines.indexOf(line, iAt + 1);
+        QVERIFY2(iLine > iAt, qPrintable(sExpected + QStringLiteral(" in\n") + aLines.join(QLatin1Char('\n'))));
+        iAt = iLine;
+    }
+}
+
 void TestGUIStartup::plugins()
 {
     OwnFolder(QStringLiteral("Plugins"));
@@ -296,16 +317,71 @@ void TestGUIStartup::plugins()
     QCOMPARE(pGUI->GetLobbyPluginFactories().size(), 2);
     QCOMPARE(pGUI->GetImPluginFactories().size(), 1);
     const QString sLog = m_env.ReadLog();
-    const QStringList aExpected = {"Loading plugins...", ". [Failed to load]", ".. [Failed to load]",
-        "A-im.so [IM Plugin]", "b-lobby.so [Lobby Plugin]", "c-lobby.so [Lobby Plugin]",
-        "noentry.so [Not a plugin]", "readme.txt [Failed to load]", "sub [Failed to load]"};
-    qsizetype iPos = sLog.lastIndexOf(aExpected.first()) - 1;
-    for (const QString& sLine : aExpected) {
-        const qsizetype iLine = sLog.indexOf(QStringLiteral(" ") + sLine + QLatin1Char('\n'), iPos);
-        QVERIFY2(iLine >= iPos, qPrintable(sLine)); // present, in name order ignoring case
-        iPos = iLine;
-    }
+    // Each library is named before it is loaded; one that fails is named again with why.
+    const QStringList aExpected = {"Loading plugins...", "Loading plugin ....", ". [Failed to load] * not a file",
+        "Loading plugin .....", ".. [Failed to load] * not a file",
+        "Loading plugin A-im.so...", "A-im.so [IM Plugin]", "b-lobby.so [Lobby Plugin]", "c-lobby.so [Lobby Plugin]",
+        "noentry.so [Not a plugin]", "Loading plugin readme.txt...", "readme.txt [Failed to load] * not an ELF shared library",
+        "Loading plugin sub...", "sub [Failed to load] * not a file"};
+    VerifyLogLines(sLog, aExpected);
     QVERIFY(!sLog.contains(QStringLiteral("noentry.so [Lobby")));
+}
+
+// A library that cannot be loaded whole is logged with the loader's reason and skipped;
+// the program loads the next one and runs on.
+void TestGUIStartup::brokenPluginsAreSkipped_data()
+{
+    BrokenLibraries::AddRows();
+    QTest::newRow("entry points answer null") << int(BrokenLibraries::NullEntry) << QString();
+}
+
+void TestGUIStartup::brokenPluginsAreSkipped()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    OwnFolder(QStringLiteral("Plugins"));
+    const QString sSound = qEnvironmentVariable("KAVORIA_PROGRAM_DIR") + QStringLiteral("/Plugins/testlobbyplugin.so");
+    QVERIFY(BrokenLibraries::Make(kind, sSound, Path("Plugins/a-broken.so")));
+    QVERIFY(QFile::copy(sSound, Path("Plugins/b-lobby.so")));
+
+    CGUI* pGUI = CGUI::Instance();
+    pGUI->LoadPlugins();
+    const QString sLog = m_env.ReadLog();
+    if (kind == BrokenLibraries::NullEntry) {
+        // It loads; each window that asks it for a plug-in gets none and goes on without.
+        VerifyLogLines(sLog, {"Loading plugin a-broken.so...", "a-broken.so [Lobby Plugin]", "a-broken.so [IM Plugin]",
+            "Loading plugin b-lobby.so...", "b-lobby.so [Lobby Plugin]"});
+        QCOMPARE(pGUI->GetLobbyPluginFactories().size(), 2);
+        QVERIFY(!pGUI->GetLobbyPluginFactories().first()(nullptr));
+        QVERIFY(!pGUI->GetImPluginFactories().first()(nullptr));
+        return;
+    }
+    VerifyLogLines(sLog, {"Loading plugin a-broken.so...", "a-broken.so [Failed to load] *" + reason + "*",
+        "Loading plugin b-lobby.so...", "b-lobby.so [Lobby Plugin]"});
+    QVERIFY(!sLog.contains(QStringLiteral("a-broken.so [Lobby Plugin]")));
+    QCOMPARE(pGUI->GetLobbyPluginFactories().size(), 1);
+    QVERIFY(pGUI->GetImPluginFactories().isEmpty());
+}
+
+// A library's name is logged as it stands, never read as a format or as more lines.
+void TestGUIStartup::brokenPluginNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("logged"); // the log shows an invisible format character by its code
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓ 😀.so") << QString::fromUtf8("Grüße ✓ 😀.so");
+    QTest::newRow("hostile") << QString::fromUtf8("<b>\"%1\" & %s%n\u202e.so") << QStringLiteral("<b>\"%1\" & %s%n\\u202e.so");
+}
+
+void TestGUIStartup::brokenPluginNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, logged);
+    OwnFolder(QStringLiteral("Plugins"));
+    const QString sSound = qEnvironmentVariable("KAVORIA_PROGRAM_DIR") + QStringLiteral("/Plugins/testlobbyplugin.so");
+    QVERIFY(BrokenLibraries::Make(BrokenLibraries::CutShort, sSound, Path(QStringLiteral("Plugins/") + name)));
+    CGUI::Instance()->LoadPlugins();
+    VerifyLogLines(m_env.ReadLog(), {"Loading plugin " + logged + "...", logged + " [Failed to load] *cut short?*"});
+    QVERIFY(CGUI::Instance()->GetLobbyPluginFactories().isEmpty());
 }
 
 namespace {

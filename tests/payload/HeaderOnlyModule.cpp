@@ -1,5 +1,5 @@
 // A plug-in as a third party would build it: this header and nothing else of ours.
-#include "common/CPayload.h"
+#include "interfaces/CPayload.h"
 
 #define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 

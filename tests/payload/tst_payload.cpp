@@ -1,4 +1,4 @@
-#include "common/CPayload.h"
+#include "interfaces/CPayload.h"
 #include "fuzz/PayloadScript.h"
 
 #include <QDir>
