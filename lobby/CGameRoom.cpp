@@ -200,6 +200,14 @@ void CGameRoom::LayoutBoard(QWidget* pBoard)
     pArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pArea->setWidget(pBoard);
     pArea->setAlignment(Qt::AlignHCenter);
+    // A plain widget draws no ground of its own, and the area's would be the style's
+    // light default under the skin's pale text. The area and the widget take the room's
+    // ground, as the skin gives it; a board the skin styles itself keeps its own.
+    ensurePolished();
+    QPalette ground = pBoard->palette();
+    ground.setBrush(QPalette::Window, palette().brush(QPalette::Window));
+    pArea->viewport()->setPalette(ground);
+    pBoard->setPalette(ground);
 
     pBoardBox->insertWidget(0, pArea, 0, Qt::AlignHCenter);
     pBoardBox->setAlignment(Qt::AlignHCenter);

@@ -3,7 +3,10 @@
 // member of the room on the service's relay), a board room's chat kept readable, rooms
 // whose plug-in makes no game or whose board answer and game disagree, and the
 // invitation action and text.
+#include "BrokenLibraries.h"
 #include "CClock.h"
+#include "CProgramSkin.h"
+#include "ColourContrast.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
@@ -20,6 +23,7 @@
 #include "TestBoxes.h"
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QMenu>
 #include <QPointer>
@@ -42,7 +46,8 @@ const QString HOST_WORLD = QStringLiteral(
     "lobby name=\"Hall\" group=\"Cards\" host=h port=98 rooms=8 perroom=4 gid=lobbygame mode=1\n"
     "player name=Dee quiet=1\n"
     "lobby name=\"Tom & Jerry\" group=\"Cards\" host=h port=99 rooms=8 perroom=4 gid=testgame mode=1\n"
-    "lobby name=\"Odd\" group=\"Cards\" host=h port=96 rooms=8 perroom=4 gid=oddboard mode=1\n");
+    "lobby name=\"Odd\" group=\"Cards\" host=h port=96 rooms=8 perroom=4 gid=oddboard mode=1\n"
+    "lobby name=\"Broken\" group=\"Cards\" host=h port=95 rooms=8 perroom=4 gid=broken mode=1\n");
 
 LobbyDescriptor Board(const QString& sGroup = QStringLiteral("Cards"), const QString& sName = QStringLiteral("Board"))
 {
@@ -168,7 +173,58 @@ private:
         return NaviroControl::Journal().filter(QRegularExpression(QStringLiteral("^Room\\.SendData")));
     }
 
+    // The test's own games folder in place of the link to the program's: the program's
+    // games linked one by one, and room for one of the test's own.
+    void OwnGamesFolder()
+    {
+        const QString sGames = m_env.Folder() + QStringLiteral("/Games");
+        if (!QFileInfo(sGames).isSymLink())
+            return;
+        QVERIFY(QFile::remove(sGames));
+        QVERIFY(QDir().mkpath(sGames));
+        const QDir program(qEnvironmentVariable("KAVORIA_PROGRAM_DIR") + QStringLiteral("/Games"));
+        for (const QString& sName : program.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QVERIFY(QFile::link(program.filePath(sName), sGames + QLatin1Char('/') + sName));
+    }
+
 private slots:
+    // A lobby whose game module cannot be loaded whole opens without its game, the
+    // module named in the log before it is loaded and again with the loader's reason.
+    void brokenGameModule_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut short") << int(BrokenLibraries::CutShort) << QStringLiteral("[Failed to load] *cut short?");
+        QTest::newRow("another machine") << int(BrokenLibraries::AArch64) << QStringLiteral("[Failed to load] *built for AArch64");
+        QTest::newRow("unresolved symbol") << int(BrokenLibraries::Unresolved)
+                                           << QStringLiteral("[Failed to load] *undefined symbol: KavoriaNoSuchFunction");
+        // Last: a module that loads stays loaded for the run.
+        QTest::newRow("factory answers null") << int(BrokenLibraries::NullEntry) << QStringLiteral("*made no factory");
+    }
+    void brokenGameModule()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        OwnGamesFolder();
+        const QString sModule = m_env.Folder() + QStringLiteral("/Games/broken/broken.so");
+        QVERIFY(QDir().mkpath(QFileInfo(sModule).path()));
+        QFile::remove(sModule);
+        QVERIFY(BrokenLibraries::Make(kind, qEnvironmentVariable("KAVORIA_PROGRAM_DIR") + QStringLiteral("/Games/euchre/euchre.so"),
+                                      sModule));
+        const qsizetype iMark = m_env.ReadLog().size();
+        CLobby* pLobby = Join(Record(QStringLiteral("Broken"), QStringLiteral("Cards"), QStringLiteral("h"), 95,
+                                     QStringLiteral("broken"), 1));
+        QVERIFY(pLobby);
+        QVERIFY(!pLobby->GetGameFactory());
+        const QString sLog = m_env.ReadLog().mid(iMark);
+        const QString sPath = QDir(QDir::currentPath()).filePath(QStringLiteral("Games/broken/broken.so"));
+        const qsizetype iLoading = sLog.indexOf(QStringLiteral(" Loading %1...\n").arg(sPath));
+        QVERIFY2(iLoading >= 0, qPrintable(sLog));
+        const QRegularExpression why(QRegularExpression::escape(reason).replace(QStringLiteral("\\*"), QStringLiteral(".*")));
+        QVERIFY2(sLog.indexOf(why, iLoading) > iLoading, qPrintable(sLog));
+    }
+
+
     // The plug-in's game is in the room, its board at the top, and its first line in
     // the room chat.
     void boardInTheRoom()
@@ -372,6 +428,38 @@ private slots:
             const QString sTag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
             QVERIFY(pRoom->grab().save(sShots + QStringLiteral("/boardroom-%1.png").arg(sTag)));
         }
+    }
+
+    // A plug-in's plain board reads in the skin: the board area, and the board where it
+    // fills its own ground, take the room's ground, on which the skin's text colour reads.
+    void boardReadsOnTheSkin_data()
+    {
+        QTest::addColumn<bool>("fills");
+        QTest::newRow("plain widget") << false;
+        QTest::newRow("widget that fills its ground") << true;
+    }
+    void boardReadsOnTheSkin()
+    {
+        QFETCH(bool, fills);
+        COddBoard odd;
+        QVERIFY2(odd.IsLoaded(), qPrintable(odd.Error()));
+        odd.Set(true, true);
+        CProgramSkin skin;
+        CLobby* pLobby = Join(Odd());
+        CGameRoom* pRoom = HostRoom(pLobby, 0);
+        QVERIFY(pRoom && pRoom->isVisible());
+        QScrollArea* pArea = pRoom->findChild<QScrollArea*>(QStringLiteral("BoardGameArea"));
+        QVERIFY(pArea && pArea->widget());
+        QWidget* pBoard = pArea->widget();
+        pBoard->setAutoFillBackground(fills);
+
+        // The area as the room draws it.
+        const QColor ground = Ground(pRoom->grab(QRect(pArea->mapTo(pRoom, QPoint()), pArea->size())).toImage());
+        const QString sSkin = CGUI::Instance()->GetStyle(QStringLiteral("QDialog"), QStringLiteral("background-color"));
+        QCOMPARE(ground.name(), QColor::fromString(sSkin).name());
+        const QColor text = pBoard->palette().color(QPalette::WindowText);
+        QVERIFY2(ContrastRatio(text, ground) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2").arg(text.name(), ground.name())));
     }
 
     // The plug-in's chat line is its own markup in the skin's system colour; its log line
