@@ -23,6 +23,9 @@
 #include "TestBoxes.h"
 #include <QAction>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QMenu>
@@ -47,7 +50,8 @@ const QString HOST_WORLD = QStringLiteral(
     "player name=Dee quiet=1\n"
     "lobby name=\"Tom & Jerry\" group=\"Cards\" host=h port=99 rooms=8 perroom=4 gid=testgame mode=1\n"
     "lobby name=\"Odd\" group=\"Cards\" host=h port=96 rooms=8 perroom=4 gid=oddboard mode=1\n"
-    "lobby name=\"Broken\" group=\"Cards\" host=h port=95 rooms=8 perroom=4 gid=broken mode=1\n");
+    "lobby name=\"Broken\" group=\"Cards\" host=h port=95 rooms=8 perroom=4 gid=broken mode=1\n"
+    "lobby name=\"Notes\" group=\"Cards\" host=h port=94 rooms=8 perroom=4 gid=notepass mode=1\n");
 
 LobbyDescriptor Board(const QString& sGroup = QStringLiteral("Cards"), const QString& sName = QStringLiteral("Board"))
 {
@@ -428,6 +432,54 @@ private slots:
             const QString sTag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
             QVERIFY(pRoom->grab().save(sShots + QStringLiteral("/boardroom-%1.png").arg(sTag)));
         }
+    }
+
+    // The example game plug-in, from the examples' own folder, in a room with a second
+    // member: a note he passes shows on the board, and one passed on the board reaches him.
+    void exampleGameInTheRoom_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::newRow("plain") << QStringLiteral("hello");
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓ 😀");
+        QTest::newRow("hostile") << QString::fromUtf8("<b>\"%1\" & %s%n</b>\u202e");
+    }
+    void exampleGameInTheRoom()
+    {
+        QFETCH(QString, note);
+        OwnGamesFolder();
+        const QString sGame = m_env.Folder() + QStringLiteral("/Games/notepass");
+        if (!QFileInfo::exists(sGame))
+            QVERIFY(QFile::link(QStringLiteral(KAVORIA_EXAMPLES_DIR "/Games/notepass"), sGame));
+        CLobby* pLobby = Join(Record(QStringLiteral("Notes"), QStringLiteral("Cards"), QStringLiteral("h"), 94,
+                                     QStringLiteral("notepass"), 1));
+        QVERIFY(pLobby && pLobby->GetGameFactory());
+        CGameRoom* pRoom = HostRoom(pLobby, 0);
+        QVERIFY(pRoom);
+        QScrollArea* pArea = pRoom->findChild<QScrollArea*>(QStringLiteral("BoardGameArea"));
+        QVERIFY(pArea && pArea->widget() && pArea->widget()->objectName() == QLatin1String("NotePassBoard"));
+        QLabel* pReceived = pArea->widget()->findChild<QLabel*>(QStringLiteral("ReceivedNote"));
+        QLineEdit* pNote = pArea->widget()->findChild<QLineEdit*>(QStringLiteral("Note"));
+        QPushButton* pPass = pArea->widget()->findChild<QPushButton*>(QStringLiteral("PassNote"));
+        QVERIFY(pReceived && pNote && pPass);
+        CMember member("Notes");
+        member.EnterAfterTheUser(0);
+        QVERIFY(member.m_aErrors.isEmpty());
+
+        const QByteArray aNote = note.toUtf8();
+        CPayload payload;
+        payload.WriteInt(int32_t(aNote.size()));
+        payload.WriteBytes(aNote.constData(), int32_t(aNote.size()));
+        member.Room()->SendData(0x4E50, &payload);
+        Tick();
+        QCOMPARE(pReceived->text(), QStringLiteral("Last note: ") + note);
+
+        pNote->setText(note);
+        pPass->click();
+        Tick();
+        member.Poll();
+        QCOMPARE(member.m_aIn.size(), 1);
+        QCOMPARE(member.m_aIn.first().iType, 0x4E50);
+        QCOMPARE(member.m_aIn.first().body, QByteArray(payload.Data(), payload.Length()));
     }
 
     // A plug-in's plain board reads in the skin: the board area, and the board where it
