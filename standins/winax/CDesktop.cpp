@@ -97,15 +97,23 @@ void CDesktop::Place(HWND hWnd)
         return;
     RECT rc{};
     GetClientRect(hWnd, &rc);
-    pWidget->resize(rc.right, rc.bottom);
-    // A top-level window's place is its frame's, as Qt's own move() takes it.
-    pWidget->move(hWnd->x, hWnd->y);
+    // A top-level window's place is its frame's; the widget is what is inside the frame.
+    QPoint at(hWnd->x, hWnd->y);
+    if (!hWnd->hParent && (hWnd->dwStyle & (WS_CAPTION | WS_THICKFRAME)))
+        at += QPoint(hWnd->frame.left(), hWnd->frame.top());
+    hWnd->askedBefore = hWnd->askedClient;
+    hWnd->askedClient = QSize(rc.right, rc.bottom);
+    pWidget->setGeometry(QRect(at, hWnd->askedClient));
 }
 
 void CDesktop::Show(HWND hWnd)
 {
-    if (QWidget* pWidget = hWnd->pWidget)
-        pWidget->setVisible(hWnd->bVisible);
+    QWidget* pWidget = hWnd->pWidget;
+    if (!pWidget)
+        return;
+    pWidget->setVisible(hWnd->bVisible);
+    if (auto* pWindow = qobject_cast<CDesktopWindow*>(pWidget); pWindow && hWnd->bVisible)
+        pWindow->TakeDisplayFrame();
 }
 
 void CDesktop::Destroy(HWND hWnd)
@@ -166,6 +174,7 @@ bool CDesktop::Wait()
     ++m_iInQt;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     --m_iInQt;
+    TakeDisplayFrames();
     return true;
 }
 
@@ -174,6 +183,14 @@ void CDesktop::Look()
     ++m_iInQt;
     QCoreApplication::processEvents();
     --m_iInQt;
+    TakeDisplayFrames();
+}
+
+void CDesktop::TakeDisplayFrames()
+{
+    for (const auto& p : CWinAxState::Get().m_vWindows)
+        if (auto* pWindow = qobject_cast<CDesktopWindow*>(p->pWidget.data()); pWindow && p->bAlive && !p->bDestroying)
+            pWindow->TakeDisplayFrame();
 }
 
 void CDesktop::Idle()

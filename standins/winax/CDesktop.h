@@ -43,6 +43,7 @@ private:
     bool EnsureApplication();
     void ShowBox(HWND hOwner, const QString& sText, const QString& sCaption, UINT uType);
     bool CloseNewestWindow();
+    void TakeDisplayFrames();
 
     bool m_bSteered = false;
     bool m_bChecked = false;

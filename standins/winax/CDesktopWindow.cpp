@@ -10,6 +10,9 @@ namespace winax {
 CDesktopWindow::CDesktopWindow(HWND hWnd) : m_hWnd(hWnd)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Qt's own largest size, scaled for the display, overflows what a window manager takes as
+    // the largest, and the window would be made huge at the user's first resize.
+    setMaximumSize(16384, 16384);
 }
 
 // The window procedure decides whether the window goes: the close only asks it.
@@ -28,7 +31,6 @@ void CDesktopWindow::resizeEvent(QResizeEvent* pEvent)
     if (CWinAxState::Get().IsLive(m_hWnd) && !m_hWnd->bDestroying) {
         ++m_iInHandler;
         TakeClientSize(m_hWnd, width(), height());
-        TakeDisplayFrame();
         --m_iInHandler;
     }
 }
@@ -37,21 +39,9 @@ void CDesktopWindow::moveEvent(QMoveEvent* pEvent)
 {
     QWidget::moveEvent(pEvent);
     if (isVisible() && CWinAxState::Get().IsLive(m_hWnd) && !m_hWnd->bDestroying) {
-        m_hWnd->x = frameGeometry().x();
-        m_hWnd->y = frameGeometry().y();
-        ++m_iInHandler;
-        TakeDisplayFrame();
-        --m_iInHandler;
-    }
-}
-
-void CDesktopWindow::showEvent(QShowEvent* pEvent)
-{
-    QWidget::showEvent(pEvent);
-    if (CWinAxState::Get().IsLive(m_hWnd) && !m_hWnd->bDestroying) {
-        ++m_iInHandler;
-        TakeDisplayFrame();
-        --m_iInHandler;
+        const bool bFramed = (m_hWnd->dwStyle & (WS_CAPTION | WS_THICKFRAME)) != 0;
+        m_hWnd->x = geometry().x() - (bFramed ? m_hWnd->frame.left() : 0);
+        m_hWnd->y = geometry().y() - (bFramed ? m_hWnd->frame.top() : 0);
     }
 }
 

@@ -15,17 +15,15 @@ class CDesktopWindow final : public QWidget
 public:
     explicit CDesktopWindow(HWND hWnd);
     bool InHandler() const { return m_iInHandler > 0; }
+    // The display's frame is known once the window is on it, or later, when a window manager
+    // has framed it (which tells the window nothing): taken when the caller waits, outside
+    // the window's own handlers.
+    void TakeDisplayFrame();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void moveEvent(QMoveEvent* pEvent) override;
-    void showEvent(QShowEvent* pEvent) override;
-
-private:
-    // The display's frame is known once the window is on it, or later, when a window manager
-    // has framed it.
-    void TakeDisplayFrame();
 
     HWND m_hWnd;
     int m_iInHandler = 0; // handlers of this window running now, which may reach the window procedure

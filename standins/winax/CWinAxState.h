@@ -22,6 +22,11 @@ struct HWND__ : winax::WindowInfo {
     // The frame around a framed window's client area: the system's usual one until the
     // display's own is known.
     QMargins frame{8, 31, 8, 8};
+    bool bFrameKnown = false;
+    // The client sizes the layer last gave the window on the display, the newest first: the
+    // display confirms each, the older one sometimes after the newer was asked.
+    QSize askedClient;
+    QSize askedBefore;
 };
 
 namespace winax {

@@ -1,6 +1,8 @@
 // Window classes and windows.
 #include "CWinAxState.h"
 
+#include <cstdlib>
+
 using winax::CWinAxState;
 using winax::Op;
 using winax::ThisThread;
@@ -45,7 +47,15 @@ void winax::TakeClientSize(HWND h, int cx, int cy)
     ClientSize(h, iClientX, iClientY);
     if (cx == iClientX && cy == iClientY)
         return;
+    // A scaled display rounds the size it was given: that is no resize by the user.
+    const auto asked = [cx, cy](const QSize& size) {
+        return std::abs(cx - size.width()) <= 2 && std::abs(cy - size.height()) <= 2;
+    };
+    if (asked(h->askedClient) || asked(h->askedBefore))
+        return;
     const bool bFramed = (h->dwStyle & (WS_CAPTION | WS_THICKFRAME)) != 0;
+    h->askedBefore = h->askedClient;
+    h->askedClient = QSize(cx, cy);
     h->cx = bFramed ? cx + h->frame.left() + h->frame.right() : cx;
     h->cy = bFramed ? cy + h->frame.top() + h->frame.bottom() : cy;
     CWinAxState::Get().Write("user: resize " + h->sClass + " " + std::to_string(h->cx) + "x" + std::to_string(h->cy));
@@ -54,8 +64,17 @@ void winax::TakeClientSize(HWND h, int cx, int cy)
 
 void winax::TakeFrame(HWND h, const QMargins& frame)
 {
-    if (frame == h->frame || !(h->dwStyle & (WS_CAPTION | WS_THICKFRAME)))
+    if (!(h->dwStyle & (WS_CAPTION | WS_THICKFRAME)))
         return;
+    // Taken once, and again only when a window manager frames a window shown bare: a scaled
+    // display's margins shift by rounding as the window moves, and following them would make
+    // each change of size cause the next.
+    const bool bFramedLate = h->frame.isNull() && !frame.isNull();
+    if ((h->bFrameKnown && !bFramedLate) || frame == h->frame) {
+        h->bFrameKnown = true;
+        return;
+    }
+    h->bFrameKnown = true;
     h->frame = frame;
     CWinAxState::Get().m_desktop.Place(h);
     SendSize(h);
