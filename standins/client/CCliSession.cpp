@@ -1,4 +1,5 @@
 #include "CCliSession.h"
+#include "CPayload.h"
 #include "FieldText.h"
 #include "NaviroControl.h"
 #include "ServiceCodes.h"
@@ -531,9 +532,12 @@ void* CRoomSink::AntiCheatQuery(void* pQuery)
     return pQuery;
 }
 
-void CRoomSink::GameDataIn(int iType, CPayload*)
+void CRoomSink::GameDataIn(int iType, CPayload* pPayload)
 {
-    m_session.Print(QStringLiteral("room.GameDataIn type=%1").arg(iType));
+    // The whole body, as a game plug-in would be handed it.
+    const QByteArray aBody = pPayload ? QByteArray(pPayload->Data(), pPayload->Length()) : QByteArray();
+    m_session.Print(Line(QStringLiteral("room.GameDataIn type=%1 bytes=%2"), iType,
+                         pPayload ? QString::fromLatin1(aBody.toHex()) : QStringLiteral("(none)")));
 }
 
 // The messenger

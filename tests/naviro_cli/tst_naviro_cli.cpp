@@ -20,6 +20,7 @@ private slots:
     void walkOfEachKindOfLobby();
     void journalShowsNoPassword_data();
     void journalShowsNoPassword();
+    void gameDataFromTheScenario();
 
 private:
     QString Run(const QStringList& args, int* pExit = nullptr, QString* pError = nullptr,
@@ -284,6 +285,23 @@ void TestNaviroCli::journalShowsNoPassword()
     QVERIFY(!journal.filter("Lobby.CreateIGRNetwork game=").filter("password=(not shown)").isEmpty());
     QVERIFY2(!sOut.contains(sPassword), qPrintable(sOut));
     QVERIFY(!sOut.contains(QRegularExpression("password=\"")));
+}
+
+// A game message the scenario sends to the user's room reaches it whole, in a lobby without a
+// game server of its own.
+void TestNaviroCli::gameDataFromTheScenario()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write("builtin\nat 3000 room data 7 020000000500000068656c6c6f\nat 3100 room data -2\n");
+    file.close();
+    int iExit = -1;
+    const QString sOut = Run({"--scenario", file.fileName(), "--lobby", "Dust Circuit", "--lobby-ms", "0",
+                              "--no-launch"}, &iExit);
+    QCOMPARE(iExit, 0);
+    QVERIFY2(sOut.contains(QRegularExpression("\\[   3000\\] room.GameDataIn type=7 bytes=020000000500000068656c6c6f\n")),
+             qPrintable(sOut));
+    QVERIFY2(sOut.contains(QRegularExpression("\\[   3100\\] room.GameDataIn type=-2 bytes=\n")), qPrintable(sOut));
 }
 
 QTEST_GUILESS_MAIN(TestNaviroCli)
