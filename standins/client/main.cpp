@@ -75,8 +75,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "navirocli: %s\n", parser.errorText().toLocal8Bit().constData());
         return 2;
     }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+    // Qt's own handling shows either help and ends the program.
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "navirocli: unexpected argument \"%s\"\n",
                      parser.positionalArguments().constFirst().toLocal8Bit().constData());

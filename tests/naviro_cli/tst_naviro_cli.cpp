@@ -226,6 +226,8 @@ void TestNaviroCli::badArgumentsAreRefused()
 void TestNaviroCli::helpShowsDefaults()
 {
     int iExit = -1;
+    QCOMPARE(Run({"--help-all"}, &iExit).count("--lobby-ms <ms>"), 1);
+    QCOMPARE(iExit, 0);
     const QString sHelp = Run({"--help"}, &iExit);
     QCOMPARE(iExit, 0);
     for (const QString& sOption : {QStringLiteral("--user <name> +User name. \\(default: Player1\\)"),
