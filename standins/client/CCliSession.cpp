@@ -1,6 +1,8 @@
 #include "CCliSession.h"
+#include "CPayload.h"
 #include "FieldText.h"
 #include "NaviroControl.h"
+#include "ServiceCodes.h"
 #include <QCoreApplication>
 #include <QThread>
 #include <cstring>
@@ -36,6 +38,27 @@ QString Line(const QString& sFormat, const Args&... values)
 QString Hex(unsigned uCode)
 {
     return QStringLiteral("0x%1").arg(uCode, 8, 16, QLatin1Char('0'));
+}
+
+// What the login window tells the user of each refusal, in short.
+QString RefusalText(int iCode)
+{
+    switch (iCode) {
+    case ERR_BadPassword:
+        return QStringLiteral("incorrect user name or password");
+    case ERR_BadVersion:
+        return QStringLiteral("client version out of date");
+    case ERR_AccountBanned:
+        return QStringLiteral("account banned");
+    case ERR_AddressBanned:
+        return QStringLiteral("IP address banned");
+    case ERR_ConnectionLost:
+        return QStringLiteral("connection lost");
+    default:
+        return iCode == ERR_Service || iCode < ERR_FirstPlainNetworkError
+                   ? QStringLiteral("network connection error (is a firewall in the way?)")
+                   : QStringLiteral("network connection error");
+    }
 }
 
 QString Ids(const PlayerIdList* pList)
@@ -236,6 +259,9 @@ bool CCliSession::HostRoom()
     Wait(m_options.iRoomMs, nullptr);
     if (!m_options.bLaunch)
         return true;
+    // The lobbies of games played in the client, on the web or not at all launch nothing.
+    if (m_joined.mode == 1 || m_joined.mode == 2 || m_joined.mode == 3)
+        return StartInLobby();
 
     int iError = -1;
     const QByteArray aGid = FieldText::Read(m_joined.GID).toLocal8Bit();
@@ -266,6 +292,20 @@ bool CCliSession::HostRoom()
         Wait(1000, nullptr);
     }
     return m_bGameEnded && !m_bLaunchFailed;
+}
+
+bool CCliSession::StartInLobby()
+{
+    Print(QStringLiteral("lobby mode %1 starts its game without a launcher").arg(m_joined.mode));
+    const int iStart = 0;
+    Print(QStringLiteral("set status 0 (host starting)"));
+    m_pRoom->SetStatus(&iStart);
+    if (!Wait(10000, [this] { return m_bStartedHere || m_bRoomFailed; }) || m_bRoomFailed) {
+        Print(QStringLiteral("the game did not start"));
+        return false;
+    }
+    Print(QStringLiteral("game %1 started").arg(m_iGame));
+    return true;
 }
 
 void CCliSession::LaunchFailed(const QString& sWhy)
@@ -314,7 +354,7 @@ void CCliSession::LobbyListEvent(int iCode)
 
 void CCliSession::LobbyListError(int iCode)
 {
-    Print(QStringLiteral("list.LobbyListError %1").arg(Hex(unsigned(iCode))));
+    Print(Line(QStringLiteral("list.LobbyListError %1 (%2)"), Hex(unsigned(iCode)), RefusalText(iCode)));
     m_iListError = iCode ? iCode : -1;
 }
 
@@ -415,6 +455,8 @@ void CCliSession::GamePlayers(int iGame, const PlayerIdList* pPlayers)
 void CCliSession::GameField(int iGame, int iField, int iValue)
 {
     Print(Line(QStringLiteral("lobby.GameField %1 field=%2 value=%3"), iGame, iField, iValue));
+    if (iGame == m_iGame && iField == 0 && iValue == 1 && m_bRoomJoined)
+        m_bStartedHere = true;
 }
 
 void CCliSession::LobbyState(bool bState)
@@ -490,9 +532,12 @@ void* CRoomSink::AntiCheatQuery(void* pQuery)
     return pQuery;
 }
 
-void CRoomSink::GameDataIn(int iType, CPayload*)
+void CRoomSink::GameDataIn(int iType, CPayload* pPayload)
 {
-    m_session.Print(QStringLiteral("room.GameDataIn type=%1").arg(iType));
+    // The whole body, as a game plug-in would be handed it.
+    const QByteArray aBody = pPayload ? QByteArray(pPayload->Data(), pPayload->Length()) : QByteArray();
+    m_session.Print(Line(QStringLiteral("room.GameDataIn type=%1 bytes=%2"), iType,
+                         pPayload ? QString::fromLatin1(aBody.toHex()) : QStringLiteral("(none)")));
 }
 
 // The messenger

@@ -92,6 +92,7 @@ private:
     bool JoinLobby();
     bool HostRoom();
     void LaunchFailed(const QString& sWhy);
+    bool StartInLobby();
     bool RunMessenger();
     QString Name(int iPlayer) const;
 
@@ -121,6 +122,7 @@ private:
     bool m_bGameRunning = false;
     bool m_bGameEnded = false;
     bool m_bLaunchFailed = false;   // the game could not start, or there was none to start
+    bool m_bStartedHere = false;    // the lobby's own game started in the room (no launcher)
     bool m_bSynced = false;
     bool m_bAnswered = false;
     QString m_sFriend;

@@ -8,7 +8,7 @@ namespace {
 
 // Words, in order: n number, N optional number, b 0 or 1, p player (name, id or "me"),
 // P player or -1 (the server), s a word, S an optional word, r presence 0 to 3,
-// t a text of one or more words (the rest of the line), k a leave kind 0 to 3.
+// t a text of one or more words (the rest of the line), k a leave kind 0 to 3, H optional bytes in hex.
 // Keys: the same letters, and x for a word that must be given.
 struct SShape {
     const char* pWords;
@@ -36,7 +36,7 @@ const QHash<QString, CShapes>& Shapes()
           {"enter", {"pn", {}}}, {"exit", {"p", {}}}, {"launch", {"n", {}}}}},
         {QStringLiteral("room"),
          {{"error", {"n", {}}}, {"event", {"n", {}}}, {"chat", {"Pnt", {}}}, {"rawchat", {"nnt", {}}},
-          {"launch", {"nS", {}}}, {"kick", {"", {}}}}},
+          {"launch", {"nS", {}}}, {"kick", {"", {}}}, {"data", {"nH", {}}}}},
         {QStringLiteral("im"),
          {{"error", {"n", {}}}, {"event", {"nS", {}}}, {"message", {"st", {}}}, {"presence", {"sr", {}}},
           {"field", {"snn", {}}}, {"add", {"", {{"name", 'x'}, {"group", 's'}, {"presence", 'r'}}}},
@@ -69,10 +69,16 @@ bool Value(char cKind, const QString& sText, CCommandCheck::SRefs& refs)
         return true;
     case 'x':
         return !sText.isEmpty();
+    case 'H': {
+        QByteArray aBytes;
+        return CScenario::ParseHex(sText, aBytes);
+    }
     default:
         return true;    // a word or a text, empty ones too ("" is how an empty one is written)
     }
 }
+
+bool Optional(char cKind) { return cKind == 'N' || cKind == 'S' || cKind == 'H'; }
 
 QString KindText(char cKind)
 {
@@ -83,6 +89,7 @@ QString KindText(char cKind)
     case 'p': return QStringLiteral("a player");
     case 'P': return QStringLiteral("a player or -1");
     case 't': return QStringLiteral("a text");
+    case 'H': return QStringLiteral("bytes in hex");
     default: return QStringLiteral("a word");
     }
 }
@@ -136,7 +143,7 @@ bool CCommandCheck::Check(const QString& sCommand, QString& sFault, SRefs* pRefs
                 continue;
             }
             if (iWord >= words.size()) {
-                if (cKind == 'N' || cKind == 'S')
+                if (Optional(cKind))
                     continue;
                 break;
             }
@@ -148,11 +155,11 @@ bool CCommandCheck::Check(const QString& sCommand, QString& sFault, SRefs* pRefs
         }
         qsizetype iNeeded = 0;
         for (const char cKind : aWords)
-            iNeeded += cKind == 'N' || cKind == 'S' ? 0 : 1;
+            iNeeded += Optional(cKind) ? 0 : 1;
         if (words.size() < iNeeded || (!bText && words.size() > qsizetype(aWords.size()))) {
             QStringList wanted;
             for (const char cKind : aWords)
-                wanted << KindText(cKind) + (cKind == 'N' || cKind == 'S' ? QStringLiteral(" (optional)") : QString());
+                wanted << KindText(cKind) + (Optional(cKind) ? QStringLiteral(" (optional)") : QString());
             sFault = wanted.isEmpty() ? QStringLiteral("%1 takes no words").arg(sName)
                                       : QStringLiteral("%1 takes %2").arg(sName, wanted.join(QStringLiteral(", ")));
             return false;

@@ -6,6 +6,7 @@
 #include "CPayload.h"
 #include "CService.h"
 #include "FieldText.h"
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -327,6 +328,19 @@ bool CRoomConnection::Inject(const CScenario::SLine& line, QString& sFault)
             return false;
         }
         SendLaunch(iNow, int(i), line.words.value(1));
+        return true;
+    }
+    if (line.sVerb == QLatin1String("data")) {
+        // room data <type> [hex]: a game message from the room's game server, its body as the
+        // connection carries it.
+        QByteArray aBody;
+        if (line.words.isEmpty() || line.words.size() > 2 || !CScenario::ParseInt(line.words.first(), i)
+            || i < INT_MIN || i > qint64(UINT_MAX) || !CScenario::ParseHex(line.words.value(1), aBody)) {
+            sFault = QStringLiteral("data takes a type and its bytes in hex");
+            return false;
+        }
+        if (Current())
+            SendGameData(iNow, int(quint32(i)), aBody);
         return true;
     }
     if (line.sVerb == QLatin1String("kick")) {

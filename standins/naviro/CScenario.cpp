@@ -55,6 +55,17 @@ bool CScenario::ParseInt(const QString& sText, qint64& iValue)
     return bOk;
 }
 
+bool CScenario::ParseHex(const QString& sText, QByteArray& aBytes)
+{
+    if (sText.size() % 2 != 0)
+        return false;
+    for (const QChar c : sText)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    aBytes = QByteArray::fromHex(sText.toLatin1());
+    return true;
+}
+
 bool CScenario::Split(const QString& sLine, SLine& line, QString& sFault)
 {
     line = SLine();

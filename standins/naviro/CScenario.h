@@ -19,6 +19,8 @@ public:
     };
     static bool Split(const QString& sLine, SLine& line, QString& sFault);
     static bool ParseInt(const QString& sText, qint64& iValue);
+    // Bytes written as pairs of hex digits ("" is none); anything else is refused.
+    static bool ParseHex(const QString& sText, QByteArray& aBytes);
     // The players and lobbies that the timed commands name must be in the world (or come
     // with an earlier command); the fault names the command's source and line.
     static bool CheckTimeline(CWorld& world, QString* pError);

@@ -1,4 +1,5 @@
 // The control host window classes, attaching a control and the module object.
+#include "CFlashControl.h"
 #include "CWinAxState.h"
 
 using winax::CWinAxState;
@@ -11,6 +12,8 @@ LRESULT CALLBACK HostWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPar
     if (uMsg == WM_DESTROY && hWnd->pControl) {
         IUnknown* p = hWnd->pControl;
         hWnd->pControl = nullptr;
+        if (auto* pFlash = dynamic_cast<winax::CFlashControl*>(p))
+            pFlash->SetHost(nullptr);
         p->Release();
         return 0;
     }
@@ -53,9 +56,14 @@ HRESULT AtlAxAttachControl(IUnknown* pControl, HWND hWnd, IUnknown** ppContainer
         return hr;
     }
     pControl->AddRef();
-    if (hWnd->pControl)
+    if (hWnd->pControl) {
+        if (auto* pOld = dynamic_cast<winax::CFlashControl*>(hWnd->pControl))
+            pOld->SetHost(nullptr);
         hWnd->pControl->Release();
+    }
     hWnd->pControl = pControl;
+    if (auto* pFlash = dynamic_cast<winax::CFlashControl*>(pControl))
+        pFlash->SetHost(hWnd);
     s.Write("atl: attach control to " + hWnd->sClass);
     return S_OK;
 }

@@ -65,9 +65,19 @@ ULONG CFlashControl::Release()
 HRESULT CFlashControl::put_Movie(BSTR bsPath)
 {
     const HRESULT hr = Enter(Op::PutMovie, "put_Movie " + Utf16ToUtf8(bsPath));
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr)) {
         m_sMovie = bsPath ? std::u16string(bsPath, SysStringLen(bsPath)) : std::u16string();
+        if (CWinAxState::Get().IsLive(m_hHost))
+            CWinAxState::Get().m_desktop.ShowMovie(m_hHost, m_sMovie);
+    }
     return hr;
+}
+
+void CFlashControl::SetHost(HWND hHost)
+{
+    m_hHost = hHost;
+    if (CWinAxState::Get().IsLive(hHost))
+        CWinAxState::Get().m_desktop.ShowMovie(hHost, m_sMovie);
 }
 
 HRESULT CFlashControl::Play()

@@ -21,10 +21,14 @@ public:
     HRESULT get_Movie(BSTR* pbsPath) override;
     HRESULT put_Menu(VARIANT_BOOL bMenu) override;
 
+    // The host window that shows the control, told of each movie it is given.
+    void SetHost(HWND hHost);
+
 private:
     ~CFlashControl();
 
     ULONG m_uRefs = 1;
+    HWND m_hHost = nullptr;
     std::u16string m_sMovie;
     bool m_bPlaying = false;
     bool m_bMenu = true;

@@ -119,9 +119,13 @@ std::string GuidText(const GUID& g)
 
 // What a test steers
 
-void Reset()
+void Reset(Input input)
 {
     CWinAxState& s = CWinAxState::Get();
+    s.m_desktop.Steer(input == Input::Scripted);
+    for (const auto& p : s.m_vWindows)
+        if (!p->hParent)
+            delete p->pWidget.data();
     s.m_vJournal.clear();
     s.m_mapFailures.clear();
     s.m_mapCalls.clear();

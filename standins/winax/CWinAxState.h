@@ -1,6 +1,7 @@
 // The layer's process-wide state, shared by its parts.
 #pragma once
 
+#include "CDesktop.h"
 #include "WinAxTest.h"
 
 #include <deque>
@@ -17,6 +18,15 @@ struct HWND__ : winax::WindowInfo {
     bool bDestroying = false;
     std::vector<HWND> children;
     IUnknown* pControl = nullptr; // the control a host window holds
+    QPointer<QWidget> pWidget;    // the window on the display, for a caller
+    // The frame around a framed window's client area: the system's usual one until the
+    // display's own is known.
+    QMargins frame{8, 31, 8, 8};
+    bool bFrameKnown = false;
+    // The client sizes the layer last gave the window on the display, the newest first: the
+    // display confirms each, the older one sometimes after the newer was asked.
+    QSize askedClient;
+    QSize askedBefore;
 };
 
 namespace winax {
@@ -71,6 +81,7 @@ public:
     std::u16string m_sReadBack;
     int m_iLiveControls = 0;
     int m_iLiveStrings = 0;
+    CDesktop m_desktop;
 };
 
 // The calling thread's message queue and COM apartment.
@@ -85,6 +96,10 @@ CThreadState& ThisThread();
 
 // Tells a window its client size, as a change of its size does.
 void SendSize(HWND hWnd);
+// The user gave the window on the display this client size.
+void TakeClientSize(HWND hWnd, int cx, int cy);
+// The display framed the window: its outer size stays, its client area is what is inside.
+void TakeFrame(HWND hWnd, const QMargins& frame);
 
 std::string Utf16ToUtf8(const char16_t* psz, int iLength = -1);
 std::string Hex(uint32_t u);

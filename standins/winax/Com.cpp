@@ -25,6 +25,7 @@ HRESULT CoInitialize(LPVOID)
 void CoUninitialize()
 {
     CWinAxState::Get().Write("com: CoUninitialize");
+    CWinAxState::Get().m_desktop.Idle();
     if (ThisThread().iComDepth > 0)
         --ThisThread().iComDepth;
 }

@@ -48,6 +48,7 @@ BOOL GetMessageA(MSG* pMsg, HWND hWnd, UINT uFilterMin, UINT uFilterMax)
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
+    s.m_desktop.Idle();
     if (s.Fails(Op::GetMessage)) {
         s.Write("getmessage: error");
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -56,8 +57,10 @@ BOOL GetMessageA(MSG* pMsg, HWND hWnd, UINT uFilterMin, UINT uFilterMax)
     for (;;) {
         if (TakeQueued(pMsg, hWnd, uFilterMin, uFilterMax, true))
             return pMsg->message == WM_QUIT ? FALSE : TRUE;
+        if (s.m_dqInputs.empty() && s.m_desktop.Active() && s.m_desktop.Wait())
+            continue;
         if (s.m_dqInputs.empty()) {
-            // A real queue would wait for the user here; a test that forgot to script him must not hang.
+            // A test that forgot to script the user must not hang.
             s.Write("getmessage: no input");
             SetLastError(ERROR_INVALID_PARAMETER);
             return -1;
@@ -99,6 +102,11 @@ BOOL PeekMessageA(MSG* pMsg, HWND hWnd, UINT uFilterMin, UINT uFilterMax, UINT u
 {
     if (!pMsg)
         return FALSE;
+    CWinAxState& s = CWinAxState::Get();
+    if (s.m_desktop.Active()) {
+        s.m_desktop.Look();
+        s.m_desktop.Idle();
+    }
     return TakeQueued(pMsg, hWnd, uFilterMin, uFilterMax, (uRemove & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 

@@ -2,6 +2,7 @@
 #include "CWinAxState.h"
 
 #include <dlfcn.h>
+#include <optional>
 
 using winax::CWinAxState;
 using winax::ThisThread;
@@ -20,6 +21,18 @@ int NextBoxAnswer()
     return i;
 }
 
+// The local code page here is UTF-8, so both kinds of box show the same text.
+int Box(HWND hOwner, const std::string& sText, const std::optional<std::string>& sCaption, UINT uType)
+{
+    CWinAxState& s = CWinAxState::Get();
+    s.Write("box: " + sText + " | " + sCaption.value_or("<default>") + " | " + winax::Hex(uType));
+    if (!s.m_desktop.Active())
+        return NextBoxAnswer();
+    // A box given no caption is titled as the system titles it.
+    return s.m_desktop.Box(hOwner, QString::fromStdString(sText),
+                           sCaption ? QString::fromStdString(*sCaption) : QStringLiteral("Error"), uType);
+}
+
 } // namespace
 
 extern "C" {
@@ -30,25 +43,22 @@ void SetLastError(DWORD dwError) { ThisThread().dwLastError = dwError; }
 
 int GetSystemMetrics(int iIndex)
 {
-    const CWinAxState& s = CWinAxState::Get();
-    return iIndex == SM_CXSCREEN ? s.m_iScreenWidth : iIndex == SM_CYSCREEN ? s.m_iScreenHeight : 0;
+    CWinAxState& s = CWinAxState::Get();
+    const QSize screen = s.m_desktop.Active() ? s.m_desktop.ScreenSize() : QSize(s.m_iScreenWidth, s.m_iScreenHeight);
+    return iIndex == SM_CXSCREEN ? screen.width() : iIndex == SM_CYSCREEN ? screen.height() : 0;
 }
 
 BOOL DisableThreadLibraryCalls(HMODULE hModule) { return hModule ? TRUE : FALSE; }
 
-int MessageBoxA(HWND, LPCSTR pszText, LPCSTR pszCaption, UINT uType)
+int MessageBoxA(HWND hOwner, LPCSTR pszText, LPCSTR pszCaption, UINT uType)
 {
-    CWinAxState::Get().Write("box: " + Text(pszText) + " | " + (pszCaption ? pszCaption : "<default>") + " | " +
-                             winax::Hex(uType));
-    return NextBoxAnswer();
+    return Box(hOwner, Text(pszText), pszCaption ? std::optional<std::string>(pszCaption) : std::nullopt, uType);
 }
 
-int MessageBoxW(HWND, LPCWSTR pszText, LPCWSTR pszCaption, UINT uType)
+int MessageBoxW(HWND hOwner, LPCWSTR pszText, LPCWSTR pszCaption, UINT uType)
 {
-    CWinAxState::Get().Write("box: " + winax::Utf16ToUtf8(pszText) + " | " +
-                             (pszCaption ? winax::Utf16ToUtf8(pszCaption) : "<default>") + " | " +
-                             winax::Hex(uType));
-    return NextBoxAnswer();
+    return Box(hOwner, winax::Utf16ToUtf8(pszText),
+               pszCaption ? std::optional<std::string>(winax::Utf16ToUtf8(pszCaption)) : std::nullopt, uType);
 }
 
 HMODULE winax_ModuleOfAddress(const void* pAddress)

@@ -41,9 +41,16 @@ struct WindowInfo {
     bool bVisible = false;
 };
 
+// Where the user's input comes from. Until a test resets the layer it serves a caller: its windows
+// and boxes are on the display and GetMessageA waits for the user there.
+enum class Input {
+    Scripted, // only what the test scripts; windows and boxes are in the journal alone
+    Display,  // the user at the display, as for a caller (the journal is kept too)
+};
+
 // Forgets the journal, scripts, failures and windows; the calling thread's queue and COM state are
 // emptied. Registered classes stay, as they do in a process.
-WINAX_API void Reset();
+WINAX_API void Reset(Input input = Input::Scripted);
 // Forgets the registered classes too, as in a fresh process.
 WINAX_API void ForgetClasses();
 
@@ -57,7 +64,7 @@ WINAX_API void FailCall(Op op, int iNth = 0, FailMode mode = FailMode::Result);
 WINAX_API void ScriptBoxAnswer(int iAnswer);
 
 // The user's input, taken in order whenever the message queue runs empty. With nothing left,
-// GetMessageA reports an error rather than waiting for ever.
+// GetMessageA reports an error rather than waiting for ever, unless the input is the display's.
 WINAX_API void ScriptClose();                       // WM_CLOSE posted to the newest top-level window
 WINAX_API void ScriptResize(int cx, int cy);        // the newest top-level window resized
 WINAX_API void ScriptQuit(int iExitCode);           // a quit posted from elsewhere

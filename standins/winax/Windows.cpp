@@ -1,17 +1,14 @@
 // Window classes and windows.
 #include "CWinAxState.h"
 
+#include <cstdlib>
+
 using winax::CWinAxState;
 using winax::Op;
 using winax::ThisThread;
 using winax::SendSize;
 
 namespace {
-
-// The frame that an overlapped window draws around its client area.
-constexpr int kFrameX = 8;
-constexpr int kFrameTop = 31;
-constexpr int kFrameBottom = 8;
 
 struct CStockHandle {
     const char* pszName;
@@ -35,13 +32,53 @@ std::string Text(LPCSTR psz) { return psz ? psz : ""; }
 void ClientSize(HWND h, int& cx, int& cy)
 {
     const bool bFramed = (h->dwStyle & (WS_CAPTION | WS_THICKFRAME)) != 0;
-    cx = bFramed ? h->cx - 2 * kFrameX : h->cx;
-    cy = bFramed ? h->cy - kFrameTop - kFrameBottom : h->cy;
+    cx = bFramed ? h->cx - h->frame.left() - h->frame.right() : h->cx;
+    cy = bFramed ? h->cy - h->frame.top() - h->frame.bottom() : h->cy;
     cx = cx < 0 ? 0 : cx;
     cy = cy < 0 ? 0 : cy;
 }
 
 } // namespace
+
+void winax::TakeClientSize(HWND h, int cx, int cy)
+{
+    int iClientX = 0;
+    int iClientY = 0;
+    ClientSize(h, iClientX, iClientY);
+    if (cx == iClientX && cy == iClientY)
+        return;
+    // A scaled display rounds the size it was given: that is no resize by the user.
+    const auto asked = [cx, cy](const QSize& size) {
+        return std::abs(cx - size.width()) <= 2 && std::abs(cy - size.height()) <= 2;
+    };
+    if (asked(h->askedClient) || asked(h->askedBefore))
+        return;
+    const bool bFramed = (h->dwStyle & (WS_CAPTION | WS_THICKFRAME)) != 0;
+    h->askedBefore = h->askedClient;
+    h->askedClient = QSize(cx, cy);
+    h->cx = bFramed ? cx + h->frame.left() + h->frame.right() : cx;
+    h->cy = bFramed ? cy + h->frame.top() + h->frame.bottom() : cy;
+    CWinAxState::Get().Write("user: resize " + h->sClass + " " + std::to_string(h->cx) + "x" + std::to_string(h->cy));
+    SendSize(h);
+}
+
+void winax::TakeFrame(HWND h, const QMargins& frame)
+{
+    if (!(h->dwStyle & (WS_CAPTION | WS_THICKFRAME)))
+        return;
+    // Taken once, and again only when a window manager frames a window shown bare: a scaled
+    // display's margins shift by rounding as the window moves, and following them would make
+    // each change of size cause the next.
+    const bool bFramedLate = h->frame.isNull() && !frame.isNull();
+    if ((h->bFrameKnown && !bFramedLate) || frame == h->frame) {
+        h->bFrameKnown = true;
+        return;
+    }
+    h->bFrameKnown = true;
+    h->frame = frame;
+    CWinAxState::Get().m_desktop.Place(h);
+    SendSize(h);
+}
 
 void winax::SendSize(HWND h)
 {
@@ -157,6 +194,8 @@ HWND CreateWindowExA(DWORD, LPCSTR pszClass, LPCSTR pszTitle, DWORD dwStyle, int
     s.m_vWindows.push_back(std::move(p));
     if (hParent)
         hParent->children.push_back(h);
+    if (s.m_desktop.Active())
+        s.m_desktop.Create(h);
     s.Write("window: " + h->sClass + " \"" + h->sTitle + "\" style=" + winax::Hex(dwStyle) + " at " +
             std::to_string(x) + "," + std::to_string(y) + " size " + std::to_string(cx) + "x" + std::to_string(cy) +
             " parent=" + (hParent ? hParent->sClass : "-"));
@@ -170,8 +209,11 @@ HWND CreateWindowExA(DWORD, LPCSTR pszClass, LPCSTR pszTitle, DWORD dwStyle, int
     }
     if (s.IsLive(h))
         SendSize(h);
+    if (!s.IsLive(h))
+        return nullptr;
     h->bVisible = (dwStyle & WS_VISIBLE) != 0;
-    return s.IsLive(h) ? h : nullptr;
+    s.m_desktop.Show(h);
+    return h;
 }
 
 BOOL DestroyWindow(HWND hWnd)
@@ -185,6 +227,7 @@ BOOL DestroyWindow(HWND hWnd)
         return TRUE;
     hWnd->bDestroying = true;
     hWnd->bVisible = false;
+    s.m_desktop.Show(hWnd); // gone from the screen before it hears of its end
     s.Write("destroy: " + hWnd->sClass);
     hWnd->pfnProc(hWnd, WM_DESTROY, 0, 0);
     const std::vector<HWND> children = hWnd->children;
@@ -192,6 +235,7 @@ BOOL DestroyWindow(HWND hWnd)
         if (s.IsLive(hChild))
             DestroyWindow(hChild);
     hWnd->bAlive = false;
+    s.m_desktop.Destroy(hWnd);
     if (s.IsLive(hWnd->hParent))
         std::erase(hWnd->hParent->children, hWnd);
     std::erase_if(ThisThread().dqMessages, [hWnd](const MSG& m) { return m.hwnd == hWnd; });
@@ -208,6 +252,7 @@ BOOL ShowWindow(HWND hWnd, int iCmdShow)
     const BOOL bWasVisible = hWnd->bVisible;
     hWnd->bVisible = iCmdShow != SW_HIDE;
     s.Write("show: " + hWnd->sClass + " " + std::to_string(iCmdShow));
+    s.m_desktop.Show(hWnd);
     return bWasVisible;
 }
 
@@ -224,6 +269,7 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int cx, int cy, BOOL bRepaint)
     hWnd->cy = cy;
     s.Write("move: " + hWnd->sClass + " " + std::to_string(x) + "," + std::to_string(y) + " size " +
             std::to_string(cx) + "x" + std::to_string(cy) + (bRepaint ? " repaint" : ""));
+    s.m_desktop.Place(hWnd);
     SendSize(hWnd);
     return TRUE;
 }

@@ -13,6 +13,14 @@ private slots:
     void launchThatCannotStartFails();
     void textsPrintAsSent_data();
     void textsPrintAsSent();
+    void badArgumentsAreRefused_data();
+    void badArgumentsAreRefused();
+    void helpShowsDefaults();
+    void walkOfEachKindOfLobby_data();
+    void walkOfEachKindOfLobby();
+    void journalShowsNoPassword_data();
+    void journalShowsNoPassword();
+    void gameDataFromTheScenario();
 
 private:
     QString Run(const QStringList& args, int* pExit = nullptr, QString* pError = nullptr,
@@ -53,9 +61,16 @@ void TestNaviroCli::wholeSessionRepeats()
     auto has = [&](const QString& sPattern) {
         return !lines.filter(QRegularExpression(sPattern)).isEmpty();
     };
-    // Each refusal, then a login.
-    for (const char* pCode : {"0x40000001", "0x40000002", "0x40000003", "0x40000004", "0x0000274d", "0x50000000"})
-        QVERIFY2(has(QStringLiteral("list.LobbyListError %1$").arg(pCode)), pCode);
+    // Each refusal with its text, then a login.
+    const QStringList refusals = {"0x40000001 \\(incorrect user name or password\\)",
+                                  "0x40000002 \\(client version out of date\\)",
+                                  "0x40000003 \\(account banned\\)",
+                                  "0x40000004 \\(IP address banned\\)",
+                                  "0x0000274d \\(network connection error \\(is a firewall in the way\\?\\)\\)",
+                                  "0x20000001 \\(network connection error\\)",
+                                  "0x50000000 \\(connection lost\\)"};
+    for (const QString& sRefusal : refusals)
+        QVERIFY2(has(QStringLiteral("list.LobbyListError %1$").arg(sRefusal)), qPrintable(sRefusal));
     QVERIFY(has("list.FoundLobby group=\"\" name=\"Messenger\" host=127.0.0.1:14700"));
     // The lobby list by group, with news.
     QVERIFY(has("list.FoundLobby group=\"Card Games\" name=\"Euchre Parlor\".* gid=euchre mode=1$"));
@@ -171,6 +186,124 @@ void TestNaviroCli::textsPrintAsSent()
         m_sHostileRun = Run({"--scenario", file.fileName(), "--lobby", "<b>L</b>%1", "--no-launch"});
     }
     QVERIFY2(m_sHostileRun.contains(sExpected), qPrintable(m_sHostileRun));
+}
+
+// A bad argument is refused before anything runs, naming what was wrong.
+void TestNaviroCli::badArgumentsAreRefused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("sError");
+    const QString sStep = QStringLiteral("navirocli: --step takes a whole number of at least 1, not \"%1\"");
+    const QString sLobbyMs = QStringLiteral("navirocli: --lobby-ms takes a whole number of at least 0, not \"%1\"");
+    QTest::newRow("step not a number") << QStringList{"--step", "abc"} << sStep.arg("abc");
+    QTest::newRow("step negative") << QStringList{"--step", "-5"} << sStep.arg("-5");
+    QTest::newRow("step zero") << QStringList{"--step", "0"} << sStep.arg("0");
+    QTest::newRow("step with a unit") << QStringList{"--step", "100ms"} << sStep.arg("100ms");
+    QTest::newRow("step too large") << QStringList{"--step", "99999999999"} << sStep.arg("99999999999");
+    QTest::newRow("lobby time not a number") << QStringList{"--lobby-ms", "abc"} << sLobbyMs.arg("abc");
+    QTest::newRow("lobby time negative") << QStringList{"--lobby-ms", "-1"} << sLobbyMs.arg("-1");
+    QTest::newRow("non-ASCII step") << QStringList{"--step", "\u0661\u0662"} << sStep.arg("\u0661\u0662");
+    QTest::newRow("extra word") << QStringList{"--lobby-ms", "0", "walk"}
+                                << QStringLiteral("navirocli: unexpected argument \"walk\"");
+    QTest::newRow("hostile extra word") << QStringList{"<b>%1</b> & \"q\" \u202e"}
+                                        << QStringLiteral("navirocli: unexpected argument \"<b>%1</b> & \"q\" \u202e\"");
+    QTest::newRow("unknown option") << QStringList{"--stepp", "5"} << QStringLiteral("navirocli: Unknown option 'stepp'.");
+    QTest::newRow("missing value") << QStringList{"--step"} << QStringLiteral("navirocli: Missing value after '--step'.");
+}
+
+void TestNaviroCli::badArgumentsAreRefused()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, sError);
+    int iExit = -1;
+    QString sErr;
+    const QString sOut = Run(args, &iExit, &sErr);
+    QCOMPARE(iExit, 2);
+    QCOMPARE(sErr.trimmed(), sError);
+    QVERIFY2(sOut.isEmpty(), qPrintable(sOut));
+}
+
+void TestNaviroCli::helpShowsDefaults()
+{
+    int iExit = -1;
+    QCOMPARE(Run({"--help-all"}, &iExit).count("--lobby-ms <ms>"), 1);
+    QCOMPARE(iExit, 0);
+    const QString sHelp = Run({"--help"}, &iExit);
+    QCOMPARE(iExit, 0);
+    for (const QString& sOption : {QStringLiteral("--user <name> +User name. \\(default: Player1\\)"),
+                                   QStringLiteral("--password <text> +Password. \\(default: secret\\)"),
+                                   QStringLiteral("--step <ms> +Service ms per tick, at least 1. \\(default: 100\\)"),
+                                   QStringLiteral("--lobby-ms <ms> +Time in the lobby, 0 or more. \\(default: 8000\\)")})
+        QVERIFY2(sHelp.contains(QRegularExpression(sOption)), qPrintable(sOption + "\n" + sHelp));
+}
+
+// A walk that did what it was asked ends with 0, in a lobby whose game is launched and in
+// those whose game is played in the client, on the web or not at all.
+void TestNaviroCli::walkOfEachKindOfLobby_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("sStarted");
+    const QString sHere = QStringLiteral("lobby mode %1 starts its game without a launcher\n.*set status 0 \\(host "
+                                         "starting\\)\n.*lobby.GameField %2 field=0 value=1\n.*game %2 started\n");
+    const QString sLaunched = QStringLiteral("launcher.LauncherEvent 1 \\(terminated\\)\n.*game result ");
+    QTest::newRow("the first lobby") << QStringList{} << sLaunched;
+    QTest::newRow("a lobby that launches") << QStringList{"--lobby", "Dust Circuit"} << sLaunched;
+    QTest::newRow("euchre") << QStringList{"--lobby", "Euchre Parlor"} << sHere.arg("1", "\\d+");
+    QTest::newRow("a lounge") << QStringList{"--lobby", "Kavo Lounge"} << sHere.arg("2", "\\d+");
+    QTest::newRow("web games") << QStringList{"--lobby", "Web Arcade"} << sHere.arg("3", "\\d+");
+}
+
+void TestNaviroCli::walkOfEachKindOfLobby()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, sStarted);
+    int iExit = -1;
+    const QString sOut = Run(args, &iExit);
+    QVERIFY2(sOut.contains(QRegularExpression(sStarted)), qPrintable(sOut));
+    QVERIFY2(!sOut.contains("launch failed"), qPrintable(sOut));
+    QVERIFY(sOut.contains("== messenger"));
+    QCOMPARE(iExit, 0);
+}
+
+// The journal shows which passwords were given nowhere: neither the user's nor a room's.
+void TestNaviroCli::journalShowsNoPassword_data()
+{
+    QTest::addColumn<QString>("sPassword");
+    QTest::newRow("plain") << QStringLiteral("hunter2");
+    QTest::newRow("non-ASCII") << QStringLiteral("Gr\u00fc\u00dfe\u20ac");
+    QTest::newRow("hostile") << QStringLiteral("<b>%1</b> & \"q\\\" \u202e");
+}
+
+void TestNaviroCli::journalShowsNoPassword()
+{
+    QFETCH(QString, sPassword);
+    int iExit = -1;
+    const QString sOut = Run({"--password", sPassword, "--lobby-ms", "0", "--no-launch", "--journal"}, &iExit);
+    QCOMPARE(iExit, 0);
+    const QStringList journal = sOut.split('\n').filter(QRegularExpression("^journal: "));
+    QVERIFY(journal.filter("CreateILobbyListNetwork user=\"Player1\" password=(not shown) mode=0").size() == 1);
+    QVERIFY(!journal.filter("CreateILobbyNetwork user=\"Player1\" password=(not shown) ").isEmpty());
+    QVERIFY(!journal.filter("CreateIIMNetwork user=\"Player1\" password=(not shown) ").isEmpty());
+    QVERIFY(!journal.filter("Lobby.CreateIGRNetwork game=").filter("password=(not shown)").isEmpty());
+    QVERIFY2(!sOut.contains(sPassword), qPrintable(sOut));
+    QVERIFY(!sOut.contains(QRegularExpression("password=\"")));
+}
+
+// A game message the scenario sends to the user's room reaches it whole, in a lobby without a
+// game server of its own.
+void TestNaviroCli::gameDataFromTheScenario()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write("builtin\nat 3000 room data 7 020000000500000068656c6c6f\nat 3100 room data -2\n");
+    file.close();
+    int iExit = -1;
+    const QString sOut = Run({"--scenario", file.fileName(), "--lobby", "Dust Circuit", "--lobby-ms", "0",
+                              "--no-launch"}, &iExit);
+    QCOMPARE(iExit, 0);
+    QVERIFY2(sOut.contains(QRegularExpression("\\[   3000\\] room.GameDataIn type=7 bytes=020000000500000068656c6c6f\n")),
+             qPrintable(sOut));
+    QVERIFY2(sOut.contains(QRegularExpression("\\[   3100\\] room.GameDataIn type=-2 bytes=\n")), qPrintable(sOut));
 }
 
 QTEST_GUILESS_MAIN(TestNaviroCli)

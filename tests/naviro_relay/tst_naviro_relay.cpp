@@ -193,6 +193,113 @@ private slots:
         QVERIFY(NaviroControl::Journal().contains(QStringLiteral("Room.SendData game=0 type=9 payload=null")));
     }
 
+    // A scenario's command sends a game message to the user's room, as a game server would:
+    // a game plug-in can be tried in any lobby with it.
+    void commandSendsGameData_data()
+    {
+        QTest::addColumn<QString>("lobby");
+        QTest::addColumn<QString>("bytes");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("expectedType");
+        QTest::addColumn<QByteArray>("expectedBody");
+        const QByteArray aHostile = QString::fromUtf8("<b>Grüße</b> & \"%1\" \u202e").toUtf8();
+        QByteArray aMessage("\x02\0\0\0\x05\0\0\0hello", 13);
+        QTest::newRow("an integer and a string") << "Hall" << "020000000500000068656c6c6f" << "7" << 7 << aMessage;
+        QTest::newRow("no body") << "Hall" << "" << "-3" << -3 << QByteArray();
+        QTest::newRow("hex type, upper-case bytes") << "Hall" << "FF00aB" << "0x7E57" << 0x7E57
+                                                    << QByteArray("\xff\x00\xab", 3);
+        QTest::newRow("type from the upper half") << "Hall" << "00" << "0xffffffff" << -1 << QByteArray(1, '\0');
+        QTest::newRow("non-ASCII and hostile text") << "Hall" << QString::fromLatin1(aHostile.toHex()) << "1" << 1
+                                                    << aHostile;
+        QTest::newRow("a euchre lobby's room too") << "Cards" << "2a000000" << "12" << 12
+                                                   << QByteArray("\x2a\0\0\0", 4);
+    }
+
+    void commandSendsGameData()
+    {
+        QFETCH(QString, lobby);
+        QFETCH(QString, bytes);
+        QFETCH(QString, type);
+        QFETCH(int, expectedType);
+        QFETCH(QByteArray, expectedBody);
+        SMember me, left;
+        me.Open("me", qPrintable(lobby));
+        left.Open("left", qPrintable(lobby));
+        me.Enter(2);
+        left.Enter(2);
+        me.Poll();
+        left.Poll();
+        // A room left behind hears nothing: its user has gone back to the lobby and in again.
+        left.pLobby->Release();
+        left.pLobby = nullptr;
+        left.Open("left", qPrintable(lobby));
+        me.roomGui.data.clear();
+        left.roomGui.data.clear();
+
+        QString sError;
+        QVERIFY2(NaviroControl::Inject(QStringLiteral("room data %1 %2").arg(type, bytes), &sError),
+                 qPrintable(sError));
+        QVERIFY(me.roomGui.data.isEmpty()); // delivered at the Poll, as every room event
+        me.Poll();
+        left.Poll();
+        QCOMPARE(me.roomGui.data.size(), 1);
+        QCOMPARE(me.roomGui.data.first().iType, expectedType);
+        QCOMPARE(me.roomGui.data.first().body, expectedBody);
+        QCOMPARE(me.roomGui.data.first().iReadOffset, 0);
+        QVERIFY(left.roomGui.data.isEmpty());
+    }
+
+    // The same command at a time of the scenario's.
+    void timedCommandSendsGameData()
+    {
+        QString sError;
+        QVERIFY2(NaviroControl::LoadScenario(QString::fromLatin1(s_world)
+                                                 + "at 1000 room data 9 0100000002000000\n",
+                                             &sError),
+                 qPrintable(sError));
+        SMember me;
+        me.Open("me");
+        me.Enter(2);
+        me.Poll();
+        NaviroControl::Advance(1000);
+        me.Poll();
+        QCOMPARE(me.roomGui.data.size(), 1);
+        QCOMPARE(me.roomGui.data.first().iType, 9);
+        QCOMPARE(me.roomGui.data.first().body, QByteArray("\x01\0\0\0\x02\0\0\0", 8));
+    }
+
+    void badDataCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("fault");
+        const QString sShape = QStringLiteral("room data takes a number, bytes in hex (optional)");
+        QTest::newRow("no type") << "room data" << sShape;
+        QTest::newRow("type not a number") << "room data seven 00" << "room data: \"seven\" is not a number";
+        QTest::newRow("odd digits") << "room data 7 abc" << "room data: \"abc\" is not bytes in hex";
+        QTest::newRow("not hex") << "room data 7 zz" << "room data: \"zz\" is not bytes in hex";
+        QTest::newRow("prefixed") << "room data 7 0x00" << "room data: \"0x00\" is not bytes in hex";
+        QTest::newRow("non-ASCII digits") << "room data 7 \u0661\u0662" << "room data: \"\u0661\u0662\" is not bytes in hex";
+        QTest::newRow("two bodies") << "room data 7 00 11" << sShape;
+    }
+
+    // A bad command is refused whole, with its fault, at once and in a scenario; nothing is sent.
+    void badDataCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, fault);
+        SMember me;
+        me.Open("me");
+        me.Enter(2);
+        me.Poll();
+        QString sError;
+        QVERIFY(!NaviroControl::Inject(command, &sError));
+        QCOMPARE(sError, fault);
+        QVERIFY(!NaviroControl::LoadScenario(QString::fromLatin1(s_world) + "at 10 " + command + "\n", &sError));
+        QVERIFY2(sError.endsWith(fault), qPrintable(sError));
+        me.Poll();
+        QVERIFY(me.roomGui.data.isEmpty());
+    }
+
     // A euchre room has its dealer: a member's seat click goes to the dealer, not to the
     // other members' tables.
     void euchreRoomsAreTheDealers()
