@@ -745,7 +745,7 @@ private slots:
     // be read, clear of the others of the burst (over as little of the program's windows as it
     // can where the screen has no room clear of them too), none wholly over another where the
     // screen has no room for that either; and none over the point where the pointer rests on
-    // the first, the user about to click into it. Sizes are parts of the screen.
+    // the first, the user about to click into it. Sizes are shares of the screen.
     void burstStaysReadable_data()
     {
         QTest::addColumn<QSizeF>("stored");
@@ -761,18 +761,18 @@ private slots:
         QFETCH(bool, apart);
         QFETCH(bool, firstClear);
         const QRect area = Window()->screen()->availableGeometry();
-        const auto part = [&area](qreal rX, qreal rY, qreal rWidth, qreal rHeight) {
+        const auto share = [&area](qreal rX, qreal rY, qreal rWidth, qreal rHeight) {
             return QRect(area.x() + qRound(area.width() * rX), area.y() + qRound(area.height() * rY),
                          qRound(area.width() * rWidth), qRound(area.height() * rHeight));
         };
         // They stand for a lobby window and a game room.
         QWidget lobby, room;
-        lobby.setGeometry(part(0, 0, 0.6, 0.8));
-        room.setGeometry(part(0.5, 0.35, 0.45, 0.6));
+        lobby.setGeometry(share(0, 0, 0.6, 0.8));
+        room.setGeometry(share(0.5, 0.35, 0.45, 0.6));
         lobby.show();
         room.show();
         QVERIFY(QTest::qWaitForWindowExposed(&room));
-        const QSize size = part(0, 0, stored.width(), stored.height()).size();
+        const QSize size = share(0, 0, stored.width(), stored.height()).size();
         Platform()->SetInt("PVTDLG", "size.x", size.width());
         Platform()->SetInt("PVTDLG", "size.y", size.height());
         const QPoint pointerWas = QCursor::pos();
