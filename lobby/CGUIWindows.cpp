@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <QWidgetAction>
 #include <QWindow>
 
@@ -111,6 +112,35 @@ void CGUI::SetChatHistory(int iChars)
 
 namespace {
 
+// Keeps a notice told before any window was up above each window of the program that shows
+// after it, until it is closed: without a window manager nothing keeps a window on top, and
+// the log-in and then the launcher would cover it. A modal window (the log-in) takes it as
+// its own, so it still takes the user's click.
+class CNoticeAbove : public QObject {
+public:
+    explicit CNoticeAbove(QMessageBox* pBox) : QObject(pBox), m_pBox(pBox) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() != QEvent::Show || pWatched == m_pBox || !pWatched->isWidgetType())
+            return QObject::eventFilter(pWatched, pEvent);
+        QWidget* pWindow = static_cast<QWidget*>(pWatched);
+        const Qt::WindowType type = pWindow->windowType();
+        if (!pWindow->isWindow() || (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool && type != Qt::SplashScreen))
+            return QObject::eventFilter(pWatched, pEvent);
+        if (pWindow->windowHandle() && m_pBox->windowHandle())
+            m_pBox->windowHandle()->setTransientParent(pWindow->windowHandle());
+        // Once more when the window is up: the window system stacks a window as it maps it.
+        m_pBox->raise();
+        QTimer::singleShot(0, m_pBox, [pBox = m_pBox] { pBox->raise(); });
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    QMessageBox* m_pBox;
+};
+
 void ShowSettingsNotice(QMessageBox* pBox)
 {
     pBox->setIcon(QMessageBox::Warning);
@@ -119,7 +149,7 @@ void ShowSettingsNotice(QMessageBox* pBox)
     pBox->setAttribute(Qt::WA_QuitOnClose, false);
     // Above the window the user is in (the Settings dialog that saved), over its middle; not
     // its child, since the box outlives it. Told at the start, before any window is up, it
-    // stays on top so that the log-in shown next does not hide it.
+    // stays above each window shown next (a window manager keeps it on top as well).
     QWidget* pUserIn = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     if (pUserIn) {
         pBox->adjustSize();
@@ -128,6 +158,7 @@ void ShowSettingsNotice(QMessageBox* pBox)
         pBox->windowHandle()->setTransientParent(pUserIn->window()->windowHandle());
     } else {
         pBox->setWindowFlag(Qt::WindowStaysOnTopHint);
+        new CNoticeAbove(pBox);
     }
     pBox->show();
     pBox->raise();

@@ -161,7 +161,15 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
     connect(actionList_View, &QAction::triggered, this, &CLobby::mListView);
     connect(actionTable_View, &QAction::triggered, this, &CLobby::mTableView);
 
-    RestoreGeometry(this, "WM", QSize(807, 629), Platform()->Contains("WM", "pos.x"));
+    // Beside a lobby window that is up already: at the stored place, or where the system puts
+    // a new window, it would stand exactly over it and the user would see one.
+    const CLobby* pShownLobby = nullptr;
+    for (const CLobby* pOther : CGUI::Instance()->GetLobbies())
+        if (pOther != this && pOther->isVisible() && !pOther->isMinimized())
+            pShownLobby = pOther;
+    RestoreGeometry(this, "WM", QSize(807, 629), !pShownLobby && Platform()->Contains("WM", "pos.x"));
+    if (pShownLobby)
+        PlaceClearOf(this, pShownLobby, ShownWindows(this));
 
     UpdateTitle();
 

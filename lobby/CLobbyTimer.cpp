@@ -3,7 +3,6 @@
 #include "CGUI.h"
 #include "CLobby.h"
 #include "CPlayerList.h"
-#include "CSortHold.h"
 #include "FieldText.h"
 #include "IsolatedText.h"
 #include "IAntiCheat.h"
@@ -65,8 +64,6 @@ void CLobby::procLobbyTimer()
         m_pLobbyNetwork->Poll();
     }
     UserList->FlushUpdateBuffer();
-    if (m_pSortHold)
-        m_pSortHold->Check();
     if (m_bPlayerRefreshTest) {
         for (int iPass = 0; iPass < 20; ++iPass) {
             const QList<int> aIds = m_players.keys();

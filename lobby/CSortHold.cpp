@@ -1,7 +1,5 @@
 #include "CSortHold.h"
-#include "CClock.h"
 #include <QApplication>
-#include <QEnterEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTableWidget>
@@ -9,21 +7,6 @@
 CSortHold::CSortHold(QTableWidget* pTable) : QObject(pTable), m_pTable(pTable)
 {
     m_pTable->viewport()->installEventFilter(this);
-    connect(m_pTable->model(), &QAbstractItemModel::dataChanged, this, [this] {
-        if (m_bHolding && !m_bHeldBack) {
-            m_bHeldBack = true;
-            m_iHeldBackAt = CClock::TickMs();
-        }
-    });
-}
-
-void CSortHold::Check()
-{
-    if (!m_bHolding || !m_bHeldBack || m_bPressed || CClock::TickMs() - m_iHeldBackAt < LIMIT_MS)
-        return;
-    Release();
-    if (m_bInside)
-        Hold();
 }
 
 bool CSortHold::OverRows(QObject* pObject) const
@@ -37,7 +20,7 @@ bool CSortHold::eventFilter(QObject* pWatched, QEvent* pEvent)
     switch (pEvent->type()) {
     case QEvent::Enter:
         if (pWatched == m_pTable->viewport())
-            Enter(static_cast<QEnterEvent*>(pEvent)->globalPosition().toPoint());
+            Enter();
         break;
     case QEvent::Leave:
     case QEvent::Hide:
@@ -46,48 +29,31 @@ bool CSortHold::eventFilter(QObject* pWatched, QEvent* pEvent)
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        // The row under the press stays there until the button is let go.
-        if (OverRows(pWatched)) {
-            m_bPressed = true;
-            Hold();
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        // The click comes after this: the rows stay until the pointer moves on.
+        // A press that came without an enter (the window shown under a resting pointer).
         if (OverRows(pWatched))
-            m_bPressed = static_cast<QMouseEvent*>(pEvent)->buttons() != Qt::NoButton;
+            Enter();
         break;
-    case QEvent::MouseMove: {
-        const QMouseEvent* pMouse = static_cast<QMouseEvent*>(pEvent);
-        if (m_bPressed || pMouse->buttons() != Qt::NoButton || !pWatched->isWidgetType())
-            break;
-        // A window shown over the rows takes the pointer without a leave for them.
-        if (!OverRows(pWatched)) {
-            Leave();
-            break;
-        }
-        const QPoint pos = pMouse->globalPosition().toPoint();
-        if ((pos - m_restAt).manhattanLength() < QApplication::startDragDistance())
-            break;
-        m_restAt = pos;
-        if (m_bHeldBack) {
-            Release();
-            Hold();
+    case QEvent::MouseMove:
+        // A window shown over the rows takes the pointer without a leave for them; a move
+        // with a button down belongs to the widget that took the press.
+        if (pWatched->isWidgetType() && static_cast<QMouseEvent*>(pEvent)->buttons() == Qt::NoButton) {
+            if (!OverRows(pWatched))
+                Leave();
+            else if (!m_bInside)
+                Enter();
         }
         break;
-    }
     default:
         break;
     }
     return false;
 }
 
-void CSortHold::Enter(const QPoint& globalPos)
+void CSortHold::Enter()
 {
-    m_restAt = globalPos;
     if (!m_bInside) {
         m_bInside = true;
-        // The buttons in the rows take the moves over them: they are seen here.
+        // The buttons in the rows and the windows over them take the moves: they are seen here.
         qApp->installEventFilter(this);
     }
     Hold();
@@ -99,7 +65,6 @@ void CSortHold::Leave()
         m_bInside = false;
         qApp->removeEventFilter(this);
     }
-    m_bPressed = false;
     Release();
 }
 
@@ -109,7 +74,6 @@ void CSortHold::Hold()
     if (m_bHolding || !m_pTable->isSortingEnabled())
         return;
     m_bHolding = true;
-    m_bHeldBack = false;
     m_pTable->setSortingEnabled(false);
     // The header still shows the order the rows will take.
     m_pTable->horizontalHeader()->setSortIndicatorShown(true);
@@ -120,6 +84,5 @@ void CSortHold::Release()
     if (!m_bHolding)
         return;
     m_bHolding = false;
-    m_bHeldBack = false;
     m_pTable->setSortingEnabled(true);
 }

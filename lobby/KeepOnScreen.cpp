@@ -3,6 +3,7 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QEvent>
 #include <QMainWindow>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -115,42 +118,80 @@ QRect Fit(QWidget* pWindow, qint64 iX, qint64 iY, qint64 iWidth, qint64 iHeight,
     return QRect(FrameRect(pWindow).topLeft(), pWindow->size());
 }
 
-// Where a window goes clear of the others' frames: beside the previous one, else in the first
-// free place on its screen, else a title bar's height down and right of it.
-QPoint ClearPlace(const QWidget* pWindow, const QSize& size, const QRect& previous, const QList<QRect>& aTaken)
+// What of a spot the frames cover, in pixels.
+qint64 Covered(const QRect& spot, const QList<QRect>& aFrames)
+{
+    qint64 iCovered = 0;
+    for (const QRect& frame : aFrames) {
+        const QRect common = spot.intersected(frame);
+        iCovered += qint64(common.width()) * common.height();
+    }
+    return iCovered;
+}
+
+// Where a window goes clear of the others' frames, never over the pointer: beside the
+// previous one, else in the first free place on its screen. Without room clear of them all
+// it stands clear of its own kind (the windows of a burst of messages each stay readable)
+// over as little of the rest as it can; without room for that either, over as little of
+// their title bars, then of them, as it can (a cascade's place is one it weighs).
+QPoint ClearPlace(const QWidget* pWindow, const QSize& size, const QRect& previous, const QList<QRect>& aKin,
+                  const QList<QRect>& aOthers, const QPoint& pointer)
 {
     const QMargins frame = ExpectedFrame(pWindow);
-    const QSize outer = size.grownBy(frame);
     const QRect area = AvailableAt(previous.x(), previous.y(), previous.width(), previous.height());
-    const auto isFree = [&](const QPoint& place) {
+    // As large as it will stand there.
+    const QSize outer = size.boundedTo(area.size().shrunkBy(frame)).expandedTo(MinimumOf(pWindow)).grownBy(frame);
+    const int iStep = qMax(frame.top(), pWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const auto fits = [&](const QPoint& place) {
         const QRect spot(place, outer);
-        return area.contains(spot)
-            && std::none_of(aTaken.cbegin(), aTaken.cend(), [&spot](const QRect& taken) { return taken.intersects(spot); });
+        return area.contains(spot) && !spot.contains(pointer);
     };
     QList<QPoint> aPlaces = {QPoint(previous.right() + 1 + BESIDE_GAP, previous.top()),
                              QPoint(previous.left(), previous.bottom() + 1 + BESIDE_GAP),
                              QPoint(previous.left() - BESIDE_GAP - outer.width(), previous.top()),
                              QPoint(previous.left(), previous.top() - BESIDE_GAP - outer.height())};
     // Then every place against the screen's edges or another window's, in reading order.
-    QList<int> aXs = {area.left()}, aYs = {area.top()};
-    for (const QRect& taken : aTaken) {
-        aXs << taken.right() + 1 + BESIDE_GAP << taken.left() - BESIDE_GAP - outer.width();
-        aYs << taken.bottom() + 1 + BESIDE_GAP << taken.top() - BESIDE_GAP - outer.height();
+    QList<int> aXs = {area.left(), area.left() + area.width() - outer.width()};
+    QList<int> aYs = {area.top(), area.top() + area.height() - outer.height()};
+    QList<QRect> aTitles;
+    for (const QRect& taken : aKin)
+        aTitles << QRect(taken.topLeft(), QSize(taken.width(), iStep));
+    for (const QList<QRect>* pFrames : {&aKin, &aOthers}) {
+        for (const QRect& taken : *pFrames) {
+            aXs << taken.right() + 1 + BESIDE_GAP << taken.left() - BESIDE_GAP - outer.width();
+            aYs << taken.bottom() + 1 + BESIDE_GAP << taken.top() - BESIDE_GAP - outer.height();
+            aYs << taken.top() + iStep;
+        }
     }
     std::sort(aXs.begin(), aXs.end());
     std::sort(aYs.begin(), aYs.end());
     for (int iY : std::as_const(aYs))
         for (int iX : std::as_const(aXs))
             aPlaces << QPoint(iX, iY);
-    const auto free = std::find_if(aPlaces.cbegin(), aPlaces.cend(), isFree);
-    if (free != aPlaces.cend())
-        return *free;
-    // No room for it clear of the others: the previous one's title bar stays in sight.
-    const int iStep = qMax(frame.top(), pWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    const QPoint place = previous.topLeft() + QPoint(iStep, iStep);
-    if (area.contains(QRect(place, outer)))
-        return place;
-    return area.topLeft() + QPoint(iStep, iStep) * int(aTaken.size() % 8);
+    QList<QPoint> aCascade;
+    for (const QPoint& origin : {previous.topLeft(), area.topLeft()})
+        for (int i = 1; i <= 8; ++i)
+            aCascade << origin + QPoint(iStep, iStep) * i;
+    aPlaces << aCascade;
+    // What it covers of their title bars, of their frames, of the rest: the least wins, the
+    // first of equals.
+    using Cover = std::tuple<qint64, qint64, qint64>;
+    std::optional<QPoint> best;
+    Cover least;
+    for (const QPoint& place : std::as_const(aPlaces)) {
+        if (!fits(place))
+            continue;
+        const QRect spot(place, outer);
+        const Cover covered(Covered(spot, aTitles), Covered(spot, aKin), Covered(spot, aOthers));
+        if (!best || covered < least) {
+            best = place;
+            least = covered;
+        }
+        if (least == Cover(0, 0, 0))
+            break;
+    }
+    // No place on the screen leaves the pointer uncovered: a cascade's step, as the screen takes it.
+    return best ? *best : previous.topLeft() + QPoint(iStep, iStep);
 }
 
 // Where a window placed after others goes: its frame's top-left and its client size, from
@@ -331,12 +372,16 @@ void PlaceClearOf(QWidget* pWindow, const QWidget* pPrevious, const QList<const 
         QList<QPointer<const QWidget>> aGuarded;
         for (const QWidget* pOther : aOthers)
             aGuarded << pOther;
-        pKeeper->SetRule({pPrevious}, [pWindow, pPrevious, aGuarded](QPoint& pos, const QSize& size) {
-            QList<QRect> aTaken;
+        // Where the pointer was as the window came: a window that moved there after the
+        // user aimed at it would take his click.
+        const QPoint pointer = QCursor::pos();
+        pKeeper->SetRule({pPrevious}, [pWindow, pPrevious, aGuarded, pointer](QPoint& pos, const QSize& size) {
+            QList<QRect> aKin, aTaken;
             for (const QPointer<const QWidget>& pOther : aGuarded)
                 if (pOther && pOther->isVisible())
-                    aTaken << FrameRect(pOther);
-            pos = ClearPlace(pWindow, size.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)), FrameRect(pPrevious), aTaken);
+                    (pOther->metaObject() == pWindow->metaObject() ? aKin : aTaken) << FrameRect(pOther);
+            pos = ClearPlace(pWindow, size.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)), FrameRect(pPrevious), aKin,
+                             aTaken, pointer);
         });
         pKeeper->Place();
     }

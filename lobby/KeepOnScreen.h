@@ -35,9 +35,11 @@ void KeepOnScreen(QWidget* pWindow);
 // more, by the anchor as it stands then, when KeepOnScreen places it once more.
 void PlaceBeside(QWidget* pWindow, QWidget* pAnchor);
 
-// Places a new window where its frame covers none of the others': beside the previous one
-// (right of, below, left of or above it), else in the first free place on the previous
-// one's screen, else a title bar's height down and right of it (a cascade), on the screen.
+// Places a new window where its frame covers none of the others' and not the point where
+// the pointer is as it comes: beside the previous one (right of, below, left of or above it),
+// else in the first free place on the previous one's screen; without room for that, clear
+// of the others of its own class over as little of the rest as it can, else over as little
+// of its own class as it can with their title bars in sight (as a cascade), on the screen.
 // Without a previous window the system places it. Placed once more as PlaceBeside is.
 void PlaceClearOf(QWidget* pWindow, const QWidget* pPrevious, const QList<const QWidget*>& aOthers);
 

@@ -249,78 +249,148 @@ private slots:
         pLobby->GetGameRoom()->LobbyClose();
     }
 
-    // A room that opens while the pointer rests on room 09's Join button would sort in
-    // above it: the rows stay, so a press lands on the room aimed at and acts on the room it went
-    // down on. Once the pointer moves on or leaves the rows, or the change has waited its
-    // limit (never while the button is down), the list is sorted.
-    void rowsStayUnderTheRestingPointer_data()
+    // While the pointer is over the rows no row changes its place, however long it rests and
+    // however it moves among them: a room that has a seat free again, a game that ends and one
+    // that starts change in their own rows. A click joins the room aimed at; once the pointer
+    // leaves the list the changes are sorted in.
+    void rowsStayUnderThePointer_data()
     {
-        QTest::addColumn<QString>("then");
-        QTest::addColumn<bool>("held");
-        QTest::newRow("resting, then a click") << "click" << true;
-        QTest::newRow("pressed, let go past the limit") << "release" << true;
-        QTest::newRow("moved on") << "move" << false;
-        QTest::newRow("left the rows") << "leave" << false;
-        QTest::newRow("resting past the limit") << "limit" << false;
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("resting a minute on Join") << "rest" << false;
+        QTest::newRow("sliding from the title to Join") << "slide" << false;
+        QTest::newRow("arriving from another row") << "arrive" << false;
+        QTest::newRow("roaming the rows, then back to Join") << "roam" << false;
+        QTest::newRow("pressed on Join, let go a minute later") << "rest" << true;
     }
-    void rowsStayUnderTheRestingPointer()
+    void rowsStayUnderThePointer()
     {
-        QFETCH(QString, then);
-        QFETCH(bool, held);
+        QFETCH(QString, road);
+        QFETCH(bool, pressed);
         CLobby* pLobby = OpenConnected(RoomOne());
         pLobby->show();
         QVERIFY(QTest::qWaitForWindowExposed(pLobby));
         QWindow* pWindow = pLobby->windowHandle();
-        const auto order = [pLobby] {
+        QTableWidget* pList = pLobby->GameList;
+        const auto order = [pList] {
             QStringList aOrder;
-            for (int iRow = 0; iRow < pLobby->GameList->rowCount(); ++iRow)
-                aOrder << pLobby->GameList->item(iRow, 0)->text();
+            for (int iRow = 0; iRow < pList->rowCount(); ++iRow)
+                aOrder << pList->item(iRow, 0)->text();
             return aOrder;
         };
         const QStringList aBefore({"01", "09", "11", "04", "05", "10", "02", "03", "06", "07", "08", "12"});
-        const QStringList aAfter({"01", "02", "09", "11", "04", "05", "10", "03", "06", "07", "08", "12"});
+        // Room 02 has a seat free again, room 01's game has ended, room 07 has one.
+        const QStringList aAfter({"02", "07", "09", "11", "04", "05", "10", "03", "06", "01", "08", "12"});
         QCOMPARE(order(), aBefore);
         QCoreApplication::sendPostedEvents();
-        QPushButton* pHost = pLobby->GetGameRow(8)->GetHostButton();
-        const QPoint at = pHost->mapTo(pLobby, pHost->rect().center());
-        // The pointer comes into the window, as the window system tells it, and rests.
-        QEnterEvent enter(at, at, pWindow->mapToGlobal(at));
+        const auto inWindow = [pLobby](const QWidget* pWidget, const QPoint& at) { return pWidget->mapTo(pLobby, at); };
+        QPushButton* pJoin = pLobby->GetGameRow(8)->GetHostButton();
+        const QPoint join = inWindow(pJoin, pJoin->rect().center());
+        const auto cell = [pLobby, pList, inWindow](int iGame, int iColumn) {
+            const QModelIndex index = pList->model()->index(pLobby->GetGameRow(iGame)->GetRow(), iColumn);
+            return inWindow(pList->viewport(), pList->visualRect(index).center());
+        };
+        const QPoint start = road == QLatin1String("slide") ? cell(8, 1)
+            : road == QLatin1String("rest")                 ? join
+                                                            : cell(3, 1);
+        // The pointer comes into the window, as the window system tells it.
+        QEnterEvent enter(start, start, pWindow->mapToGlobal(start));
         QCoreApplication::sendEvent(pWindow, &enter);
         const auto pointerAway = qScopeGuard([pWindow] {
             QEvent leave(QEvent::Leave);
             QCoreApplication::sendEvent(pWindow, &leave);
         });
-        QTest::mouseMove(pWindow, at);
-        if (then == QLatin1String("release"))
-            QTest::mousePress(pWindow, Qt::LeftButton, {}, at);
-        // Room 02 has a seat free again.
-        Inject({QStringLiteral("lobby exit Eve")});
-        if (then == QLatin1String("click")) {
+        QTest::mouseMove(pWindow, start);
+        if (pressed)
+            QTest::mousePress(pWindow, Qt::LeftButton, {}, start);
+        const QStringList aChanges = {"lobby exit Eve", "lobby exit Cid", "lobby host Mia 6"};
+        for (int iStep = 0; iStep < 60; ++iStep) {
+            if (iStep < aChanges.size())
+                Inject({aChanges.at(iStep)});
+            Tick(1000);
+            // On its way: along the row, or across the others.
+            const int iStride = iStep % 10;
+            if (road == QLatin1String("slide"))
+                QTest::mouseMove(pWindow, start + (join - start) * iStride / 10);
+            else if (road == QLatin1String("roam"))
+                QTest::mouseMove(pWindow, iStep % 2 ? cell(10, 2) : cell(0, 1));
             QCOMPARE(order(), aBefore);
-            QTest::mouseClick(pWindow, Qt::LeftButton, {}, at);
-        } else if (then == QLatin1String("release")) {
-            Tick(CSortHold::LIMIT_MS);
+        }
+        QCOMPARE(pJoin->text(), QStringLiteral("Join"));
+        QCOMPARE(RowText(pLobby, 0, 3), QStringLiteral("EHost  1"));
+        QCOMPARE(RowText(pLobby, 6, 3), QStringLiteral("AJoin  7"));
+        if (pressed) {
+            QTest::mouseRelease(pWindow, Qt::LeftButton, {}, start);
+        } else {
+            QTest::mouseMove(pWindow, join);
             QCOMPARE(order(), aBefore);
-            QTest::mouseRelease(pWindow, Qt::LeftButton, {}, at);
-        } else if (then == QLatin1String("move")) {
-            QTest::mouseMove(pWindow, at + QPoint(QApplication::startDragDistance() + 1, 0));
-        } else if (then == QLatin1String("leave")) {
-            QTest::mouseMove(pWindow, pLobby->ChatTab->mapTo(pLobby, pLobby->ChatTab->rect().center()));
-        } else {
-            Tick(CSortHold::LIMIT_MS);
+            QTest::mouseClick(pWindow, Qt::LeftButton, {}, join);
         }
-        if (held) {
-            QVERIFY(pLobby->GetGameRoom());
-            QCOMPARE(pLobby->GetGameRoom()->GetGameId(), 8);
-            pLobby->GetGameRoom()->LobbyClose();
-            Tick();
-        } else {
-            QCOMPARE(order(), aAfter);
-        }
-        // However it ends, the rows are sorted once the pointer has gone.
-        QTest::mouseMove(pWindow, pLobby->ChatTab->mapTo(pLobby, pLobby->ChatTab->rect().center()));
+        QVERIFY(pLobby->GetGameRoom());
+        QCOMPARE(pLobby->GetGameRoom()->GetGameId(), 8);
+        pLobby->GetGameRoom()->LobbyClose();
+        Tick();
+        // The pointer leaves the list: the changes are sorted in.
+        QTest::mouseMove(pWindow, inWindow(pLobby->ChatTab, pLobby->ChatTab->rect().center()));
         QCOMPARE(order(), aAfter);
-        QVERIFY(pLobby->GameList->isSortingEnabled());
+        QVERIFY(pList->isSortingEnabled());
+    }
+
+    // A busy lobby of many rooms (a crowd acting every quarter second): a minute of the pointer
+    // over the rows, resting, sliding along one and moving among them, moves no row; the room
+    // under it is the one that was there when it came, and every change is in its own row.
+    // Once it leaves, the rows stand in order.
+    void busyListHoldsUnderThePointer()
+    {
+        QString sError;
+        QVERIFY2(LobbyTest::StartWorld(QStringLiteral("logindelay 100\nseed 47\npace 250\naccount name=bob\n"
+                                                      "lobby name=\"Busy\" group=\"Cards\" host=h port=96 rooms=50 max=1000 "
+                                                      "perroom=4 gid=lobbygame mode=1\ncrowd count=400 rooms=40\n"),
+                                       &sError),
+                 qPrintable(sError));
+        CLobby* pLobby = OpenConnected(LobbyTest::Record(QStringLiteral("Busy"), QStringLiteral("Cards"),
+                                                         QStringLiteral("h"), 96, QStringLiteral("lobbygame"), 1, 50));
+        QVERIFY(pLobby);
+        pLobby->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pLobby));
+        QWindow* pWindow = pLobby->windowHandle();
+        QTableWidget* pList = pLobby->GameList;
+        const auto keys = [pList] {
+            QStringList aKeys;
+            for (int iRow = 0; iRow < pList->rowCount(); ++iRow)
+                aKeys << pList->item(iRow, 3)->text();
+            return aKeys;
+        };
+        const auto rooms = [pList] {
+            QStringList aRooms;
+            for (int iRow = 0; iRow < pList->rowCount(); ++iRow)
+                aRooms << pList->item(iRow, 0)->text();
+            return aRooms;
+        };
+        const auto at = [pList, pLobby](int iRow, int iColumn) {
+            return pList->viewport()->mapTo(pLobby, pList->visualRect(pList->model()->index(iRow, iColumn)).center());
+        };
+        const QPoint start = at(2, 1);
+        QEnterEvent enter(start, start, pWindow->mapToGlobal(start));
+        QCoreApplication::sendEvent(pWindow, &enter);
+        const auto pointerAway = qScopeGuard([pWindow] {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(pWindow, &leave);
+        });
+        QTest::mouseMove(pWindow, start);
+        const QStringList aHeld = rooms();
+        const QStringList aKeysBefore = keys();
+        for (int iStep = 0; iStep < 240; ++iStep) {
+            Tick(250);
+            const int iRow = 2 + iStep / 40;
+            QTest::mouseMove(pWindow, iStep % 40 < 20 ? at(iRow, 1) : at(iRow, 3));
+            QCOMPARE(rooms(), aHeld);
+        }
+        QVERIFY2(keys() != aKeysBefore, "the crowd changed nothing in a minute");
+        QTest::mouseMove(pWindow, pLobby->ChatTab->mapTo(pLobby, pLobby->ChatTab->rect().center()));
+        QStringList aSorted = keys();
+        std::sort(aSorted.begin(), aSorted.end());
+        QCOMPARE(keys(), aSorted);
     }
 
     void rowNumbersAndHeaders()

@@ -36,6 +36,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QStyle>
+#include <QCursor>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -439,6 +441,66 @@ private slots:
         if (bPlace)
             QCOMPARE(QPoint(pPlatform->GetInt(aGroup.constData(), "pos.x", -1), pPlatform->GetInt(aGroup.constData(), "pos.y", -1)),
                      shown.topLeft());
+    }
+
+    // A second lobby window opened while another is shown stands where the first stays in
+    // sight: on the screen, never at its place nor over its title bar, and clear of it where
+    // the screen has room for both; none over the pointer. Sizes and places come from the
+    // windows and the screen.
+    void secondLobbyStandsClearOfTheFirst_data()
+    {
+        QTest::addColumn<bool>("storedPlace");
+        QTest::addColumn<bool>("leastSize");
+        QTest::newRow("fresh settings") << false << false;
+        QTest::newRow("a stored place") << true << false;
+        QTest::newRow("a stored place and the least size") << true << true;
+    }
+    void secondLobbyStandsClearOfTheFirst()
+    {
+        QFETCH(bool, storedPlace);
+        QFETCH(bool, leastSize);
+        m_env.ClearSettings();
+        const auto closeAll = qScopeGuard([] {
+            CloseBoxes();
+            LobbyTest::CloseLobbies();
+        });
+        IPlatform* pPlatform = m_env.GetPlatform();
+        if (storedPlace) {
+            pPlatform->SetInt("WM", "pos.x", 0);
+            pPlatform->SetInt("WM", "pos.y", 0);
+        }
+        CLobby* pFirst = OpenCards();
+        QVERIFY(pFirst);
+        if (leastSize) {
+            const QSize least = pFirst->minimumSizeHint().expandedTo(pFirst->minimumSize());
+            pFirst->resize(least);
+            pPlatform->SetInt("WM", "size.x", least.width());
+            pPlatform->SetInt("WM", "size.y", least.height());
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(pFirst));
+        const QPoint pointerWas = QCursor::pos();
+        const auto pointerBack = qScopeGuard([pointerWas] { QCursor::setPos(pointerWas); });
+        // The user just opened the second from the first's menu.
+        const QPoint pointer = pFirst->frameGeometry().topLeft() + QPoint(10, 10);
+        QCursor::setPos(pointer);
+        CLobby* pSecond = LobbyTest::Join(LobbyTest::Cards());
+        QVERIFY(pSecond && pSecond != pFirst);
+        LobbyTest::Tick(200);
+        CloseBoxes();
+        QVERIFY(QTest::qWaitForWindowExposed(pSecond));
+        const QRect first = pFirst->frameGeometry(), second = pSecond->frameGeometry();
+        const QRect area = pFirst->screen()->availableGeometry();
+        const QString sAt = QStringLiteral("%1,%2 %3x%4 and %5,%6 %7x%8 in %9x%10")
+                                .arg(first.x()).arg(first.y()).arg(first.width()).arg(first.height())
+                                .arg(second.x()).arg(second.y()).arg(second.width()).arg(second.height())
+                                .arg(area.width()).arg(area.height());
+        QVERIFY2(area.contains(second), qPrintable(sAt));
+        QVERIFY2(second.topLeft() != first.topLeft(), qPrintable(sAt));
+        QVERIFY2(!second.contains(pointer), qPrintable(sAt));
+        const int iTitle = pSecond->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        QVERIFY2(!second.intersects(QRect(first.topLeft(), QSize(first.width(), iTitle))), qPrintable(sAt));
+        const bool bRoom = first.width() + second.width() <= area.width() || first.height() + second.height() <= area.height();
+        QVERIFY2(!bRoom || !second.intersects(first), qPrintable(sAt));
     }
 
     void mainWindowForm()

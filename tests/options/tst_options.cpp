@@ -7,13 +7,16 @@
 #include "IPlatform.h"
 #include "TestBoxes.h"
 #include "UnwritableStore.h"
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,6 +156,7 @@ private slots:
     void unreadableStoreIsTold();
     void storeFailureStandsOverSettings();
     void noticeBeforeAnyWindowStaysOnTop();
+    void noticeBeforeAnyWindowStaysAboveEachWindow();
     void modeLabel_data();
     void modeLabel();
     void storedDisableTVWinsAtOpening();
@@ -569,6 +573,73 @@ void TestOptions::noticeBeforeAnyWindowStaysOnTop()
     QCOMPARE(aBoxes.size(), 1);
     QVERIFY(aBoxes.first()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     CloseBoxes();
+}
+
+namespace {
+
+// Counts the times a window was raised.
+class CRaiseCount : public QObject {
+public:
+    explicit CRaiseCount(QWidget* pWindow) { pWindow->installEventFilter(this); }
+    int m_iRaised = 0;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::ZOrderChange)
+            ++m_iRaised;
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+};
+
+} // namespace
+
+// Without a window manager nothing keeps a window on top: the notice is raised above each
+// window that shows after it (the log-in, then the launcher), and a modal window over it
+// leaves it the user's click.
+void TestOptions::noticeBeforeAnyWindowStaysAboveEachWindow()
+{
+    QVERIFY(!QApplication::activeWindow());
+    CGUI::Instance()->TellStoreUnreadable(QStringLiteral("/home/\u05d3\u05e0\u05d4/Kavoria.conf"), QString());
+    const QList<QMessageBox*> aBoxes = VisibleBoxes();
+    QCOMPARE(aBoxes.size(), 1);
+    QPointer<QMessageBox> pBox = aBoxes.first();
+    const auto closeLeft = qScopeGuard(&CloseBoxes);
+    CRaiseCount raises(pBox);
+    const auto clickOk = [&pBox] {
+        QAbstractButton* pOk = pBox->buttons().value(0);
+        QTest::mouseClick(pBox->windowHandle(), Qt::LeftButton, {}, pOk->mapTo(pBox, pOk->rect().center()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (const char* pShown : {"log-in", "launcher", "modal over the launcher"}) {
+        const bool bModal = qstrcmp(pShown, "launcher") != 0;
+        QDialog window;
+        window.setWindowTitle(QLatin1String(pShown));
+        raises.m_iRaised = 0;
+        bool bChecked = false;
+        const auto check = [&] {
+            QCoreApplication::processEvents();
+            QVERIFY2(raises.m_iRaised > 0, pShown);
+            QVERIFY2(pBox->windowHandle()->transientParent() == window.windowHandle(), pShown);
+            if (qstrcmp(pShown, "modal over the launcher") == 0) {
+                clickOk();
+                QVERIFY2(!pBox, "the notice takes no click under a modal window");
+            }
+            bChecked = true;
+        };
+        if (bModal) {
+            QTimer::singleShot(0, &window, [&] {
+                check();
+                window.reject();
+            });
+            window.exec();
+        } else {
+            window.show();
+            check();
+        }
+        QVERIFY2(bChecked, pShown);
+    }
+    QVERIFY(VisibleBoxes().isEmpty());
 }
 
 void TestOptions::modeLabel_data()

@@ -15,6 +15,8 @@
 #include "PrivateChatDlg.h"
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
+#include <QCursor>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -737,6 +739,73 @@ private slots:
                                         .arg(i).arg(frame.x()).arg(frame.y()).arg(j).arg(other.x()).arg(other.y())));
             }
         }
+    }
+
+    // Four messages at once while a lobby and a room are open: each window opens where it can
+    // be read, clear of the others of the burst (over as little of the program's windows as it
+    // can where the screen has no room clear of them too), none wholly over another where the
+    // screen has no room for that either; and none over the point where the pointer rests on
+    // the first, the user about to click into it. Sizes are shares of the screen.
+    void burstStaysReadable_data()
+    {
+        QTest::addColumn<QSizeF>("stored");
+        QTest::addColumn<bool>("apart");
+        QTest::addColumn<bool>("firstClear");
+        QTest::newRow("room for the first clear of every window") << QSizeF(0.3, 0.3) << true << true;
+        QTest::newRow("room for two by two") << QSizeF(0.45, 0.45) << true << false;
+        QTest::newRow("no room for them apart") << QSizeF(0.6, 0.6) << false << false;
+    }
+    void burstStaysReadable()
+    {
+        QFETCH(QSizeF, stored);
+        QFETCH(bool, apart);
+        QFETCH(bool, firstClear);
+        const QRect area = Window()->screen()->availableGeometry();
+        const auto share = [&area](qreal rX, qreal rY, qreal rWidth, qreal rHeight) {
+            return QRect(area.x() + qRound(area.width() * rX), area.y() + qRound(area.height() * rY),
+                         qRound(area.width() * rWidth), qRound(area.height() * rHeight));
+        };
+        // They stand for a lobby window and a game room.
+        QWidget lobby, room;
+        lobby.setGeometry(share(0, 0, 0.6, 0.8));
+        room.setGeometry(share(0.5, 0.35, 0.45, 0.6));
+        lobby.show();
+        room.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&room));
+        const QSize size = share(0, 0, stored.width(), stored.height()).size();
+        Platform()->SetInt("PVTDLG", "size.x", size.width());
+        Platform()->SetInt("PVTDLG", "size.y", size.height());
+        const QPoint pointerWas = QCursor::pos();
+        const auto pointerBack = qScopeGuard([pointerWas] { QCursor::setPos(pointerWas); });
+        QList<PrivateChatDlg*> aOpened;
+        QPoint pointer;
+        for (const QString& sName : {QStringLiteral("Ann"), QStringLiteral("Cid"), QString::fromUtf8("Zoë"),
+                                     QStringLiteral("Dot")}) {
+            Say(sName, QStringLiteral("hi"));
+            QCoreApplication::processEvents();
+            QVERIFY(Chat(sName));
+            aOpened << Chat(sName);
+            if (aOpened.size() == 1) {
+                pointer = aOpened.first()->frameGeometry().center();
+                QCursor::setPos(pointer);
+                QCOMPARE(QCursor::pos(), pointer);
+            }
+        }
+        for (int i = 0; i < aOpened.size(); ++i) {
+            const QRect frame = aOpened.at(i)->frameGeometry();
+            const QString sAt = QStringLiteral("window %1 at %2,%3").arg(i).arg(frame.x()).arg(frame.y());
+            QVERIFY2(area.contains(frame), qPrintable(sAt));
+            QCOMPARE(aOpened.at(i)->size(), size);
+            QVERIFY2(i == 0 || !frame.contains(pointer), qPrintable(sAt + QStringLiteral(" over the pointer")));
+            for (int j = 0; j < i; ++j) {
+                const QRect other = aOpened.at(j)->frameGeometry();
+                QVERIFY2(apart ? !other.intersects(frame) : !frame.contains(other) && frame.topLeft() != other.topLeft(),
+                         qPrintable(sAt + QStringLiteral(" on window %1 at %2,%3").arg(j).arg(other.x()).arg(other.y())));
+            }
+        }
+        if (firstClear)
+            for (const QWidget* pShown : {static_cast<const QWidget*>(&lobby), static_cast<const QWidget*>(&room)})
+                QVERIFY(!pShown->frameGeometry().intersects(aOpened.first()->frameGeometry()));
     }
 
     // A message's window placed while a frame read from another window held for a moment (a
