@@ -67,7 +67,7 @@ QSettings& CSettingsStore::Store()
     if (!m_pStore || sOrganization != m_sOrganization || sApplication != m_sApplication) {
         // What waits belongs to the file it was written for.
         if (m_pStore)
-            Flush();
+            FlushTo(m_pStore->fileName());
         m_pending.clear();
         m_pStore.reset();
         m_pStore = Open();
@@ -191,15 +191,20 @@ bool CSettingsStore::Flush()
 {
     if (m_pending.isEmpty() || !m_pStore)
         return true;
-    QString sFile = QSettings().fileName();
-    if (sFile != m_pStore->fileName()) {
+    if (QSettings().fileName() != m_pStore->fileName()) {
         // The store was given another place (QSettings::setPath): the writes go there, and
         // a file there that cannot be read is set aside first.
         const QMap<QString, QString> pending = m_pending;
         m_pStore = Open();
         m_pending = pending;
-        sFile = m_pStore->fileName();
     }
+    return FlushTo(m_pStore->fileName());
+}
+
+bool CSettingsStore::FlushTo(const QString& sFile)
+{
+    if (m_pending.isEmpty())
+        return true;
     if (!WriteFile(sFile)) {
         // The session goes on showing the values; the next start would not have them.
         if (!m_bFailing) {

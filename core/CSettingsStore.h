@@ -40,6 +40,7 @@ private:
     std::unique_ptr<QSettings> Open();
     QString KeepUnreadable(const QString& sFile, bool* pMade);
     void QueueFlush();
+    bool FlushTo(const QString& sFile);
     bool WriteFile(const QString& sFile);
     bool ReadsBackAs(const QString& sWritten, const QMap<QString, QVariant>& values);
 

@@ -46,6 +46,7 @@ private slots:
     void storedFileWholeOrNot_data();
     void storedFileWholeOrNot();
     void writesGoOutTogether();
+    void waitingWritesStayWithTheirFile();
     void logIsBounded();
     void tracingFlag();
     void waitingWritesReachTheFileAtTheEnd();
@@ -685,6 +686,22 @@ void TestPlatform::writesGoOutTogether()
     QCOMPARE(after.value(QStringLiteral("Together/name")).toString(), QString::fromUtf8("J\xc3\xbcrgen"));
     QCOMPARE(after.value(QStringLiteral("Together/x")).toString(), QStringLiteral("11"));
     QCOMPARE(after.value(QStringLiteral("Together/shown")).toString(), QStringLiteral("1"));
+}
+
+// The store's names change before the event loop turns: what waits goes to the file it
+// was written for, not to the other one.
+void TestPlatform::waitingWritesStayWithTheirFile()
+{
+    const QString sFile = QSettings().fileName();
+    m_pPlatform->SetString("Names", "which", "the first");
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria-other"));
+    const QString sOther = QSettings().fileName();
+    const bool bSeenThere = m_pPlatform->Contains("Names", "which");
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
+    QVERIFY(m_pPlatform->FlushStore());
+    QVERIFY(!bSeenThere);
+    QVERIFY(!QSettings(sOther, QSettings::IniFormat).contains(QStringLiteral("Names/which")));
+    QCOMPARE(QSettings(sFile, QSettings::IniFormat).value(QStringLiteral("Names/which")).toString(), QStringLiteral("the first"));
 }
 
 // Whatever way the program ends, the platform's DeInit comes last: what waits goes out there.
