@@ -1,5 +1,6 @@
 #include "CSettingsStore.h"
 #include "IPlatform.h"
+#include "IniText.h"
 #include "StoredFile.h"
 #include <QCoreApplication>
 #include <QDateTime>
@@ -230,8 +231,8 @@ void CSettingsStore::Close()
     m_pFlushQueuedOn.clear();
 }
 
-// The whole store with what waits, written by Qt (so it reads back as Qt reads) into a
-// file beside sFile, and put in its place once it reads back whole.
+// The whole store with what waits, written into a file beside sFile, and put in its place
+// once it reads back whole, as Qt reads it.
 bool CSettingsStore::WriteFile(const QString& sFile)
 {
     QMap<QString, QVariant> values;
@@ -246,23 +247,23 @@ bool CSettingsStore::WriteFile(const QString& sFile)
         values.insert(it.key(), it.value());
     if (!QDir().mkpath(QFileInfo(sFile).absolutePath()))
         return false;
-    const QString sNew = StoredFile::NewFileBeside(sFile);
-    if (sNew.isEmpty())
-        return false;
-    {
-        QSettings written(sNew, QSettings::IniFormat);
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            written.setValue(it.key(), it.value());
-        written.sync();
-        if (written.status() != QSettings::NoError) {
-            QFile::remove(sNew);
+    QString sNew;
+    QByteArray aText;
+    // Text values (all the program writes) are written directly, which is several times
+    // faster than through Qt; anything else, or a text Qt would read otherwise, by Qt.
+    if (IniText(values, &aText)) {
+        sNew = StoredFile::WrittenBeside(sFile, aText);
+        if (sNew.isEmpty())
             return false;
+        if (!ReadsBackAs(sNew, values)) {
+            QFile::remove(sNew);
+            sNew.clear();
         }
     }
-    if (!StoredFile::Sync(sNew) || !ReadsBackAs(sNew, values)) {
-        QFile::remove(sNew);
+    if (sNew.isEmpty())
+        sNew = WrittenByQt(sFile, values);
+    if (sNew.isEmpty())
         return false;
-    }
     // The store reads the file in again only when its size or time changed.
     const QFileInfo old(sFile);
     if (old.exists() && old.size() == QFileInfo(sNew).size()) {
@@ -272,6 +273,28 @@ bool CSettingsStore::WriteFile(const QString& sFile)
             file.setFileTime(oldTime.addMSecs(1), QFileDevice::FileModificationTime);
     }
     return StoredFile::Replace(sNew, sFile, OWNER_ONLY);
+}
+
+// values written by Qt into a file beside sFile, on the disk and read back whole; its path,
+// or nothing.
+QString CSettingsStore::WrittenByQt(const QString& sFile, const QMap<QString, QVariant>& values)
+{
+    const QString sNew = StoredFile::NewFileBeside(sFile);
+    if (sNew.isEmpty())
+        return QString();
+    bool bWritten = false;
+    {
+        QSettings written(sNew, QSettings::IniFormat);
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            written.setValue(it.key(), it.value());
+        written.sync();
+        bWritten = written.status() == QSettings::NoError;
+    }
+    if (!bWritten || !StoredFile::Sync(sNew) || !ReadsBackAs(sNew, values)) {
+        QFile::remove(sNew);
+        return QString();
+    }
+    return sNew;
 }
 
 // Whether the file sWritten holds exactly values, as Qt reads it from the disk. Read under

@@ -42,7 +42,8 @@ private:
     void QueueFlush();
     bool FlushTo(const QString& sFile);
     bool WriteFile(const QString& sFile);
-    bool ReadsBackAs(const QString& sWritten, const QMap<QString, QVariant>& values);
+    static QString WrittenByQt(const QString& sFile, const QMap<QString, QVariant>& values);
+    static bool ReadsBackAs(const QString& sWritten, const QMap<QString, QVariant>& values);
 
     IPlatform* m_pLog;
     // The settings object that reads go through, for the names it was opened with.

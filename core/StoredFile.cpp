@@ -81,11 +81,11 @@ bool StoredFile::Replace(const QString& sNew, const QString& sPath, QFileDevice:
     return true;
 }
 
-bool StoredFile::WriteWhole(const QString& sPath, const QByteArray& aContent, QFileDevice::Permissions permissions)
+QString StoredFile::WrittenBeside(const QString& sPath, const QByteArray& aContent)
 {
     const QString sNew = NewFileBeside(sPath);
     if (sNew.isEmpty())
-        return false;
+        return QString();
     const QByteArray aNew = QFile::encodeName(sNew);
     const int fd = Retried([&] { return ::open(aNew.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC); });
     bool bWritten = fd >= 0;
@@ -100,7 +100,13 @@ bool StoredFile::WriteWhole(const QString& sPath, const QByteArray& aContent, QF
     }
     if (!bWritten || !Holds(sNew, aContent)) {
         ::unlink(aNew.constData());
-        return false;
+        return QString();
     }
-    return Replace(sNew, sPath, permissions);
+    return sNew;
+}
+
+bool StoredFile::WriteWhole(const QString& sPath, const QByteArray& aContent, QFileDevice::Permissions permissions)
+{
+    const QString sNew = WrittenBeside(sPath, aContent);
+    return !sNew.isEmpty() && Replace(sNew, sPath, permissions);
 }

@@ -24,6 +24,10 @@ bool Holds(const QString& sPath, const QByteArray& aContent);
 // change survives a power cut; sNew is removed when it cannot take the place.
 bool Replace(const QString& sNew, const QString& sPath, QFileDevice::Permissions permissions);
 
+// aContent written to a new file beside sPath, flushed to the disk and read back whole; the
+// new file's path, or nothing (and no new file) when it did not fit.
+QString WrittenBeside(const QString& sPath, const QByteArray& aContent);
+
 // Writes aContent as the file sPath through a file beside it: written, flushed, read back
 // and compared, then renamed over sPath. On failure sPath is as it was.
 bool WriteWhole(const QString& sPath, const QByteArray& aContent, QFileDevice::Permissions permissions);

@@ -3,6 +3,7 @@
 #include "TraceSink.h"
 #include "../support/FileSizeLimit.h"
 #include "../support/UnwritableStore.h"
+#include "IniText.h"
 #include "StoredFile.h"
 #include <climits>
 #include <QDateTime>
@@ -46,6 +47,8 @@ private slots:
     void storedFileWholeOrNot_data();
     void storedFileWholeOrNot();
     void writesGoOutTogether();
+    void settingsTextReadsBack_data();
+    void settingsTextReadsBack();
     void waitingWritesStayWithTheirFile();
     void logIsBounded();
     void tracingFlag();
@@ -686,6 +689,47 @@ void TestPlatform::writesGoOutTogether()
     QCOMPARE(after.value(QStringLiteral("Together/name")).toString(), QString::fromUtf8("J\xc3\xbcrgen"));
     QCOMPARE(after.value(QStringLiteral("Together/x")).toString(), QStringLiteral("11"));
     QCOMPARE(after.value(QStringLiteral("Together/shown")).toString(), QStringLiteral("1"));
+}
+
+void TestPlatform::settingsTextReadsBack_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "User/ChatHistory" << "3000";
+    QTest::newRow("empty") << "User/password" << "";
+    QTest::newRow("non-ASCII") << QStringLiteral("R\u00e4ume/\u8a2d\u5b9a") << QStringLiteral("J\u00fcrgen \u674e \U0001F600");
+    QTest::newRow("hostile") << QStringLiteral("User/<b>%1 & \"q\"") << QStringLiteral("<b>%1</b> & \"q\" 'x' \u202eevil");
+    QTest::newRow("list and comment marks") << "User/words" << " a, b ; c = d ";
+    QTest::newRow("backslashes") << "User/path" << "C:\\Games\\x\\";
+    QTest::newRow("controls before hex digits") << "User/raw" << QStringLiteral("a\x01" "f\x7f" "0\n1\r\tend\x1b[2J");
+    QTest::newRow("begins with @") << "User/at" << "@ByteArray(x)";
+    QTest::newRow("at the top") << "loose" << "top";
+    QTest::newRow("a group named General") << "General/key" << "in the group";
+    QTest::newRow("nested") << "WM/Lobby/pos.x" << "120";
+    QTest::newRow("key with = and space") << "User/a = b" << "v";
+}
+
+// The text written for the store reads back in Qt as the values it was made of.
+void TestPlatform::settingsTextReadsBack()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QMap<QString, QVariant> values{{key, value}, {QStringLiteral("User/Skin"), QStringLiteral("Vivid")}, {QStringLiteral("other"), QStringLiteral("1")}};
+    QByteArray aText;
+    QVERIFY(IniText(values, &aText));
+    QTemporaryDir dir;
+    const QString sFile = dir.filePath(QStringLiteral("read.conf"));
+    QFile file(sFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(aText);
+    file.close();
+    QSettings read(sFile, QSettings::IniFormat);
+    QCOMPARE(read.status(), QSettings::NoError);
+    QStringList aKeys = values.keys();
+    QCOMPARE(read.allKeys(), aKeys);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        QVERIFY2(read.value(it.key()) == it.value(), aText.constData());
+    QVERIFY(!IniText({{key, QStringList{value, value}}}, &aText));
 }
 
 // The store's names change before the event loop turns: what waits goes to the file it
