@@ -43,6 +43,7 @@ private slots:
     void unreadableStoreIsKept();
     void unreadableCopiesAreBounded_data();
     void unreadableCopiesAreBounded();
+    void fullDiskKeepsTheFile_data();
     void fullDiskKeepsTheFile();
     void storedFileWholeOrNot_data();
     void storedFileWholeOrNot();
@@ -584,10 +585,19 @@ void TestPlatform::unreadableCopiesAreBounded()
 // A disk with too little room for the new file: Qt writes what fits and reports success.
 // The settings file stays whole as it was, the user is told once, and what was written
 // waits and goes out once there is room.
+void TestPlatform::fullDiskKeepsTheFile_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::newRow("text values") << QByteArray();
+    // A value of another kind (a list, as a hand may write it) has the file written by Qt.
+    QTest::newRow("a list among them") << QByteArray("[Lists]\nfriends=ann, bob\n");
+}
+
 void TestPlatform::fullDiskKeepsTheFile()
 {
+    QFETCH(QByteArray, extra);
     QTemporaryDir dir;
-    QByteArray aOld("[User]\nusername=J\xc3\xbcrgen <b>%1 & \"q\" \xe2\x80\xae\nSkin=Vivid\n\n[WM]\npos.x=120\npos.y=80\n");
+    QByteArray aOld("[User]\nusername=J\xc3\xbcrgen <b>%1 & \"q\" \xe2\x80\xae\nSkin=Vivid\n\n[WM]\npos.x=120\npos.y=80\n" + extra);
     for (int i = 0; aOld.size() < 7 * 1024; ++i)
         aOld += "[Other" + QByteArray::number(i) + "]\nkey=" + QByteArray(60, 'v') + '\n';
     const QString sFile = UnwritableStore::WithContent(dir.filePath(QStringLiteral("home")), aOld);
@@ -615,6 +625,7 @@ void TestPlatform::fullDiskKeepsTheFile()
     const QString sWrittenName = written.value(QStringLiteral("User/username")).toString();
     const QString sWrittenX = written.value(QStringLiteral("WM/pos.x")).toString();
     const QString sOther = written.value(QStringLiteral("Other3/key")).toString();
+    const QVariant list = written.value(QStringLiteral("Lists/friends"));
     UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
     ReopenStore();
 
@@ -628,6 +639,8 @@ void TestPlatform::fullDiskKeepsTheFile()
     QCOMPARE(sWrittenName, QStringLiteral("new"));
     QCOMPARE(sWrittenX, QStringLiteral("5"));
     QCOMPARE(sOther, QString(60, QLatin1Char('v')));
+    if (!extra.isEmpty())
+        QCOMPARE(list.toStringList(), QStringList({QStringLiteral("ann"), QStringLiteral("bob")}));
 }
 
 void TestPlatform::storedFileWholeOrNot_data()
