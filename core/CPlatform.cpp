@@ -208,7 +208,7 @@ void CPlatform::WriteLogLine(const char* pText, int nLength)
     sLine += '\n';
     const char* pMode = "a";
     if (m_iLogSize > 0 && m_iLogSize + qint64(sLine.size()) > m_iLogLimit) {
-        // The older part is moved aside (replacing one moved before), so the two files
+        // The older lines are moved aside (replacing those moved before), so the two files
         // never hold much more than twice the limit.
         const bool bMoved = std::rename(LOG_FILE, OLDER_LOG_FILE) == 0;
         if (bMoved)

@@ -49,8 +49,8 @@ public:
     // Writes the settings that wait for the event loop to turn; false when they could not
     // reach the file.
     bool FlushStore() { return m_store.Flush(); }
-    // The size at which the log file is moved aside and begun anew (its older half kept
-    // beside it), so that a long session cannot fill the disk.
+    // The size at which the log file is moved aside (as Vexa.log.old, replacing one moved
+    // before) and begun anew, so that a long session cannot fill the disk.
     void SetLogLimit(qint64 iBytes) { m_iLogLimit = iBytes; }
     static constexpr qint64 LOG_LIMIT = 4 * 1024 * 1024;
 

@@ -772,7 +772,7 @@ void TestPlatform::waitingWritesReachTheFileAtTheEnd()
     QVERIFY(m_pPlatform->Init(nullptr));
 }
 
-// A long session's log stays within about twice its limit: the older part is moved aside
+// A long session's log stays within about twice its limit: the older lines are moved aside
 // once it reaches the limit, and the log begins anew saying where it went.
 void TestPlatform::logIsBounded()
 {
@@ -792,7 +792,7 @@ void TestPlatform::logIsBounded()
     QFile olderFile(older.filePath());
     QVERIFY(olderFile.open(QIODevice::ReadOnly));
     const QList<QByteArray> aOlder = olderFile.readAll().split('\n');
-    // The moved part ends where the log begins: no line lost in between.
+    // The moved lines end where the log begins: no line lost in between.
     const int iFirst = aLines.at(1).mid(9 + 5).section(QLatin1Char(' '), 0, 0).toInt();
     QVERIFY(aOlder.at(aOlder.size() - 2).mid(9).startsWith("line " + QByteArray::number(iFirst - 1) + ' '));
 }
