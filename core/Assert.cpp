@@ -1,4 +1,5 @@
 #include "Assert.h"
+#include "CPlatform.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "Trace.h"
@@ -19,5 +20,8 @@ void FatalAssert(int iLine, const char* pSource)
     }
     if (g_iTraceFlag)
         CS_DumpCallStack();
+    // The run ends here, past the platform's own end: settings written before it still
+    // reach their file.
+    CPlatform::Instance()->FlushStore();
     std::_Exit(3);
 }

@@ -1,12 +1,7 @@
 #include "CPlatform.h"
 #include "LogLock.h"
 #include "Trace.h"
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDesktopServices>
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
 #include <QVarLengthArray>
 #include <QUrl>
 #include <algorithm>
@@ -19,6 +14,7 @@
 #include <string>
 
 static const char* const LOG_FILE = "Vexa.log";
+static const char* const OLDER_LOG_FILE = "Vexa.log.old";
 static const char* const SERVER_ADDRESS = "127.0.0.1";
 
 CPlatform* CPlatform::Instance()
@@ -37,6 +33,8 @@ bool CPlatform::Init(IFactory*)
     if (!pFile)
         return false;
     std::fclose(pFile);
+    std::remove(OLDER_LOG_FILE); // an earlier run's, as the log itself
+    m_iLogSize = 0;
     Log("Lobby system started. (version=%d.%d)", 0, 106);
     m_bReady = true;
     return true;
@@ -44,8 +42,10 @@ bool CPlatform::Init(IFactory*)
 
 void CPlatform::DeInit()
 {
+    // Every way out ends here: what waits for the event loop reaches the file (and a
+    // failure, the log) before the program ends.
+    m_store.Close();
     CloseLogLock(m_pLogLock.exchange(nullptr));
-    m_pStore.reset();
 }
 
 void CPlatform::Log(const char* pFormat, ...)
@@ -206,10 +206,20 @@ void CPlatform::WriteLogLine(const char* pText, int nLength)
     std::string sLine(aPrefix, size_t(nPrefix));
     AppendEscaped(sLine, pText, nLength);
     sLine += '\n';
-    FILE* pFile = std::fopen(LOG_FILE, "a");
+    const char* pMode = "a";
+    if (m_iLogSize > 0 && m_iLogSize + qint64(sLine.size()) > m_iLogLimit) {
+        // The older lines are moved aside (replacing those moved before), so the two files
+        // never hold much more than twice the limit.
+        const bool bMoved = std::rename(LOG_FILE, OLDER_LOG_FILE) == 0;
+        if (bMoved)
+            sLine.insert(0, std::string(aPrefix, size_t(nPrefix)) + "Earlier lines are in " + OLDER_LOG_FILE + '\n');
+        pMode = bMoved ? "a" : "w"; // not moved: dropped rather than grown
+        m_iLogSize = 0;
+    }
+    FILE* pFile = std::fopen(LOG_FILE, pMode);
     if (!pFile)
         return;
-    std::fwrite(sLine.data(), 1, sLine.size(), pFile);
+    m_iLogSize += qint64(std::fwrite(sLine.data(), 1, sLine.size(), pFile));
     std::fclose(pFile);
 }
 
@@ -218,73 +228,8 @@ const char* CPlatform::GetServerAddress()
     return SERVER_ADDRESS;
 }
 
-// The chat reads two switches for every line, so reads go through one settings object
-// kept open rather than a new one, or several, per call (each opening looks at the
-// files again). It still sees every write at once: the objects of one store share
-// its contents in the process, and each write syncs it with the file.
-QSettings& CPlatform::Store()
-{
-    const QString sOrganization = QCoreApplication::organizationName();
-    const QString sApplication = QCoreApplication::applicationName();
-    if (!m_pStore || sOrganization != m_sStoreOrganization || sApplication != m_sStoreApplication) {
-        m_pStore = OpenStore();
-        m_sStoreOrganization = sOrganization;
-        m_sStoreApplication = sApplication;
-    }
-    return *m_pStore;
-}
-
-// Qt reads a file it cannot parse as far as it can, and its next write replaces the file
-// with that: the file goes aside under a name of its own first, the store starts empty
-// (the defaults), and the user is told once.
-std::unique_ptr<QSettings> CPlatform::OpenStore()
-{
-    auto pSettings = std::make_unique<QSettings>();
-    pSettings->allKeys(); // parses every group: a broken one shows in status()
-    if (pSettings->status() != QSettings::FormatError)
-        return pSettings;
-    const QString sFile = pSettings->fileName();
-    if (!QFileInfo(sFile).isFile())
-        return pSettings; // a fallback's, not the user's
-    // The copy is read on its own: the objects of one file share what Qt read before.
-    const QString sStem = sFile + QStringLiteral(".unreadable-")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString sKept;
-    for (int i = 1; i < 100; ++i) {
-        const QString sName = i == 1 ? sStem : sStem + QLatin1Char('-') + QString::number(i);
-        if (QFileInfo::exists(sName))
-            continue;
-        if (QFile::copy(sFile, sName))
-            sKept = sName;
-        break;
-    }
-    if (!sKept.isEmpty()) {
-        QFile::setPermissions(sKept, QFile::ReadOwner | QFile::WriteOwner);
-        QSettings copy(sKept, QSettings::IniFormat);
-        copy.allKeys();
-        if (copy.status() != QSettings::FormatError) {
-            QFile::remove(sKept);
-            return pSettings;
-        }
-    }
-    if (!sKept.isEmpty() && QFile::remove(sFile)) {
-        pSettings = std::make_unique<QSettings>();
-    } else {
-        // Not set aside: the store forgets what it read; a write that got through would
-        // replace the file, but one that cannot rename in its folder cannot write there either.
-        sKept.clear();
-        pSettings->clear();
-    }
-    Log("Settings could not be read from %s; %s%s", QFile::encodeName(sFile).constData(),
-        sKept.isEmpty() ? "not kept" : "kept as ", QFile::encodeName(sKept).constData());
-    if (m_storeUnreadableHandler)
-        m_storeUnreadableHandler(sFile, sKept);
-    return pSettings;
-}
-
 QVariant CPlatform::ReadValue(const char* pGroup, const char* pKey)
 {
-    QSettings& store = Store();
     // "group/key" without a string of its own for it.
     QVarLengthArray<char, 128> aPath;
     if (pGroup && *pGroup) {
@@ -293,7 +238,7 @@ QVariant CPlatform::ReadValue(const char* pGroup, const char* pKey)
     }
     if (pKey)
         aPath.append(pKey, qsizetype(std::strlen(pKey)));
-    return store.value(QLatin1StringView(aPath.constData(), aPath.size()));
+    return m_store.Value(QLatin1StringView(aPath.constData(), aPath.size()));
 }
 
 bool CPlatform::Contains(const char* pGroup, const char* pKey)
@@ -355,25 +300,10 @@ int CPlatform::GetInt(const char* pGroup, const char* pKey, int iDefault)
 
 void CPlatform::StoreValue(const char* pGroup, const char* pKey, const QString& sValue)
 {
-    Store(); // a file that cannot be read is set aside before a write replaces it
-    QSettings settings;
-    settings.beginGroup(QLatin1String(pGroup));
-    settings.setValue(QLatin1String(pKey), sValue);
-    settings.endGroup();
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        // The session goes on showing the value; the next start would not have it.
-        if (!m_bStoreFailing) {
-            m_bStoreFailing = true;
-            Log("Settings could not be written to %s", QFile::encodeName(settings.fileName()).constData());
-            if (m_storeFailureHandler)
-                m_storeFailureHandler(settings.fileName());
-        }
-        return;
-    }
-    m_bStoreFailing = false;
-    // The store may hold a password: only its owner reads it.
-    QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    QString sPath = QLatin1String(pGroup);
+    if (!sPath.isEmpty())
+        sPath += QLatin1Char('/');
+    m_store.SetValue(sPath + QLatin1String(pKey), sValue);
 }
 
 void CPlatform::SetString(const char* pGroup, const char* pKey, const char* pValue)

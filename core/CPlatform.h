@@ -1,4 +1,5 @@
 #pragma once
+#include "CSettingsStore.h"
 #include "IPlatform.h"
 #include <QString>
 #include <atomic>
@@ -6,7 +7,6 @@
 #include <memory>
 
 class QSemaphore;
-class QSettings;
 class QVariant;
 
 // Log file, settings store and shell services; one per process.
@@ -39,13 +39,20 @@ public:
     void LogText(const char* pText);
     // Called with the settings file's path when a write does not reach it, once for each
     // run of failed writes (a write that gets through ends the run).
-    void SetStoreFailureHandler(std::function<void(const QString&)> handler) { m_storeFailureHandler = std::move(handler); }
+    void SetStoreFailureHandler(std::function<void(const QString&)> handler) { m_store.SetFailureHandler(std::move(handler)); }
     // Called with the settings file's path when it could not be read and the store starts
     // from the defaults, and with the name the file is kept under (empty: not kept).
     void SetStoreUnreadableHandler(std::function<void(const QString&, const QString&)> handler)
     {
-        m_storeUnreadableHandler = std::move(handler);
+        m_store.SetUnreadableHandler(std::move(handler));
     }
+    // Writes the settings that wait for the event loop to turn; false when they could not
+    // reach the file.
+    bool FlushStore() { return m_store.Flush(); }
+    // The size at which the log file is moved aside (as Vexa.log.old, replacing one moved
+    // before) and begun anew, so that a long session cannot fill the disk.
+    void SetLogLimit(qint64 iBytes) { m_iLogLimit = iBytes; }
+    static constexpr qint64 LOG_LIMIT = 4 * 1024 * 1024;
 
 private:
     CPlatform() = default;
@@ -55,17 +62,12 @@ private:
     void WriteLogLine(const char* pText, int nLength);
     void StoreValue(const char* pGroup, const char* pKey, const QString& sValue);
     QVariant ReadValue(const char* pGroup, const char* pKey);
-    QSettings& Store();
-    std::unique_ptr<QSettings> OpenStore();
 
     std::atomic<QSemaphore*> m_pLogLock{nullptr};
     bool m_bReady = false;
-    // The settings object that reads go through, for the names it was opened with.
-    std::unique_ptr<QSettings> m_pStore;
-    QString m_sStoreOrganization;
-    QString m_sStoreApplication;
-    std::function<void(const QString&)> m_storeFailureHandler;
-    std::function<void(const QString&, const QString&)> m_storeUnreadableHandler;
+    CSettingsStore m_store{this};
     std::function<void(const QString&)> m_invalidAddressHandler;
-    bool m_bStoreFailing = false;
+    // Bytes in the log file, and where it is moved aside (written under the log's lock).
+    qint64 m_iLogSize = 0;
+    qint64 m_iLogLimit = LOG_LIMIT;
 };

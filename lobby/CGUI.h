@@ -124,6 +124,8 @@ public:
     void TellStoreFailure(const QString& sPath);
     // ... or that their file could not be read, and where it was kept (the platform reports it).
     void TellStoreUnreadable(const QString& sPath, const QString& sKept);
+    // ... or that the desktop entry for kavo:// links could not be saved (once a run).
+    void TellLinkEntryFailure(const QString& sPath);
     // sShown: the name as it is shown, its network texts isolated (GetShownName).
     QLabel* PlayerContextMenuHeader(QWidget* pParent, const QString& sShown);
     // Puts that header at the top of a player's menu, shown but never a stop for the keys.
@@ -196,6 +198,7 @@ private:
     int m_iAntiCheatValue = 0;
     bool m_bAutoLoginAllowed = true;
     bool m_bRestartRequested = true;
+    bool m_bLinkEntryFailureTold = false;
     bool m_bEndRequested = false; // a termination request came during this run of the main loop
     char** m_ppMachineId = nullptr;
     QList<QByteArray> m_aMachineIds; // every identifier text handed out, newest last

@@ -6,12 +6,12 @@
 #include "IPlLobby.h"
 #include "LoadWholeLibrary.h"
 #include "MimeAppsList.h"
+#include "StoredFile.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -152,12 +152,16 @@ void CGUI::RegisterUrlScheme()
         "NoDisplay=true\n"
         "MimeType=x-scheme-handler/kavo;\n")
         .arg(EntryValue(QuoteExecArgument(sExecutable)), EntryValue(sIcon));
-    QSaveFile file(QDir(sFolder).filePath(QLatin1String(DESKTOP_ENTRY)));
-    if (!file.open(QIODevice::WriteOnly))
+    // Written only when it changes, and then whole or not at all: a full disk keeps the
+    // entry that was there.
+    const QString sPath = QDir(sFolder).filePath(QLatin1String(DESKTOP_ENTRY));
+    const QByteArray aEntry = sEntry.toUtf8();
+    if (!StoredFile::Holds(sPath, aEntry)
+        && !StoredFile::WriteWhole(sPath, aEntry, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)) {
+        m_pFactory->GetPlatform()->Log("Desktop entry could not be written to %s", QFile::encodeName(sPath).constData());
+        TellLinkEntryFailure(sPath);
         return;
-    file.write(sEntry.toUtf8());
-    if (!file.commit())
-        return;
+    }
     // An entry that can handle the links is not yet the one that does: the user's
     // defaults name it, unless they already name another program.
     const QString sConfig = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);

@@ -1,4 +1,5 @@
 #include "CGUI.h"
+#include "CPlatform.h"
 #include "Assert.h"
 #include "IFactory.h"
 #include "IPlatform.h"
@@ -138,6 +139,7 @@ QString CGUI::GetStyle(const QString& sSelector, const QString& sProperty, bool 
         m_pFactory->GetPlatform()->Log("Style Error: %s", sText.toLocal8Bit().constData());
     if (ShowStyleError(sText, bOffer) && bOffer) {
         m_pFactory->GetPlatform()->SetString("User", "Skin", "Vivid");
+        CPlatform::Instance()->FlushStore(); // before the new program reads it
         // The program itself, started anew from its folder (the current directory).
         QProcess::startDetached(QDir::current().absoluteFilePath(QStringLiteral("kavoria")), {}, QDir::currentPath());
     }

@@ -191,6 +191,17 @@ void CGUI::TellStoreUnreadable(const QString& sPath, const QString& sKept)
     ShowSettingsNotice(StandardBox(nullptr, sText, QObject::tr("Settings Error")));
 }
 
+void CGUI::TellLinkEntryFailure(const QString& sPath)
+{
+    if (m_bLinkEntryFailureTold || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    m_bLinkEntryFailureTold = true;
+    ShowSettingsNotice(StandardBox(nullptr,
+        QObject::tr("Kavo could not save %1, so kavo:// links may not open Kavo. The disk may be full.")
+            .arg(IsolatedText(QDir::toNativeSeparators(sPath))),
+        QObject::tr("Settings Error")));
+}
+
 QLabel* CGUI::PlayerContextMenuHeader(QWidget* pParent, const QString& sShown)
 {
     QLabel* pLabel = new QLabel(pParent);

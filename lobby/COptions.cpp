@@ -1,6 +1,7 @@
 #include "COptions.h"
 #include "ApplySkinLabelColors.h"
 #include "CGUI.h"
+#include "CPlatform.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "Trace.h"
@@ -179,6 +180,9 @@ void COptions::procSaveSettings()
     if (bHasSkin)
         pPlatform->SetString(GROUP, "Skin", sSkin.toLocal8Bit().constData());
     pPlatform->SetBool(GROUP, "VerboseLogging", VerboseLogging->isChecked());
+    // The save is one step: its settings reach the file together now, and a failure is
+    // told while this dialog stands.
+    CPlatform::Instance()->FlushStore();
 
     if (bSkinChanged || bModeChanged || bVerboseChanged) {
         QMessageBox* pBox = CGUI::Instance()->CreateMessageBox(

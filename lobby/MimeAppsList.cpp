@@ -1,9 +1,9 @@
 #include "MimeAppsList.h"
+#include "StoredFile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 namespace {
 
@@ -84,10 +84,8 @@ bool MimeAppsList::SetDefaultIfUnset(const QString& sFile, const QString& sMimeT
 
     if (!QDir().mkpath(QFileInfo(sFile).absolutePath()))
         return false;
-    QSaveFile out(sFile);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    for (const QByteArray& aLine : std::as_const(aLines))
-        out.write(aLine);
-    return out.commit();
+    // Whole or not at all: the user's other choices are in it.
+    const QFile::Permissions permissions = file.exists() ? file.permissions()
+                                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    return StoredFile::WriteWhole(sFile, aLines.join(), permissions);
 }

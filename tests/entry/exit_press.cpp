@@ -4,8 +4,9 @@
 // does, by what they show. "launcher-closed" and "lobby-closed" first close the friends
 // window (to the tray, or minimised where there is none) and then the launcher (before a
 // lobby opens) or the lobby window (the launcher hid itself), wait, and then press the
-// Exit of the tray or, minimised, of the window. "launcher-closed-hidden" hides the
-// friends window with no icon in a tray and closes the launcher: nothing is left to press.
+// Exit of the tray or, minimised, of the window. "session-end" ends it as a session does,
+// by a signal. "launcher-closed-hidden" hides the friends window with no icon in a tray
+// and closes the launcher: nothing is left to press.
 #include <QAction>
 #include <QApplication>
 #include <QGenericPlugin>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -129,6 +131,8 @@ private:
             Press([pFriends] {
                 Entry(pFriends->findChild<QMenu*>(QStringLiteral("menuFile")), QStringLiteral("Exit Kavo"))->trigger();
             });
+        } else if (m_sExit == QLatin1String("session-end")) {
+            Press([] { ::raise(SIGTERM); });
         } else if (m_sExit == QLatin1String("tray-menu")) {
             Press([pFriends] {
                 Entry(pFriends->findChild<QSystemTrayIcon*>()->contextMenu(), QStringLiteral("Exit Kavo"))->trigger();

@@ -254,6 +254,7 @@ void TestEntry::everyExitEndsTheProgram_data()
     QTest::newRow("lobby window: /exit in the chat") << "lobby-chat" << true << 0 << both;
     QTest::newRow("friends window: File > Exit Kavo") << "friends-menu" << true << 0 << both;
     QTest::newRow("tray: Exit Kavo") << "tray-menu" << true << 0 << both;
+    QTest::newRow("the session ends (a signal)") << "session-end" << true << 0 << both;
     // The messenger lives on after the last other window on show is closed: behind its
     // icon, or minimised where the desktop has no tray (as here).
     QTest::newRow("launcher closed, friends closed, then Exit Kavo") << "launcher-closed" << true << 0

@@ -4,7 +4,9 @@
 #include "CSound.h"
 #include "BrokenLibraries.h"
 #include "CTestEnvironment.h"
+#include "FileSizeLimit.h"
 #include "IPlatform.h"
+#include "TestBoxes.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +25,7 @@ private slots:
     void onlyMissingSetsAreWritten();
     void credentialsRoundTrip();
     void urlSchemeEntry();
+    void urlSchemeEntryOnAFullDisk();
     void sounds();
     void smileys_data();
     void smileys();
@@ -91,6 +94,7 @@ void TestGUIStartup::WriteFile(const QString& sName, const QByteArray& aData)
 void TestGUIStartup::firstRunWritesEveryDefault()
 {
     CGUI::Instance()->WriteFirstRunDefaults();
+    QCoreApplication::sendPostedEvents(); // in the file once the event loop turns
     QSettings settings;
     settings.beginGroup(QStringLiteral("User"));
     const QMap<QString, QString> expected = {
@@ -116,6 +120,7 @@ void TestGUIStartup::onlyMissingSetsAreWritten()
     Platform()->SetString("User", "Skin", "Dark");
     Platform()->SetBool("User", "Emoticons", false);
     Platform()->SetInt("User", "PerformanceMode", 4);
+    QCoreApplication::sendPostedEvents();
     QSettings settings;
     settings.remove(QStringLiteral("User/VerboseLogging"));
     settings.remove(QStringLiteral("User/SoundFriendOnline"));
@@ -169,6 +174,42 @@ void TestGUIStartup::urlSchemeEntry()
     CGUI::Instance()->RegisterUrlScheme();
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("x-scheme-handler/kavo"));
+}
+
+// A disk with too little room: Qt's writer reported success and left an empty entry.
+// The entry that was there stays whole, and the user hears it once.
+void TestGUIStartup::urlSchemeEntryOnAFullDisk()
+{
+    const QString sEntry = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)
+        + QStringLiteral("/kavoria-kavo.desktop");
+    const QByteArray aOld = "[Desktop Entry]\nType=Application\nName=Kavoria\nExec=/an/earlier/place/kavoria %u\n"
+                            "MimeType=x-scheme-handler/kavo;\n";
+    {
+        QFile old(sEntry);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write(aOld);
+    }
+    {
+        const CFileSizeLimit limit{64};
+        CGUI::Instance()->RegisterUrlScheme();
+        CGUI::Instance()->RegisterUrlScheme(); // the next pass
+    }
+    QFile entry(sEntry);
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray aAfter = entry.readAll();
+    QStringList aTexts;
+    for (QMessageBox* pBox : VisibleBoxes())
+        aTexts << pBox->windowTitle() + QLatin1Char('|') + pBox->text();
+    CloseBoxes();
+    CGUI::Instance()->RegisterUrlScheme();
+    entry.close(); // the new entry is another file under the name
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray aWritten = entry.readAll();
+    QCOMPARE(aAfter, aOld);
+    QCOMPARE(aTexts.size(), 1);
+    QVERIFY2(aTexts.first().startsWith(QStringLiteral("Settings Error|Kavo could not save ")), qPrintable(aTexts.first()));
+    QVERIFY2(aTexts.first().contains(QDir::toNativeSeparators(sEntry)), qPrintable(aTexts.first()));
+    QVERIFY(aWritten.contains("Exec=" + QCoreApplication::applicationFilePath().toUtf8()));
 }
 
 void TestGUIStartup::sounds()

@@ -1,7 +1,10 @@
 #include "CPlatform.h"
 #include "Trace.h"
 #include "TraceSink.h"
+#include "../support/FileSizeLimit.h"
 #include "../support/UnwritableStore.h"
+#include "IniText.h"
+#include "StoredFile.h"
 #include <climits>
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -34,7 +41,19 @@ private slots:
     void unwritableStoreIsReported();
     void unreadableStoreIsKept_data();
     void unreadableStoreIsKept();
+    void unreadableCopiesAreBounded_data();
+    void unreadableCopiesAreBounded();
+    void fullDiskKeepsTheFile_data();
+    void fullDiskKeepsTheFile();
+    void storedFileWholeOrNot_data();
+    void storedFileWholeOrNot();
+    void writesGoOutTogether();
+    void settingsTextReadsBack_data();
+    void settingsTextReadsBack();
+    void waitingWritesStayWithTheirFile();
+    void logIsBounded();
     void tracingFlag();
+    void waitingWritesReachTheFileAtTheEnd();
 
 private:
     QStringList LogLines() const;
@@ -241,6 +260,7 @@ void TestPlatform::textRoundTrip()
     }
     QCOMPARE(sRead, value);
     // What another reader of the store sees is the text itself, not its bytes one by one.
+    QVERIFY(m_pPlatform->FlushStore());
     QCOMPARE(QSettings().value(QStringLiteral("User/text")).toString(), value);
 }
 
@@ -315,6 +335,7 @@ void TestPlatform::settingsEncodings()
 void TestPlatform::settingsFileIsPrivate()
 {
     m_pPlatform->SetString("User", "password", "secret");
+    QVERIFY(m_pPlatform->FlushStore());
     QSettings settings;
     QVERIFY(settings.fileName().startsWith(m_dir.path()));
     const QFile::Permissions perms = QFile::permissions(settings.fileName());
@@ -337,18 +358,28 @@ void TestPlatform::unwritableStoreIsReported()
         QSKIP("root writes read-only files and folders");
     QTemporaryDir dir;
     const QString sFile = UnwritableStore::Make(dir.filePath(home), way);
+    ReopenStore();
     QStringList aReported;
     m_pPlatform->SetStoreFailureHandler([&aReported](const QString& sPath) { aReported << sPath; });
     const int nBefore = int(LogLines().size());
     m_pPlatform->SetInt("User", "number", 7);
     m_pPlatform->SetString("User", "word", "lost");
+    QVERIFY(!m_pPlatform->FlushStore());
+    m_pPlatform->SetInt("User", "number", 7);
+    QVERIFY(!m_pPlatform->FlushStore());
     const QStringList aFailed = aReported;
     UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
+    ReopenStore();
     m_pPlatform->SetInt("User", "number", 8);
+    QVERIFY(m_pPlatform->FlushStore());
     UnwritableStore::Make(dir.filePath(home), way);
+    ReopenStore();
     m_pPlatform->SetInt("User", "number", 9);
+    QVERIFY(!m_pPlatform->FlushStore());
     UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
+    ReopenStore();
     m_pPlatform->SetInt("User", "number", 10);
+    QVERIFY(m_pPlatform->FlushStore());
     m_pPlatform->SetStoreFailureHandler(nullptr);
     QFile::setPermissions(dir.filePath(home) + QStringLiteral("/Kavoria"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(aFailed, QStringList{sFile});
@@ -396,7 +427,7 @@ void TestPlatform::unreadableStoreIsKept()
     // Copies kept by an earlier start, under the names this start would take.
     const QDateTime now = QDateTime::currentDateTime();
     QStringList aEarlier;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < CSettingsStore::KEPT_COPIES - 1; ++i) {
         aEarlier << sFile + QStringLiteral(".unreadable-") + now.addSecs(i).toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QFile earlier(aEarlier.last());
         QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -412,6 +443,7 @@ void TestPlatform::unreadableStoreIsKept()
     const int iHistory = m_pPlatform->GetInt("User", "ChatHistory", 3000);
     const bool bVerbose = m_pPlatform->GetBool("User", "VerboseLogging", false);
     m_pPlatform->SetInt("User", "PerformanceMode", 2);
+    QVERIFY(m_pPlatform->FlushStore());
     ReopenStore();
     const int iMode = m_pPlatform->GetInt("User", "PerformanceMode", 0);
     m_pPlatform->SetStoreUnreadableHandler(nullptr);
@@ -450,6 +482,319 @@ void TestPlatform::unreadableStoreIsKept()
     QCOMPARE(bVerbose, false);
     QCOMPARE(aLogged.size(), 1);
     QVERIFY2(aLogged.first().contains(QStringLiteral("kept as ")), qPrintable(aLogged.first()));
+}
+
+// Whether the file at sPath could be made immutable (root, on a file system that has the
+// flag); bOn false takes the flag off again.
+static bool SetImmutable(const QString& sPath, bool bOn)
+{
+    const int fd = ::open(QFile::encodeName(sPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int iFlags = 0;
+    bool bSet = ::ioctl(fd, FS_IOC_GETFLAGS, &iFlags) == 0;
+    iFlags = bOn ? (iFlags | FS_IMMUTABLE_FL) : (iFlags & ~FS_IMMUTABLE_FL);
+    bSet = bSet && ::ioctl(fd, FS_IOC_SETFLAGS, &iFlags) == 0;
+    ::close(fd);
+    return bSet;
+}
+
+static QByteArray FileBytes(const QString& sPath)
+{
+    QFile file(sPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+void TestPlatform::unreadableCopiesAreBounded_data()
+{
+    QTest::addColumn<bool>("sameEachStart");
+    QTest::addColumn<bool>("removable");
+    QTest::newRow("another broken file at each start") << false << true;
+    QTest::newRow("the same broken file at each start") << true << true;
+    QTest::newRow("a broken file that cannot be removed") << true << false;
+}
+
+// Fifty starts with a broken file leave the newest few copies, never the one a start has
+// just made, and a broken file that was kept already is not copied again.
+void TestPlatform::unreadableCopiesAreBounded()
+{
+    QFETCH(bool, sameEachStart);
+    QFETCH(bool, removable);
+    QTemporaryDir dir;
+    const QString sHome = dir.filePath(QStringLiteral("Gr\u00fc\u00dfe <b>%1 & \"q\" \u202e</b>"));
+    const QByteArray aBroken("[User\nusername=J\xc3\xbcrgen\n");
+    QString sFile = UnwritableStore::WithContent(sHome, aBroken);
+    QVERIFY(!sFile.isEmpty());
+    if (!removable && !SetImmutable(sFile, true))
+        QSKIP("no file can be made immutable here");
+    const QString sFolder = QFileInfo(sFile).path();
+    // Copies with names of a later time (a clock set back): still the newest.
+    const QString sLater = sFile + QStringLiteral(".unreadable-")
+                           + QDateTime::currentDateTime().addDays(1).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (const QString& sSuffix : {QString(), QStringLiteral("-2"), QStringLiteral("-10")}) {
+        QFile later(sLater + sSuffix);
+        QVERIFY(later.open(QIODevice::WriteOnly));
+        later.write("later" + sSuffix.toUtf8());
+    }
+    QList<QStringList> aTold;
+    m_pPlatform->SetStoreUnreadableHandler([&aTold](const QString& sPath, const QString& sKept) { aTold << QStringList{sPath, sKept}; });
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, sHome);
+    const int nStarts = 50;
+    QByteArray aLast;
+    for (int i = 0; i < nStarts; ++i) {
+        aLast = sameEachStart ? aBroken : aBroken + QByteArray::number(i);
+        if (removable)
+            sFile = UnwritableStore::WithContent(sHome, aLast);
+        // A start of its own reads the file anew; Qt's objects of one process read it again
+        // only when its time changed.
+        if (!removable)
+            SetImmutable(sFile, false);
+        QFile file(sFile);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(i), QFileDevice::FileModificationTime));
+        file.close();
+        if (!removable)
+            SetImmutable(sFile, true);
+        ReopenStore();
+        QCOMPARE(m_pPlatform->GetInt("User", "ChatHistory", 3000), 3000);
+        QVERIFY(aTold.size() == i + 1);
+        QVERIFY2(!aTold.last().at(1).isEmpty(), "each start keeps the file");
+        QCOMPARE(FileBytes(aTold.last().at(1)), aLast);
+    }
+    m_pPlatform->SetStoreUnreadableHandler(nullptr);
+    UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
+    ReopenStore();
+    if (!removable)
+        SetImmutable(sFile, false);
+
+    QStringList aCopies = QDir(sFolder).entryList({QStringLiteral("Kavoria.conf.unreadable-*")}, QDir::Files, QDir::Name);
+    QVERIFY2(aCopies.size() <= CSettingsStore::KEPT_COPIES, qPrintable(aCopies.join(QLatin1Char(' '))));
+    const QString sLastKept = QFileInfo(aTold.last().at(1)).fileName();
+    QVERIFY2(aCopies.contains(sLastKept), qPrintable(aCopies.join(QLatin1Char(' '))));
+    aCopies.removeOne(sLastKept);
+    // The newest others stay, the stamp read as a time and the number after it as a number.
+    const QStringList aNewest{QFileInfo(sLater + QStringLiteral("-10")).fileName(), QFileInfo(sLater + QStringLiteral("-2")).fileName()};
+    QCOMPARE(aCopies, aNewest);
+    if (sameEachStart) {
+        // One copy only, told at every start.
+        for (const QStringList& told : std::as_const(aTold))
+            QCOMPARE(told.at(1), aTold.first().at(1));
+    }
+}
+
+// A disk with too little room for the new file: Qt writes what fits and reports success.
+// The settings file stays whole as it was, the user is told once, and what was written
+// waits and goes out once there is room.
+void TestPlatform::fullDiskKeepsTheFile_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::newRow("text values") << QByteArray();
+    // A value of another kind (a list, as a hand may write it) has the file written by Qt.
+    QTest::newRow("a list among them") << QByteArray("[Lists]\nfriends=ann, bob\n");
+}
+
+void TestPlatform::fullDiskKeepsTheFile()
+{
+    QFETCH(QByteArray, extra);
+    QTemporaryDir dir;
+    QByteArray aOld("[User]\nusername=J\xc3\xbcrgen <b>%1 & \"q\" \xe2\x80\xae\nSkin=Vivid\n\n[WM]\npos.x=120\npos.y=80\n" + extra);
+    for (int i = 0; aOld.size() < 7 * 1024; ++i)
+        aOld += "[Other" + QByteArray::number(i) + "]\nkey=" + QByteArray(60, 'v') + '\n';
+    const QString sFile = UnwritableStore::WithContent(dir.filePath(QStringLiteral("home")), aOld);
+    QVERIFY(!sFile.isEmpty());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("home")));
+    ReopenStore();
+    QStringList aReported;
+    m_pPlatform->SetStoreFailureHandler([&aReported](const QString& sPath) { aReported << sPath; });
+    bool bFlushed = true;
+    bool bSecondFlushed = true;
+    {
+        const CFileSizeLimit roomFor4KB(4096);
+        m_pPlatform->SetString("User", "username", "new");
+        bFlushed = m_pPlatform->FlushStore();
+        m_pPlatform->SetInt("WM", "pos.x", 5);
+        bSecondFlushed = m_pPlatform->FlushStore();
+    }
+    const QByteArray aAfterFailure = FileBytes(sFile);
+    QString sName;
+    m_pPlatform->GetString("User", "username", &sName);
+    const QStringList aStrays = QDir(QFileInfo(sFile).path()).entryList(QDir::Files | QDir::Hidden);
+    const bool bThenFlushed = m_pPlatform->FlushStore();
+    m_pPlatform->SetStoreFailureHandler(nullptr);
+    QSettings written(sFile, QSettings::IniFormat);
+    const QString sWrittenName = written.value(QStringLiteral("User/username")).toString();
+    const QString sWrittenX = written.value(QStringLiteral("WM/pos.x")).toString();
+    const QString sOther = written.value(QStringLiteral("Other3/key")).toString();
+    const QVariant list = written.value(QStringLiteral("Lists/friends"));
+    UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
+    ReopenStore();
+
+    QVERIFY(!bFlushed);
+    QVERIFY(!bSecondFlushed);
+    QCOMPARE(aAfterFailure, aOld);
+    QCOMPARE(aReported, QStringList{sFile});
+    QCOMPARE(sName, QStringLiteral("new")); // the session goes on with it
+    QCOMPARE(aStrays, QStringList{QStringLiteral("Kavoria.conf")});
+    QVERIFY(bThenFlushed);
+    QCOMPARE(sWrittenName, QStringLiteral("new"));
+    QCOMPARE(sWrittenX, QStringLiteral("5"));
+    QCOMPARE(sOther, QString(60, QLatin1Char('v')));
+    if (!extra.isEmpty())
+        QCOMPARE(list.toStringList(), QStringList({QStringLiteral("ann"), QStringLiteral("bob")}));
+}
+
+void TestPlatform::storedFileWholeOrNot_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("fits") << "kavoria-kavo.desktop" << 64 * 1024 << true;
+    QTest::newRow("does not fit") << "kavoria-kavo.desktop" << 100 << false;
+    QTest::newRow("non-ASCII name, does not fit") << QStringLiteral("\u8a2d\u5b9a \u00e9.desktop") << 100 << false;
+    QTest::newRow("hostile name, fits") << QStringLiteral("<b>%1 & \"q\" \u202e.desktop") << 64 * 1024 << true;
+}
+
+// A file the program keeps for the user is replaced whole or not at all.
+void TestPlatform::storedFileWholeOrNot()
+{
+    QFETCH(QString, name);
+    QFETCH(int, room);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString sPath = dir.filePath(name);
+    const QByteArray aOld("[Desktop Entry]\nType=Application\nName=Kavoria\n");
+    {
+        QFile old(sPath);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(aOld);
+    }
+    QByteArray aNew = aOld;
+    while (aNew.size() < 300)
+        aNew += "Comment=URL:Kavo Protocol \xe2\x80\xae\n";
+    bool bWritten = false;
+    {
+        const CFileSizeLimit limit{rlim_t(room)};
+        bWritten = StoredFile::WriteWhole(sPath, aNew, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QCOMPARE(bWritten, written);
+    QCOMPARE(FileBytes(sPath), written ? aNew : aOld);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(QFile::permissions(sPath) & others, written ? QFile::Permissions() : QFile::permissions(sPath) & others);
+}
+
+// Writes made together reach the file together, once the event loop turns; reads see them
+// at once.
+void TestPlatform::writesGoOutTogether()
+{
+    QVERIFY(m_pPlatform->FlushStore());
+    const QString sFile = QSettings().fileName();
+    const QByteArray aBefore = FileBytes(sFile);
+    m_pPlatform->SetString("Together", "name", "J\xc3\xbcrgen");
+    m_pPlatform->SetInt("Together", "x", 11);
+    m_pPlatform->SetBool("Together", "shown", true);
+    const QByteArray aBetween = FileBytes(sFile);
+    const int iRead = m_pPlatform->GetInt("Together", "x", 0);
+    QCoreApplication::sendPostedEvents();
+    QSettings after(sFile, QSettings::IniFormat);
+    QCOMPARE(aBetween, aBefore);
+    QCOMPARE(iRead, 11);
+    QCOMPARE(after.value(QStringLiteral("Together/name")).toString(), QString::fromUtf8("J\xc3\xbcrgen"));
+    QCOMPARE(after.value(QStringLiteral("Together/x")).toString(), QStringLiteral("11"));
+    QCOMPARE(after.value(QStringLiteral("Together/shown")).toString(), QStringLiteral("1"));
+}
+
+void TestPlatform::settingsTextReadsBack_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "User/ChatHistory" << "3000";
+    QTest::newRow("empty") << "User/password" << "";
+    QTest::newRow("non-ASCII") << QStringLiteral("R\u00e4ume/\u8a2d\u5b9a") << QStringLiteral("J\u00fcrgen \u674e \U0001F600");
+    QTest::newRow("hostile") << QStringLiteral("User/<b>%1 & \"q\"") << QStringLiteral("<b>%1</b> & \"q\" 'x' \u202eevil");
+    QTest::newRow("list and comment marks") << "User/words" << " a, b ; c = d ";
+    QTest::newRow("backslashes") << "User/path" << "C:\\Games\\x\\";
+    QTest::newRow("controls before hex digits") << "User/raw" << QStringLiteral("a\x01" "f\x7f" "0\n1\r\tend\x1b[2J");
+    QTest::newRow("begins with @") << "User/at" << "@ByteArray(x)";
+    QTest::newRow("at the top") << "loose" << "top";
+    QTest::newRow("a group named General") << "General/key" << "in the group";
+    QTest::newRow("nested") << "WM/Lobby/pos.x" << "120";
+    QTest::newRow("key with = and space") << "User/a = b" << "v";
+}
+
+// The text written for the store reads back in Qt as the values it was made of.
+void TestPlatform::settingsTextReadsBack()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QMap<QString, QVariant> values{{key, value}, {QStringLiteral("User/Skin"), QStringLiteral("Vivid")}, {QStringLiteral("other"), QStringLiteral("1")}};
+    QByteArray aText;
+    QVERIFY(IniText(values, &aText));
+    QTemporaryDir dir;
+    const QString sFile = dir.filePath(QStringLiteral("read.conf"));
+    QFile file(sFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(aText);
+    file.close();
+    QSettings read(sFile, QSettings::IniFormat);
+    QCOMPARE(read.status(), QSettings::NoError);
+    QStringList aKeys = values.keys();
+    QCOMPARE(read.allKeys(), aKeys);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        QVERIFY2(read.value(it.key()) == it.value(), aText.constData());
+    QVERIFY(!IniText({{key, QStringList{value, value}}}, &aText));
+}
+
+// The store's names change before the event loop turns: what waits goes to the file it
+// was written for, not to the other one.
+void TestPlatform::waitingWritesStayWithTheirFile()
+{
+    const QString sFile = QSettings().fileName();
+    m_pPlatform->SetString("Names", "which", "the first");
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria-other"));
+    const QString sOther = QSettings().fileName();
+    const bool bSeenThere = m_pPlatform->Contains("Names", "which");
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
+    QVERIFY(m_pPlatform->FlushStore());
+    QVERIFY(!bSeenThere);
+    QVERIFY(!QSettings(sOther, QSettings::IniFormat).contains(QStringLiteral("Names/which")));
+    QCOMPARE(QSettings(sFile, QSettings::IniFormat).value(QStringLiteral("Names/which")).toString(), QStringLiteral("the first"));
+}
+
+// Whatever way the program ends, the platform's DeInit comes last: what waits goes out there.
+void TestPlatform::waitingWritesReachTheFileAtTheEnd()
+{
+    const QString sFile = QSettings().fileName();
+    m_pPlatform->SetString("End", "last", "written at the end");
+    m_pPlatform->DeInit();
+    QCOMPARE(QSettings(sFile, QSettings::IniFormat).value(QStringLiteral("End/last")).toString(),
+             QStringLiteral("written at the end"));
+    QVERIFY(m_pPlatform->Init(nullptr));
+}
+
+// A long session's log stays within about twice its limit: the older lines are moved aside
+// once it reaches the limit, and the log begins anew saying where it went.
+void TestPlatform::logIsBounded()
+{
+    const qint64 iLimit = 4096;
+    m_pPlatform->SetLogLimit(iLimit);
+    const QByteArray aLine(100, 'x');
+    for (int i = 0; i < 500; ++i)
+        m_pPlatform->Log("line %d %s", i, aLine.constData());
+    m_pPlatform->SetLogLimit(CPlatform::LOG_LIMIT);
+    const QFileInfo log(QStringLiteral("Vexa.log"));
+    const QFileInfo older(QStringLiteral("Vexa.log.old"));
+    QVERIFY2(log.size() <= iLimit, qPrintable(QString::number(log.size())));
+    QVERIFY2(older.exists() && older.size() <= iLimit, qPrintable(QString::number(older.size())));
+    const QStringList aLines = LogLines();
+    QCOMPARE(Body(aLines.first()), QStringLiteral("Earlier lines are in Vexa.log.old"));
+    QVERIFY(aLines.last().endsWith(QStringLiteral("line 499 ") + QString::fromLatin1(aLine)));
+    QFile olderFile(older.filePath());
+    QVERIFY(olderFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> aOlder = olderFile.readAll().split('\n');
+    // The moved lines end where the log begins: no line lost in between.
+    const int iFirst = aLines.at(1).mid(9 + 5).section(QLatin1Char(' '), 0, 0).toInt();
+    QVERIFY(aOlder.at(aOlder.size() - 2).mid(9).startsWith("line " + QByteArray::number(iFirst - 1) + ' '));
 }
 
 void TestPlatform::tracingFlag()

@@ -49,6 +49,8 @@ QString CTestEnvironment::ReadLog() const
 
 void CTestEnvironment::ClearSettings()
 {
+    // What the platform keeps for the event loop goes out first, so none of it comes back.
+    CPlatform::Instance()->FlushStore();
     QSettings settings;
     settings.clear();
     settings.sync();

@@ -1,0 +1,319 @@
+#include "CSettingsStore.h"
+#include "IPlatform.h"
+#include "IniText.h"
+#include "StoredFile.h"
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+const QFile::Permissions OWNER_ONLY = QFile::ReadOwner | QFile::WriteOwner;
+const QLatin1StringView STAMP_FORMAT("yyyyMMdd-HHmmss");
+
+QString CopyPrefix(const QString& sFile)
+{
+    return sFile + QStringLiteral(".unreadable-");
+}
+
+// Copies of unreadable files kept beside sFile, the newest first: their names carry the
+// time ("stamp", or "stamp-N" for the Nth of one second).
+QStringList KeptCopies(const QString& sFile)
+{
+    const QFileInfo info(sFile);
+    const QString sPrefix = info.fileName() + QStringLiteral(".unreadable-");
+    QStringList aNames = info.absoluteDir().entryList({sPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    const auto order = [&sPrefix](const QString& sName) {
+        const QString sStamp = sName.mid(sPrefix.size(), STAMP_FORMAT.size());
+        const int iNumber = sName.size() > sPrefix.size() + STAMP_FORMAT.size() + 1
+                                ? sName.mid(sPrefix.size() + STAMP_FORMAT.size() + 1).toInt()
+                                : 1;
+        return std::make_pair(sStamp, iNumber);
+    };
+    std::sort(aNames.begin(), aNames.end(), [&order](const QString& a, const QString& b) { return order(a) > order(b); });
+    QStringList aPaths;
+    for (const QString& sName : std::as_const(aNames))
+        aPaths << info.absoluteDir().filePath(sName);
+    return aPaths;
+}
+
+QByteArray Content(const QString& sFile, bool* pRead)
+{
+    QFile file(sFile);
+    *pRead = file.open(QIODevice::ReadOnly);
+    return *pRead ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+CSettingsStore::CSettingsStore(IPlatform* pLog) : m_pLog(pLog)
+{
+}
+
+CSettingsStore::~CSettingsStore() = default;
+
+// The chat reads two switches for every line, so reads go through one settings object
+// kept open rather than a new one, or several, per call (each opening looks at the
+// files again). It sees what other settings objects of the process write too: the
+// objects of one file share its contents.
+QSettings& CSettingsStore::Store()
+{
+    const QString sOrganization = QCoreApplication::organizationName();
+    const QString sApplication = QCoreApplication::applicationName();
+    if (!m_pStore || sOrganization != m_sOrganization || sApplication != m_sApplication) {
+        // What waits belongs to the file it was written for.
+        if (m_pStore)
+            FlushTo(m_pStore->fileName());
+        m_pending.clear();
+        m_pStore.reset();
+        m_pStore = Open();
+        m_sOrganization = sOrganization;
+        m_sApplication = sApplication;
+    }
+    return *m_pStore;
+}
+
+// Qt reads a file it cannot parse as far as it can, and its next write replaces the file
+// with that: the file goes aside under a name of its own first, the store starts empty
+// (the defaults), and the user is told once.
+std::unique_ptr<QSettings> CSettingsStore::Open()
+{
+    m_bFromDefaults = false;
+    auto pSettings = std::make_unique<QSettings>();
+    pSettings->allKeys(); // parses every group: a broken one shows in status()
+    if (pSettings->status() != QSettings::FormatError)
+        return pSettings;
+    const QString sFile = pSettings->fileName();
+    if (!QFileInfo(sFile).isFile())
+        return pSettings; // a fallback's, not the user's
+    bool bMade = false;
+    const QString sKept = KeepUnreadable(sFile, &bMade);
+    if (bMade) {
+        // The new copy is read on its own: the objects of one file share what Qt read before,
+        // and the file may have been mended since.
+        QSettings copy(sKept, QSettings::IniFormat);
+        copy.allKeys();
+        if (copy.status() != QSettings::FormatError) {
+            QFile::remove(sKept);
+            return pSettings;
+        }
+    }
+    // Older copies go, the newest few stay; never the one this start keeps.
+    const QStringList aCopies = KeptCopies(sFile);
+    int nLeft = sKept.isEmpty() ? 0 : 1;
+    for (const QString& sCopy : aCopies) {
+        if (sCopy == sKept)
+            continue;
+        if (nLeft < KEPT_COPIES)
+            ++nLeft;
+        else
+            QFile::remove(sCopy);
+    }
+    if (!sKept.isEmpty() && QFile::remove(sFile)) {
+        pSettings = std::make_unique<QSettings>();
+    } else {
+        // Left where it is (its folder takes no deletion, or it could not be copied): the
+        // store forgets what it read and never writes it back; a write that would replace
+        // the file cannot, and says so.
+        m_bFromDefaults = true;
+    }
+    m_pLog->Log("Settings could not be read from %s; %s%s", QFile::encodeName(sFile).constData(),
+                sKept.isEmpty() ? "not kept" : "kept as ", QFile::encodeName(sKept).constData());
+    if (m_unreadableHandler)
+        m_unreadableHandler(sFile, sKept);
+    return pSettings;
+}
+
+// A copy of the unreadable sFile under a name of its own, or a kept copy that already holds
+// the same bytes (a file that could not be set aside at an earlier start); nothing when no
+// copy could be made.
+QString CSettingsStore::KeepUnreadable(const QString& sFile, bool* pMade)
+{
+    bool bRead = false;
+    const QByteArray aContent = Content(sFile, &bRead);
+    if (!bRead)
+        return QString();
+    for (const QString& sCopy : KeptCopies(sFile))
+        if (StoredFile::Holds(sCopy, aContent))
+            return sCopy;
+    const QString sStem = CopyPrefix(sFile) + QDateTime::currentDateTime().toString(STAMP_FORMAT);
+    for (int i = 1; i < 100; ++i) {
+        const QString sName = i == 1 ? sStem : sStem + QLatin1Char('-') + QString::number(i);
+        if (QFileInfo::exists(sName))
+            continue;
+        *pMade = StoredFile::WriteWhole(sName, aContent, OWNER_ONLY);
+        return *pMade ? sName : QString();
+    }
+    return QString();
+}
+
+QVariant CSettingsStore::Value(QLatin1StringView path)
+{
+    QSettings& store = Store();
+    if (!m_pending.isEmpty()) {
+        const auto it = m_pending.constFind(QString(path));
+        if (it != m_pending.constEnd())
+            return QVariant(it.value());
+    }
+    return m_bFromDefaults ? QVariant() : store.value(path);
+}
+
+void CSettingsStore::SetValue(const QString& sPath, const QString& sValue)
+{
+    Store(); // a file that cannot be read is set aside before a write replaces it
+    m_pending.insert(sPath, sValue);
+    QueueFlush();
+}
+
+// Once per turn of the event loop; without one (before the application, after it) each
+// write goes out at once.
+void CSettingsStore::QueueFlush()
+{
+    QCoreApplication* pApp = QCoreApplication::instance();
+    if (!pApp) {
+        Flush();
+        return;
+    }
+    if (m_pFlushQueuedOn == pApp)
+        return;
+    m_pFlushQueuedOn = pApp;
+    QMetaObject::invokeMethod(pApp, [this] {
+        m_pFlushQueuedOn.clear();
+        Flush();
+    }, Qt::QueuedConnection);
+}
+
+bool CSettingsStore::Flush()
+{
+    if (m_pending.isEmpty() || !m_pStore)
+        return true;
+    if (QSettings().fileName() != m_pStore->fileName()) {
+        // The store was given another place (QSettings::setPath): the writes go there, and
+        // a file there that cannot be read is set aside first.
+        const QMap<QString, QString> pending = m_pending;
+        m_pStore = Open();
+        m_pending = pending;
+    }
+    return FlushTo(m_pStore->fileName());
+}
+
+bool CSettingsStore::FlushTo(const QString& sFile)
+{
+    if (m_pending.isEmpty())
+        return true;
+    if (!WriteFile(sFile)) {
+        // The session goes on showing the values; the next start would not have them.
+        if (!m_bFailing) {
+            m_bFailing = true;
+            m_pLog->Log("Settings could not be written to %s", QFile::encodeName(sFile).constData());
+            if (m_failureHandler)
+                m_failureHandler(sFile);
+        }
+        return false;
+    }
+    m_bFailing = false;
+    m_bFromDefaults = false;
+    m_pending.clear();
+    m_pStore->sync(); // reads the new file in
+    return true;
+}
+
+void CSettingsStore::Close()
+{
+    Flush();
+    m_pending.clear();
+    m_pStore.reset();
+    m_pFlushQueuedOn.clear();
+}
+
+// The whole store with what waits, written into a file beside sFile, and put in its place
+// once it reads back whole, as Qt reads it.
+bool CSettingsStore::WriteFile(const QString& sFile)
+{
+    QMap<QString, QVariant> values;
+    if (!m_bFromDefaults) {
+        // The file's own keys, without those the store reads from the fallback files.
+        // The object shares what the store read of the file.
+        const QSettings own(sFile, QSettings::IniFormat);
+        for (const QString& sKey : own.allKeys())
+            values.insert(sKey, own.value(sKey));
+    }
+    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    if (!QDir().mkpath(QFileInfo(sFile).absolutePath()))
+        return false;
+    QString sNew;
+    QByteArray aText;
+    // Text values (all the program writes) are written directly, which is several times
+    // faster than through Qt; anything else, or a text Qt would read otherwise, by Qt.
+    if (IniText(values, &aText)) {
+        sNew = StoredFile::WrittenBeside(sFile, aText);
+        if (sNew.isEmpty())
+            return false;
+        if (!ReadsBackAs(sNew, values)) {
+            QFile::remove(sNew);
+            sNew.clear();
+        }
+    }
+    if (sNew.isEmpty())
+        sNew = WrittenByQt(sFile, values);
+    if (sNew.isEmpty())
+        return false;
+    // The store reads the file in again only when its size or time changed.
+    const QFileInfo old(sFile);
+    if (old.exists() && old.size() == QFileInfo(sNew).size()) {
+        const QDateTime oldTime = old.lastModified();
+        QFile file(sNew);
+        if (QFileInfo(sNew).lastModified() <= oldTime && file.open(QIODevice::ReadWrite))
+            file.setFileTime(oldTime.addMSecs(1), QFileDevice::FileModificationTime);
+    }
+    return StoredFile::Replace(sNew, sFile, OWNER_ONLY);
+}
+
+// values written by Qt into a file beside sFile, on the disk and read back whole; its path,
+// or nothing.
+QString CSettingsStore::WrittenByQt(const QString& sFile, const QMap<QString, QVariant>& values)
+{
+    const QString sNew = StoredFile::NewFileBeside(sFile);
+    if (sNew.isEmpty())
+        return QString();
+    bool bWritten = false;
+    {
+        QSettings written(sNew, QSettings::IniFormat);
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            written.setValue(it.key(), it.value());
+        written.sync();
+        bWritten = written.status() == QSettings::NoError;
+    }
+    if (!bWritten || !StoredFile::Sync(sNew) || !ReadsBackAs(sNew, values)) {
+        QFile::remove(sNew);
+        return QString();
+    }
+    return sNew;
+}
+
+// Whether the file sWritten holds exactly values, as Qt reads it from the disk. Read under
+// another name (a link), since Qt's objects of one name share what it wrote.
+bool CSettingsStore::ReadsBackAs(const QString& sWritten, const QMap<QString, QVariant>& values)
+{
+    const QString sCheck = sWritten + QStringLiteral("-check");
+    const QByteArray aCheck = QFile::encodeName(sCheck);
+    // A file system without links gets a copy.
+    if (::link(QFile::encodeName(sWritten).constData(), aCheck.constData()) != 0 && !QFile::copy(sWritten, sCheck))
+        return false;
+    bool bSame = false;
+    {
+        QSettings read(sCheck, QSettings::IniFormat);
+        const QStringList aKeys = read.allKeys();
+        bSame = read.status() == QSettings::NoError && aKeys.size() == values.size();
+        for (auto it = values.constBegin(); bSame && it != values.constEnd(); ++it)
+            bSame = read.value(it.key()) == it.value();
+    }
+    ::unlink(aCheck.constData());
+    return bSame;
+}
