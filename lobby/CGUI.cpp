@@ -129,8 +129,10 @@ int CGUI::StartGUI(int argc, char** argv)
     linkOpener.Release();
 
     // Nothing of ours may outlive the application object; sounds hand their audio
-    // output to deleteLater, which only an event delivery carries out.
+    // output to deleteLater, which only an event delivery carries out, and a sound played
+    // just before the end may still be loading.
     ReleasePassObjects();
+    CSound::FinishLoads();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return m_iExitCode;
 }
