@@ -75,7 +75,7 @@ private:
         // room had a tip).
         const int iMargin = pTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pTable) + 1;
         const int iRoom = pTable->visualItemRect(this).width() - (pTable->showGrid() ? 1 : 0) - 2 * iMargin;
-        return QFontMetrics(font().resolve(pTable->font())).horizontalAdvance(text()) > iRoom;
+        return QFontMetricsF(font().resolve(pTable->font())).horizontalAdvance(text()) > iRoom;
     }
 
     QString m_sTitle;

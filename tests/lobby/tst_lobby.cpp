@@ -797,14 +797,15 @@ private slots:
         // The stored default, as far as the window's contents and the screen's room inside
         // the frame allow.
         const QSize room = pLobby->screen()->availableGeometry().size() - (pLobby->frameGeometry().size() - pLobby->size());
-        QCOMPARE(pLobby->width(), qMin(807, room.width()));
-        QCOMPARE(pLobby->height(), qMin(qMax(629, pLobby->minimumSizeHint().height()), room.height()));
-        // Wholly on the screen, frame and all: a place that is not comes back on it. The
-        // window's least size, whatever the fonts make it, is one the default is not.
         const QSize put = pLobby->minimumSize().expandedTo(pLobby->minimumSizeHint());
+        QCOMPARE(pLobby->width(), qMax(qMin(807, room.width()), put.width()));
+        QCOMPARE(pLobby->height(), qMax(qMin(629, room.height()), put.height()));
+        // A place wholly on the screen, frame and all, comes back as it was; so does the
+        // window's least size, whatever the fonts make it, which the default is not.
         QVERIFY(put != pLobby->size());
         pLobby->resize(put);
-        pLobby->move(30, 50);
+        const QSize spare = pLobby->screen()->availableGeometry().size() - pLobby->frameGeometry().size();
+        pLobby->move(pLobby->screen()->availableGeometry().topLeft() + QPoint(qMin(30, spare.width()), qMin(50, spare.height())));
         const QPoint at = pLobby->pos();
         CloseLobbies();
         CLobby* pNext = Join(Front());
