@@ -30,6 +30,8 @@
 static const char* const SERVICE_DOMAIN = "kavoria.net";
 static const char* const UPDATE_PAGE = "http://www.kavoria.net/getupdate.php?ver=%1.%2";
 static const char* const LINK_SCHEME = "kavo://";
+// The application's child that holds the clipboard's watch.
+static const char* const CLIPBOARD_GUARD = "kavoria-clipboard-guard";
 // The range of the settings dialog's performance slider.
 static const int PERFORMANCE_MODE_MIN = 1;
 static const int PERFORMANCE_MODE_MAX = 6;
@@ -121,7 +123,7 @@ int CGUI::StartGUI(int argc, char** argv)
             m_sPendingLink = QString::fromLocal8Bit(argv[1]);
     }
 
-    KeepShowingMarksOffTheClipboard(&linkOpener);
+    TakeOnApplication();
     m_pLinkOpener = &linkOpener;
     while (m_bRestartRequested)
         RunPass();
@@ -129,10 +131,22 @@ int CGUI::StartGUI(int argc, char** argv)
     linkOpener.Release();
 
     // Nothing of ours may outlive the application object; sounds hand their audio
-    // output to deleteLater, which only an event delivery carries out.
+    // output to deleteLater, which only an event delivery carries out, and a sound played
+    // just before the end may still be loading.
     ReleasePassObjects();
+    CSound::FinishLoads();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return m_iExitCode;
+}
+
+void CGUI::TakeOnApplication()
+{
+    QCoreApplication* pApp = QCoreApplication::instance();
+    if (!pApp || pApp->findChild<QObject*>(QLatin1String(CLIPBOARD_GUARD), Qt::FindDirectChildrenOnly))
+        return;
+    QObject* pGuard = new QObject(pApp);
+    pGuard->setObjectName(QLatin1String(CLIPBOARD_GUARD));
+    KeepShowingMarksOffTheClipboard(pGuard);
 }
 
 void CGUI::ShowSplashMessage(const QString& sMessage)

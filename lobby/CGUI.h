@@ -40,6 +40,10 @@ public:
     int StartGUI(int argc, char** argv) override;
     char** GetMachineId() override;
     virtual ~CGUI();
+    // What the program takes on for the application once it is made, for as long as it
+    // lives: copies made in the program hold no mark it added for showing a text. Once
+    // for each application, however often asked.
+    void TakeOnApplication();
 
     // State and accessors (CGUI.cpp)
     IFactory* GetFactory() const { return m_pFactory; }

@@ -4,9 +4,9 @@
 #include "CJoinState.h"
 #include "CLobby.h"
 #include "GameTitle.h"
-#include <QAbstractItemDelegate>
 #include <QButtonGroup>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace {
@@ -70,13 +70,12 @@ private:
         const QTableWidget* pTable = tableWidget();
         if (!pTable || m_sTitle.isEmpty())
             return false;
-        const QModelIndex index = pTable->indexFromItem(this);
-        QStyleOptionViewItem option;
-        option.initFrom(pTable);
-        option.rect = pTable->visualItemRect(this);
-        // The view draws a cell inside its grid line.
-        const int iWidth = option.rect.width() - (pTable->showGrid() ? 1 : 0);
-        return pTable->itemDelegateForIndex(index)->sizeHint(option, index).width() > iWidth;
+        // The view draws the text in its font inside the cell's grid line, a margin each side
+        // (the delegate's size hint counts the margins twice: a title 6 pixels short of the
+        // room had a tip).
+        const int iMargin = pTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pTable) + 1;
+        const int iRoom = pTable->visualItemRect(this).width() - (pTable->showGrid() ? 1 : 0) - 2 * iMargin;
+        return QFontMetricsF(font().resolve(pTable->font())).horizontalAdvance(text()) > iRoom;
     }
 
     QString m_sTitle;

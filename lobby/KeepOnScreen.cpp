@@ -283,9 +283,10 @@ protected:
 private:
     void StartWaiting()
     {
-        // A frame that came without a move of the window is read here too.
+        // A frame that came without a move of the window is read here too. A placing that
+        // ended in the same turn (the user's move) is only deleted later: it places no more.
         QTimer::singleShot(s_iFrameWaitMs, this, [this] {
-            if (!m_pWindow->isVisible())
+            if (m_bFinished || !m_pWindow->isVisible())
                 return;
             Place();
             Finish();

@@ -307,8 +307,10 @@ private slots:
             const QString sShown = QStringLiteral("[%1]%2").arg(asCopied(QStringLiteral("K") + control + QStringLiteral("V")),
                                                                  asCopied(sName));
             const QString sLink = QStringLiteral("http://x.example/a-b/c-d/e-f/g-h");
-            QObject owner;
-            KeepShowingMarksOffTheClipboard(&owner);
+            // The windows' showing is taken in first: the friends window's activation, still
+            // pending, would come after the lobby's and take the keys. The program's own watch
+            // of the clipboard is the one that acts.
+            QVERIFY(QTest::qWaitForWindowExposed(pLobby));
             QApplication::setActiveWindow(pLobby);
             QVERIFY(QTest::qWaitForWindowActive(pLobby));
             QClipboard* pClipboard = QGuiApplication::clipboard();
@@ -383,8 +385,6 @@ private slots:
             }
             QVERIFY(pLabel && pLabel->isVisible());
             QVERIFY2(pLabel->text().count(QChar(0x200B)) > copied.count(QChar(0x200B)), qPrintable(pLabel->text()));
-            QObject owner;
-            KeepShowingMarksOffTheClipboard(&owner);
             QApplication::setActiveWindow(pLabel->window());
             QVERIFY(QTest::qWaitForWindowActive(pLabel->window()));
             if (pButton) { // Tab leads from the button to the text

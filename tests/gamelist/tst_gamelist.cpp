@@ -467,25 +467,23 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<bool>("cut");
-        QTest::newRow("plain") << "Quick game" << "Quick game" << false;
-        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓ 😀") << QString::fromUtf8("Grüße ✓ 😀") << false;
-        QTest::newRow("hostile") << "<b>%1 & \"q\"</b>" << "<b>%1 & \"q\"</b>" << false;
-        QTest::newRow("line breaks") << "one\ntwo\rthree" << "one two three" << false;
-        QTest::newRow("no terminator") << QString(32, QLatin1Char('t')) << QString(31, QLatin1Char('t')) << false;
-        QTest::newRow("one long word, cut") << QString(31, QLatin1Char('W')) << QString(31, QLatin1Char('W')) << true;
-        // The titles take what the other columns leave: these are wider than that at the least.
-        QTest::newRow("plain, cut") << "WEEKEND MEGA WAR MAXIMUM WWW MW" << "WEEKEND MEGA WAR MAXIMUM WWW MW" << true;
-        QTest::newRow("non-ASCII, cut") << QString::fromUtf8("GRÖSSTE WELTMEISTERSCHAFT ✓ 😀Ŵ")
-                                        << QString::fromUtf8("GRÖSSTE WELTMEISTERSCHAFT ✓ 😀Ŵ") << true;
-        QTest::newRow("hostile, cut") << "<b>&</b> %1 \"W\" WELTMEISTERSCHAFT"
-                                      << "<b>&</b> %1 \"W\" WELTMEISTERSCHA" << true;
+        QTest::newRow("plain") << "Quick game" << "Quick game";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße ✓ 😀") << QString::fromUtf8("Grüße ✓ 😀");
+        QTest::newRow("hostile") << "<b>%1 & \"q\"</b>" << "<b>%1 & \"q\"</b>";
+        QTest::newRow("line breaks") << "one\ntwo\rthree" << "one two three";
+        QTest::newRow("no terminator") << QString(32, QLatin1Char('t')) << QString(31, QLatin1Char('t'));
+        QTest::newRow("one long word") << QString(31, QLatin1Char('W')) << QString(31, QLatin1Char('W'));
+        // The titles take what the other columns leave: these are wider than that in most fonts.
+        QTest::newRow("plain, long") << "WEEKEND MEGA WAR MAXIMUM WWW MW" << "WEEKEND MEGA WAR MAXIMUM WWW MW";
+        QTest::newRow("non-ASCII, long") << QString::fromUtf8("GRÖSSTE WELTMEISTERSCHAFT ✓ 😀Ŵ")
+                                         << QString::fromUtf8("GRÖSSTE WELTMEISTERSCHAFT ✓ 😀Ŵ");
+        QTest::newRow("hostile, long") << "<b>&</b> %1 \"W\" WELTMEISTERSCHAFT"
+                                       << "<b>&</b> %1 \"W\" WELTMEISTERSCHA";
     }
     void rowTitles()
     {
         QFETCH(QString, title);
         QFETCH(QString, shown);
-        QFETCH(bool, cut);
         CLobby* pLobby = OpenConnected(RoomOne());
         GameDesc desc = {};
         desc.maxPlayers = 4;
@@ -500,7 +498,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(pLobby));
         QTableWidgetItem* pTitle = pList->item(pLobby->GetGameRow(11)->GetRow(), 1);
         pList->scrollToItem(pTitle);
-        const QPoint at = pList->visualItemRect(pTitle).center();
+        const QRect cell = pList->visualItemRect(pTitle);
+        // The row's text as the view draws it, elided where it does not fit: in the row's font,
+        // inside the grid line, a margin each side.
+        const QVariant font = pTitle->data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? qvariant_cast<QFont>(font).resolve(pList->font()) : pList->font());
+        const int iMargin = pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pList) + 1;
+        const int iRoom = cell.width() - (pList->showGrid() ? 1 : 0) - 2 * iMargin;
+        const bool bCut = metrics.elidedText(pTitle->text(), pList->textElideMode(), iRoom) != pTitle->text();
+        const QPoint at = cell.center();
         QHelpEvent help(QEvent::ToolTip, at, pList->viewport()->mapToGlobal(at));
         QApplication::sendEvent(pList->viewport(), &help);
         QLabel* pTip = nullptr;
@@ -508,7 +514,10 @@ private slots:
             if (pWidget->isVisible() && pWidget->inherits("QTipLabel"))
                 pTip = qobject_cast<QLabel*>(pWidget);
         }
-        QCOMPARE(pTip != nullptr, cut);
+        QVERIFY2((pTip != nullptr) == bCut, qPrintable(QStringLiteral("%1 in %2: tip %3")
+                                                          .arg(metrics.horizontalAdvance(pTitle->text()))
+                                                          .arg(iRoom)
+                                                          .arg(pTip ? QStringLiteral("shown") : QStringLiteral("none"))));
         if (!pTip)
             return;
         QTextDocument tip;

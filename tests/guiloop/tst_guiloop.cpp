@@ -7,6 +7,8 @@
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
 #include <QDialog>
+#include <QClipboard>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -111,6 +113,7 @@ private slots:
     void friendsStandBesideTheLauncher();
     void storedFriendsPositionIsLeftAlone();
     void updatePageAfterRejectedLogin();
+    void copiesHoldNoShowingMarks();
 
 private:
     int Run(QStringList aArgs = {});
@@ -567,6 +570,26 @@ void TestGUILoop::updatePageAfterRejectedLogin()
     QCOMPARE(Run(), 1);
     QCOMPARE(iLogins, 1);
     QCOMPARE(m_urls.m_aOpened, QStringList{QStringLiteral("http://www.kavoria.net/getupdate.php?ver=0.106")});
+}
+
+// A copy made in the program, from anything but a box the user types in, holds none of the
+// marks it adds for showing a text: the main loop's application watches its clipboard.
+void TestGUILoop::copiesHoldNoShowingMarks()
+{
+    QString sCopied;
+    g_user = [&] {
+        QDialog* pLogin = ActiveLogin();
+        if (!pLogin || !sCopied.isNull())
+            return;
+        QWidget* pButton = pLogin->findChild<QAbstractButton*>();
+        QVERIFY(pButton);
+        pButton->setFocus();
+        QGuiApplication::clipboard()->setText(QStringLiteral("http://x.example/a\u2060-b <i>\u00fc&%1\u202e\"q\"</i>"));
+        sCopied = QGuiApplication::clipboard()->text();
+        pLogin->reject();
+    };
+    QCOMPARE(Run(), 1);
+    QCOMPARE(sCopied, QStringLiteral("http://x.example/a-b <i>\u00fc&%1\u202e\"q\"</i>"));
 }
 
 QTEST_APPLESS_MAIN(TestGUILoop)

@@ -234,8 +234,6 @@ private slots:
         QVERIFY(iWhole > 10);
 
         // A copy of it is the address as it reads, with nothing hidden inside.
-        QObject owner;
-        KeepShowingMarksOffTheClipboard(&owner);
         QApplication::setActiveWindow(m_pLauncher);
         QVERIFY(QTest::qWaitForWindowActive(m_pLauncher));
         m_pLauncher->lblNews->selectAll();

@@ -722,7 +722,10 @@ private slots:
         pGroup->addChild(pItem);
         pLobby->DeleteItem(pItem);
         pLobby->move(31, 42);
-        pLobby->resize(760, 700);
+        // Its least size, whatever the fonts make it: a size of the user's, not the default.
+        const QSize put = pLobby->minimumSize().expandedTo(pLobby->minimumSizeHint());
+        pLobby->resize(put);
+        QCOMPARE(pLobby->size(), put);
         CLobbyRecorder::Clear();
         const int iMark = LogMark();
 
@@ -732,8 +735,8 @@ private slots:
                  QStringList({QStringLiteral("Plugin.Release"), QStringLiteral("Room.Release open=0"),
                               QStringLiteral("Launcher.Release"), QStringLiteral("Lobby.Release"),
                               QStringLiteral("Item.Delete queued"), QStringLiteral("AntiCheat.Release")}));
-        QCOMPARE(Platform()->GetInt("WM", "size.x", 0), 760);
-        QCOMPARE(Platform()->GetInt("WM", "size.y", 0), 700);
+        QCOMPARE(Platform()->GetInt("WM", "size.x", 0), put.width());
+        QCOMPARE(Platform()->GetInt("WM", "size.y", 0), put.height());
         const QString sLog = LogSince(iMark);
         QVERIFY(sLog.indexOf(QStringLiteral("CGameRoom::LobbyClose")) >= 0);
         QVERIFY(sLog.indexOf(QStringLiteral("CGameRoom::LobbyClose")) < sLog.indexOf(QStringLiteral("emptying delete queue")));
@@ -794,15 +797,19 @@ private slots:
         // The stored default, as far as the window's contents and the screen's room inside
         // the frame allow.
         const QSize room = pLobby->screen()->availableGeometry().size() - (pLobby->frameGeometry().size() - pLobby->size());
-        QCOMPARE(pLobby->width(), qMin(807, room.width()));
-        QCOMPARE(pLobby->height(), qMin(qMax(629, pLobby->minimumSizeHint().height()), room.height()));
-        // Wholly on the screen, frame and all: a place that is not comes back on it.
-        pLobby->resize(760, 700);
-        pLobby->move(30, 50);
+        const QSize put = pLobby->minimumSize().expandedTo(pLobby->minimumSizeHint());
+        QCOMPARE(pLobby->width(), qMax(qMin(807, room.width()), put.width()));
+        QCOMPARE(pLobby->height(), qMax(qMin(629, room.height()), put.height()));
+        // A place wholly on the screen, frame and all, comes back as it was; so does the
+        // window's least size, whatever the fonts make it, which the default is not.
+        QVERIFY(put != pLobby->size());
+        pLobby->resize(put);
+        const QSize spare = pLobby->screen()->availableGeometry().size() - pLobby->frameGeometry().size();
+        pLobby->move(pLobby->screen()->availableGeometry().topLeft() + QPoint(qMin(30, spare.width()), qMin(50, spare.height())));
         const QPoint at = pLobby->pos();
         CloseLobbies();
         CLobby* pNext = Join(Front());
-        QCOMPARE(pNext->size(), QSize(760, 700));
+        QCOMPARE(pNext->size(), put);
         QCOMPARE(pNext->pos(), at);
     }
 

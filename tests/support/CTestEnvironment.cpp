@@ -28,6 +28,8 @@ CTestEnvironment::CTestEnvironment()
     QDir::setCurrent(m_dir.path());
     CPlatform::Instance()->Init(this);
     CGUI::Instance()->Init(this);
+    // A suite's application is made before its environment: taken on as the program does.
+    CGUI::Instance()->TakeOnApplication();
 }
 
 CTestEnvironment::~CTestEnvironment()
