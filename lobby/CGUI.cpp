@@ -223,7 +223,15 @@ void CGUI::RunPass()
         m_pMessenger = new MyInstantMessenger;
         if (!m_pMessenger->HasStoredPosition() && m_pLauncher)
             PlaceBeside(m_pMessenger, m_pLauncher);
+        // The friends window opens beside the launcher, but the keys stay with the
+        // launcher, where the user goes on: shown last, the friends window took them.
+        m_pMessenger->setAttribute(Qt::WA_ShowWithoutActivating);
         m_pMessenger->show();
+        m_pMessenger->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        if (m_pLauncher && m_pLauncher->isVisible()) {
+            m_pLauncher->raise();
+            m_pLauncher->activateWindow();
+        }
         m_iExitCode = QApplication::exec();
         // Ended with the friends window hidden and no icon to bring it back: the messenger
         // goes as by its Exit, its place saved and its connection released.
