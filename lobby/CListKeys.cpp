@@ -72,17 +72,68 @@ QModelIndex FirstChoosable(const QAbstractItemView* pView, bool bLast = false)
 
 } // namespace
 
-CListKeys::CListKeys(QAbstractItemView* pView) : QObject(pView), m_pView(pView)
+CListKeys::CListKeys(QAbstractItemView* pView, ERows eRows) : QObject(pView), m_pView(pView), m_eRows(eRows)
 {
     pView->installEventFilter(this);
+    // Rows that come while the keys wait in a list without a current row (the launcher's
+    // lobbies after the log-in): one becomes current once they are all in. A list that has
+    // one is left as it is, scrolled where the user has it.
+    if (QAbstractItemModel* pModel = pView->model()) {
+        const auto afterChange = [this] {
+            if (m_bRowAwaited)
+                return;
+            m_bRowAwaited = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_bRowAwaited = false;
+                if (m_pView->hasFocus() && !IsChoosable(m_pView, m_pView->currentIndex()))
+                    MakeRowCurrent();
+            }, Qt::QueuedConnection);
+        };
+        connect(pModel, &QAbstractItemModel::rowsInserted, this, afterChange);
+        connect(pModel, &QAbstractItemModel::modelReset, this, afterChange);
+    }
 }
 
-void CListKeys::Give(QAbstractItemView* pView)
+void CListKeys::Give(QAbstractItemView* pView, ERows eRows)
 {
     // Arrows move within a list, Tab moves on.
     pView->setTabKeyNavigation(false);
     if (!pView->findChild<CListKeys*>(QString(), Qt::FindDirectChildrenOnly))
-        new CListKeys(pView);
+        new CListKeys(pView, eRows);
+}
+
+bool CListKeys::MoveOverChoosable(int iKey)
+{
+    const auto* pTree = qobject_cast<const QTreeView*>(m_pView);
+    if (!pTree || m_eRows != ChoosableRows || !m_pView->model())
+        return false;
+    const QModelIndex first = m_pView->model()->index(0, 0, m_pView->rootIndex());
+    QModelIndex at;
+    bool bDown = true;
+    switch (iKey) {
+    case Qt::Key_Down:
+        at = pTree->indexBelow(m_pView->currentIndex());
+        break;
+    case Qt::Key_Up:
+        at = pTree->indexAbove(m_pView->currentIndex());
+        bDown = false;
+        break;
+    case Qt::Key_Home:
+        at = first;
+        break;
+    case Qt::Key_End:
+        for (QModelIndex below = first; below.isValid(); below = pTree->indexBelow(below))
+            at = below;
+        bDown = false;
+        break;
+    default:
+        return false;
+    }
+    while (at.isValid() && !IsChoosable(m_pView, at))
+        at = bDown ? pTree->indexBelow(at) : pTree->indexAbove(at);
+    // None further that way: the current row stays.
+    ChooseRow(at);
+    return true;
 }
 
 void CListKeys::MakeRowCurrent()
@@ -132,6 +183,8 @@ bool CListKeys::eventFilter(QObject* pWatched, QEvent* pEvent)
             OpenMenu();
             return true;
         }
+        if (modifiers == Qt::NoModifier && MoveOverChoosable(pKey->key()))
+            return true;
         // A table of whole rows is a list: Home and End go to its first and last row, not
         // to the first and last cell of the current one.
         if ((pKey->key() == Qt::Key_Home || pKey->key() == Qt::Key_End) && modifiers == Qt::NoModifier

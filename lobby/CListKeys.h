@@ -13,18 +13,26 @@ class QModelIndex;
 class CListKeys : public QObject {
     Q_OBJECT
 public:
-    // Given to the view for as long as it lives; given twice, it is there once.
-    static void Give(QAbstractItemView* pView);
+    // Given to the view for as long as it lives; given twice, it is there once. In a tree
+    // of ChoosableRows, the arrows, Home and End pass over rows that cannot be chosen
+    // (group titles that nothing is done with), which showed nothing when current.
+    enum ERows { AllRows, ChoosableRows };
+    static void Give(QAbstractItemView* pView, ERows eRows = AllRows);
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    explicit CListKeys(QAbstractItemView* pView);
+    CListKeys(QAbstractItemView* pView, ERows eRows);
     void MakeRowCurrent();
     // Current and chosen, as an arrow makes a row, and in sight.
     void ChooseRow(const QModelIndex& row);
     void OpenMenu();
+    // Up, Down, Home and End over the rows that can be chosen; false for another key.
+    bool MoveOverChoosable(int iKey);
 
     QAbstractItemView* m_pView;
+    const ERows m_eRows;
+    // A look for a current row is on its way, after rows came.
+    bool m_bRowAwaited = false;
 };

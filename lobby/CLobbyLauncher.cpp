@@ -148,7 +148,7 @@ void CLobbyLauncher::SetupLobbyTree()
     KeepColumnsAcross(treeWidget);
     // Tab leaves the list for the next control, as from every list; the keys that arrive
     // find a lobby chosen, for Return to launch and Space to mark for joining.
-    CListKeys::Give(treeWidget);
+    CListKeys::Give(treeWidget, CListKeys::ChoosableRows);
     treeWidget->installEventFilter(this);
     // The news column keeps a line of a few words, so that no word breaks inside.
     lblNews->ensurePolished();

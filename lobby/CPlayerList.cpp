@@ -100,7 +100,7 @@ void CPlayerList::setColumnCount(bool bShowCounts, bool bHideEmptyGroups, bool b
     m_bShowCounts = bShowCounts;
     setContextMenuPolicy(Qt::CustomContextMenu);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    CListKeys::Give(this);
+    CListKeys::Give(this, CListKeys::ChoosableRows);
     viewport()->setMouseTracking(true);
     setIndentation(1);
     setAnimated(false);

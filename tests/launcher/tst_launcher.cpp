@@ -321,16 +321,26 @@ private slots:
         QTest::addColumn<QString>("last");
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QString>("joined");
-        QTest::newRow("the first") << QString() << QString() << QList<int>() << "Parlor";
-        QTest::newRow("the last one joined") << QString() << "Cards-Ranked" << QList<int>() << "Ranked";
-        QTest::newRow("Down") << QString() << QString() << QList<int>({Qt::Key_Down}) << "Ranked";
-        QTest::newRow("End") << QString() << QString() << QList<int>({Qt::Key_End}) << "Front";
+        QTest::addColumn<bool>("early"); // the keys in the list before the lobbies come
+        QTest::newRow("the first") << QString() << QString() << QList<int>() << "Parlor" << false;
+        QTest::newRow("the first, keys there before the list") << QString() << QString() << QList<int>() << "Parlor"
+                                                               << true;
+        QTest::newRow("the last one joined") << QString() << "Cards-Ranked" << QList<int>() << "Ranked" << false;
+        QTest::newRow("Down") << QString() << QString() << QList<int>({Qt::Key_Down}) << "Ranked" << false;
+        QTest::newRow("Down over a group") << QString() << QString() << QList<int>({Qt::Key_Down, Qt::Key_Down})
+                                           << "Front" << false;
+        QTest::newRow("End") << QString() << QString() << QList<int>({Qt::Key_End}) << "Front" << false;
+        QTest::newRow("End, Up over a group") << QString() << QString() << QList<int>({Qt::Key_End, Qt::Key_Up})
+                                              << "Ranked" << false;
+        QTest::newRow("End, Home") << QString() << QString() << QList<int>({Qt::Key_End, Qt::Key_Home}) << "Parlor"
+                                   << false;
+        QTest::newRow("Up at the top") << QString() << QString() << QList<int>({Qt::Key_Up}) << "Parlor" << false;
         QTest::newRow("non-ASCII") << QStringLiteral("lobby name=\"S\u00e4al\u5f20\" group=\"K\u00e4rten\"\n")
                                    << QStringLiteral("K\u00e4rten-S\u00e4al\u5f20") << QList<int>()
-                                   << QStringLiteral("S\u00e4al\u5f20");
+                                   << QStringLiteral("S\u00e4al\u5f20") << false;
         QTest::newRow("hostile") << QStringLiteral("lobby name=\"<b>%1&\\\"'\u202E\" group=\"<i>%2\"\n")
                                  << QStringLiteral("<i>%2-<b>%1&\"'\u202E") << QList<int>()
-                                 << QStringLiteral("<b>%1&\"'\u202E");
+                                 << QStringLiteral("<b>%1&\"'\u202E") << false;
     }
     void lobbyListByKeys()
     {
@@ -338,14 +348,22 @@ private slots:
         QFETCH(QString, last);
         QFETCH(QList<int>, keys);
         QFETCH(QString, joined);
+        QFETCH(bool, early);
         LoadWorld(WORLD + lobbies);
         Platform()->SetBool("User", "AutoHideLauncher", false);
         if (!last.isEmpty())
             Platform()->SetString("User", "LastLobby", last);
-        QPointer<CLobbyLauncher> pLauncher = OpenLauncher(false);
+        QPointer<CLobbyLauncher> pLauncher = new CLobbyLauncher(false);
+        pLauncher->show();
         QApplication::setActiveWindow(pLauncher);
         QVERIFY(QTest::qWaitForWindowActive(pLauncher));
         QTreeWidget* pTree = pLauncher->treeWidget;
+        if (early)
+            pTree->setFocus(Qt::TabFocusReason);
+        Answer(pLauncher);
+        QCoreApplication::processEvents();
+        if (early)
+            QCOMPARE(pTree->currentItem(), Row(pLauncher, IsolatedText(joined)));
         // Out of the list, past the rows' auto-join boxes, and back.
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
             pTree->setFocus(Qt::TabFocusReason);
