@@ -4,6 +4,7 @@
 #include "CCustomStyle.h"
 #include "CGUIMachineId.h"
 #include "CHeadlessFallback.h"
+#include "CKeysStay.h"
 #include "CLinkOpener.h"
 #include "CLobbyLauncher.h"
 #include "CLogin.h"
@@ -225,13 +226,7 @@ void CGUI::RunPass()
             PlaceBeside(m_pMessenger, m_pLauncher);
         // The friends window opens beside the launcher, but the keys stay with the
         // launcher, where the user goes on: shown last, the friends window took them.
-        m_pMessenger->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_pMessenger->show();
-        m_pMessenger->setAttribute(Qt::WA_ShowWithoutActivating, false);
-        if (m_pLauncher && m_pLauncher->isVisible()) {
-            m_pLauncher->raise();
-            m_pLauncher->activateWindow();
-        }
+        CKeysStay::ShowBeside(m_pMessenger, m_pLauncher);
         m_iExitCode = QApplication::exec();
         // Ended with the friends window hidden and no icon to bring it back: the messenger
         // goes as by its Exit, its place saved and its connection released.
