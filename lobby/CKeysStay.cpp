@@ -28,16 +28,13 @@ void CKeysStay::ShowBeside(QWidget* pNewcomer, QWidget* pKeeper)
     pNewcomer->setAttribute(Qt::WA_ShowWithoutActivating);
     pNewcomer->show();
     pNewcomer->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    pKeeper->raise();
     pKeeper->activateWindow();
 }
 
 void CKeysStay::GiveBack()
 {
-    if (m_pKeeper && m_pKeeper->isVisible()) {
-        m_pKeeper->raise();
+    if (m_pKeeper && m_pKeeper->isVisible())
         m_pKeeper->activateWindow();
-    }
 }
 
 bool CKeysStay::eventFilter(QObject* pWatched, QEvent* pEvent)
