@@ -4,6 +4,7 @@
 #include "CCustomStyle.h"
 #include "CGUIMachineId.h"
 #include "CHeadlessFallback.h"
+#include "CKeysStay.h"
 #include "CLinkOpener.h"
 #include "CLobbyLauncher.h"
 #include "CLogin.h"
@@ -237,7 +238,9 @@ void CGUI::RunPass()
         m_pMessenger = new MyInstantMessenger;
         if (!m_pMessenger->HasStoredPosition() && m_pLauncher)
             PlaceBeside(m_pMessenger, m_pLauncher);
-        m_pMessenger->show();
+        // The friends window opens beside the launcher, but the keys stay with the
+        // launcher, where the user goes on: shown last, the friends window took them.
+        CKeysStay::ShowBeside(m_pMessenger, m_pLauncher);
         m_iExitCode = QApplication::exec();
         // Ended with the friends window hidden and no icon to bring it back: the messenger
         // goes as by its Exit, its place saved and its connection released.

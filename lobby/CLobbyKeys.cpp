@@ -1,7 +1,8 @@
 // The lobby window by keyboard alone: where the keys go when the window opens or comes
 // back, Tab through every part of it and out of every list, and a room's Host or Join
-// by Return on its row, its Info by the Menu key.
+// by Return on its row, its Info by the Menu key or Shift+F10.
 #include "CLobby.h"
+#include "CListKeys.h"
 #include "CListViewItem.h"
 #include <QAbstractItemView>
 #include <QAction>
@@ -19,7 +20,7 @@ void CLobby::SetupKeys()
     // A table keeps Tab for its cells, and the game list has a whole column of buttons
     // besides: Tab would never leave it. Arrows move within a list, Tab moves on.
     for (QAbstractItemView* pView : findChildren<QAbstractItemView*>())
-        pView->setTabKeyNavigation(false);
+        CListKeys::Give(pView);
     for (const CListViewItem* pRow : std::as_const(m_aGameRows)) {
         pRow->GetHostButton()->setFocusPolicy(Qt::NoFocus);
         pRow->GetInfoButton()->setFocusPolicy(Qt::NoFocus);
@@ -50,11 +51,15 @@ void CLobby::FocusChatLine()
 void CLobby::changeEvent(QEvent* pEvent)
 {
     QMainWindow::changeEvent(pEvent);
-    // The user who comes back to the window goes on chatting; one who clicks his way
-    // back has the focus where he clicked.
+    // The user who comes back to the window finds the keys where he left them (Qt puts
+    // them back); only where nothing holds them any more, he goes on chatting. One who
+    // clicks his way back has the focus where he clicked.
     if (pEvent->type() == QEvent::ActivationChange && isActiveWindow()
-        && QGuiApplication::mouseButtons() == Qt::NoButton)
-        FocusChatLine();
+        && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        QWidget* pLeft = focusWidget();
+        if (!pLeft || !pLeft->isVisible() || !pLeft->isEnabled())
+            FocusChatLine();
+    }
 }
 
 bool CLobby::eventFilter(QObject* pWatched, QEvent* pEvent)

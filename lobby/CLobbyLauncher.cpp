@@ -1,5 +1,6 @@
 #include "CLobbyLauncher.h"
 #include "CLinkKeys.h"
+#include "CListKeys.h"
 #include "ApplySkinLabelColors.h"
 #include "Assert.h"
 #include "CGUI.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -144,6 +146,10 @@ void CLobbyLauncher::SetupLobbyTree()
     for (int i = 0; i < int(std::size(aWidths)); ++i)
         treeWidget->setColumnWidth(i, aWidths[i]);
     KeepColumnsAcross(treeWidget);
+    // Tab leaves the list for the next control, as from every list; the keys that arrive
+    // find a lobby chosen, for Return to launch and Space to mark for joining.
+    CListKeys::Give(treeWidget, CListKeys::ChoosableRows);
+    treeWidget->installEventFilter(this);
     // The news column keeps a line of a few words, so that no word breaks inside.
     lblNews->ensurePolished();
     lblNews->setMinimumWidth(
@@ -316,6 +322,9 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
         m_itemLobbies.insert(pRow, lobby);
 
         QCheckBox* pBox = new QCheckBox;
+        // Space on the row marks it: a box of each row in the focus chain kept Tab in the
+        // list for as many presses as it has lobbies.
+        pBox->setFocusPolicy(Qt::NoFocus);
         treeWidget->setItemWidget(pRow, 2, pBox);
         m_autoJoinBoxes.insert(pBox, lobby);
         pBox->setChecked(changedBoxes.contains(sKey) ? changedBoxes.value(sKey)
@@ -365,6 +374,19 @@ void CLobbyLauncher::LobbyLaunch()
     pPlatform->Log("LobbyLaunch IN.. selected=%s", pItem->text(0).toLocal8Bit().constData());
     pPlatform->Log("launching %s", FieldText::Read(lobby.name).toLocal8Bit().constData());
     CGUI::Instance()->JoinLobby(&lobby, -1);
+}
+
+bool CLobbyLauncher::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == treeWidget && pEvent->type() == QEvent::KeyPress) {
+        const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        QCheckBox* pBox = qobject_cast<QCheckBox*>(treeWidget->itemWidget(treeWidget->currentItem(), 2));
+        if (pKey->key() == Qt::Key_Space && pKey->modifiers() == Qt::NoModifier && pBox) {
+            pBox->toggle();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
 }
 
 void CLobbyLauncher::doubleClicked(const QModelIndex&)

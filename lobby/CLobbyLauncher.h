@@ -34,6 +34,9 @@ public slots:
     void doubleClicked(const QModelIndex& index);
     void messageClosed(int iResult);
 
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
 private slots:
     void procNewsLink(const QUrl& url);
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
 
 namespace {
 
@@ -93,6 +94,8 @@ COptions::COptions(QWidget* pParent) : QDialog(pParent)
     ApplySkinLabelColors(this);
 
     HoldTallestPage();
+    // The keys start on the first control, the tab bar.
+    OptionsTab->tabBar()->setFocus(Qt::OtherFocusReason);
 
     connect(pushButton, &QPushButton::clicked, this, &COptions::procSaveSettings);
     connect(pushButton_2, &QPushButton::clicked, this, &COptions::close);
@@ -115,6 +118,14 @@ void COptions::HoldTallestPage()
     }
     OptionsTab->setCurrentIndex(iShown);
     OptionsTab->setMinimumHeight(iHeight);
+}
+
+void COptions::showEvent(QShowEvent* pEvent)
+{
+    QDialog::showEvent(pEvent);
+    // The focus shows as after a Tab: opened from a menu or a shortcut, nothing else
+    // told the user where the keys were. A click hides it again, as everywhere.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 COptions::~COptions()

@@ -20,6 +20,9 @@ public slots:
     void SetPreview(const QString& sSkin);
     void SetModeLabel(int iLevel);
 
+protected:
+    void showEvent(QShowEvent* pEvent) override;
+
 private:
     void HoldTallestPage();
 };

@@ -4,6 +4,7 @@
 #include "CGUI.h"
 #include "CGameInfo.h"
 #include "CGameRoom.h"
+#include "CListKeys.h"
 #include "CLobby.h"
 #include "CPlayerInfo.h"
 #include "Delegate.h"
@@ -99,6 +100,7 @@ void CPlayerList::setColumnCount(bool bShowCounts, bool bHideEmptyGroups, bool b
     m_bShowCounts = bShowCounts;
     setContextMenuPolicy(Qt::CustomContextMenu);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    CListKeys::Give(this, CListKeys::ChoosableRows);
     viewport()->setMouseTracking(true);
     setIndentation(1);
     setAnimated(false);

@@ -2,6 +2,7 @@
 #include "Assert.h"
 #include "CClock.h"
 #include "CGUI.h"
+#include "CListKeys.h"
 #include "CLobby.h"
 #include "CTrayIcon.h"
 #include "Delegate.h"
@@ -73,6 +74,7 @@ void MyTreeView::init()
     // without a scroll bar across, a name longer than the column elided.
     KeepColumnsAcross(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    CListKeys::Give(this);
     viewport()->setMouseTracking(true);
     setIndentation(13);
     setRootIsDecorated(false);

@@ -11,6 +11,7 @@
 #include "PrivateChatDlg.h"
 #include "ServiceCodes.h"
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace {
@@ -143,6 +144,21 @@ void MyTreeView::slot_startPrivateChat(const QModelIndex& index)
     QString sName;
     if (GetSelectedFriendName(sName) && IsReachable(sName))
         OpenPrivateChat(sName, QString(), true);
+}
+
+void MyTreeView::keyPressEvent(QKeyEvent* pEvent)
+{
+    // Return on a row does what a double-click does: a friend's private chat opens; a
+    // group opens or closes, as a click does.
+    const bool bReturn = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+    if (bReturn && (pEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentItem()) {
+        if (m_rowGroups.contains(currentItem()))
+            slot_clicked(currentIndex());
+        else
+            slot_startPrivateChat(currentIndex());
+        return;
+    }
+    QTreeWidget::keyPressEvent(pEvent);
 }
 
 void MyTreeView::slot_startPrivateChat()

@@ -310,12 +310,15 @@ private slots:
     void contextMenuEventRunsFriendMenu_data()
     {
         QTest::addColumn<bool>("key");
-        QTest::newRow("right click") << false;
-        QTest::newRow("Menu key") << true;
+        QTest::addColumn<bool>("shiftF10"); // in place of the Menu key
+        QTest::newRow("right click") << false << false;
+        QTest::newRow("Menu key") << true << false;
+        QTest::newRow("Shift+F10") << true << true;
     }
     void contextMenuEventRunsFriendMenu()
     {
         QFETCH(bool, key);
+        QFETCH(bool, shiftF10);
         OpenOnline();
         QTreeWidgetItem* pRow = Tree()->GetFriendRow(QStringLiteral("Cid"));
         Tree()->setCurrentItem(pRow);
@@ -331,10 +334,14 @@ private slots:
         const QRect row = Tree()->visualItemRect(pRow);
         if (key) {
             QCursor::setPos(Tree()->window()->geometry().bottomRight() + QPoint(300, 300));
-            // As the window system gives the Menu key to the focus widget.
-            const QPoint at = Tree()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, at, Tree()->mapToGlobal(at));
-            QCoreApplication::sendEvent(Tree(), &event);
+            if (shiftF10) {
+                QTest::keyClick(Tree(), Qt::Key_F10, Qt::ShiftModifier);
+            } else {
+                // As the window system gives the Menu key to the focus widget.
+                const QPoint at = Tree()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+                QContextMenuEvent event(QContextMenuEvent::Keyboard, at, Tree()->mapToGlobal(at));
+                QCoreApplication::sendEvent(Tree(), &event);
+            }
             const QPoint under = Tree()->viewport()->mapToGlobal(QPoint(row.left(), row.bottom()));
             QVERIFY2(qAbs(shownAt.y() - under.y()) <= 2 && shownAt.x() >= under.x() && shownAt.x() <= under.x() + row.width(),
                      qPrintable(QStringLiteral("menu at %1,%2, row at %3,%4").arg(shownAt.x()).arg(shownAt.y())
@@ -345,6 +352,56 @@ private slots:
         }
         QCOMPARE(aSeen.value(1), QStringLiteral("&Send an instant message"));
         QVERIFY(aSeen.contains(QStringLiteral("&Move friend")));
+    }
+
+    // The keys that arrive in the tree find its first friend current and chosen; the arrows
+    // go on from there, and Return on a friend opens his private chat as a double-click
+    // does, on a group closes and opens it as a click does.
+    void treeByKeys_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("group");
+        QTest::newRow("friend") << "Cid" << false;
+        QTest::newRow("friend, non-ASCII") << QStringLiteral("J\u00fcrgen") << false;
+        QTest::newRow("friend, hostile") << "Tom&Jerry" << false;
+        QTest::newRow("group") << "Pals" << true;
+        QTest::newRow("group, hostile") << HOSTILE_GROUP << true;
+    }
+    void treeByKeys()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, group);
+        Load(QStringLiteral("access=0"), QStringLiteral("friend name=J\u00fcrgen group=Main presence=0\n"));
+        OpenOnline();
+        Window()->show();
+        QApplication::setActiveWindow(Window());
+        QVERIFY(QTest::qWaitForWindowActive(Window()));
+        // Nothing current yet: the first friend is, his row chosen (a group's row never is).
+        Tree()->clearFocus();
+        Tree()->setCurrentItem(nullptr);
+        Tree()->setFocus(Qt::TabFocusReason);
+        QTreeWidgetItem* pFirst = Tree()->topLevelItem(0);
+        while (pFirst && !(pFirst->flags() & Qt::ItemIsSelectable))
+            pFirst = Tree()->itemBelow(pFirst);
+        QVERIFY(pFirst);
+        QCOMPARE(Tree()->currentItem(), pFirst);
+        QCOMPARE(Tree()->selectedItems(), QList<QTreeWidgetItem*>({pFirst}));
+        QTreeWidgetItem* pRow = group ? Tree()->GetGroupRow(name) : Tree()->GetFriendRow(name);
+        QVERIFY(pRow);
+        for (int i = 0; i < 20 && Tree()->currentItem() != pRow; ++i)
+            QTest::keyClick(Tree(), Qt::Key_Down);
+        QCOMPARE(Tree()->currentItem(), pRow);
+        if (!group)
+            QCOMPARE(Tree()->selectedItems(), QList<QTreeWidgetItem*>({pRow}));
+        QTest::keyClick(Tree(), Qt::Key_Return);
+        if (group) {
+            QVERIFY(!pRow->isExpanded());
+            QTest::keyClick(Tree(), Qt::Key_Return);
+            QVERIFY(pRow->isExpanded());
+        } else {
+            QVERIFY(Tree()->GetChatWindow(name));
+            QVERIFY(Tree()->GetChatWindow(name)->isVisible());
+        }
     }
 
     // Every open room is offered, in the order of the lobby windows, its names shown as typed.

@@ -311,6 +311,85 @@ private slots:
         }
     }
 
+    // The keys that arrive in the list find a lobby chosen, the last one joined or else the
+    // first, so the arrows move from it at once, Return launches it and Space marks it for
+    // joining at the log-in; Tab and Shift+Tab leave the list in one press, as from every
+    // other list.
+    void lobbyListByKeys_data()
+    {
+        QTest::addColumn<QString>("lobbies");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("joined");
+        QTest::addColumn<bool>("early"); // the keys in the list before the lobbies come
+        QTest::newRow("the first") << QString() << QString() << QList<int>() << "Parlor" << false;
+        QTest::newRow("the first, keys there before the list") << QString() << QString() << QList<int>() << "Parlor"
+                                                               << true;
+        QTest::newRow("the last one joined") << QString() << "Cards-Ranked" << QList<int>() << "Ranked" << false;
+        QTest::newRow("Down") << QString() << QString() << QList<int>({Qt::Key_Down}) << "Ranked" << false;
+        QTest::newRow("Down over a group") << QString() << QString() << QList<int>({Qt::Key_Down, Qt::Key_Down})
+                                           << "Front" << false;
+        QTest::newRow("End") << QString() << QString() << QList<int>({Qt::Key_End}) << "Front" << false;
+        QTest::newRow("End, Up over a group") << QString() << QString() << QList<int>({Qt::Key_End, Qt::Key_Up})
+                                              << "Ranked" << false;
+        QTest::newRow("End, Home") << QString() << QString() << QList<int>({Qt::Key_End, Qt::Key_Home}) << "Parlor"
+                                   << false;
+        QTest::newRow("Up at the top") << QString() << QString() << QList<int>({Qt::Key_Up}) << "Parlor" << false;
+        QTest::newRow("non-ASCII") << QStringLiteral("lobby name=\"S\u00e4al\u5f20\" group=\"K\u00e4rten\"\n")
+                                   << QStringLiteral("K\u00e4rten-S\u00e4al\u5f20") << QList<int>()
+                                   << QStringLiteral("S\u00e4al\u5f20") << false;
+        QTest::newRow("hostile") << QStringLiteral("lobby name=\"<b>%1&\\\"'\u202E\" group=\"<i>%2\"\n")
+                                 << QStringLiteral("<i>%2-<b>%1&\"'\u202E") << QList<int>()
+                                 << QStringLiteral("<b>%1&\"'\u202E") << false;
+    }
+    void lobbyListByKeys()
+    {
+        QFETCH(QString, lobbies);
+        QFETCH(QString, last);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, joined);
+        QFETCH(bool, early);
+        LoadWorld(WORLD + lobbies);
+        Platform()->SetBool("User", "AutoHideLauncher", false);
+        if (!last.isEmpty())
+            Platform()->SetString("User", "LastLobby", last);
+        QPointer<CLobbyLauncher> pLauncher = new CLobbyLauncher(false);
+        pLauncher->show();
+        QApplication::setActiveWindow(pLauncher);
+        QVERIFY(QTest::qWaitForWindowActive(pLauncher));
+        QTreeWidget* pTree = pLauncher->treeWidget;
+        if (early)
+            pTree->setFocus(Qt::TabFocusReason);
+        Answer(pLauncher);
+        QCoreApplication::processEvents();
+        if (early)
+            QCOMPARE(pTree->currentItem(), Row(pLauncher, IsolatedText(joined)));
+        // Out of the list, past the rows' auto-join boxes, and back.
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            pTree->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(pTree, key);
+            QWidget* pNext = QApplication::focusWidget();
+            QVERIFY(pNext != pTree && !pTree->isAncestorOf(pNext));
+            QTest::keyClick(pNext, key == Qt::Key_Tab ? Qt::Key_Backtab : Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), pTree);
+        }
+        for (int iKey : keys)
+            QTest::keyClick(pTree, Qt::Key(iKey));
+        // Seen: the current lobby is the one chosen.
+        QCOMPARE(pTree->selectedItems().size(), 1);
+        QCOMPARE(pTree->selectedItems().first(), pTree->currentItem());
+        QCOMPARE(pTree->currentItem(), Row(pLauncher, IsolatedText(joined)));
+        // Space marks the lobby for joining at the log-in, and unmarks it.
+        QCheckBox* pBox = Box(pLauncher, IsolatedText(joined));
+        for (bool bMarked : {true, false}) {
+            QTest::keyClick(pTree, Qt::Key_Space);
+            QCOMPARE(pBox->isChecked(), bMarked);
+        }
+        // Launch Lobby, whose shortcut Return is, shows itself pressed before it acts.
+        QTest::keyClick(pTree, Qt::Key_Return);
+        QTRY_COMPARE(Names(CGUI::Instance()->GetJoinRequests()), QStringList({joined + QStringLiteral("@-1")}));
+    }
+
     void launchByHand()
     {
         Platform()->SetBool("User", "AutoHideLauncher", false);

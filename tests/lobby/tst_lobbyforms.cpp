@@ -532,7 +532,8 @@ private slots:
         QCOMPARE(form.Send_Sys->text(), QStringLiteral("Send"));
         QList<QAction*> aMenus = form.menubar->actions();
         QCOMPARE(aMenus.size(), 3);
-        QCOMPARE(aMenus[0]->text() + aMenus[1]->text() + aMenus[2]->text(), QStringLiteral("FileOptionsHelp"));
+        // Each with the mnemonic of its first letter (Alt+F, Alt+O, Alt+H), shown as before.
+        QCOMPARE(aMenus[0]->text() + aMenus[1]->text() + aMenus[2]->text(), QStringLiteral("&File&Options&Help"));
         QStringList aBar;
         for (QAction* pAction : form.toolBar->actions())
             aBar << (pAction->isSeparator() ? QStringLiteral("|") : pAction->objectName());

@@ -223,7 +223,8 @@ private slots:
         QCOMPARE(aMenus[0]->menu(), pLobby->menuFile);
         QCOMPARE(aMenus[1]->menu(), pLobby->menuOptions);
         QCOMPARE(aMenus[2]->menu(), pLobby->menuHelp);
-        QCOMPARE(pLobby->menuFile->title() + pLobby->menuOptions->title() + pLobby->menuHelp->title(),
+        QCOMPARE(QString(pLobby->menuFile->title() + pLobby->menuOptions->title() + pLobby->menuHelp->title())
+                     .remove(QLatin1Char('&')),
                  QStringLiteral("FileOptionsHelp"));
 
         QCOMPARE(Entries(pLobby->menuFile), QStringList({"Log &Out|Ctrl+O", "-", "Exit|Ctrl+Q"}));
@@ -250,6 +251,37 @@ private slots:
     }
 
     // The tool bar's game buttons reach their slots.
+    // Alt and a menu's marked letter open it from anywhere in the window; the bar shows the
+    // titles as before, the letter marked only while Alt is held.
+    void menusByAlt_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("File") << "menuFile" << int(Qt::Key_F) << "File";
+        QTest::newRow("Options") << "menuOptions" << int(Qt::Key_O) << "Options";
+        QTest::newRow("Help") << "menuHelp" << int(Qt::Key_H) << "Help";
+    }
+    void menusByAlt()
+    {
+        QFETCH(QString, menu);
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        pLobby->show();
+        QApplication::setActiveWindow(pLobby);
+        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QMenu* pMenu = pLobby->findChild<QMenu*>(menu);
+        QCOMPARE(QString(pMenu->title()).remove(QLatin1Char('&')), shown);
+        QCOMPARE(QKeySequence::mnemonic(pMenu->title()), QKeySequence(Qt::ALT | Qt::Key(key)));
+        for (QWidget* pFrom : {static_cast<QWidget*>(pLobby->ChatSend_All), static_cast<QWidget*>(pLobby->GameList)}) {
+            pFrom->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(pFrom, Qt::Key(key), Qt::AltModifier);
+            QCOMPARE(QApplication::activePopupWidget(), pMenu);
+            pMenu->close();
+        }
+    }
+
     void toolBarButtons_data()
     {
         QTest::addColumn<QString>("button");
@@ -796,8 +828,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The keys go to the chat line of the current tab when the window opens and when the
-    // user comes back to it from another window, wherever the focus was left.
+    // The keys go to the chat line of the current tab when the window opens, and back to
+    // it when the user left the window from there.
     void chatLineTakesTheKeys_data()
     {
         QTest::addColumn<bool>("comeBack");
@@ -820,7 +852,6 @@ private slots:
         pLobby->ChatTab->setCurrentIndex(tab);
         QLineEdit* pLine = pLobby->ChatTab->currentWidget()->findChild<QLineEdit*>();
         if (comeBack) {
-            pLobby->GameList->setFocus();
             QWidget other;
             other.show();
             QApplication::setActiveWindow(&other);
@@ -836,6 +867,53 @@ private slots:
                 QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
         QCOMPARE(pLine->text(), typed);
+    }
+
+    // Back in the window by the keys (from another window, or from the password prompt
+    // of a room chosen by Return and cancelled), the keys are where the user left them.
+    void keysGoBackWhereTheyWere_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("passwordPrompt"); // else another window
+        QTest::newRow("game list, another window") << "GameList" << false;
+        QTest::newRow("player list, another window") << "UserList" << false;
+        QTest::newRow("Send, another window") << "Send_All" << false;
+        QTest::newRow("game list, password prompt cancelled") << "GameList" << true;
+    }
+    void keysGoBackWhereTheyWere()
+    {
+        QFETCH(QString, left);
+        QFETCH(bool, passwordPrompt);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        Inject(QStringLiteral("lobby host Ann 0 title=First password=pw"));
+        pLobby->show();
+        QApplication::setActiveWindow(pLobby);
+        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QWidget* pLeft = pLobby->findChild<QWidget*>(left);
+        pLeft->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), pLeft);
+        if (passwordPrompt) {
+            pLobby->GameList->setCurrentCell(pLobby->GetGameRow(0)->GetRow(), 1);
+            bool bAsked = false;
+            COwnedAnswer answer(qApp, [&bAsked] {
+                if (QWidget* pPrompt = QApplication::activeModalWidget()) {
+                    bAsked = true;
+                    QTest::keyClick(pPrompt, Qt::Key_Escape);
+                }
+            }, COwnedAnswer::UntilStopped);
+            QTest::keyClick(pLobby->GameList, Qt::Key_Return);
+            answer.stop();
+            QVERIFY(bAsked);
+            QCOMPARE(OpenRoom(pLobby), -1);
+        } else {
+            QWidget other;
+            other.show();
+            QApplication::setActiveWindow(&other);
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        QApplication::setActiveWindow(pLobby);
+        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QCOMPARE(QApplication::focusWidget(), pLeft);
     }
 
     // Tab goes round the whole window and out of every list: from anywhere it comes back
@@ -907,19 +985,77 @@ private slots:
         QCOMPARE(OpenRoom(pLobby), room);
     }
 
+    // The room on a row of the game list as it shows, -1 for none.
+    static int RoomOnRow(CLobby* pLobby, int iRow)
+    {
+        for (int iGame = 0; iGame < pLobby->GetGameRooms(); ++iGame) {
+            if (pLobby->GetGameRow(iGame)->GetRow() == iRow)
+                return iGame;
+        }
+        return -1;
+    }
+
+    // Tab into the game list finds a row current and chosen, the first or the one last
+    // current, so the arrows move from it at once and Return hosts or joins that row's room.
+    void gameListByKeys_data()
+    {
+        QTest::addColumn<QList<int>>("keys"); // pressed in the list after Tab reaches it
+        QTest::addColumn<bool>("leaveAndComeBack"); // then Tab on and Shift+Tab back
+        QTest::addColumn<int>("row");
+        QTest::newRow("arrival") << QList<int>() << false << 0;
+        QTest::newRow("Down") << QList<int>({Qt::Key_Down}) << false << 1;
+        QTest::newRow("End") << QList<int>({Qt::Key_End}) << false << 3;
+        QTest::newRow("End, Up, Home") << QList<int>({Qt::Key_End, Qt::Key_Up, Qt::Key_Home}) << false << 0;
+        QTest::newRow("back to the row last current") << QList<int>({Qt::Key_Down, Qt::Key_Down}) << true << 2;
+    }
+    void gameListByKeys()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, leaveAndComeBack);
+        QFETCH(int, row);
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        Inject(QStringLiteral("lobby host Ann 0 title=First"));
+        pLobby->show();
+        QApplication::setActiveWindow(pLobby);
+        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QTableWidget* pList = pLobby->GameList;
+        pList->setFocus(Qt::TabFocusReason);
+        for (int iKey : keys)
+            QTest::keyClick(pList, Qt::Key(iKey));
+        if (leaveAndComeBack) {
+            QTest::keyClick(pList, Qt::Key_Tab);
+            QVERIFY(!pList->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QVERIFY(pList->hasFocus());
+        }
+        QCOMPARE(pList->currentRow(), row);
+        // Seen: the whole row is chosen.
+        const QModelIndexList aChosen = pList->selectionModel()->selectedRows();
+        QCOMPARE(aChosen.size(), 1);
+        QCOMPARE(aChosen.first().row(), row);
+        const int iRoom = RoomOnRow(pLobby, row);
+        QTest::keyClick(pList, Qt::Key_Return);
+        Tick();
+        QCOMPARE(OpenRoom(pLobby), iRoom);
+    }
+
     // The Menu key on a hosted room's row opens its Info under that row, far from the
     // mouse; on a free room, whose Info is off, nothing opens.
     void gameInfoByTheMenuKey_data()
     {
         QTest::addColumn<int>("room");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("hosted room") << 0 << true;
-        QTest::newRow("free room") << 2 << false;
+        QTest::addColumn<bool>("shiftF10"); // in place of the Menu key
+        QTest::newRow("hosted room") << 0 << true << false;
+        QTest::newRow("free room") << 2 << false << false;
+        QTest::newRow("hosted room, Shift+F10") << 0 << true << true;
+        QTest::newRow("free room, Shift+F10") << 2 << false << true;
     }
     void gameInfoByTheMenuKey()
     {
         QFETCH(int, room);
         QFETCH(bool, opens);
+        QFETCH(bool, shiftF10);
         CLobby* pLobby = OpenConnected(CardsOf(4));
         Inject(QStringLiteral("lobby host Ann 0 title=First"));
         pLobby->show();
@@ -931,8 +1067,12 @@ private slots:
         pList->setCurrentCell(iRow, 1);
         QCursor::setPos(pLobby->geometry().bottomRight() + QPoint(300, 300));
         const QRect cell = pList->visualRect(pList->model()->index(iRow, 1));
-        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, cell.center(), pList->viewport()->mapToGlobal(cell.center()));
-        QApplication::sendEvent(pList, &menuKey);
+        if (shiftF10) {
+            QTest::keyClick(pList, Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, cell.center(), pList->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(pList, &menuKey);
+        }
         QPointer<CGameInfo> pInfo = pLobby->GetGameInfo();
         QCOMPARE(pInfo != nullptr, opens);
         if (!pInfo)
@@ -945,10 +1085,17 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The Menu key opens the player menu of the list's current row, under that row, far
-    // from the mouse.
+    // The Menu key, or Shift+F10, opens the player menu of the list's current row, under
+    // that row, far from the mouse.
+    void playerMenuByTheMenuKey_data()
+    {
+        QTest::addColumn<bool>("shiftF10");
+        QTest::newRow("Menu key") << false;
+        QTest::newRow("Shift+F10") << true;
+    }
     void playerMenuByTheMenuKey()
     {
+        QFETCH(bool, shiftF10);
         CLobby* pLobby = OpenConnected(CardsOf(4));
         pLobby->show();
         QApplication::setActiveWindow(pLobby);
@@ -968,10 +1115,14 @@ private slots:
                 pMenu->close();
             }
         });
-        // As the window system gives the Menu key to the focus widget.
-        const QPoint at = pLobby->UserList->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, pLobby->UserList->mapToGlobal(at));
-        QApplication::sendEvent(pLobby->UserList, &menuKey);
+        if (shiftF10) {
+            QTest::keyClick(pLobby->UserList, Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            // As the window system gives the Menu key to the focus widget.
+            const QPoint at = pLobby->UserList->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, pLobby->UserList->mapToGlobal(at));
+            QApplication::sendEvent(pLobby->UserList, &menuKey);
+        }
         QVERIFY(shown.isValid());
         const QRect row = pLobby->UserList->visualItemRect(pRow);
         const QRect rowOnScreen(pLobby->UserList->viewport()->mapToGlobal(row.topLeft()), row.size());

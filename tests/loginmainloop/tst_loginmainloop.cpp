@@ -23,6 +23,7 @@ EPlay g_play = EPlay::Exit;
 QStringList g_aOpened;      // web pages the program asked the desktop to open
 QStringList g_aGroups;      // group rows the launcher showed
 bool g_bSkinned = false;    // the launcher's group rows and labels carried the skin
+bool g_bKeysInLauncher = false; // the launcher, not the friends window, had the keys
 bool g_bTimedOut = false;
 int g_iFailures = 0;
 
@@ -85,6 +86,8 @@ void Step(int iTick)
                 g_aGroups << pLauncher->treeWidget->topLevelItem(i)->text(0);
             g_bSkinned = pLauncher->treeWidget->topLevelItem(0)->background(0).style() != Qt::NoBrush
                 && !pLauncher->lblLobbyLaunch->styleSheet().isEmpty();
+            g_bKeysInLauncher = QApplication::activeWindow() == pLauncher && QApplication::focusWidget()
+                && QApplication::focusWidget()->window() == pLauncher;
             CGUI::Instance()->Exit();
         }
     }
@@ -121,6 +124,7 @@ int Run(EPlay play)
     g_aOpened.clear();
     g_aGroups.clear();
     g_bSkinned = false;
+    g_bKeysInLauncher = false;
     g_bTimedOut = false;
     NaviroControl::Reset();
     static char sName[] = "kavoria";
@@ -162,6 +166,7 @@ int main()
           "launcher: every connection released");
 
     Check(g_bSkinned, "launcher: skin colours and group backgrounds");
+    Check(g_bKeysInLauncher, "launcher: the keys in the launcher, not in the friends window opened beside it");
 
     // The lowest performance mode drops the skin's colouring but keeps the list.
     env.GetPlatform()->SetInt("User", "PerformanceMode", 6);

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -139,6 +140,8 @@ private slots:
     void cleanup();
     void opensOnlyThroughShowSettings();
     void form();
+    void keysByTheForm_data();
+    void keysByTheForm();
     void readsEachBox_data();
     void readsEachBox();
     void writesEachBox_data();
@@ -226,6 +229,60 @@ void TestOptions::opensOnlyThroughShowSettings()
     QVERIFY(pAgain);
 }
 
+// The dialog opens with the keys on its first control, the tab bar, shown there; Tab goes
+// through a page from top to bottom, on to Save and Cancel and round to the tab bar.
+void TestOptions::keysByTheForm_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("General") << 0 << QStringList({"AutoLogin", "ChatHistoryBuf", "Skin"});
+    QTest::newRow("Lobby") << 1
+                           << QStringList({"EnterSystem", "Emoticons", "GameRoomSounds", "FilterBadWords", "TimeStamps",
+                                           "FlashGameRoom", "FlashLobby", "SoundGameFull", "SoundGameLaunch"});
+    QTest::newRow("Messenger") << 2
+                               << QStringList({"SoundIM", "SoundFriendOnline", "FlashIM", "FriendInvites", "TimeStampsIM"});
+    QTest::newRow("Performance") << 4 << QStringList({"horizontalSlider", "DisableTV"});
+    QTest::newRow("Debug") << 5 << QStringList({"VerboseLogging"});
+}
+
+void TestOptions::keysByTheForm()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, order);
+    COptions* pOptions = Open();
+    QVERIFY(pOptions);
+    QApplication::setActiveWindow(pOptions);
+    QVERIFY(QTest::qWaitForWindowActive(pOptions));
+    QTabBar* pTabBar = pOptions->OptionsTab->tabBar();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pTabBar));
+    // Shown: the tab bar draws its focus as after a Tab.
+    QVERIFY(pOptions->testAttribute(Qt::WA_KeyboardFocusChange));
+    const QImage focused = pTabBar->grab().toImage();
+    pOptions->setAttribute(Qt::WA_KeyboardFocusChange, false);
+    QVERIFY(pTabBar->grab().toImage() != focused);
+    pOptions->setAttribute(Qt::WA_KeyboardFocusChange, true);
+
+    // Right passes over the page that is off.
+    for (int i = 0; i < 10 && pOptions->OptionsTab->currentIndex() != page; ++i)
+        QTest::keyClick(pTabBar, Qt::Key_Right);
+    QCOMPARE(pOptions->OptionsTab->currentIndex(), page);
+    const QStringList aWanted = order + QStringList({"pushButton", "pushButton_2"});
+    QStringList aReached;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == pTabBar)
+            break;
+        aReached << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(aReached, aWanted);
+    // Top to bottom on the screen as well.
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        const QWidget* pAbove = pOptions->findChild<QWidget*>(order.at(i - 1));
+        const QWidget* pBelow = pOptions->findChild<QWidget*>(order.at(i));
+        QVERIFY2(pAbove->mapTo(pOptions, QPoint()).y() < pBelow->mapTo(pOptions, QPoint()).y(), qPrintable(order.at(i)));
+    }
+}
+
 void TestOptions::form()
 {
     COptions* pOptions = Open();
@@ -261,8 +318,13 @@ void TestOptions::form()
     for (const SKey& key : s_aBoxes)
         QVERIFY2(pOptions->findChild<QCheckBox*>(QLatin1String(key.pControl)), key.pControl);
 
-    const QStringList aTabOrder{"OptionsTab", "AutoLogin", "Skin", "pushButton", "pushButton_2",
-                                "EnterSystem", "Emoticons", "GameRoomSounds", "fontComboBox"};
+    // Page by page, each from top to bottom, then Save and Cancel.
+    const QStringList aTabOrder{"OptionsTab", "AutoLogin", "ChatHistoryBuf", "Skin",
+                                "EnterSystem", "Emoticons", "GameRoomSounds", "FilterBadWords", "TimeStamps",
+                                "FlashGameRoom", "FlashLobby", "SoundGameFull", "SoundGameLaunch",
+                                "SoundIM", "SoundFriendOnline", "FlashIM", "FriendInvites", "TimeStampsIM",
+                                "fontComboBox", "FontComboBox", "horizontalSlider", "DisableTV", "VerboseLogging",
+                                "pushButton", "pushButton_2"};
     QStringList aChain;
     QWidget* pWidget = pOptions->OptionsTab;
     do {
