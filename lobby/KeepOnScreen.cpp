@@ -391,3 +391,21 @@ void StoreGeometry(const QWidget* pWindow, const char* pGroup, bool bPlace)
     pPlatform->SetInt(pGroup, "pos.x", pWindow->x());
     pPlatform->SetInt(pGroup, "pos.y", pWindow->y());
 }
+
+QSize ClientRoom(const QWidget* pWindow, const QWidget* pNear)
+{
+    const QWidget* pOn = pWindow->isVisible() || !pNear ? pWindow : pNear;
+    const QScreen* pScreen = pOn->screen();
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QMargins frame = ExpectedFrame(pWindow);
+    if (frame.isNull()) {
+        // No window framed yet (or no window manager): as much as a title bar and borders take.
+        const int iTitle = pWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, pWindow);
+        const int iBorder = pWindow->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, pWindow);
+        frame = QMargins(iBorder, iTitle + iBorder, iBorder, iBorder);
+    }
+    return pScreen->availableGeometry().size().shrunkBy(frame);
+}

@@ -54,3 +54,9 @@ void RestoreGeometry(QWidget* pWindow, const char* pGroup, const QSize& defaultS
 // The window's size and, with bPlace, its place into the settings group, read back by
 // RestoreGeometry.
 void StoreGeometry(const QWidget* pWindow, const char* pGroup, bool bPlace);
+
+// The room for a window's client area on the available screen: of the screen the window
+// stands on once shown, of pNear's before (the primary one's without either), less the
+// window's frame or, not framed yet, the frame the program's other windows have (a title
+// bar's and borders' worth while none has one).
+QSize ClientRoom(const QWidget* pWindow, const QWidget* pNear);
