@@ -123,7 +123,9 @@ private:
         if (sWindow.startsWith(QLatin1String("GameRoom")))
             return LobbyTest::HostRoom(pLobby, 7);
         if (sWindow == QLatin1String("GameInfo")) {
-            // From the table view, at its last room's Info.
+            // From the table view, the window at its least size, where the view has the list's.
+            pLobby->resize(1, 1);
+            QCoreApplication::processEvents();
             pLobby->mTableView();
             QCoreApplication::processEvents();
             pLobby->glInfoGame(0);
@@ -220,6 +222,12 @@ private slots:
                 QCOMPARE(pBar->value(), pBar->maximum() / 2);
                 aWhole << pBoard;
             }
+        }
+        if (CGameInfo* pInfo = qobject_cast<CGameInfo*>(pWindow)) {
+            // The table view it was opened from shows its rooms.
+            const QScrollArea* pTables = pInfo->GetLobby()->TableView;
+            QVERIFY(pTables->widget()->width() > 0 && pTables->widget()->height() > 0);
+            QVERIFY(!pTables->widget()->visibleRegion().isEmpty());
         }
         for (const QWidget* pWidget : std::as_const(aWhole))
             QVERIFY2(ShownPart(pWidget) == QRect(pWidget->mapTo(pWindow, QPoint()), pWidget->size())
