@@ -15,6 +15,17 @@
 #include <climits>
 #include <functional>
 
+QRect WholeAvailable(const QScreen* pScreen)
+{
+    // At a scale of a fraction Qt rounds the area's edges either way, and a window fitted
+    // to them could end a screen pixel past them (under a panel).
+    const QRect area = pScreen->availableGeometry();
+    const qreal dRatio = pScreen->devicePixelRatio();
+    if (qFuzzyCompare(dRatio, qreal(qRound(dRatio))))
+        return area;
+    return area.adjusted(area.left() != 0 ? 1 : 0, area.top() != 0 ? 1 : 0, -1, -1);
+}
+
 namespace {
 
 // The gap between a window placed beside another and that one.
@@ -88,10 +99,10 @@ QRect AvailableAt(qint64 iX, qint64 iY, qint64 iWidth, qint64 iHeight)
     for (const QPoint point : {QPoint(Bounded(iX + iWidth / 2), Bounded(iY + iHeight / 2)),
                                QPoint(Bounded(iX), Bounded(iY))}) {
         if (QScreen* pScreen = QGuiApplication::screenAt(point))
-            return pScreen->availableGeometry();
+            return WholeAvailable(pScreen);
     }
     QScreen* pPrimary = QGuiApplication::primaryScreen();
-    return pPrimary ? pPrimary->availableGeometry() : QRect();
+    return pPrimary ? WholeAvailable(pPrimary) : QRect();
 }
 
 QSize MinimumOf(const QWidget* pWindow)
@@ -407,5 +418,5 @@ QSize ClientRoom(const QWidget* pWindow, const QWidget* pNear)
         const int iBorder = pWindow->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, pWindow);
         frame = QMargins(iBorder, iTitle + iBorder, iBorder, iBorder);
     }
-    return pScreen->availableGeometry().size().shrunkBy(frame);
+    return WholeAvailable(pScreen).size().shrunkBy(frame);
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 
+class QScreen;
 class QWidget;
 
 // Where a window goes so that its frame lies wholly within the area: the client area no
@@ -60,3 +61,6 @@ void StoreGeometry(const QWidget* pWindow, const char* pGroup, bool bPlace);
 // window's frame or, not framed yet, the frame the program's other windows have (a title
 // bar's and borders' worth while none has one).
 QSize ClientRoom(const QWidget* pWindow, const QWidget* pNear);
+
+// A screen's available area in whole pixels of the program's, wholly on the screen's own.
+QRect WholeAvailable(const QScreen* pScreen);

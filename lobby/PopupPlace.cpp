@@ -1,4 +1,5 @@
 #include "PopupPlace.h"
+#include "KeepOnScreen.h"
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -23,7 +24,7 @@ QPoint PopupPlace(const QPoint& pointer, const QSize& size)
         pScreen = QGuiApplication::primaryScreen();
     if (!pScreen)
         return pointer;
-    const QRect area = pScreen->availableGeometry();
+    const QRect area = WholeAvailable(pScreen);
     return QPoint(Along(pointer.x(), size.width(), area.left(), area.left() + area.width()),
                   Along(pointer.y(), size.height(), area.top(), area.top() + area.height()));
 }

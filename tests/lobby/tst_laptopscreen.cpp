@@ -196,6 +196,12 @@ private slots:
         QVERIFY2(least.width() <= area.width() && least.height() <= area.height(),
                  qPrintable(Describe(pWindow, framed, area)));
         QVERIFY2(area.contains(framed), qPrintable(Describe(pWindow, framed, area)));
+        // In the screen's own pixels too, which a scale of a fraction rounds.
+        const QStringList aNative = qEnvironmentVariable("KAVORIA_SCREEN_RUN").split(QLatin1Char('x'));
+        const QSize native(aNative.value(0).toInt(), aNative.value(1).toInt());
+        const qreal dRatio = pWindow->devicePixelRatioF();
+        QVERIFY2(qCeil((framed.right() + 1) * dRatio) <= native.width() && qCeil((framed.bottom() + 1) * dRatio) <= native.height(),
+                 qPrintable(Describe(pWindow, framed, area)));
 
         // At its least size the parts that give way have given way, and what the user
         // needs shows whole.
@@ -265,7 +271,7 @@ private slots:
         config.close();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
-        environment.insert(QStringLiteral("KAVORIA_SCREEN_RUN"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("KAVORIA_SCREEN_RUN"), QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
         environment.insert(QStringLiteral("QT_FONT_DPI"), dpi);
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
         QProcess child;
