@@ -8,6 +8,7 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepLinksWhole.h"
+#include "PopupPlace.h"
 #include "WithSkinLinkColor.h"
 #include <QApplication>
 #include <QFocusEvent>
@@ -118,7 +119,10 @@ void CGameInfo::ShowAt(const QPoint& position)
         m_pBorder->setFocusPolicy(Qt::NoFocus);
         m_pBorder->lower();
     }
-    move(m_position);
+    // Placed at the size it shows at, wholly on the screen.
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+    move(PopupPlace(m_position, size()));
     show();
 }
 
@@ -240,7 +244,8 @@ bool CGameInfo::event(QEvent* pEvent)
 
 void CGameInfo::resizeEvent(QResizeEvent* pEvent)
 {
-    move(m_position);
+    // A popup that grows (more players, a longer description) stays on the screen.
+    move(PopupPlace(m_position, size()));
     if (m_pBorder)
         m_pBorder->resize(width(), height());
     QDialog::resizeEvent(pEvent);

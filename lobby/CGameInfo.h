@@ -17,8 +17,8 @@ public:
     CGameInfo(CLobby* pLobby, int iGame, QWidget* pParent = nullptr, Qt::WindowFlags flags = {});
     ~CGameInfo() override;
 
-    // Fills the popup from the lobby's game and shows it with its top-left corner at
-    // the position; a game the lobby no longer holds closes it instead.
+    // Fills the popup from the lobby's game and shows it by the position (the pointer),
+    // wholly on the screen (PopupPlace); a game the lobby no longer holds closes it instead.
     void ShowAt(const QPoint& position);
     void AddPlayer(int iPlayer);
     // bWasHost: the player was first in the game's list before the change.

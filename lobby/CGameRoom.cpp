@@ -18,13 +18,19 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtMath>
 
 namespace {
+
+// A card of the hand, which the board never shows less of.
+const int BOARD_LEAST_WIDTH = 75;
+const int BOARD_LEAST_HEIGHT = 107;
 
 IPlatform* Platform()
 {
@@ -143,6 +149,16 @@ bool CGameRoom::eventFilter(QObject* pWatched, QEvent* pEvent)
     return QDialog::eventFilter(pWatched, pEvent);
 }
 
+bool CGameRoom::event(QEvent* pEvent)
+{
+    const bool bHandled = QDialog::event(pEvent);
+    // What the rest of the room needs, the frame and the screen settle the board's least size.
+    const QEvent::Type type = pEvent->type();
+    if (type == QEvent::LayoutRequest || type == QEvent::Show || type == QEvent::ScreenChangeInternal)
+        FitBoardToScreen();
+    return bHandled;
+}
+
 void CGameRoom::FitButtons()
 {
     bool bChanged = false;
@@ -195,9 +211,8 @@ void CGameRoom::LayoutBoard(QWidget* pBoard)
     QScrollArea* pArea = new QScrollArea(this);
     pArea->setObjectName(QStringLiteral("BoardGameArea"));
     pArea->setSizePolicy(pBoard->sizePolicy());
-    pArea->setMinimumSize(pBoard->size() + QSize(2, 2));
-    pArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_boardLeast = pBoard->size() + QSize(2, 2);
+    pArea->setMinimumSize(m_boardLeast);
     pArea->setWidget(pBoard);
     pArea->setAlignment(Qt::AlignHCenter);
     // A plain widget draws no ground of its own, and the area's would be the style's
@@ -208,9 +223,40 @@ void CGameRoom::LayoutBoard(QWidget* pBoard)
     ground.setBrush(QPalette::Window, palette().brush(QPalette::Window));
     pArea->viewport()->setPalette(ground);
     pBoard->setPalette(ground);
+    m_pBoardArea = pArea;
+    // A board cut in height shows its middle, where the cards are played, and the top of the
+    // hand, until the user scrolls; its range changes only when the room is resized.
+    QScrollBar* pBar = pArea->verticalScrollBar();
+    connect(pBar, &QScrollBar::rangeChanged, pBar, [pBar](int iMinimum, int iMaximum) {
+        pBar->setValue((iMinimum + iMaximum) / 2);
+    });
 
     pBoardBox->insertWidget(0, pArea, 0, Qt::AlignHCenter);
     pBoardBox->setAlignment(Qt::AlignHCenter);
+    FitBoardToScreen();
+}
+
+void CGameRoom::FitBoardToScreen()
+{
+    // The whole board where the screen has room for it beside the chat, which carries the
+    // game's own lines, and the members; on a smaller screen (a laptop at a larger font) the
+    // board gives way and scrolls, so that the room never needs more than the screen.
+    if (!m_pBoardArea || !layout())
+        return;
+    const QSize room = ClientRoom(this, m_pLobby);
+    const QMargins margins = layout()->contentsMargins();
+    const int iRestHeight = minimumSizeHint().height() - m_pBoardArea->minimumHeight();
+    const QSize fitted(qMin(m_boardLeast.width(), room.width() - margins.left() - margins.right()),
+                       qMin(m_boardLeast.height(), room.height() - iRestHeight));
+    // Never less than a card of the hand and the scroll bars beside it.
+    const int iBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pBoardArea);
+    const QSize floor = QSize(BOARD_LEAST_WIDTH, BOARD_LEAST_HEIGHT) + QSize(iBar + 2, iBar + 2);
+    QSize least = fitted.expandedTo(floor).boundedTo(m_boardLeast);
+    // A board cut in height scrolls up and down only, its width whole beside the bar.
+    if (least.height() < m_boardLeast.height())
+        least.setWidth(qMax(least.width(), qMin(m_boardLeast.width() + iBar, room.width() - margins.left() - margins.right())));
+    if (m_pBoardArea->minimumSize() != least)
+        m_pBoardArea->setMinimumSize(least);
 }
 
 void CGameRoom::KeepChatLines()

@@ -11,6 +11,7 @@ class CLaunchDlg;
 class CLobby;
 class IGame;
 class QAction;
+class QScrollArea;
 class QTimer;
 struct HostLaunchRequest;
 struct PlayerTable;
@@ -100,6 +101,7 @@ public slots:
     void procResume();
 
 protected:
+    bool event(QEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
@@ -107,6 +109,8 @@ private:
     void MakeBoardBox();
     void LayoutBoard(QWidget* pBoard);
     void KeepChatLines();
+    // The board area's least size: the whole board, less where the screen is too small.
+    void FitBoardToScreen();
     // The buttons under the chat are as wide as the form makes them at the least, and as
     // their texts in their fonts (a minimum set in the form would stand in for the text's).
     void FitButtons();
@@ -147,6 +151,9 @@ private:
     int m_nCountdown = 0;
     bool m_bCountdown = false;
     CLaunchDlg* m_pLaunchDlg = nullptr;
+    // The area that shows the game's board, and its least size when the screen has room.
+    QScrollArea* m_pBoardArea = nullptr;
+    QSize m_boardLeast;
     // Each button under the chat with the least width the form gives it.
     QList<QPair<QPushButton*, int>> m_aFormWidths;
 };

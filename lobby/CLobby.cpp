@@ -120,6 +120,7 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
     if (CGUI::Instance()->GetPerfLevel() != 5)
         setStyleSheet(CGUI::Instance()->GetStyleText());
     SetupWindow();
+    LetChatGiveWay();
     statusbar->deleteLater();
 
     m_bTableViewEnabled = !Platform()->GetBool("User", "DisableTV", false);

@@ -240,11 +240,15 @@ protected:
     void changeEvent(QEvent* pEvent) override;     // CLobbyKeys.cpp
     QMenu* createPopupMenu() override;             // CLobbyMenus.cpp
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;           // CLobbyChat.cpp
 
 private:
     friend class CLobbyTestAccess;
 
     void SetupWindow();             // CLobbyMenus.cpp
+    void LetChatGiveWay();          // CLobbyChat.cpp
+    // The chat pane's least height: the form's, less where the screen is too small.
+    void FitChatToScreen();
     void ShowToolBarOverflow();
     void SetupKeys();               // CLobbyKeys.cpp
     void FocusChatLine();
@@ -336,6 +340,8 @@ private:
     // A box that ends the window is up: later errors add no second box.
     bool m_bClosingBoxShown = false;
     int m_iModalDepth = 0;
+    // The chat pane's least height as the form gives it, the one it has where the screen has room.
+    int m_iChatFormHeight = 0;
     bool m_bCloseRequested = false;
 
     friend class CModalScope;

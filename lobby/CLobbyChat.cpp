@@ -6,6 +6,7 @@
 #include "CGUI.h"
 #include "IsolatedText.h"
 #include "KeepLinksWhole.h"
+#include "KeepOnScreen.h"
 #include "CLobby.h"
 #include "FieldText.h"
 #include "IFactory.h"
@@ -13,6 +14,8 @@
 #include "MyInstantMessenger.h"
 #include <QDateTime>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QtMath>
 
 namespace {
 
@@ -21,12 +24,50 @@ IPlatform* Platform()
     return CGUI::Instance()->GetFactory()->GetPlatform();
 }
 
+// The lines each chat pane keeps however small the window.
+const int CHAT_LEAST_LINES = 3;
+
 QString ChatColor(const char* pProperty)
 {
     return ChatTextColor(QLatin1String(pProperty));
 }
 
 } // namespace
+
+void CLobby::LetChatGiveWay()
+{
+    // Each view keeps a few lines in its font however small the pane gets.
+    for (CChatWindow* pView : {Chat_All, Chat_Lobby, Chat_Clan, Chat_Sys}) {
+        pView->ensurePolished();
+        pView->setMinimumHeight(CHAT_LEAST_LINES * pView->fontMetrics().lineSpacing()
+                                + 2 * qCeil(pView->document()->documentMargin()) + 2 * pView->frameWidth());
+    }
+    m_iChatFormHeight = ChatTab->minimumHeight();
+    FitChatToScreen();
+}
+
+void CLobby::FitChatToScreen()
+{
+    // The form holds the chat pane at a least height that at a larger font made the window
+    // taller than a laptop's screen: there the pane gives way by what the window has too
+    // much, down to the views' few lines with the tabs and the line to type in.
+    if (m_iChatFormHeight <= 0)
+        return;
+    const int iExcess = minimumSizeHint().height() - ClientRoom(this, nullptr).height();
+    const int iLeast = qBound(ChatTab->minimumSizeHint().height(), ChatTab->minimumHeight() - iExcess,
+                              qMax(m_iChatFormHeight, ChatTab->minimumSizeHint().height()));
+    if (iLeast != ChatTab->minimumHeight())
+        ChatTab->setMinimumHeight(iLeast);
+}
+
+bool CLobby::event(QEvent* pEvent)
+{
+    const bool bHandled = QMainWindow::event(pEvent);
+    const QEvent::Type type = pEvent->type();
+    if (type == QEvent::LayoutRequest || type == QEvent::Show || type == QEvent::ScreenChangeInternal)
+        FitChatToScreen();
+    return bHandled;
+}
 
 void CLobby::SendChat(int iChannel, const QString& sText)
 {

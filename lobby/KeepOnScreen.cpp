@@ -18,6 +18,17 @@
 #include <optional>
 #include <tuple>
 
+QRect WholeAvailable(const QScreen* pScreen)
+{
+    // At a scale of a fraction Qt rounds the area's edges either way, and a window fitted
+    // to them could end a screen pixel past them (under a panel).
+    const QRect area = pScreen->availableGeometry();
+    const qreal dRatio = pScreen->devicePixelRatio();
+    if (qFuzzyCompare(dRatio, qreal(qRound(dRatio))))
+        return area;
+    return area.adjusted(area.left() != 0 ? 1 : 0, area.top() != 0 ? 1 : 0, -1, -1);
+}
+
 namespace {
 
 // The gap between a window placed beside another and that one.
@@ -91,10 +102,10 @@ QRect AvailableAt(qint64 iX, qint64 iY, qint64 iWidth, qint64 iHeight)
     for (const QPoint point : {QPoint(Bounded(iX + iWidth / 2), Bounded(iY + iHeight / 2)),
                                QPoint(Bounded(iX), Bounded(iY))}) {
         if (QScreen* pScreen = QGuiApplication::screenAt(point))
-            return pScreen->availableGeometry();
+            return WholeAvailable(pScreen);
     }
     QScreen* pPrimary = QGuiApplication::primaryScreen();
-    return pPrimary ? pPrimary->availableGeometry() : QRect();
+    return pPrimary ? WholeAvailable(pPrimary) : QRect();
 }
 
 QSize MinimumOf(const QWidget* pWindow)
@@ -436,4 +447,22 @@ void StoreGeometry(const QWidget* pWindow, const char* pGroup, bool bPlace)
         return;
     pPlatform->SetInt(pGroup, "pos.x", pWindow->x());
     pPlatform->SetInt(pGroup, "pos.y", pWindow->y());
+}
+
+QSize ClientRoom(const QWidget* pWindow, const QWidget* pNear)
+{
+    const QWidget* pOn = pWindow->isVisible() || !pNear ? pWindow : pNear;
+    const QScreen* pScreen = pOn->screen();
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QMargins frame = ExpectedFrame(pWindow);
+    if (frame.isNull()) {
+        // No window framed yet (or no window manager): as much as a title bar and borders take.
+        const int iTitle = pWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, pWindow);
+        const int iBorder = pWindow->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, pWindow);
+        frame = QMargins(iBorder, iTitle + iBorder, iBorder, iBorder);
+    }
+    return WholeAvailable(pScreen).size().shrunkBy(frame);
 }

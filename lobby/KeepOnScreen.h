@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 
+class QScreen;
 class QWidget;
 
 // Where a window goes so that its frame lies wholly within the area: the client area no
@@ -56,3 +57,12 @@ void RestoreGeometry(QWidget* pWindow, const char* pGroup, const QSize& defaultS
 // The window's size and, with bPlace, its place into the settings group, read back by
 // RestoreGeometry.
 void StoreGeometry(const QWidget* pWindow, const char* pGroup, bool bPlace);
+
+// The room for a window's client area on the available screen: of the screen the window
+// stands on once shown, of pNear's before (the primary one's without either), less the
+// window's frame or, not framed yet, the frame the program's other windows have (a title
+// bar's and borders' worth while none has one).
+QSize ClientRoom(const QWidget* pWindow, const QWidget* pNear);
+
+// A screen's available area in whole pixels of the program's, wholly on the screen's own.
+QRect WholeAvailable(const QScreen* pScreen);

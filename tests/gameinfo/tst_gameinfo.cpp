@@ -512,9 +512,47 @@ private slots:
         QVERIFY(!pLobby->GetGameInfo());
     }
 
+    // Beside the pointer wherever it is: below and right of it where the screen has room,
+    // above it or left of it where it has none, and all of it on the screen.
+    void opensWhollyOnTheScreen_data()
+    {
+        QTest::addColumn<QPointF>("pointer"); // in parts of the screen's available area
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("above");
+        QTest::newRow("top left") << QPointF(0.02, 0.02) << false << false;
+        QTest::newRow("at the bottom") << QPointF(0.02, 0.98) << false << true;
+        QTest::newRow("at the right") << QPointF(0.98, 0.02) << true << false;
+        QTest::newRow("bottom right corner") << QPointF(1.0, 1.0) << true << true;
+        QTest::newRow("low in the middle") << QPointF(0.5, 0.9) << false << true;
+    }
+    void opensWhollyOnTheScreen()
+    {
+        QFETCH(QPointF, pointer);
+        QFETCH(bool, left);
+        QFETCH(bool, above);
+        CLobby* pLobby = OpenConnected();
+        const QRect area = pLobby->screen()->availableGeometry();
+        const QPoint at = area.topLeft()
+            + QPoint(qRound(pointer.x() * (area.width() - 1)), qRound(pointer.y() * (area.height() - 1)));
+        QCursor::setPos(at);
+        CGameInfo* pInfo = OpenInfo(pLobby, 0);
+        QVERIFY(pInfo && pInfo->isVisible());
+        const QRect shown = pInfo->geometry();
+        QVERIFY2(area.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        QCOMPARE(shown.x(), left ? at.x() - shown.width() : at.x());
+        QCOMPARE(shown.y(), above ? at.y() - shown.height() : at.y());
+        // Grown by more players, it stays on the screen.
+        pInfo->resize(pInfo->width(), pInfo->height() + area.height() / 8);
+        QCoreApplication::processEvents();
+        QVERIFY(area.contains(pInfo->geometry()));
+        QCOMPARE(pInfo->GetBorder()->size(), pInfo->size());
+    }
+
     void resizeKeepsPlaceAndBorder()
     {
         CLobby* pLobby = OpenConnected();
+        // Where the screen has room for it grown.
+        QCursor::setPos(pLobby->screen()->availableGeometry().topLeft() + QPoint(10, 10));
         CGameInfo* pInfo = OpenInfo(pLobby, 0);
         QVERIFY(pInfo);
         const QPoint position = pInfo->GetPosition();
