@@ -141,8 +141,8 @@ QString Collapsed(const QString& sText)
     return sOut;
 }
 
-// The line as a chat pane shows it (CLobby::ChatMessageText): the sender's part, "<" and
-// the name as shown, then the text. Every line shown begins with its sender's part and
+// The line as a chat pane shows it (CLobby::ChatMessageText): the sender ("<" and the
+// name as shown), then the text. Every line shown begins with its sender and
 // stays one line, whatever line or paragraph separators name and text carry.
 std::string ShowAndClick(const QString& sSender, const QString& sHtml, QSet<QString> targets)
 {
@@ -168,7 +168,7 @@ std::string ShowAndClick(const QString& sSender, const QString& sHtml, QSet<QStr
     if (std::any_of(sLine.begin(), sLine.end(), [](QChar c) { return IsLineBreak(c); }))
         return "a chat line breaks";
     if (!sLine.startsWith(QLatin1Char('<') + Collapsed(sShown) + QLatin1Char('>')))
-        return "a chat line that does not begin with its sender's part";
+        return "a chat line that does not begin with its sender";
     for (; block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QString sHref = it.fragment().charFormat().anchorHref();

@@ -331,7 +331,7 @@ QString Collapsed(const QString& sText)
     return sOut;
 }
 
-// Every line shown in a chat pane begins with its sender's part ("<" and the name as
+// Every line shown in a chat pane begins with its sender ("<" and the name as
 // shown, after the time stamp when there is one) and stays one line: a line or paragraph
 // separator in a name or a text never starts a line of its own that reads as another's.
 void CheckChatLine(const QTextDocument* pDoc, const QString& sSenderPart, const char* pPane)
@@ -344,7 +344,7 @@ void CheckChatLine(const QTextDocument* pDoc, const QString& sSenderPart, const 
         return Fail(std::string("a chat line breaks in ") + pPane);
     const bool bStamped = sLine.startsWith(u'[') && sLine.indexOf(u']') == 6;
     if (!QStringView(sLine).mid(bStamped ? 7 : 0).startsWith(Collapsed(sSenderPart)))
-        return Fail(std::string("a chat line that does not begin with its sender's part in ") + pPane);
+        return Fail(std::string("a chat line that does not begin with its sender in ") + pPane);
 }
 
 // A chat event delivered; each pane it added a line to is checked (CheckChatLine). Lines

@@ -70,7 +70,7 @@ QString CScenario::SLine::TextFrom(int iToken) const
 {
     if (iToken < 0 || iToken >= aTokenAt.size())
         return QString();
-    // From the end of the word before: only blanks and tabs part them.
+    // From the end of the word before: only blanks and tabs stand between.
     const qsizetype iFrom = iToken > 0 ? aTokenEnd.at(iToken - 1) : iVerbEnd;
     const QString sText = Trimmed(QStringView(sLine).mid(iFrom, iEnd - iFrom));
     if (iToken == aTokenAt.size() - 1 && aQuoted.value(iToken) && sText.startsWith(u'"'))

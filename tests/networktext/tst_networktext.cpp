@@ -370,7 +370,7 @@ private slots:
         QTest::newRow("with a closer it never had") << sOpen + PDI << "";
         QTest::newRow("as shown, marks and all") << FSI + sOpen + PDI + PDI << sOpen;
         QTest::newRow("a plain name in isolates") << FSI + QStringLiteral("Eve") + PDI << "Eve";
-        QTest::newRow("part of a name") << "Ev" << "";
+        QTest::newRow("a name cut short") << "Ev" << "";
         QTest::newRow("non-ASCII in isolates") << FSI + QStringLiteral("Zo\u00eb") + PDI << "Zo\u00eb";
         QTest::newRow("non-ASCII, a closer it never had") << QStringLiteral("Zo\u00eb") + PDI << "Zo\u00eb";
         QTest::newRow("hostile") << QStringLiteral("<b>%1&") + RLO << QStringLiteral("<b>%1&") + RLO;
