@@ -73,6 +73,9 @@ bool IsLineBreak(QChar c)
 
 QString OneLine(QString sText)
 {
+    // Most texts hold none: they are not copied.
+    if (std::none_of(sText.cbegin(), sText.cend(), IsLineBreak))
+        return sText;
     for (QChar& c : sText)
         if (IsLineBreak(c))
             c = QLatin1Char(' ');
