@@ -9,10 +9,13 @@
 #include "CFuzzFactory.h"
 #include "CGUI.h"
 #include "CTextMatcher.h"
+#include "IsolatedText.h"
+#include "KeepLinksWhole.h"
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -126,20 +129,46 @@ QStringList Lines(const uint8_t* p, size_t n)
     return QString::fromUtf8(reinterpret_cast<const char*>(p), qsizetype(n)).split(u'\n');
 }
 
-std::string ShowAndClick(const QString& sHtml, const QSet<QString>& targets)
+// As markup shows a text: a run of blanks and tabs one blank.
+QString Collapsed(const QString& sText)
+{
+    QString sOut;
+    for (const QChar c : sText) {
+        const bool bBlank = c == u' ' || c == u'\t';
+        if (!bBlank || !sOut.endsWith(u' '))
+            sOut += bBlank ? QChar(u' ') : c;
+    }
+    return sOut;
+}
+
+// The line as a chat pane shows it (CLobby::ChatMessageText): the sender ("<" and the
+// name as shown), then the text. Every line shown begins with its sender and
+// stays one line, whatever line or paragraph separators name and text carry.
+std::string ShowAndClick(const QString& sSender, const QString& sHtml, QSet<QString> targets)
 {
     static std::unique_ptr<CChatWindow> s_pView;
     if (!s_pView) {
         s_pView = std::make_unique<CChatWindow>();
         SetupChatView(s_pView.get(), nullptr, nullptr);
     }
-    AppendChat(s_pView.get(), sHtml);
+    const QString sShown = ShownPlayerName(QString(), sSender, sSender);
+    const QString sTarget = PlayerLinkTarget(sSender);
+    targets.insert(sTarget);
+    AppendChat(s_pView.get(), QStringLiteral("<a href=\"%1\"><b>&lt;%2&gt;</b></a> %3")
+                                  .arg(sTarget.toHtmlEscaped(), sShown.toHtmlEscaped(), IsolatedMarkup(KeepLinksWhole(sHtml))));
     CFuzzFactory* pFactory = CFuzzFactory::Instance();
     QTextDocument* pDoc = s_pView->document();
     // The line just added: from its block to the end.
     QTextBlock block = pDoc->lastBlock();
     while (block.isValid() && block.userState() != -1)
         block = block.previous();
+    if (block != pDoc->lastBlock())
+        return "a chat line went on as a line of its own";
+    const QString sLine = block.text();
+    if (std::any_of(sLine.begin(), sLine.end(), [](QChar c) { return IsLineBreak(c); }))
+        return "a chat line breaks";
+    if (!sLine.startsWith(QLatin1Char('<') + Collapsed(sShown) + QLatin1Char('>')))
+        return "a chat line that does not begin with its sender";
     for (; block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QString sHref = it.fragment().charFormat().anchorHref();
@@ -219,7 +248,8 @@ std::string FuzzChecks::Chat(const uint8_t* pData, size_t nSize)
         && !sLine.contains(QLatin1String("www.")) && !sLine.startsWith(u'{');
     if (bPlain && Unescaped(sShown) != sLine)
         return "the line shows other text than was written";
+    // The sender: the line's first word, line breaks and all, also as its clan tag.
     if (bShow)
-        sFail = ShowAndClick(sHtml, targets);
+        sFail = ShowAndClick(sLine.section(u' ', 0, 0).left(24), sHtml, targets);
     return sFail;
 }

@@ -25,6 +25,7 @@
 #include "CLaunchDlg.h"
 #include "FieldText.h"
 #include "GameTitle.h"
+#include "IsolatedText.h"
 #include "IGameFactory.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
@@ -121,7 +122,7 @@ QString Text(CReader& r)
         const uint8_t b = r.U8();
         switch (b % 8) {
         case 0: s += QLatin1String(MARKUP); break;
-        case 1: s += QStringLiteral("&amp;&lt;\"'%1%s&"); break;
+        case 1: s += QStringLiteral("&amp;&lt;\"'%1%s&\u2029<Admin> a\u2028b\u0085c\r\nd\v\f"); break;
         case 2: s += QStringLiteral("Zo\u00eb \u65e5\u672c \U0001F600"); break;
         case 3: s += QStringLiteral("www.kavo.test kavo://h:99/?game=2 :)"); break;
         case 4: s += QString(int(b / 8) * 16 + 1, u'w'); break;
@@ -315,6 +316,61 @@ void Fail(const std::string& s)
         s_pRun->sFail = s;
 }
 
+// Event loops a step opened, and ran more steps in (procModal).
+int s_nNestedRuns = 0;
+
+// As markup shows a text: a run of blanks and tabs one blank.
+QString Collapsed(const QString& sText)
+{
+    QString sOut;
+    for (const QChar c : sText) {
+        const bool bBlank = c == u' ' || c == u'\t';
+        if (!bBlank || !sOut.endsWith(u' '))
+            sOut += bBlank ? QChar(u' ') : c;
+    }
+    return sOut;
+}
+
+// Every line shown in a chat pane begins with its sender ("<" and the name as
+// shown, after the time stamp when there is one) and stays one line: a line or paragraph
+// separator in a name or a text never starts a line of its own that reads as another's.
+void CheckChatLine(const QTextDocument* pDoc, const QString& sSenderPart, const char* pPane)
+{
+    const QTextBlock last = pDoc->lastBlock();
+    if (last.userState() == 1)
+        return Fail(std::string("a chat line went on as a line of its own in ") + pPane);
+    const QString sLine = last.text();
+    if (std::any_of(sLine.begin(), sLine.end(), [](QChar c) { return IsLineBreak(c); }))
+        return Fail(std::string("a chat line breaks in ") + pPane);
+    const bool bStamped = sLine.startsWith(u'[') && sLine.indexOf(u']') == 6;
+    if (!QStringView(sLine).mid(bStamped ? 7 : 0).startsWith(Collapsed(sSenderPart)))
+        return Fail(std::string("a chat line that does not begin with its sender in ") + pPane);
+}
+
+// A chat event delivered; each pane it added a line to is checked (CheckChatLine). Lines
+// that steps run inside an event loop of its own added are not told apart from it.
+void DeliverChat(const QList<QPair<QPointer<QTextEdit>, const char*>>& aPanes, const std::function<void()>& deliver,
+                 const std::function<QString()>& senderPart)
+{
+    QList<bool> aAdded(aPanes.size(), false);
+    QList<QMetaObject::Connection> aWatches;
+    for (qsizetype i = 0; i < aPanes.size(); ++i) {
+        if (aPanes[i].first)
+            aWatches << QObject::connect(aPanes[i].first->document(), &QTextDocument::contentsChange,
+                                         [&aAdded, i](int, int, int iAdded) { aAdded[i] = aAdded[i] || iAdded > 0; });
+    }
+    const int nNested = s_nNestedRuns;
+    deliver();
+    for (const QMetaObject::Connection& watch : std::as_const(aWatches))
+        QObject::disconnect(watch);
+    if (nNested != s_nNestedRuns)
+        return;
+    for (qsizetype i = 0; i < aPanes.size(); ++i) {
+        if (aAdded[i] && aPanes[i].first)
+            CheckChatLine(aPanes[i].first->document(), senderPart(), aPanes[i].second);
+    }
+}
+
 // The top-level widgets that were shown (bShownOnly: that are shown now), found through
 // their windows: a walk over every widget of the kept lobby windows would cost more than
 // the steps.
@@ -430,6 +486,7 @@ void procModal()
     if (!s_pRun || QThread::currentThread()->loopLevel() == 0)
         return;
     ++s_pRun->iDepth;
+    ++s_nNestedRuns;
     if (s_pRun->iDepth < 4)
         RunSteps(true);
     --s_pRun->iDepth;
@@ -580,7 +637,15 @@ void Step(uint8_t uOp)
     case 15: {
         const int iId = r.Pick(IDS);
         const ChatRecord chat = MakeChat(r);
-        QueueLobby([iId, chat](ILobbyGUI* p) { p->ChatMessage(iId, &chat); });
+        QueueLobby([iId, chat](ILobbyGUI* p) {
+            CLobby* pLobby = dynamic_cast<CLobby*>(p);
+            if (!pLobby)
+                return p->ChatMessage(iId, &chat);
+            const QPointer<CLobby> pGuard(pLobby);
+            DeliverChat({{pLobby->Chat_All, "Chat_All"}, {pLobby->Chat_Lobby, "Chat_Lobby"}, {pLobby->Chat_Clan, "Chat_Clan"}},
+                        [p, iId, &chat] { p->ChatMessage(iId, &chat); },
+                        [pGuard, iId] { return pGuard ? QLatin1Char('<') + pGuard->FindPlayerInfo(iId)->GetShownName() : QString(); });
+        });
         break;
     }
     case 16: {
@@ -613,7 +678,14 @@ void Step(uint8_t uOp)
     case 20: {
         const int iId = r.Pick(IDS);
         const ChatRecord chat = MakeChat(r);
-        QueueRoom([iId, chat](IGameRoomGUI* p) { p->ChatMessage(iId, &chat); });
+        QueueRoom([iId, chat](IGameRoomGUI* p) {
+            CGameRoom* pRoom = dynamic_cast<CGameRoom*>(p);
+            const QPointer<CLobby> pLobby(pRoom ? pRoom->GetLobby() : nullptr);
+            if (!pRoom || !pLobby)
+                return p->ChatMessage(iId, &chat);
+            DeliverChat({{pRoom->Chat, "the room's Chat"}}, [p, iId, &chat] { p->ChatMessage(iId, &chat); },
+                        [pLobby, iId] { return pLobby ? QLatin1Char('<') + pLobby->FindPlayerInfo(iId)->GetShownName() : QString(); });
+        });
         break;
     }
     case 21: {

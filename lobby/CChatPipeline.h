@@ -1,4 +1,5 @@
 #pragma once
+#include "CShownFields.h"
 #include "CTextMatcher.h"
 #include <QFont>
 #include <QHash>
@@ -68,4 +69,6 @@ private:
         QFont font;
         QTextDocumentFragment fragment;
     } m_lastImport;
+    // The GUI manager's pipeline, the first made, keeps them for the text services.
+    CShownFields m_shownFields;
 };

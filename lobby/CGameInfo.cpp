@@ -88,7 +88,7 @@ void CGameInfo::ShowAt(const QPoint& position)
     if (!m_pBorder) {
         m_game = m_pLobby->GetGame(m_iGame);
         QString sText = QStringLiteral("<qt>%1</qt>").arg(
-            IsolatedText(KeepLinksWhole(CGUI::Instance()->FormatMessage(FieldText::Read(m_game.description)))));
+            IsolatedLines(KeepLinksWhole(CGUI::Instance()->FormatMessage(FieldText::Read(m_game.description)))));
         sText.replace(QLatin1String("\n"), QLatin1String("<br>"));
         GameInfoDesc->setWordWrap(true);
         // The label wraps between words only: a word no line of it holds is wrapped where

@@ -3,6 +3,7 @@
 #include "CGameRoom.h"
 #include "CLinkKeys.h"
 #include "ApplySkinLabelColors.h"
+#include "CChatLineDrops.h"
 #include "CFieldValidator.h"
 #include "CGUI.h"
 #include "CLobby.h"
@@ -104,6 +105,7 @@ void CGameRoom::InitForm()
     setupUi(this);
     PlayerList->setColumnCount(false, false, false);
     CFieldValidator::LimitTo<decltype(ChatRecord::text)>(ChatSend);
+    CChatLineDrops::Give(ChatSend);
     QShortcut* pReturn = new QShortcut(QKeySequence(Qt::Key_Return), ChatSend, nullptr, nullptr, Qt::WidgetShortcut);
     connect(pReturn, &QShortcut::activated, qpbSend, &QAbstractButton::click);
     connect(qpbSend, &QAbstractButton::clicked, this, &CGameRoom::SendChat);

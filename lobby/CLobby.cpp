@@ -3,6 +3,7 @@
 #include "ApplySkinLabelColors.h"
 #include "Assert.h"
 #include "CClock.h"
+#include "CChatLineDrops.h"
 #include "CFieldValidator.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
@@ -132,8 +133,10 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
 
     const QPair<QLineEdit*, QPushButton*> aSendKeys[] = {
         {ChatSend_All, Send_All}, {ChatSend_Lobby, Send_Lobby}, {ChatSend_Clan, Send_Clan}};
-    for (QLineEdit* pSend : {ChatSend_All, ChatSend_Lobby, ChatSend_Clan, ChatSend_Sys})
+    for (QLineEdit* pSend : {ChatSend_All, ChatSend_Lobby, ChatSend_Clan, ChatSend_Sys}) {
         CFieldValidator::LimitTo<decltype(ChatRecord::text)>(pSend);
+        CChatLineDrops::Give(pSend);
+    }
     for (const auto& pair : aSendKeys) {
         for (int iKey : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
             QShortcut* pShortcut = new QShortcut(QKeySequence(iKey), pair.first);

@@ -130,7 +130,7 @@ QString CLobby::ChatMessageText(int iPlayer, const ChatRecord* pRecord)
         pLevel = "goldmember-text-color";
     const QString sLevel = ChatColor(pLevel);
     const QString sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>")
-                              .arg(IsolatedText(KeepLinksWhole(CGUI::Instance()->FormatMessage(sText))), sLevel);
+                              .arg(IsolatedMarkup(KeepLinksWhole(CGUI::Instance()->FormatMessage(sText))), sLevel);
     QString sStamp;
     if (Platform()->GetBool("User", "TimeStamps", false))
         sStamp = QStringLiteral("[%1]").arg(

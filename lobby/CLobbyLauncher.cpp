@@ -233,7 +233,7 @@ void CLobbyLauncher::News(const char* pFirst, const char* pSecond, int, const ch
     // Headline and source are plain text from the network, never markup.
     const QString sItem = QStringLiteral("<b><u>%2</u></b> (<i>%1</i>)<br>%3<br><br><br>")
                               .arg(IsolatedHtml(BoundedText(pFirst, NEWS_LINE_BYTES)),
-                                   IsolatedHtml(BoundedText(pSecond, NEWS_LINE_BYTES)), IsolatedText(sBody));
+                                   IsolatedHtml(BoundedText(pSecond, NEWS_LINE_BYTES)), IsolatedLines(sBody));
     // As the chat view shows a line: the smileys go in after the import, in one edit.
     // At the reader's place, but what the reader selected stays: the pane is read-only.
     // The view stays where the reader has it, the first headline in sight as news comes.

@@ -148,14 +148,26 @@ int CLobby::FindPlayerId(const QString& sName) const
         if (it.value()->GetDisplayName() == sName)
             return it.key();
     }
-    // A name taken from the program's own text: the isolates it put around the name (and
-    // the ends it gave isolates left open in it) are not the name's own.
+    // A name taken from text the program showed, as another program copies it: the
+    // isolates put around it for showing are not its own. Such a name may read as two
+    // players' ("Eve" and "Eve" with an isolate left open): it names the one player it
+    // reads as, or nobody.
     if (!MayHoldShowingMarks(sName))
         return -1;
-    const QString sBare = WithoutIsolates(sName);
-    for (auto it = m_players.cbegin(); it != m_players.cend(); ++it) {
-        if (WithoutIsolates(FieldText::Read(it.value()->name)) == sBare || WithoutIsolates(it.value()->GetDisplayName()) == sBare)
+    // Read as the program showed it, the marks it put in tell themselves.
+    const QString sCame = WithoutShowingMarks(sName);
+    for (auto it = m_players.cbegin(); it != m_players.cend() && sCame != sName; ++it) {
+        if (FieldText::Read(it.value()->name) == sCame || it.value()->GetDisplayName() == sCame)
             return it.key();
     }
-    return -1;
+    const QString sBare = WithoutIsolates(sName);
+    int iFound = -1;
+    for (auto it = m_players.cbegin(); it != m_players.cend(); ++it) {
+        if (WithoutIsolates(FieldText::Read(it.value()->name)) != sBare && WithoutIsolates(it.value()->GetDisplayName()) != sBare)
+            continue;
+        if (iFound != -1)
+            return -1;
+        iFound = it.key();
+    }
+    return iFound;
 }

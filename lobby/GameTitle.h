@@ -11,7 +11,7 @@ inline QString GameTitle(const GameDesc& desc)
     QString sTitle = FieldText::Read(desc.title, sizeof desc.title / sizeof desc.title[0] - 1);
     for (QChar& c : sTitle) {
         const ushort u = c.unicode();
-        if (u < 0x20 || u == 0x7f || u == 0x2028 || u == 0x2029)
+        if (u < 0x20 || u == 0x7f || IsLineBreak(c))
             c = QLatin1Char(' ');
     }
     return sTitle;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QTextDocument;
 
@@ -8,14 +9,33 @@ class QTextDocument;
 // title: a bidirectional control or right-to-left script in it reorders only its own
 // field. Such a text goes between U+2068 FIRST STRONG ISOLATE and U+2069 POP DIRECTIONAL
 // ISOLATE, with the isolates it opened closed first (the closing one ends its embeddings
-// and overrides) and a stray U+2069 of its own dropped (it would end the isolate early). Qt's layout, plain and rich, honours the isolate; it does
+// and overrides) and a stray U+2069 of its own dropped (it would end the isolate early);
+// such a text is remembered as it came, for its copies (CShownFields). Qt's layout,
+// plain and rich, honours the isolate; it does
 // not honour <bdi>. A text that cannot reorder anything comes back as it is.
+// Such a text shows on one line: each line break it carries is a blank (OneLine).
 QString IsolatedText(const QString& sText);
 // The same for markup made from escaped text (the controls are never markup).
 QString IsolatedHtml(const QString& sText);
+// Markup of the chat road (CChatPipeline: escaped text, its anchors and images) for a
+// chat line: as IsolatedText, and remembered as the view shows it, for the copies.
+QString IsolatedMarkup(const QString& sHtml);
+// A text of several lines (a description, a news item's body) isolated as a whole: its
+// line breaks stay.
+QString IsolatedLines(const QString& sText);
+// The text with each line break it carries (LF, CR, VT, FF, U+0085, U+2028 LINE
+// SEPARATOR, U+2029 PARAGRAPH SEPARATOR) a blank: from the network, a text meant for
+// one line could otherwise go on as lines of its own, a chat line as one that seems
+// to come from somebody else.
+QString OneLine(QString sText);
+bool IsLineBreak(QChar c);
 // What the program put into a shown text for showing, found in the shown text (whole or
 // a part of it): true for each isolate that IsolatedText added around a field.
 QList<bool> ShowingIsolates(QStringView sShown);
+// What each character of a shown text stands for of the text as it came: nothing for a
+// mark the program added for showing, else the character, led by the marks of the
+// text's own that the program left out before it (CShownFields).
+QStringList AsTheyCame(const QString& sShown);
 // A shown text as its fields came: without the isolates that IsolatedText added, nor the
 // word joiners that keep links whole (KeepLinksWhole). What goes out of the program (a
 // copy) holds what the user read, nothing hidden the program added.

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -124,33 +125,47 @@ void MarkAsItCame(QMimeData* pData)
 
 QMimeData* CopiedAsItCame(const QTextDocument* pDoc, int iFrom, int iTo, const QList<int>& aAlsoAdded)
 {
-    // The isolates are found in whole lines: a selection may start inside a name.
-    QList<int> aAdded = aAlsoAdded;
+    // What each character selected stands for as it came, found in whole lines: a
+    // selection may start inside a name. Places that differ, with what goes there (nothing
+    // for a mark the program added).
+    QMap<int, QString> edits;
+    for (int iAt : aAlsoAdded)
+        edits.insert(iAt, QString());
     for (QTextBlock block = pDoc->findBlock(iFrom); block.isValid() && block.position() < iTo; block = block.next()) {
-        const QList<bool> aIsolates = ShowingIsolates(block.text());
+        const QStringList aCame = AsTheyCame(block.text());
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QString sText = fragment.text();
             const bool bLink = fragment.charFormat().isAnchor();
             for (int i = 0; i < sText.size(); ++i) {
                 const int iAt = fragment.position() + i;
-                if (iAt < iFrom || iAt >= iTo)
+                if (iAt < iFrom || iAt >= iTo || edits.contains(iAt))
                     continue;
-                if (aIsolates.value(iAt - block.position()) || (bLink && sText.at(i) == JOINER))
-                    aAdded.append(iAt);
+                const QString sCame = aCame.value(iAt - block.position(), QString(sText.at(i)));
+                if (bLink && sText.at(i) == JOINER)
+                    edits.insert(iAt, QString());
+                else if (sCame != QString(sText.at(i)))
+                    edits.insert(iAt, sCame);
             }
         }
     }
-    std::sort(aAdded.begin(), aAdded.end());
-    aAdded.erase(std::unique(aAdded.begin(), aAdded.end()), aAdded.end());
     std::unique_ptr<QTextDocument> pCopy(pDoc->clone());
     QTextCursor cursor(pCopy.get());
-    for (qsizetype i = aAdded.size(); i > 0; --i) {
-        cursor.setPosition(aAdded[i - 1]);
-        cursor.deleteChar();
+    int iShift = 0;
+    for (auto it = edits.constEnd(); it != edits.constBegin();) {
+        --it;
+        // A mark left out goes back in the format of the character it stood before.
+        cursor.setPosition(it.key() + 1);
+        const QTextCharFormat format = cursor.charFormat();
+        cursor.setPosition(it.key(), QTextCursor::KeepAnchor);
+        if (it.value().isEmpty())
+            cursor.removeSelectedText();
+        else
+            cursor.insertText(it.value(), format);
+        iShift += int(it.value().size()) - 1;
     }
     cursor.setPosition(iFrom);
-    cursor.setPosition(iTo - int(aAdded.size()), QTextCursor::KeepAnchor);
+    cursor.setPosition(iTo + iShift, QTextCursor::KeepAnchor);
     const QTextDocumentFragment copied(cursor);
     QMimeData* pData = new QMimeData;
     pData->setText(copied.toPlainText());

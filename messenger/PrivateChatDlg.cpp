@@ -3,6 +3,7 @@
 #include "ApplySkinLabelColors.h"
 #include "CChatWindow.h"
 #include "CClock.h"
+#include "CChatLineDrops.h"
 #include "CFieldValidator.h"
 #include "CGUI.h"
 #include "IsolatedText.h"
@@ -65,6 +66,7 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     connect(conversation_textBrowser, &CChatWindow::privateNameClicked, this, &PrivateChatDlg::NameLinkClicked);
     message_lineEdit->setFocus(Qt::OtherFocusReason);
     CFieldValidator::Limit(message_lineEdit, CFieldValidator::Utf16, IM_MessageUnits);
+    CChatLineDrops::Give(message_lineEdit);
     RestoreGeometry(this, "PVTDLG", size(), false);
     ApplySkinLabelColors(this);
 }
@@ -201,7 +203,8 @@ QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText,
                                    bool bRoomLinks)
 {
     QString sBody = KeepLinksWhole(CGUI::Instance()->FormatMessage(sText, bRoomLinks));
-    sBody = IsolatedText(sBody.replace(QLatin1String("\n"), QLatin1String("<br>")));
+    // One line, as every chat line: a line break it carries is a blank.
+    sBody = IsolatedMarkup(sBody);
     if (pRecord && pRecord->IsAdmin())
         sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>").arg(sBody, ChatColor("admin-text-color"));
     else if (pRecord && pRecord->IsModerator())

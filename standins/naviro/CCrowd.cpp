@@ -1,5 +1,6 @@
 #include "CCrowd.h"
 #include <QSet>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -29,6 +30,74 @@ QString GridName(int iPlace)
 
 } // namespace
 
+QStringList CCrowd::NameKeys(const QString& sName)
+{
+    QStringList aKeys{sName.toLower()};
+    const qsizetype iClose = sName.startsWith(u'[') ? sName.indexOf(u']') : -1;
+    if (iClose > 0 && iClose + 1 < sName.size())
+        aKeys << aKeys.first().mid(iClose + 1);
+    return aKeys;
+}
+
+namespace {
+
+// Every name somebody has on the service: players of every lobby, friends, accounts and
+// the names only the messenger knows.
+QSet<QString> TakenNames(const CWorld& world, const SLobby& lobby)
+{
+    QSet<QString> taken;
+    auto take = [&taken](const QString& sName) {
+        for (const QString& sKey : CCrowd::NameKeys(sName))
+            taken.insert(sKey);
+    };
+    for (const SLobby& other : world.lobbies)
+        for (const SPlayer& p : other.players)
+            take(p.sName);
+    for (const SPlayer& p : lobby.players)
+        take(p.sName);
+    for (const SFriend& f : world.friends)
+        take(f.sName);
+    for (const SFriend& f : world.formerFriends)
+        take(f.sName);
+    for (const SPlayer& p : world.accounts)
+        take(p.sName);
+    for (const QString& sName : world.userNames)
+        take(sName);
+    return taken;
+}
+
+bool Taken(const QSet<QString>& taken, const QString& sName)
+{
+    const QStringList aKeys = CCrowd::NameKeys(sName);
+    return std::any_of(aKeys.begin(), aKeys.end(), [&taken](const QString& sKey) { return taken.contains(sKey); });
+}
+
+} // namespace
+
+void CCrowd::MakeWay(CWorld& world, const QString& sName)
+{
+    const QStringList aKeys = NameKeys(sName);
+    auto clashes = [&aKeys](const QString& sOther) {
+        const QStringList aOther = NameKeys(sOther);
+        return std::any_of(aOther.begin(), aOther.end(), [&aKeys](const QString& sKey) { return aKeys.contains(sKey); });
+    };
+    for (SLobby& lobby : world.lobbies) {
+        for (SPlayer& p : lobby.players) {
+            if (!p.bGenerated || !clashes(p.sName))
+                continue;
+            QSet<QString> taken = TakenNames(world, lobby);
+            for (const QString& sKey : aKeys)
+                taken.insert(sKey);
+            const QString sOld = p.sName;
+            for (int iPlace = 0; Taken(taken, p.sName); ++iPlace)
+                p.sName = GridName(iPlace);
+            if (!aKeys.contains(sOld.toLower()))
+                world.userNames.remove(sOld.toLower());
+            world.AddUser(p.sName);
+        }
+    }
+}
+
 QString CCrowd::UniqueName(const SLobby& lobby, const QString& sWanted)
 {
     QSet<QString> taken;
@@ -43,12 +112,10 @@ QString CCrowd::UniqueName(const SLobby& lobby, const QString& sWanted)
 void CCrowd::Fill(CWorld& world, SLobby& lobby, int iCount)
 {
     std::mt19937 random(world.uSeed * 7919u + quint32(qHash(lobby.sName, 0)));
-    // Names are unique in the lobby in any case, as players are found by name in any case;
-    // a set keeps a crowd of thousands quick.
-    QSet<QString> taken;
-    taken.reserve(lobby.players.size() + iCount);
-    for (const SPlayer& other : std::as_const(lobby.players))
-        taken.insert(other.sName.toLower());
+    // Names on a service are unique: nobody in any lobby, no friend, no account has the
+    // name in any case, as written or bare of a clan tag (CCrowd::NameKeys). A set keeps a
+    // crowd of thousands quick.
+    QSet<QString> taken = TakenNames(world, lobby);
     int iCursor = 0;
     lobby.players.reserve(lobby.players.size() + iCount);
     for (int i = 0; i < iCount; ++i) {
@@ -56,9 +123,10 @@ void CCrowd::Fill(CWorld& world, SLobby& lobby, int iCount)
         // A random name of the grid; once it is taken, the next free one of the grid, then
         // of the grid again with a number.
         p.sName = GridName(int(random() % quint32(GRID)));
-        while (taken.contains(p.sName.toLower()))
+        while (Taken(taken, p.sName))
             p.sName = GridName(iCursor++);
         taken.insert(p.sName.toLower());
+        p.bGenerated = true;
         // Every access level, state and clan shows up in a crowd of ten or more.
         p.iAccess = i % 10 == 3 ? 1 : i % 10 == 6 ? 2 : i % 10 == 9 ? 3 : 0;
         p.iState = i % 5 == 4 ? 1 : 0;   // playing outside any room

@@ -11,4 +11,10 @@ public:
     static QString RoomDescription(quint32 uPick);
     // The name, or the name with a number, that nobody in the lobby has in any case.
     static QString UniqueName(const SLobby& lobby, const QString& sWanted);
+    // Names on a service are unique: what a name is compared by, lower case, as written
+    // and bare of a clan tag in front ("[KV]RavelFox" and "RavelFox" show alike).
+    static QStringList NameKeys(const QString& sName);
+    // A crowd player who has the name a scenario gives somebody later (a friend, a
+    // player, a user) takes another.
+    static void MakeWay(CWorld& world, const QString& sName);
 };

@@ -364,7 +364,7 @@ bool CIMConnection::Inject(const CScenario::SLine& line, QString& sFault)
             sender = *pFriend;
         else
             sender.sName = line.tokens.first();
-        SendMessageFrom(iNow, sender, line.tokens.mid(1).join(u' '));
+        SendMessageFrom(iNow, sender, line.TextFrom(1));
         return true;
     }
     if (sVerb == QLatin1String("presence") || sVerb == QLatin1String("field")) {

@@ -100,7 +100,8 @@ bool CLobbyConnection::Inject(const CScenario::SLine& line, QString& sFault)
         }
         if (!resolve(line.tokens.at(0), iPlayer, true))
             return bElsewhere;
-        const QString sText = line.tokens.mid(2).join(u' ');
+        // As written: a scripted line carries what the network can (a line separator too).
+        const QString sText = line.TextFrom(2);
         if (iPlayer == -1) {
             for (CLobbyConnection* pListener : CLobbySim::Listeners(m_sLobby))
                 pListener->SendChatLine(iNow, -1, int(iChannel), sText);

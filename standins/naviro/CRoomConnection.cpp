@@ -306,7 +306,7 @@ bool CRoomConnection::Inject(const CScenario::SLine& line, QString& sFault)
             return true;
         if (!CLobbySim::Resolve(m_sLobby, line.tokens.first(), iPlayer, sFault, m_iMe, true))
             return CLobbySim::InOtherLobby(m_sLobby, line.tokens.first());
-        SendChatLine(iNow, iPlayer, int(i), line.tokens.mid(2).join(u' '));
+        SendChatLine(iNow, iPlayer, int(i), line.TextFrom(2));
         return true;
     }
     if (line.sVerb == QLatin1String("rawchat")) {
@@ -318,7 +318,7 @@ bool CRoomConnection::Inject(const CScenario::SLine& line, QString& sFault)
             return false;
         }
         if (Current())
-            SendChatLine(iNow, int(iId), int(i), line.tokens.mid(2).join(u' '));
+            SendChatLine(iNow, int(iId), int(i), line.TextFrom(2));
         return true;
     }
     if (line.sVerb == QLatin1String("launch")) {

@@ -66,14 +66,45 @@ bool CScenario::ParseHex(const QString& sText, QByteArray& aBytes)
     return true;
 }
 
+QString CScenario::Trimmed(QStringView sText)
+{
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; };
+    qsizetype iFrom = 0, iTo = sText.size();
+    while (iFrom < iTo && blank(sText.at(iFrom)))
+        ++iFrom;
+    while (iTo > iFrom && blank(sText.at(iTo - 1)))
+        --iTo;
+    return sText.mid(iFrom, iTo - iFrom).toString();
+}
+
+QString CScenario::SLine::TextFrom(int iToken) const
+{
+    if (iToken < 0 || iToken >= aTokenAt.size())
+        return QString();
+    // From the end of the word before: only blanks and tabs stand between.
+    const qsizetype iFrom = iToken > 0 ? aTokenEnd.at(iToken - 1) : iVerbEnd;
+    const QString sText = Trimmed(QStringView(sLine).mid(iFrom, iEnd - iFrom));
+    if (iToken == aTokenAt.size() - 1 && aQuoted.value(iToken) && sText.startsWith(u'"'))
+        return tokens.value(iToken);
+    return sText;
+}
+
 bool CScenario::Split(const QString& sLine, SLine& line, QString& sFault)
 {
     line = SLine();
+    line.sLine = sLine;
+    line.iEnd = sLine.size();
     QStringList tokens;
+    QList<qsizetype> aTokenAt, aTokenEnd;
+    QList<bool> aQuoted;
     QString sToken;
     bool bInToken = false, bQuoted = false;
     for (qsizetype i = 0; i < sLine.size(); ++i) {
         const QChar c = sLine.at(i);
+        if (!bInToken && !bQuoted && c != u'#' && !c.isSpace()) {
+            aTokenAt << i;
+            aQuoted << (c == u'"');
+        }
         if (bQuoted) {
             if (c == u'\\' && i + 1 < sLine.size()) {
                 const QChar n = sLine.at(++i);
@@ -86,11 +117,14 @@ bool CScenario::Split(const QString& sLine, SLine& line, QString& sFault)
         } else if (c == u'"') {
             bQuoted = bInToken = true;
         } else if (c.isSpace()) {
-            if (bInToken)
+            if (bInToken) {
                 tokens << sToken;
+                aTokenEnd << i;
+            }
             sToken.clear();
             bInToken = false;
         } else if (c == u'#' && !bInToken) {
+            line.iEnd = i;
             break;
         } else {
             sToken += c;
@@ -101,14 +135,22 @@ bool CScenario::Split(const QString& sLine, SLine& line, QString& sFault)
         sFault = QStringLiteral("unterminated quote");
         return false;
     }
-    if (bInToken)
+    if (bInToken) {
         tokens << sToken;
+        aTokenEnd << sLine.size();
+    }
     if (tokens.isEmpty())
         return true;
     line.sVerb = tokens.takeFirst().toLower();
+    line.iVerbEnd = aTokenEnd.takeFirst();
+    aTokenAt.removeFirst();
+    aQuoted.removeFirst();
     const qsizetype iVerb = sLine.indexOf(line.sVerb, 0, Qt::CaseInsensitive);
-    line.sRest = sLine.mid(iVerb + line.sVerb.size()).trimmed();
+    line.sRest = Trimmed(QStringView(sLine).mid(iVerb + line.sVerb.size()));
     line.tokens = tokens;
+    line.aTokenAt = aTokenAt;
+    line.aTokenEnd = aTokenEnd;
+    line.aQuoted = aQuoted;
     for (const QString& s : std::as_const(tokens)) {
         const qsizetype iEq = s.indexOf(u'=');
         // A quoted word holding "=" arrives unquoted here; only bare identifiers count as keys.
@@ -351,6 +393,8 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         if (!fits("name", p.sName, sizeof rec.name) || !fits("clan", p.sClanTag, sizeof rec.clanTag)
             || !within("state", p.iState, 0, 1))
             return false;
+        // A crowd made before gives way: the name is the one written.
+        CCrowd::MakeWay(world, p.sName);
         for (const SPlayer& other : std::as_const(pLobby->players)) {
             if (other.sName.compare(p.sName, Qt::CaseInsensitive) == 0) {
                 sFault = QStringLiteral("player \"%1\" is in lobby \"%2\" twice").arg(p.sName, pLobby->sName);
@@ -471,6 +515,7 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
                 return false;
             }
         }
+        CCrowd::MakeWay(world, f.sName);
         world.friends << f;
         world.AddUser(f.sName);
     } else if (sVerb == QLatin1String("user")) {
@@ -481,8 +526,10 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
         for (const QString& s : line.words)
             if (!fits("user", s, sizeof rec.name))
                 return false;
-        for (const QString& s : line.words)
+        for (const QString& s : line.words) {
+            CCrowd::MakeWay(world, s);
             world.AddUser(s);
+        }
     } else if (sVerb == QLatin1String("refuse")) {
         SRefusal r;
         r.sUser = v.value(QStringLiteral("user"));
@@ -506,7 +553,7 @@ bool CScenario::ApplyLine(CWorld& world, const SLine& line, QString& sFault)
             sFault = QStringLiteral("at takes a time in ms and a command");
             return false;
         }
-        const QString sCommand = line.sRest.mid(iSpace + 1).trimmed();
+        const QString sCommand = Trimmed(QStringView(line.sRest).mid(iSpace + 1));
         if (!CCommandCheck::Check(sCommand, sFault))
             return false;
         STimed timed;

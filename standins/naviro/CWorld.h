@@ -22,6 +22,7 @@ struct SPlayer {
     int iZone = 0;              // the player's own clock: minutes east of UTC
     bool bLocal = false;
     bool bSimulated = true;     // chats and moves on its own
+    bool bGenerated = false;    // one of a crowd: makes way for a name written later (CCrowd::MakeWay)
 };
 
 struct SRoom {

@@ -301,9 +301,9 @@ private slots:
             if (sWrong.isEmpty())
                 sWrong = BidiOrder::Reads(Tree()->GetFriendRow(sName)->text(0), false, QStringLiteral("Rlo"));
         } else if (place == QLatin1String("copies")) {
-            // An isolate a text leaves open is closed at its end, in the copy as on the screen.
-            const bool bIsolate = control == QChar(0x2067) || control == QChar(0x2066);
-            auto asCopied = [bIsolate](const QString& sText) { return bIsolate ? sText + QChar(0x2069) : sText; };
+            // A copy holds the text as it came: an isolate it leaves open is closed on the
+            // screen only.
+            auto asCopied = [](const QString& sText) { return sText; };
             const QString sShown = QStringLiteral("[%1]%2").arg(asCopied(QStringLiteral("K") + control + QStringLiteral("V")),
                                                                  asCopied(sName));
             const QString sLink = QStringLiteral("http://x.example/a-b/c-d/e-f/g-h");

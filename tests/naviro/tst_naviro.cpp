@@ -27,6 +27,9 @@ private slots:
     void longNamesAreRefused();
     void crowdOfThousands();
     void builtInClanTagsCarryNoBrackets();
+    void crowdTakesNobodysName_data();
+    void crowdTakesNobodysName();
+    void builtInCrowdTakesNoFriendsName();
 
 private:
     ILobbyListNetwork* Open(CListRecorder& gui, const char* pUser, const char* pPassword, int iMode = 0,
@@ -441,6 +444,119 @@ void TestNaviro::builtInClanTagsCarryNoBrackets()
     for (const QString& sTag : std::as_const(tags))
         QVERIFY2(!sTag.contains(bracket), qPrintable(sTag));
     QVERIFY(tags.contains(QStringLiteral("KV")) && tags.contains(QStringLiteral("RX")) && tags.contains(QStringLiteral("NT")));
+}
+
+namespace {
+
+// What a name is told by: lower case, as written and bare of a clan tag in front.
+QStringList Keys(const QString& sName)
+{
+    QStringList aKeys{sName.toLower()};
+    const qsizetype iClose = sName.startsWith(u'[') ? sName.indexOf(u']') : -1;
+    if (iClose > 0)
+        aKeys << sName.toLower().mid(iClose + 1);
+    return aKeys;
+}
+
+bool SameName(const QString& sA, const QString& sB)
+{
+    const QStringList aA = Keys(sA), aB = Keys(sB);
+    return std::any_of(aA.begin(), aA.end(), [&aB](const QString& s) { return aB.contains(s); });
+}
+
+// The names of a lobby's players as a user who joins it gets them.
+QStringList LobbyNames(const LobbyDescriptor& d, const char* pUser = "me")
+{
+    QStringList log;
+    CLobbyRecorder gui(log);
+    ILobbyNetwork* pLobby = GetINetwork()->CreateILobbyNetwork(pUser, "pw", KAVORIA_CLIENT_ID, KAVORIA_VERSION, 1, &d, &gui);
+    NaviroControl::Advance(1000);
+    pLobby->Poll();
+    pLobby->Release();
+    QStringList aNames;
+    for (const PlayerRecord& r : std::as_const(gui.records))
+        if (!r.isLocal)
+            aNames << FieldText::Read(r.name);
+    return aNames;
+}
+
+LobbyDescriptor Named(const QString& sLobby)
+{
+    LobbyDescriptor d;
+    std::memset(&d, 0, sizeof d);
+    FieldText::Write(d.name, sLobby);
+    return d;
+}
+
+} // namespace
+
+// Names on a service are unique: a crowd's made-up players never take a name somebody
+// has, a friend, a player of another lobby, a user, an account, written before the crowd
+// or after it; "[KV]RavelFox" takes "RavelFox" too, as the lists show both alike. A crowd
+// of the grid's 200 names meets every one of them.
+void TestNaviro::crowdTakesNobodysName_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("friend written after the crowd") << "" << "friend name=MiraStone" << "MiraStone";
+    QTest::newRow("friend written before the crowd") << "friend name=FennFlint" << "" << "FennFlint";
+    QTest::newRow("friend in another case") << "" << "friend name=quillREED" << "quillREED";
+    QTest::newRow("friend with a clan tag in front") << "" << "friend name=[KV]RavelFox" << "[KV]RavelFox";
+    QTest::newRow("player of another lobby") << "" << "lobby name=B\nplayer name=SableVane" << "SableVane";
+    QTest::newRow("player of the same lobby") << "" << "player name=TobinAsh" << "TobinAsh";
+    QTest::newRow("user of the messenger") << "" << "user OrrinMoss" << "OrrinMoss";
+    QTest::newRow("account") << "" << "account name=JunoCrow" << "JunoCrow";
+    QTest::newRow("non-ASCII clan tag") << "" << "friend name=[\u00dcb]LarkBrook" << "[\u00dcb]LarkBrook";
+    QTest::newRow("hostile clan tag") << "" << "friend name=\"[<b>%1&\u202e</b>]PellThorn\"" << "[<b>%1&\u202e</b>]PellThorn";
+}
+
+void TestNaviro::crowdTakesNobodysName()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, name);
+    QString sError;
+    QVERIFY2(NaviroControl::LoadScenario("logindelay 0\nsimulate 0\n" + before + "\nlobby name=A max=0 rooms=0\ncrowd count=200\n"
+                                         + after, &sError),
+             qPrintable(sError));
+    const QStringList aNames = LobbyNames(Named(QStringLiteral("A")));
+    QCOMPARE(aNames.size(), 200 + (after.startsWith(QLatin1String("player")) ? 1 : 0));
+    // Only the player written into the lobby has the name there.
+    QStringList aTaken;
+    for (const QString& sName : aNames)
+        if (SameName(sName, name))
+            aTaken << sName;
+    QCOMPARE(aTaken, after.startsWith(QLatin1String("player")) ? QStringList{name} : QStringList());
+    // No two of them alike either.
+    QSet<QString> keys;
+    for (const QString& sName : aNames)
+        keys.insert(sName.toLower());
+    QCOMPARE(keys.size(), aNames.size());
+}
+
+// The built-in world: the lobbies' crowds hold none of the user's friends, and no name
+// is in two lobbies.
+void TestNaviro::builtInCrowdTakesNoFriendsName()
+{
+    const QStringList aFriends = {"RavelFox", "MiraStone", "TobinAsh", "QuillReed", "SableVane",
+                                  "OrrinMoss", "JunoCrow", "FennFlint", "LarkBrook"};
+    CListRecorder list;
+    ILobbyListNetwork* pList = Open(list, "Admin", "pw", 1);
+    NaviroControl::Advance(1000);
+    pList->Poll();
+    pList->Release();
+    QVERIFY(list.lobbies.size() > 5);
+    QHash<QString, QString> seen;
+    for (const LobbyDescriptor& d : std::as_const(list.lobbies)) {
+        const QString sLobby = FieldText::Read(d.name);
+        for (const QString& sName : LobbyNames(d, "Admin")) {
+            for (const QString& sFriend : aFriends)
+                QVERIFY2(!SameName(sName, sFriend), qPrintable(sLobby + ": " + sName));
+            QVERIFY2(!seen.contains(sName.toLower()), qPrintable(sName + " in " + sLobby + " and " + seen.value(sName.toLower())));
+            seen.insert(sName.toLower(), sLobby);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNaviro)

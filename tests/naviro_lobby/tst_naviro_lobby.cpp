@@ -75,6 +75,8 @@ private slots:
     void roomRefusals_data();
     void roomRefusals();
     void roomChatEcho();
+    void scriptedChatAsWritten_data();
+    void scriptedChatAsWritten();
     void kickedFromRoom();
     void hostKicksAMember();
     void antiCheatRoomAsksTheQuery();
@@ -453,6 +455,44 @@ void TestNaviroLobby::roomChatEcho()
     QVERIFY(NaviroControl::Inject("room chat Ann 0 yes go"));
     pLobby->Poll();
     QCOMPARE(m_log, QStringList({"room chat 4 0 ready?", "room chat 1 0 yes go"}));
+    pRoom->Release();
+    pLobby->Release();
+}
+
+// A scripted chat line carries what the network can: blanks, tabs, line and paragraph
+// separators as written, so a client's handling of them can be scripted.
+void TestNaviroLobby::scriptedChatAsWritten_data()
+{
+    QTest::addColumn<QString>("text");     // as written after the channel
+    QTest::addColumn<QString>("expected"); // the record's text
+    QTest::newRow("paragraph separator") << "a\u2029<Admin> b" << "a\u2029<Admin> b";
+    QTest::newRow("line separator and next line") << "a\u2028b\u0085c" << "a\u2028b\u0085c";
+    QTest::newRow("blanks and tabs inside") << "a  b\t\tc" << "a  b\t\tc";
+    QTest::newRow("separators at the ends") << "\u2028a\u2029" << "\u2028a\u2029";
+    QTest::newRow("vertical tab and form feed") << "a\vb\fc" << "a\vb\fc";
+    QTest::newRow("non-ASCII") << "Gr\u00fc\u00dfe  aus K\u00f6ln \u2713" << "Gr\u00fc\u00dfe  aus K\u00f6ln \u2713";
+    QTest::newRow("hostile") << "<b>%1</b> & \"q\" \u202eevil\u2069 end" << "<b>%1</b> & \"q\" \u202eevil\u2069 end";
+    QTest::newRow("one word in quotes") << "\"two\\nlines\"" << "two\nlines";
+    QTest::newRow("a comment after it") << "hello # not said" << "hello";
+}
+
+void TestNaviroLobby::scriptedChatAsWritten()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    CLobbyRecorder gui(m_log);
+    CRoomRecorder room(m_log);
+    ILobbyNetwork* pLobby = Open(gui);
+    pLobby->Poll();
+    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(0, "", &room);
+    pLobby->Poll();
+    m_log.clear();
+    QVERIFY(NaviroControl::Inject("lobby chat Bob 0 " + text));
+    QVERIFY(NaviroControl::Inject("room chat Ann 0 " + text));
+    QVERIFY(NaviroControl::ExtendScenario("at 0 lobby chat Cid 0 " + text + "\r"));
+    NaviroControl::Advance(10);
+    pLobby->Poll();
+    QCOMPARE(m_log, QStringList({"chat 2 0 " + expected, "room chat 1 0 " + expected, "chat 3 0 " + expected}));
     pRoom->Release();
     pLobby->Release();
 }

@@ -3,6 +3,7 @@
 // names shown as text, the do-not-disturb notice, when an incoming message opens,
 // flashes and sounds, undeliverable messages and friends who answer, the messenger
 // plug-in's view of every line, one window per name and its single unregistration.
+#include "IsolatedText.h"
 #include "CChatWindow.h"
 #include "CSmileyBrowser.h"
 #include "CTestEnvironment.h"
@@ -222,8 +223,8 @@ private slots:
         }
         QCOMPARE(SentMessages(), QStringList{SentLine(QStringLiteral("Ann"), sent)});
         QVERIFY(sent.size() <= 799);
-        // The echo is what went out, under the user's own name.
-        QCOMPARE(Shown(pChat), QStringLiteral("<bob> ") + sent);
+        // The echo is what went out, under the user's own name, on one line as every chat line.
+        QCOMPARE(Shown(pChat), QStringLiteral("<bob> ") + OneLine(sent));
     }
 
     // A text handed over by the tree goes out at once through the new window.
@@ -260,7 +261,9 @@ private slots:
                                       << "&lt;b&gt;%2&lt;/b&gt; &amp; &quot;q&quot;";
         QTest::newRow("non-ASCII") << QString::fromUtf8("Zoë") << 0 << "" << true << QString::fromUtf8("grüße ✓")
                                    << "?Zo%C3%AB" << QString::fromUtf8("Zoë") << "" << QString::fromUtf8("grüße ✓");
-        QTest::newRow("line breaks") << "Cid" << 0 << "" << true << "a\nb\nc" << "?Cid" << "Cid" << "" << "a<br>b<br>c";
+        // One line, as every chat line: a line break is a blank.
+        QTest::newRow("line breaks") << "Cid" << 0 << "" << true << "a\nb\u2029c\u2028d\u0085e" << "?Cid" << "Cid" << ""
+                                     << "a b c d e";
     }
     void receivedLine()
     {
