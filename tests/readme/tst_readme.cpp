@@ -128,9 +128,15 @@ void TestReadme::pluginGuide()
         QVERIFY2(sGuide.contains(QLatin1String(pPart)), pPart);
     const QDir examples(QDir(qEnvironmentVariable("KAVORIA_SOURCE_DIR")).filePath(QStringLiteral("examples")));
     const QStringList aExamples = examples.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(aExamples.size(), 3);
-    for (const QString& sExample : aExamples)
-        QVERIFY2(sGuide.contains(QStringLiteral("examples/%1/").arg(sExample)), qPrintable(sExample));
+    // Every example is told of: a plug-in in the guide, lumbra's caller in the README.
+    const QString sReadme = Source(QStringLiteral("README.md"));
+    int iInGuide = 0;
+    for (const QString& sExample : aExamples) {
+        const QString sPath = QStringLiteral("examples/%1/").arg(sExample);
+        iInGuide += sGuide.contains(sPath);
+        QVERIFY2(sGuide.contains(sPath) || sReadme.contains(sPath), qPrintable(sExample));
+    }
+    QCOMPARE(iInGuide, 3);
 }
 
 QTEST_GUILESS_MAIN(TestReadme)
