@@ -9,6 +9,7 @@
 #include "CFuzzFactory.h"
 #include "CGUI.h"
 #include "CTextMatcher.h"
+#include "Settings.h"
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -204,8 +205,8 @@ std::string FuzzChecks::Chat(const uint8_t* pData, size_t nSize)
 
     CGUI* pGUI = CGUI::Instance();
     CFuzzFactory* pFactory = CFuzzFactory::Instance();
-    pFactory->SetBool("User", "Emoticons", bEmoticons);
-    pFactory->SetBool("User", "BadWords", bBadWords);
+    Settings::Emoticons.SetBool(pFactory, bEmoticons);
+    Settings::BadWords.SetBool(pFactory, bBadWords);
     pGUI->SetTextData(smileyMap, aCodes, aWords);
     const QString sHtml = pGUI->FormatMessage(sLine);
 
