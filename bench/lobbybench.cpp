@@ -17,6 +17,7 @@
 #include "FieldText.h"
 #include "IPlatform.h"
 #include "ServiceCodes.h"
+#include "Settings.h"
 #include "lobbymemory.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -155,7 +156,7 @@ double ChatBurst(CLobby* pLobby, const QStringList& aLines, int nLines, int nSen
 // holding a game of three of its players; ms to make and show the window.
 double OpenGameHall(CLobby*& pLobby, IPlatform* pPlatform, int iView)
 {
-    pPlatform->SetInt("User", "View", iView);
+    Settings::View.SetInt(pPlatform, iView);
     const LobbyDescriptor record = LobbyMemory::Hall(QStringLiteral("Hall"), true);
     QElapsedTimer timer;
     timer.start();
@@ -246,7 +247,7 @@ int main(int argc, char** argv)
     CGUI::Instance()->SetUsername(QStringLiteral("me"), false);
     CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
     // The list alone: arrival and departure lines in the chat are the chat's own cost.
-    env.GetPlatform()->SetBool("User", "EnterExit", false);
+    Settings::EnterExit.SetBool(env.GetPlatform(), false);
     bool bAllMet = true;
 
     double aRefresh[3] = {};
@@ -322,9 +323,9 @@ int main(int argc, char** argv)
     Close(pLobby);
 
     // Chat bursts: time stamps, smileys and the word filter on, a 1,000-word list.
-    env.GetPlatform()->SetBool("User", "TimeStamps", true);
-    env.GetPlatform()->SetBool("User", "Emoticons", true);
-    env.GetPlatform()->SetBool("User", "BadWords", true);
+    Settings::TimeStamps.SetBool(env.GetPlatform(), true);
+    Settings::Emoticons.SetBool(env.GetPlatform(), true);
+    Settings::BadWords.SetBool(env.GetPlatform(), true);
     QStringList aWords;
     for (int i = 0; i < 1000; ++i)
         aWords << QStringLiteral("wd%1x").arg(i * 7919 % 100000);
@@ -350,7 +351,7 @@ int main(int argc, char** argv)
     Close(pLobby);
 
     // Game list: 75 rooms, a game-field and a player-list event for each in one poll.
-    env.GetPlatform()->SetBool("User", "TimeStamps", false);
+    Settings::TimeStamps.SetBool(env.GetPlatform(), false);
     const double dListPoll = GameListPolls(env.GetPlatform(), 2);
     bAllMet &= Report("75 game fields + 75 player lists, list view", dListPoll, "ms", "< 20 ms per poll",
                       dListPoll < 20);
@@ -365,9 +366,9 @@ int main(int argc, char** argv)
         Close(pLobby);
         dOpenList = std::min(dOpenList, OpenGameHall(pLobby, env.GetPlatform(), 2));
         Close(pLobby);
-        env.GetPlatform()->SetBool("User", "DisableTV", true);
+        Settings::DisableTV.SetBool(env.GetPlatform(), true);
         dOpenBare = std::min(dOpenBare, OpenGameHall(pLobby, env.GetPlatform(), 2));
-        env.GetPlatform()->SetBool("User", "DisableTV", false);
+        Settings::DisableTV.SetBool(env.GetPlatform(), false);
         Close(pLobby);
     }
     std::printf("%-44s %9.2f ms\n", "open a 75-room lobby window, no table view", dOpenBare);

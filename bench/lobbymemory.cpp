@@ -13,6 +13,7 @@
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
 #include "NaviroControl.h"
+#include "Settings.h"
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -282,8 +283,8 @@ int RunChild(int argc, char** argv)
     CTestEnvironment env;
     CGUI::Instance()->GetStyle(QStringLiteral("QLabel"), QStringLiteral("color"));
     IPlatform* pPlatform = env.GetPlatform();
-    pPlatform->SetInt("User", "View", sView == "table" ? 1 : 0);
-    pPlatform->SetBool("User", "DisableTV", sView == "off");
+    Settings::View.SetInt(pPlatform, sView == "table" ? 1 : 0);
+    Settings::DisableTV.SetBool(pPlatform, sView == "off");
     CClock::SetSource(&ServiceClock);
     CGUI::Instance()->SetUsername(QStringLiteral("me"), false);
     CGUI::Instance()->SetPassword(QStringLiteral("secret"), false);

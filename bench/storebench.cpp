@@ -8,6 +8,7 @@
 #include "CPlatform.h"
 #include "IFactory.h"
 #include "INetwork.h"
+#include "Settings.h"
 #include "Trace.h"
 #include <QApplication>
 #include <QDir>
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
-    pPlatform->GetInt("User", "ChatHistory", 0);
+    Settings::ChatHistory.Int(pPlatform);
     const double dRead = timer.nsecsElapsed() / 1e6;
     timer.restart();
     pGui->WriteFirstRunDefaults();
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
     const double dStart = dRead + dWrites + dFlush;
 
     timer.restart();
-    pPlatform->SetBool("User", "TimeStamps", true);
+    Settings::TimeStamps.SetBool(pPlatform, true);
     QCoreApplication::processEvents();
     const double dLater = timer.nsecsElapsed() / 1e6;
 

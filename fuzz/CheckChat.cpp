@@ -11,6 +11,7 @@
 #include "CTextMatcher.h"
 #include "IsolatedText.h"
 #include "KeepLinksWhole.h"
+#include "Settings.h"
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -233,8 +234,8 @@ std::string FuzzChecks::Chat(const uint8_t* pData, size_t nSize)
 
     CGUI* pGUI = CGUI::Instance();
     CFuzzFactory* pFactory = CFuzzFactory::Instance();
-    pFactory->SetBool("User", "Emoticons", bEmoticons);
-    pFactory->SetBool("User", "BadWords", bBadWords);
+    Settings::Emoticons.SetBool(pFactory, bEmoticons);
+    Settings::BadWords.SetBool(pFactory, bBadWords);
     pGUI->SetTextData(smileyMap, aCodes, aWords);
     const QString sHtml = pGUI->FormatMessage(sLine);
 

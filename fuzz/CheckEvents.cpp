@@ -30,6 +30,7 @@
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
 #include "PrivateChatDlg.h"
+#include "Settings.h"
 #include "TestBoxes.h"
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -1482,12 +1483,12 @@ std::string RunOne(const uint8_t* pData, size_t nSize)
     RecordHistory(kept, iWindow, pData, nSize, !bReuse);
     const bool bRich = uLobby & 4;
     const bool bTableView = uLobby & 8;
-    pFactory->SetBool("User", "DisableTV", !bTableView);
-    pFactory->SetInt("User", "View", bTableView ? 1 : 0);
-    pFactory->SetBool("User", "EnterExit", uSettings & 4);
-    pFactory->SetBool("User", "Emoticons", uSettings & 8);
-    pFactory->SetBool("User", "GameRoomSounds", uSettings & 16);
-    pFactory->SetBool("User", "IMOffline", uSettings & 32);
+    Settings::DisableTV.SetBool(pFactory, !bTableView);
+    Settings::View.SetInt(pFactory, bTableView ? 1 : 0);
+    Settings::EnterExit.SetBool(pFactory, uSettings & 4);
+    Settings::Emoticons.SetBool(pFactory, uSettings & 8);
+    Settings::GameRoomSounds.SetBool(pFactory, uSettings & 16);
+    Settings::IMOffline.SetBool(pFactory, uSettings & 32);
     s_pLaunch->m_iCreateError = bRich && !bTableView ? LAUNCH_ERR_NOT_INSTALLED : -1;
     run.iMode = uLobby & 3;
 

@@ -10,6 +10,7 @@
 #include "CLogin.h"
 #include "COptions.h"
 #include "CPlatform.h"
+#include "CSettingNotifier.h"
 #include "CSound.h"
 #include "CSplash.h"
 #include "CTerminationWatch.h"
@@ -19,6 +20,7 @@
 #include "KeepOnScreen.h"
 #include "KeepLinksWhole.h"
 #include "MyInstantMessenger.h"
+#include "Settings.h"
 #include "SystemMessageBox.h"
 #include "Trace.h"
 #include <QApplication>
@@ -50,6 +52,12 @@ extern "C" __attribute__((visibility("default"))) IGUI* GetIGUI()
 
 CGUI::CGUI() : m_pChatPipeline(std::make_unique<CChatPipeline>())
 {
+    // The chat views follow the stored bound whoever changes it, the settings dialog or another.
+    CSettingNotifier* pNotifier = CSettingNotifier::Instance();
+    QObject::connect(pNotifier, &CSettingNotifier::SettingChanged, pNotifier, [this](const CSetting& setting) {
+        if (setting == Settings::ChatHistory && m_pFactory)
+            SetChatHistory(setting.Int(m_pFactory->GetPlatform()));
+    });
 }
 
 CGUI::~CGUI() = default;
@@ -78,14 +86,14 @@ void CGUI::SetUsername(const QString& sName, bool bSave)
 {
     m_sUsername = sName;
     if (bSave)
-        m_pFactory->GetPlatform()->SetString("User", "username", sName);
+        Settings::Username.SetText(m_pFactory->GetPlatform(), sName);
 }
 
 void CGUI::SetPassword(const QString& sPassword, bool bSave)
 {
     m_sPassword = sPassword;
     if (bSave)
-        m_pFactory->GetPlatform()->SetString("User", "password", sPassword);
+        Settings::Password.SetText(m_pFactory->GetPlatform(), sPassword);
 }
 
 int CGUI::StartGUI(int argc, char** argv)
@@ -176,19 +184,19 @@ void CGUI::RunPass()
     IPlatform* pPlatform = m_pFactory->GetPlatform();
 
     WriteFirstRunDefaults();
-    if (pPlatform->GetInt("User", "ChatHistory", 0) == 0)
-        pPlatform->SetInt("User", "ChatHistory", 3000);
-    SetChatHistory(pPlatform->GetInt("User", "ChatHistory", 0));
+    if (Settings::ChatHistory.Int(pPlatform) == 0)
+        Settings::ChatHistory.SetInt(pPlatform, 3000);
+    SetChatHistory(Settings::ChatHistory.Int(pPlatform));
     // A stored mode outside the settings dialog's range counts as its nearest end.
-    m_iPerfLevel = qBound(PERFORMANCE_MODE_MIN, pPlatform->GetInt("User", "PerformanceMode", 0), PERFORMANCE_MODE_MAX) - 1;
+    m_iPerfLevel = qBound(PERFORMANCE_MODE_MIN, Settings::PerformanceMode.Int(pPlatform), PERFORMANCE_MODE_MAX) - 1;
     pPlatform->Log("PerfLevel=%d", m_iPerfLevel);
     // Each pass follows the setting, so one saved from Settings holds after the restart.
-    g_iTraceFlag = pPlatform->GetBool("User", "VerboseLogging", false) ? 1 : 0;
+    g_iTraceFlag = Settings::VerboseLogging.Bool(pPlatform) ? 1 : 0;
     pPlatform->Log("VerboseLogging=%d", g_iTraceFlag);
     CCustomStyle::ApplyForPerfLevel(m_iPerfLevel);
     RegisterUrlScheme();
 
-    m_sThemeFolder = QStringLiteral("Template/") + GetSetting("User", "Skin") + QLatin1Char('/');
+    m_sThemeFolder = QStringLiteral("Template/") + GetSetting(Settings::Skin) + QLatin1Char('/');
     pPlatform->Log("Using theme %s", m_sThemeFolder.toLocal8Bit().constData());
 
     ReleasePassObjects();
@@ -214,8 +222,8 @@ void CGUI::RunPass()
     LoadWordList();
     LoadPlugins();
 
-    SetUsername(GetSetting("User", "username"), false);
-    SetPassword(GetSetting("User", "password"), false);
+    SetUsername(GetSetting(Settings::Username), false);
+    SetPassword(GetSetting(Settings::Password), false);
     m_pLauncher = nullptr;
     m_pOptions = nullptr;
 

@@ -20,6 +20,7 @@ class CSound;
 class QWidget;
 class CChatPipeline;
 class CSplash;
+class CSetting;
 class CLobby;
 class CLinkOpener;
 class CLobbyLauncher;
@@ -56,7 +57,8 @@ public:
     int GetImPort() const { return m_iImPort; }
     void SetImPort(int iPort) { m_iImPort = iPort; }
     int GetPerfLevel() const { return m_iPerfLevel; }
-    // The characters every chat view keeps; set, it holds for the open views at once.
+    // The characters every chat view keeps; set, or changed in the store, it holds for the
+    // open views at once.
     int GetChatHistory() const { return m_iChatHistory; }
     void SetChatHistory(int iChars);
     void RequestUpdate() { m_bUpdateRequested = true; }
@@ -135,6 +137,7 @@ public:
     // Puts that header at the top of a player's menu, shown but never a stop for the keys.
     void AddPlayerMenuHeader(QMenu* pMenu, const QString& sShown);
     QString GetSetting(const char* pGroup, const char* pKey);
+    QString GetSetting(const CSetting& setting);
     bool IsControlHeld();
     bool IsShiftHeld();
     void RunProgram(const QString& sTarget);

@@ -3,6 +3,7 @@
 #include "CMachineId.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "Settings.h"
 #include <cstring>
 
 char* g_pMachineId = nullptr;
@@ -111,10 +112,10 @@ QString DecodeMachineId(const QString& sStored)
 
 void CGUI::LoadMachineId()
 {
-    QString sId = DecodeMachineId(GetSetting("User", "Geometry"));
+    QString sId = DecodeMachineId(GetSetting(Settings::Geometry));
     if (sId.isEmpty()) {
         sId = BuildMachineIdText();
-        m_pFactory->GetPlatform()->SetString("User", "Geometry", EncodeMachineId(sId));
+        Settings::Geometry.SetText(m_pFactory->GetPlatform(), EncodeMachineId(sId));
     }
     const QByteArray aId = sId.toLatin1();
     // Plug-ins read the text through the address of g_pMachineId; an earlier copy

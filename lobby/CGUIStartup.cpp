@@ -6,6 +6,7 @@
 #include "IPlLobby.h"
 #include "LoadWholeLibrary.h"
 #include "MimeAppsList.h"
+#include "Settings.h"
 #include "StoredFile.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -16,40 +17,25 @@
 
 namespace {
 
-enum DefaultKind { BoolValue, IntValue, TextValue };
-
-struct DefaultValue {
-    const char* pKey;
-    DefaultKind eKind;
-    int iValue;
-    const char* pText;
-};
-
 struct DefaultSet {
-    const char* pMarker;
-    std::initializer_list<DefaultValue> values;
+    const CSetting* pMarker;
+    std::initializer_list<const CSetting*> settings;
 };
 
-// Each set is written whole while its marker key is missing.
+// Each set is written whole, with the first values of its settings, while its marker is missing.
 const DefaultSet s_aDefaults[] = {
-    {"Skin", {
-        {"AutoLogin", BoolValue, 0, nullptr}, {"Save", BoolValue, 0, nullptr},
-        {"username", TextValue, 0, ""}, {"password", TextValue, 0, ""},
-        {"View", BoolValue, 0, nullptr}, {"Skin", TextValue, 0, "Vivid"},
-        {"FlashGame", BoolValue, 1, nullptr}, {"FlashIM", BoolValue, 1, nullptr},
-        {"FlashLobby", BoolValue, 0, nullptr}, {"SoundFull", BoolValue, 1, nullptr},
-        {"SoundLaunch", BoolValue, 1, nullptr}, {"SoundIM", BoolValue, 1, nullptr},
-        {"EnterExit", BoolValue, 1, nullptr}, {"Emoticons", BoolValue, 1, nullptr},
-        {"LastLobby", BoolValue, 1, nullptr}}},
-    {"BadWords", {
-        {"BadWords", BoolValue, 1, nullptr}, {"TimeStamps", BoolValue, 0, nullptr},
-        {"TimeStampsIM", BoolValue, 1, nullptr}, {"DisableTV", BoolValue, 0, nullptr},
-        {"FriendInvites", BoolValue, 0, nullptr}, {"ChatHistory", IntValue, 3000, nullptr},
-        {"PerformanceMode", IntValue, 1, nullptr}}},
-    {"GameRoomSounds", {
-        {"GameRoomSounds", BoolValue, 1, nullptr}, {"SoundFriendOnline", BoolValue, 1, nullptr}}},
-    {"VerboseLogging", {
-        {"VerboseLogging", BoolValue, 0, nullptr}}},
+    {&Settings::Skin, {
+        &Settings::AutoLogin, &Settings::Save, &Settings::Username, &Settings::Password, &Settings::View,
+        &Settings::Skin, &Settings::FlashGame, &Settings::FlashIM, &Settings::FlashLobby, &Settings::SoundFull,
+        &Settings::SoundLaunch, &Settings::SoundIM, &Settings::EnterExit, &Settings::Emoticons,
+        &Settings::LastLobby}},
+    {&Settings::BadWords, {
+        &Settings::BadWords, &Settings::TimeStamps, &Settings::TimeStampsIM, &Settings::DisableTV,
+        &Settings::FriendInvites, &Settings::ChatHistory, &Settings::PerformanceMode}},
+    {&Settings::GameRoomSounds, {
+        &Settings::GameRoomSounds, &Settings::SoundFriendOnline}},
+    {&Settings::VerboseLogging, {
+        &Settings::VerboseLogging}},
 };
 
 const char* const SMILEY_FOLDER = "Resources/smileys/";
@@ -121,15 +107,10 @@ void CGUI::WriteFirstRunDefaults()
 {
     IPlatform* pPlatform = m_pFactory->GetPlatform();
     for (const DefaultSet& set : s_aDefaults) {
-        if (pPlatform->Contains("User", set.pMarker))
+        if (set.pMarker->IsStored(pPlatform))
             continue;
-        for (const DefaultValue& value : set.values) {
-            switch (value.eKind) {
-            case BoolValue: pPlatform->SetBool("User", value.pKey, value.iValue != 0); break;
-            case IntValue: pPlatform->SetInt("User", value.pKey, value.iValue); break;
-            case TextValue: pPlatform->SetString("User", value.pKey, value.pText); break;
-            }
-        }
+        for (const CSetting* pSetting : set.settings)
+            pSetting->WriteFirstRunValue(pPlatform);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Assert.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "Settings.h"
 #include "Trace.h"
 #include <QApplication>
 #include <QDir>
@@ -105,7 +106,7 @@ void CGUI::LoadSkinBeforeFirstPass()
 {
     // Windows made before any start-up pass (by a plug-in host or a test) find the
     // user's skin, as they would after one.
-    QString sSkin = GetSetting("User", "Skin");
+    QString sSkin = GetSetting(Settings::Skin);
     if (sSkin.isEmpty())
         sSkin = QStringLiteral("Vivid");
     m_sThemeFolder = QStringLiteral("Template/") + sSkin + QLatin1Char('/');
@@ -138,7 +139,7 @@ QString CGUI::GetStyle(const QString& sSelector, const QString& sProperty, bool 
     if (m_pFactory)
         m_pFactory->GetPlatform()->Log("Style Error: %s", sText.toLocal8Bit().constData());
     if (ShowStyleError(sText, bOffer) && bOffer) {
-        m_pFactory->GetPlatform()->SetString("User", "Skin", "Vivid");
+        Settings::Skin.SetText(m_pFactory->GetPlatform(), "Vivid");
         CPlatform::Instance()->FlushStore(); // before the new program reads it
         // The program itself, started anew from its folder (the current directory).
         QProcess::startDetached(QDir::current().absoluteFilePath(QStringLiteral("kavoria")), {}, QDir::currentPath());

@@ -2,14 +2,15 @@
 #include "CGUI.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "Settings.h"
 
 // The two switches are read on every line, so a change in the settings dialog shows on
 // the next one.
 QString CGUI::FormatMessage(const QString& sText, bool bRoomLinks)
 {
     IPlatform* pPlatform = m_pFactory->GetPlatform();
-    const bool bEmoticons = pPlatform->GetBool("User", "Emoticons", false);
-    const bool bBadWords = pPlatform->GetBool("User", "BadWords", false);
+    const bool bEmoticons = Settings::Emoticons.Bool(pPlatform);
+    const bool bBadWords = Settings::BadWords.Bool(pPlatform);
     if (bEmoticons)
         m_pChatPipeline->SetSmileys(m_smileyMap);
     if (bBadWords)

@@ -4,6 +4,7 @@
 #include "CLobby.h"
 #include "CLobbyLauncher.h"
 #include "COptions.h"
+#include "CSetting.h"
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
@@ -234,6 +235,11 @@ QString CGUI::GetSetting(const char* pGroup, const char* pKey)
     QString sValue;
     m_pFactory->GetPlatform()->GetString(pGroup, pKey, &sValue);
     return sValue;
+}
+
+QString CGUI::GetSetting(const CSetting& setting)
+{
+    return setting.Text(m_pFactory->GetPlatform());
 }
 
 // The keys as they are now, not as the event being handled saw them.

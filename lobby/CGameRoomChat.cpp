@@ -10,6 +10,7 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "PickSmiley.h"
+#include "Settings.h"
 #include "Trace.h"
 #include <cstring>
 
@@ -33,7 +34,7 @@ void CGameRoom::ChatMessage(int iPlayer, const ChatRecord* pRecord)
     if (!pRecord || !m_pLobby)
         return;
     CLobby* pLobby = m_pLobby;
-    if (Platform()->GetBool("User", "GameRoomSounds", false))
+    if (Settings::GameRoomSounds.Bool(Platform()))
         pLobby->PlayTaunt(FieldText::Read(pRecord->text));
     // The sender comes from the network: one the lobby does not know is dropped.
     if (iPlayer != -1 && !pLobby->HasPlayer(iPlayer)) {
@@ -50,7 +51,7 @@ void CGameRoom::ChatMessage(int iPlayer, const ChatRecord* pRecord)
 void CGameRoom::AddChatLine(const QString& sHtml)
 {
     AppendChat(Chat, sHtml);
-    if (Platform()->GetBool("User", "FlashGame", false))
+    if (Settings::FlashGame.Bool(Platform()))
         FlashWindow(this);
 }
 
@@ -126,7 +127,7 @@ void CGameRoom::PlayerConnect(int iPlayer)
     if (bLocal)
         UpdateHostButtons();
     if (GamePlayers().size() == m_GameDesc.maxPlayers && !pLobby->IsRefreshing()
-        && pPlatform->GetBool("User", "SoundFull", false))
+        && Settings::SoundFull.Bool(pPlatform))
         CGUI::Instance()->PlaySound(CGUI::Instance()->m_pSoundGame);
     pPlatform->Log("CGameRoom::PlayerConnect OUT");
 }

@@ -11,6 +11,7 @@
 #include "IPlatform.h"
 #include "LaunchRequest.h"
 #include "MyInstantMessenger.h"
+#include "Settings.h"
 #include "Trace.h"
 #include <QCoreApplication>
 #include <QTimer>
@@ -101,7 +102,7 @@ void CGameRoom::grLaunch()
         m_nCountdown = 3;
         procLaunchTimer();
         m_pLaunchTimer->start(1000);
-        if (Platform()->GetBool("User", "SoundLaunch", false))
+        if (Settings::SoundLaunch.Bool(Platform()))
             CGUI::Instance()->PlaySound(CGUI::Instance()->m_pSoundGame);
     }
     Platform()->Log("grLaunch OUT");

@@ -20,6 +20,7 @@
 #include "LoadWholeLibrary.h"
 #include "PickSmiley.h"
 #include "ServiceCodes.h"
+#include "Settings.h"
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDir>
@@ -124,9 +125,9 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
     LetChatGiveWay();
     statusbar->deleteLater();
 
-    m_bTableViewEnabled = !Platform()->GetBool("User", "DisableTV", false);
+    m_bTableViewEnabled = !Settings::DisableTV.Bool(Platform());
     m_pLobbyTimer = new QTimer(this);
-    m_iView = Platform()->GetInt("User", "View", 0);
+    m_iView = Settings::View.Int(Platform());
 
     LOGO->setPixmap(QPixmap(CGUI::Instance()->GetThemeFolder() + QStringLiteral("LOGO.png")));
     LOGO->setFrameStyle(QFrame::StyledPanel);

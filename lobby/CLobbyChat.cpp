@@ -12,6 +12,7 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "Settings.h"
 #include <QDateTime>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -132,7 +133,7 @@ QString CLobby::ChatMessageText(int iPlayer, const ChatRecord* pRecord)
     const QString sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>")
                               .arg(IsolatedMarkup(KeepLinksWhole(CGUI::Instance()->FormatMessage(sText))), sLevel);
     QString sStamp;
-    if (Platform()->GetBool("User", "TimeStamps", false))
+    if (Settings::TimeStamps.Bool(Platform()))
         sStamp = QStringLiteral("[%1]").arg(
             QDateTime::fromMSecsSinceEpoch(CClock::TickMs()).toLocalTime().toString(QStringLiteral("hh:mm")));
     // Names are network text: escaped for the line, percent-encoded for the link.
@@ -162,7 +163,7 @@ void CLobby::AppendChatLobby(const QString& sHtml)
 {
     AppendChat(Chat_Lobby, sHtml);
     AppendChat(Chat_All, sHtml);
-    if (Platform()->GetBool("User", "FlashLobby", false))
+    if (Settings::FlashLobby.Bool(Platform()))
         FlashWindow(this);
 }
 
@@ -170,7 +171,7 @@ void CLobby::AppendChatClan(const QString& sHtml)
 {
     AppendChat(Chat_Clan, sHtml);
     AppendChat(Chat_All, sHtml);
-    if (Platform()->GetBool("User", "FlashLobby", false))
+    if (Settings::FlashLobby.Bool(Platform()))
         FlashWindow(this);
 }
 
@@ -178,7 +179,7 @@ void CLobby::AppendChatSys(const QString& sHtml)
 {
     AppendChat(Chat_Sys, sHtml);
     AppendChat(Chat_All, sHtml);
-    if (Platform()->GetBool("User", "FlashLobby", false))
+    if (Settings::FlashLobby.Bool(Platform()))
         FlashWindow(this);
 }
 

@@ -14,6 +14,7 @@
 #include "KeepLinksWhole.h"
 #include "KeepWrappedTextsWhole.h"
 #include "ServiceCodes.h"
+#include "Settings.h"
 #include "WithSkinLinkColor.h"
 #include <QCheckBox>
 #include <QHash>
@@ -128,7 +129,7 @@ CLobbyLauncher::~CLobbyLauncher()
     IPlatform* pPlatform = Platform();
     for (auto it = m_autoJoinBoxes.cbegin(); it != m_autoJoinBoxes.cend(); ++it)
         pPlatform->SetBool("User", LobbyKey(it.value()).toLocal8Bit().constData(), it.key()->isChecked());
-    pPlatform->SetBool("User", "AutoHideLauncher", AutoHide->isChecked());
+    Settings::AutoHideLauncher.SetBool(pPlatform, AutoHide->isChecked());
 }
 
 void CLobbyLauncher::SetupLobbyTree()
@@ -154,7 +155,7 @@ void CLobbyLauncher::SetupLobbyTree()
     lblNews->ensurePolished();
     lblNews->setMinimumWidth(
         qMax(lblNews->minimumWidth(), NEWS_LEAST_LETTERS * lblNews->fontMetrics().averageCharWidth()));
-    AutoHide->setChecked(Platform()->GetBool("User", "AutoHideLauncher", true));
+    AutoHide->setChecked(Settings::AutoHideLauncher.Bool(Platform()));
 }
 
 void CLobbyLauncher::WidenForTheNews()
@@ -272,7 +273,7 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
     // The lobby the user chose stays chosen; before any choice, the last one joined.
     const auto current = m_itemLobbies.constFind(treeWidget->currentItem());
     const QString sChosen = current != m_itemLobbies.cend() ? LobbyKey(current.value())
-                                                             : pGUI->GetSetting("User", "LastLobby");
+                                                             : pGUI->GetSetting(Settings::LastLobby);
     m_itemLobbies.clear();
     m_autoJoinBoxes.clear();
     treeWidget->clear();
@@ -370,7 +371,7 @@ void CLobbyLauncher::LobbyLaunch()
     if (AutoHide->isChecked())
         done(0);
     IPlatform* pPlatform = Platform();
-    pPlatform->SetString("User", "LastLobby", LobbyKey(lobby).toLocal8Bit().constData());
+    Settings::LastLobby.SetText(pPlatform, LobbyKey(lobby).toLocal8Bit().constData());
     pPlatform->Log("LobbyLaunch IN.. selected=%s", pItem->text(0).toLocal8Bit().constData());
     pPlatform->Log("launching %s", FieldText::Read(lobby.name).toLocal8Bit().constData());
     CGUI::Instance()->JoinLobby(&lobby, -1);

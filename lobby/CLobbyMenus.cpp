@@ -13,6 +13,7 @@
 #include "IFactory.h"
 #include "IPlatform.h"
 #include "INetwork.h"
+#include "Settings.h"
 #include "WithSkinLinkColor.h"
 #include <QHeaderView>
 #include <QLabel>
@@ -288,7 +289,7 @@ void CLobby::mTableView()
         m_iView = 1;
         ApplyGameView();
     }
-    Platform()->SetInt("User", "View", m_iView);
+    Settings::View.SetInt(Platform(), m_iView);
 }
 
 void CLobby::mListView()
@@ -297,7 +298,7 @@ void CLobby::mListView()
         m_iView = 2;
         ApplyGameView();
     }
-    Platform()->SetInt("User", "View", m_iView);
+    Settings::View.SetInt(Platform(), m_iView);
 }
 
 void CLobby::mAbout()

@@ -12,6 +12,7 @@
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
 #include "ServiceCodes.h"
+#include "Settings.h"
 #include "Trace.h"
 
 namespace {
@@ -23,7 +24,7 @@ IPlatform* Platform()
 
 bool EnterExitOn()
 {
-    return Platform()->GetBool("User", "EnterExit", false);
+    return Settings::EnterExit.Bool(Platform());
 }
 
 QString SysColor()

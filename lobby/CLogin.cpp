@@ -8,6 +8,7 @@
 #include "INetwork.h"
 #include "IPlatform.h"
 #include "ServiceCodes.h"
+#include "Settings.h"
 #include "WithSkinLinkColor.h"
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -54,7 +55,7 @@ CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags
 
     CGUI* pGUI = CGUI::Instance();
     IPlatform* pPlatform = Platform();
-    const bool bSaved = pPlatform->GetBool("User", "Save", false);
+    const bool bSaved = Settings::Save.Bool(pPlatform);
     if (bSaved) {
         Username->insert(pGUI->GetUsername());
         Password->insert(pGUI->GetPassword());
@@ -89,7 +90,7 @@ CLogin::CLogin(QWidget* pParent, Qt::WindowFlags flags) : QDialog(pParent, flags
     connect(Exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pTimer, &QTimer::timeout, this, &CLogin::procLoginTimer);
 
-    if (bSaved && pPlatform->GetBool("User", "AutoLogin", false)) {
+    if (bSaved && Settings::AutoLogin.Bool(pPlatform)) {
         Autologin->setChecked(true);
         m_bAutoLogin = 1;
         // With nothing saved to log in with, an attempt could only fail.
@@ -138,12 +139,12 @@ void CLogin::procLogin()
         pGUI->SetPassword(sPassword, bSave);
     }
 
-    pPlatform->SetBool("User", "AutoLogin", Autologin->isChecked());
-    pPlatform->SetBool("User", "Save", bSave);
-    pPlatform->SetString("User", "username", sUser.toLocal8Bit().constData());
+    Settings::AutoLogin.SetBool(pPlatform, Autologin->isChecked());
+    Settings::Save.SetBool(pPlatform, bSave);
+    Settings::Username.SetText(pPlatform, sUser.toLocal8Bit().constData());
     // The password reaches the settings only when the user asked to save it; otherwise
     // a password saved earlier is wiped.
-    pPlatform->SetString("User", "password", bSave ? sPassword.toLocal8Bit().constData() : "");
+    Settings::Password.SetText(pPlatform, bSave ? sPassword.toLocal8Bit().constData() : "");
 
     m_pTimer->start(50);
     KAVO_ASSERT_AT(m_pTimer->isActive(), 203, SOURCE);
@@ -224,7 +225,7 @@ void CLogin::LobbyListError(int iCode)
             tr("Incorrect Username or Password. Note: Both fields are case-sensitive.\n\nError Code: %1").arg(sCode),
             sTitle);
         if (m_bAutoLogin || Autologin->isChecked())
-            pPlatform->SetBool("User", "AutoLogin", false);
+            Settings::AutoLogin.SetBool(pPlatform, false);
         break;
     case ERR_BadVersion: {
         m_pUpdateBox = pGUI->CreateMessageBox(this,
@@ -243,7 +244,7 @@ void CLogin::LobbyListError(int iCode)
         pGUI->DisplayError(this, false,
             tr("This account is either permanently or temporarily banned.\n\nError Code: %1").arg(sCode), sTitle);
         if (m_bAutoLogin || Autologin->isChecked())
-            pPlatform->SetBool("User", "AutoLogin", false);
+            Settings::AutoLogin.SetBool(pPlatform, false);
         break;
     case ERR_AddressBanned:
         pGUI->DisplayError(this, false,
@@ -251,7 +252,7 @@ void CLogin::LobbyListError(int iCode)
                "were banned.\n\nError Code: %1").arg(sCode),
             sTitle);
         if (m_bAutoLogin || Autologin->isChecked())
-            pPlatform->SetBool("User", "AutoLogin", false);
+            Settings::AutoLogin.SetBool(pPlatform, false);
         break;
     default:
         if (iCode == ERR_Service || iCode < ERR_FirstPlainNetworkError)

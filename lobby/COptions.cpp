@@ -2,9 +2,12 @@
 #include "ApplySkinLabelColors.h"
 #include "CGUI.h"
 #include "CPlatform.h"
+#include "CSetting.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "Settings.h"
 #include "Trace.h"
+#include <QAbstractButton>
 #include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
@@ -16,41 +19,95 @@
 
 namespace {
 
-const char* const GROUP = "User";
-
 IPlatform* Platform()
 {
     return CGUI::Instance()->GetFactory()->GetPlatform();
 }
 
-// Check boxes with their keys: those read together at opening ("DisableTV" is read after the
-// mode's suggestion), and the order of writing ("VerboseLogging" goes last, on its own).
-struct SBoxKey {
-    QCheckBox* Ui::Options::*pBox;
-    const char* pKey;
+// When a control is filled from its setting: with the others at opening, after the mode's
+// suggestion (so the stored box wins), or by choosing among the listed skins.
+enum ELoad { AT_OPENING, AFTER_MODE, FROM_LIST };
+
+template <auto pMember>
+QWidget* Control(Ui::Options& form)
+{
+    return form.*pMember;
+}
+
+// Every control with its setting, in the order of writing (verbose logging goes last).
+struct SControl {
+    QWidget* (*pControl)(Ui::Options&);
+    const CSetting* pSetting;
+    ELoad eLoad;
+    bool bAsksRestart;
 };
 
-const SBoxKey s_aLoadedBoxes[] = {
-    {&Ui::Options::AutoLogin, "AutoLogin"},        {&Ui::Options::FlashGameRoom, "FlashGame"},
-    {&Ui::Options::FlashIM, "FlashIM"},            {&Ui::Options::FlashLobby, "FlashLobby"},
-    {&Ui::Options::SoundGameFull, "SoundFull"},    {&Ui::Options::SoundGameLaunch, "SoundLaunch"},
-    {&Ui::Options::SoundIM, "SoundIM"},            {&Ui::Options::EnterSystem, "EnterExit"},
-    {&Ui::Options::Emoticons, "Emoticons"},        {&Ui::Options::FilterBadWords, "BadWords"},
-    {&Ui::Options::TimeStamps, "TimeStamps"},      {&Ui::Options::TimeStampsIM, "TimeStampsIM"},
-    {&Ui::Options::GameRoomSounds, "GameRoomSounds"}, {&Ui::Options::SoundFriendOnline, "SoundFriendOnline"},
-    {&Ui::Options::FriendInvites, "FriendInvites"},
+const SControl s_aControls[] = {
+    {Control<&Ui::Options::AutoLogin>, &Settings::AutoLogin, AT_OPENING, false},
+    {Control<&Ui::Options::FlashGameRoom>, &Settings::FlashGame, AT_OPENING, false},
+    {Control<&Ui::Options::FlashIM>, &Settings::FlashIM, AT_OPENING, false},
+    {Control<&Ui::Options::FlashLobby>, &Settings::FlashLobby, AT_OPENING, false},
+    {Control<&Ui::Options::SoundGameFull>, &Settings::SoundFull, AT_OPENING, false},
+    {Control<&Ui::Options::SoundGameLaunch>, &Settings::SoundLaunch, AT_OPENING, false},
+    {Control<&Ui::Options::SoundIM>, &Settings::SoundIM, AT_OPENING, false},
+    {Control<&Ui::Options::EnterSystem>, &Settings::EnterExit, AT_OPENING, false},
+    {Control<&Ui::Options::Emoticons>, &Settings::Emoticons, AT_OPENING, false},
+    {Control<&Ui::Options::FilterBadWords>, &Settings::BadWords, AT_OPENING, false},
+    {Control<&Ui::Options::TimeStamps>, &Settings::TimeStamps, AT_OPENING, false},
+    {Control<&Ui::Options::TimeStampsIM>, &Settings::TimeStampsIM, AT_OPENING, false},
+    {Control<&Ui::Options::DisableTV>, &Settings::DisableTV, AFTER_MODE, false},
+    {Control<&Ui::Options::GameRoomSounds>, &Settings::GameRoomSounds, AT_OPENING, false},
+    {Control<&Ui::Options::SoundFriendOnline>, &Settings::SoundFriendOnline, AT_OPENING, false},
+    {Control<&Ui::Options::FriendInvites>, &Settings::FriendInvites, AT_OPENING, false},
+    {Control<&Ui::Options::ChatHistoryBuf>, &Settings::ChatHistory, AT_OPENING, false},
+    {Control<&Ui::Options::horizontalSlider>, &Settings::PerformanceMode, AT_OPENING, true},
+    {Control<&Ui::Options::Skin>, &Settings::Skin, FROM_LIST, true},
+    {Control<&Ui::Options::VerboseLogging>, &Settings::VerboseLogging, AT_OPENING, true},
 };
 
-const SBoxKey s_aSavedBoxes[] = {
-    {&Ui::Options::AutoLogin, "AutoLogin"},        {&Ui::Options::FlashGameRoom, "FlashGame"},
-    {&Ui::Options::FlashIM, "FlashIM"},            {&Ui::Options::FlashLobby, "FlashLobby"},
-    {&Ui::Options::SoundGameFull, "SoundFull"},    {&Ui::Options::SoundGameLaunch, "SoundLaunch"},
-    {&Ui::Options::SoundIM, "SoundIM"},            {&Ui::Options::EnterSystem, "EnterExit"},
-    {&Ui::Options::Emoticons, "Emoticons"},        {&Ui::Options::FilterBadWords, "BadWords"},
-    {&Ui::Options::TimeStamps, "TimeStamps"},      {&Ui::Options::TimeStampsIM, "TimeStampsIM"},
-    {&Ui::Options::DisableTV, "DisableTV"},        {&Ui::Options::GameRoomSounds, "GameRoomSounds"},
-    {&Ui::Options::SoundFriendOnline, "SoundFriendOnline"}, {&Ui::Options::FriendInvites, "FriendInvites"},
-};
+QVariant Stored(const CSetting& setting)
+{
+    switch (setting.Type()) {
+    case CSetting::BOOL: return setting.Bool(Platform());
+    case CSetting::INT: return setting.Int(Platform());
+    case CSetting::TEXT: break;
+    }
+    return setting.Text(Platform());
+}
+
+// What a control shows, typed as its setting reads; an empty text is no choice.
+QVariant Shown(QWidget* pControl)
+{
+    if (const QAbstractButton* pBox = qobject_cast<QAbstractButton*>(pControl))
+        return pBox->isChecked();
+    if (const QSpinBox* pSpin = qobject_cast<QSpinBox*>(pControl))
+        return pSpin->value();
+    if (const QAbstractSlider* pSlider = qobject_cast<QAbstractSlider*>(pControl))
+        return pSlider->value();
+    const QString sText = qobject_cast<QComboBox*>(pControl)->currentText();
+    return sText.isEmpty() ? QVariant() : QVariant(sText);
+}
+
+// Out-of-range numbers are shown clamped by their controls; the store keeps them until the
+// user saves.
+void Show(QWidget* pControl, const QVariant& value)
+{
+    if (QAbstractButton* pBox = qobject_cast<QAbstractButton*>(pControl))
+        pBox->setChecked(value.toBool());
+    else if (QSpinBox* pSpin = qobject_cast<QSpinBox*>(pControl))
+        pSpin->setValue(value.toInt());
+    else if (QAbstractSlider* pSlider = qobject_cast<QAbstractSlider*>(pControl))
+        pSlider->setValue(value.toInt());
+}
+
+void Store(const CSetting& setting, const QVariant& value)
+{
+    switch (setting.Type()) {
+    case CSetting::BOOL: setting.SetBool(Platform(), value.toBool()); break;
+    case CSetting::INT: setting.SetInt(Platform(), value.toInt()); break;
+    case CSetting::TEXT: setting.SetText(Platform(), value.toString().toLocal8Bit().constData()); break;
+    }
+}
 
 } // namespace
 
@@ -62,22 +119,19 @@ COptions::COptions(QWidget* pParent) : QDialog(pParent)
     setWindowIcon(QIcon(QStringLiteral("kavo.png")));
     OptionsTab->setTabEnabled(3, false);
 
-    // Out-of-range numbers are shown clamped by their controls; the store keeps them
-    // until the user saves.
-    IPlatform* pPlatform = Platform();
-    for (const SBoxKey& box : s_aLoadedBoxes)
-        (this->*box.pBox)->setChecked(pPlatform->GetBool(GROUP, box.pKey, false));
+    for (const SControl& control : s_aControls)
+        if (control.eLoad == AT_OPENING)
+            Show(control.pControl(*this), Stored(*control.pSetting));
     // Automatic login stands only with the saved login, as the login dialog shows it.
-    AutoLogin->setChecked(AutoLogin->isChecked() && pPlatform->GetBool(GROUP, "Save", false));
-    ChatHistoryBuf->setValue(pPlatform->GetInt(GROUP, "ChatHistory", 0));
-    horizontalSlider->setValue(pPlatform->GetInt(GROUP, "PerformanceMode", 0));
-    VerboseLogging->setChecked(pPlatform->GetBool(GROUP, "VerboseLogging", false));
+    AutoLogin->setChecked(AutoLogin->isChecked() && Settings::Save.Bool(Platform()));
 
     // The stored box, not the level's suggestion, is shown at opening.
     SetModeLabel(horizontalSlider->value());
-    DisableTV->setChecked(pPlatform->GetBool(GROUP, "DisableTV", false));
+    for (const SControl& control : s_aControls)
+        if (control.eLoad == AFTER_MODE)
+            Show(control.pControl(*this), Stored(*control.pSetting));
 
-    const QString sCurrentSkin = CGUI::Instance()->GetSetting(GROUP, "Skin");
+    const QString sCurrentSkin = CGUI::Instance()->GetSetting(Settings::Skin);
     for (const QString& sSkin : GetSkinList()) {
         if (sSkin.contains(QLatin1Char('.')))
             continue;
@@ -172,30 +226,28 @@ void COptions::SetModeLabel(int iLevel)
 void COptions::procSaveSettings()
 {
     TRACE_FUNC("COptions::procSaveSettings");
-    IPlatform* pPlatform = Platform();
-    const QString sSkin = Skin->currentText();
-    // With no skin to offer, the stored one is kept rather than replaced by nothing.
-    const bool bHasSkin = !sSkin.isEmpty();
-    const bool bSkinChanged = bHasSkin && sSkin != CGUI::Instance()->GetSetting(GROUP, "Skin");
-    const bool bModeChanged = horizontalSlider->value() != pPlatform->GetInt(GROUP, "PerformanceMode", 0);
-    const bool bVerboseChanged = VerboseLogging->isChecked() != pPlatform->GetBool(GROUP, "VerboseLogging", false);
+    // Noted before anything is written. With no skin to offer, the stored one is kept
+    // rather than replaced by nothing.
+    bool bAsksRestart = false;
+    for (const SControl& control : s_aControls) {
+        const QVariant shown = Shown(control.pControl(*this));
+        bAsksRestart = bAsksRestart || (control.bAsksRestart && shown.isValid() && shown != Stored(*control.pSetting));
+    }
 
-    for (const SBoxKey& box : s_aSavedBoxes)
-        pPlatform->SetBool(GROUP, box.pKey, (this->*box.pBox)->isChecked());
-    // Ticked here, it logs in with the login saved from the next login on.
-    if (AutoLogin->isChecked())
-        pPlatform->SetBool(GROUP, "Save", true);
-    pPlatform->SetInt(GROUP, "ChatHistory", ChatHistoryBuf->value());
-    CGUI::Instance()->SetChatHistory(ChatHistoryBuf->value());
-    pPlatform->SetInt(GROUP, "PerformanceMode", horizontalSlider->value());
-    if (bHasSkin)
-        pPlatform->SetString(GROUP, "Skin", sSkin.toLocal8Bit().constData());
-    pPlatform->SetBool(GROUP, "VerboseLogging", VerboseLogging->isChecked());
+    // The windows that show a setting follow it by themselves (CSettingNotifier).
+    for (const SControl& control : s_aControls) {
+        const QVariant shown = Shown(control.pControl(*this));
+        if (shown.isValid())
+            Store(*control.pSetting, shown);
+        // Ticked here, it logs in with the login saved from the next login on.
+        if (*control.pSetting == Settings::AutoLogin && shown.toBool())
+            Settings::Save.SetBool(Platform(), true);
+    }
     // The save is one step: its settings reach the file together now, and a failure is
     // told while this dialog stands.
     CPlatform::Instance()->FlushStore();
 
-    if (bSkinChanged || bModeChanged || bVerboseChanged) {
+    if (bAsksRestart) {
         QMessageBox* pBox = CGUI::Instance()->CreateMessageBox(
             this, tr("Kavo must be restarted for some of the changes to take effect.\n\nRestart Kavo now?"),
             windowTitle());

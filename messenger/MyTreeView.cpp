@@ -12,6 +12,7 @@
 #include "INetwork.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "Settings.h"
 #include "Trace.h"
 #include "qtooltip2.h"
 #include <QMouseEvent>
@@ -87,8 +88,8 @@ void MyTreeView::init()
     m_bOnline = false;
     m_pTimer = new QTimer(this);
     connect(m_pTimer, &QTimer::timeout, this, &MyTreeView::Timer);
-    m_bShowOffline = Platform()->GetBool("User", "IMOffline", true);
-    m_bAlwaysOnTop = Platform()->GetBool("User", "IMOnTop", false);
+    m_bShowOffline = Settings::IMOffline.Bool(Platform());
+    m_bAlwaysOnTop = Settings::IMOnTop.Bool(Platform());
     expandAll();
     CreateActions();
     m_pActExpandAll->setEnabled(false);

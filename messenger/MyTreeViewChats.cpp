@@ -10,6 +10,7 @@
 #include "MyTreeView.h"
 #include "PrivateChatDlg.h"
 #include "ServiceCodes.h"
+#include "Settings.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -37,7 +38,7 @@ void MyTreeView::ReceiveMessage(const char* pSender, const char16_t* pText, CIMP
     Platform()->Log("ReceiveMessage(sender=%s)", sSender.toLocal8Bit().constData());
     // "Friends invites only" keeps a stranger's link from joining the user to a room; what
     // he wrote is shown all the same, the room's address as text.
-    const bool bRoomLinks = HasFriend(sSender) || !Platform()->GetBool("User", "FriendInvites", false)
+    const bool bRoomLinks = HasFriend(sSender) || !Settings::FriendInvites.Bool(Platform())
                          || !pText || !IsInvitation(FieldText::Read(pText, IM_MessageUnits));
     if (!bRoomLinks)
         Platform()->Log("Invitation from %s, who is no friend: shown without its link", sSender.toLocal8Bit().constData());
@@ -103,14 +104,14 @@ void MyTreeView::OpenPrivateChat(const QString& sName, const QString& sText, boo
             pWindow->activateWindow();
             pWindow->raise();
         } else if (!CGUI::Instance()->IsForeground(pWindow)) {
-            if (pPlatform->GetBool("User", "FlashIM", false))
+            if (Settings::FlashIM.Bool(pPlatform))
                 pWindow->Flash();
             bSound = true;
         }
         if (!sText.isEmpty())
             pWindow->SendText(sText);
     }
-    if (bSound && pPlatform->GetBool("User", "SoundIM", false) && m_pTrayIcon)
+    if (bSound && Settings::SoundIM.Bool(pPlatform) && m_pTrayIcon)
         m_pTrayIcon->PlaySound(CGUI::Instance()->m_pSoundIM, QStringLiteral("soundim.wav"));
 }
 

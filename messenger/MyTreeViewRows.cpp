@@ -9,6 +9,7 @@
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
 #include "ServiceCodes.h"
+#include "Settings.h"
 #include "Trace.h"
 #include <QAction>
 #include <QBrush>
@@ -131,7 +132,7 @@ void MyTreeView::setStatus(const QString& sName)
             if (m_bOnline && m_pTrayIcon) {
                 m_pTrayIcon->ShowMessage(tr("Status"), info.GetShownName() + tr(" is now online."),
                                          QSystemTrayIcon::Information, 1500);
-                if (Platform()->GetBool("User", "SoundFriendOnline", false))
+                if (Settings::SoundFriendOnline.Bool(Platform()))
                     m_pTrayIcon->PlaySound(pGUI->m_pSoundOnline, QStringLiteral("soundonline.wav"));
             }
             break;
@@ -230,7 +231,7 @@ void MyTreeView::SetShowOffline(bool bShow)
 {
     Platform()->Log("IMTV::s_showOfflineUsers;");
     m_bShowOffline = bShow;
-    Platform()->SetBool("User", "IMOffline", bShow);
+    Settings::IMOffline.SetBool(Platform(), bShow);
     for (auto it = m_friendRows.cbegin(); it != m_friendRows.cend(); ++it)
         FindFriend(it.key()).UpdateItem(it.value());
     for (QTreeWidgetItem* pGroup : std::as_const(m_groupRows))

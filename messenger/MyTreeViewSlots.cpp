@@ -10,6 +10,7 @@
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
+#include "Settings.h"
 #include <QAction>
 #include <QMessageBox>
 #include <functional>
@@ -103,7 +104,7 @@ void MyTreeView::slot_showOfflineUsers()
 void MyTreeView::slot_AlwaysOnTop()
 {
     m_bAlwaysOnTop = m_pActAlwaysOnTop->isChecked();
-    Platform()->SetBool("User", "IMOnTop", m_bAlwaysOnTop);
+    Settings::IMOnTop.SetBool(Platform(), m_bAlwaysOnTop);
     Platform()->Log("slot_AlwaysOnTop=%d", m_bAlwaysOnTop ? 1 : 0);
     MyInstantMessenger* pWindow = CGUI::Instance()->GetMessenger();
     if (!pWindow)

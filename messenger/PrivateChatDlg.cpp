@@ -15,6 +15,7 @@
 #include "MyTreeView.h"
 #include "PickSmiley.h"
 #include "ServiceCodes.h"
+#include "Settings.h"
 #include <QApplication>
 #include <QDateTime>
 #include <QIcon>
@@ -210,7 +211,7 @@ QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText,
     else if (pRecord && pRecord->IsModerator())
         sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>").arg(sBody, ChatColor("mod-text-color"));
     QString sStamp;
-    if (Platform()->GetBool("User", "TimeStampsIM", false))
+    if (Settings::TimeStampsIM.Bool(Platform()))
         sStamp = QStringLiteral("[%1]").arg(
             QDateTime::fromMSecsSinceEpoch(CClock::TickMs()).toLocalTime().toString(QStringLiteral("hh:mm")));
     const QString sShown = pRecord ? pRecord->GetShownName() : IsolatedText(sSender);
