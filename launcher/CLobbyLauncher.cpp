@@ -12,6 +12,7 @@
 #include "KeepColumnsAcross.h"
 #include "KeepLinksWhole.h"
 #include "KeepWrappedTextsWhole.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
 #include "WithSkinLinkColor.h"
 #include <QCheckBox>
@@ -29,11 +30,6 @@
 namespace {
 
 const char* const SOURCE = "lobby/CLauncher";
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // How many letters of its font a line of the news column holds at the least, and as the
 // launcher opens.

@@ -1,8 +1,8 @@
 #include "COptions.h"
 #include "ApplySkinLabelColors.h"
 #include "CGUI.h"
-#include "IFactory.h"
 #include "IPlatform.h"
+#include "Platform.h"
 #include "Trace.h"
 #include <QDir>
 #include <QFontDatabase>
@@ -15,11 +15,6 @@
 namespace {
 
 const char* const GROUP = "User";
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // Check boxes with their keys: those read together at opening ("DisableTV" is read after the
 // mode's suggestion), and the order of writing ("VerboseLogging" goes last, on its own).

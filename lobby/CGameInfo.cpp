@@ -5,9 +5,9 @@
 #include "IsolatedText.h"
 #include "CLobby.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepLinksWhole.h"
+#include "Platform.h"
 #include "WithSkinLinkColor.h"
 #include <QApplication>
 #include <QFocusEvent>
@@ -19,11 +19,6 @@ namespace {
 
 const QString HOST_GROUP = QStringLiteral("Host");
 const QString PLAYERS_GROUP = QStringLiteral("Players");
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 } // namespace
 

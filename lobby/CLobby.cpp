@@ -18,6 +18,7 @@
 #include "LoadGameFactory.h"
 #include "LoadWholeLibrary.h"
 #include "PickSmiley.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -45,11 +46,6 @@ void ShowListLive(QWidget* pList, bool bLive)
         pDim->setOpacity(0.4);
         pList->setGraphicsEffect(pDim);
     }
-}
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
 }
 
 // The descriptor's game id names folders and files of ours: only a plain short word.

@@ -8,18 +8,13 @@
 #include "KeepLinksWhole.h"
 #include "CLobby.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "Platform.h"
 #include <QDateTime>
 #include <QLineEdit>
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 QString ChatColor(const char* pProperty)
 {

@@ -8,18 +8,13 @@
 #include "CLobby.h"
 #include "CPlayerList.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
 #include "Trace.h"
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 bool EnterExitOn()
 {

@@ -7,10 +7,10 @@
 #include "CLobby.h"
 #include "CPlayerInfo.h"
 #include "Delegate.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepColumnsAcross.h"
 #include "MyInstantMessenger.h"
+#include "Platform.h"
 #include "QTreeItems.h"
 #include "Trace.h"
 #include "qtooltip2.h"
@@ -31,11 +31,6 @@
 namespace {
 
 const char* const SOURCE = "lobby/CPlayerList";
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 unsigned int RedrawInterval(int iPerfLevel)
 {

@@ -2,21 +2,12 @@
 #include "CGUI.h"
 #include "CLobby.h"
 #include "CTrayIcon.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepOnScreen.h"
 #include "MyTreeView.h"
+#include "Platform.h"
 #include <QCloseEvent>
 #include <QIcon>
-
-namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
-
-} // namespace
 
 MyInstantMessenger::MyInstantMessenger(QWidget* pParent) : QMainWindow(pParent, Qt::WindowFlags())
 {

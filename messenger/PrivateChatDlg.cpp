@@ -8,11 +8,11 @@
 #include "IsolatedText.h"
 #include "KeepLinksWhole.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepOnScreen.h"
 #include "MyTreeView.h"
 #include "PickSmiley.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
 #include <QApplication>
 #include <QDateTime>
@@ -26,11 +26,6 @@ namespace {
 
 // How long after a message's window shows the window manager may still be mapping it.
 constexpr int REFUSE_FOCUS_MS = 1000;
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 QString ChatColor(const char* pKey)
 {

@@ -7,11 +7,11 @@
 #include "CGUI.h"
 #include "CLobby.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IGame.h"
 #include "IGameFactory.h"
 #include "IPlatform.h"
 #include "KeepOnScreen.h"
+#include "Platform.h"
 #include "Trace.h"
 #include "WithSkinLinkColor.h"
 #include <QAction>
@@ -23,15 +23,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtMath>
-
-namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
-
-} // namespace
 
 CGameRoom::CGameRoom(CLobby* pLobby, int iGame, const QString& sPassword, QWidget* pParent, Qt::WindowFlags flags)
     : QDialog(pParent, flags | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)
