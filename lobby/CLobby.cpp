@@ -157,7 +157,7 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
     connect(actionList_View, &QAction::triggered, this, &CLobby::mListView);
     connect(actionTable_View, &QAction::triggered, this, &CLobby::mTableView);
 
-    RestoreGeometry(this, "WM", QSize(807, 629), Platform()->Contains("WM", "pos.x"));
+    RestoreGeometry(this, Platform(), "WM", QSize(807, 629), Platform()->Contains("WM", "pos.x"));
 
     UpdateTitle();
 
@@ -241,7 +241,7 @@ CLobby::~CLobby()
     m_pLobbyNetwork = nullptr;
     m_pLobbyTimer->stop();
 
-    StoreGeometry(this, "WM", true);
+    StoreGeometry(this, Platform(), "WM", true);
 
     EmptyDeleteQueue(true);
 

@@ -60,7 +60,7 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     connect(conversation_textBrowser, &CChatWindow::privateNameClicked, this, &PrivateChatDlg::NameLinkClicked);
     message_lineEdit->setFocus(Qt::OtherFocusReason);
     CFieldValidator::Limit(message_lineEdit, CFieldValidator::Utf16, IM_MessageUnits);
-    RestoreGeometry(this, "PVTDLG", size(), false);
+    RestoreGeometry(this, Platform(), "PVTDLG", size(), false);
     ApplySkinLabelColors(this);
 }
 
@@ -121,7 +121,7 @@ PrivateChatDlg::~PrivateChatDlg()
 {
     IPlatform* pPlatform = Platform();
     pPlatform->Log("~PrivateChatDlg");
-    StoreGeometry(this, "PVTDLG", false);
+    StoreGeometry(this, Platform(), "PVTDLG", false);
     // A tree that is gone has no map to leave.
     if (!m_bClosing && m_pTree)
         m_pTree->UnregisterChatDlg(this);

@@ -81,7 +81,7 @@ CGameRoom::CGameRoom(CLobby* pLobby, int iGame, const QString& sPassword, QWidge
     }
 
     ApplySkinLabelColors(this);
-    RestoreGeometry(this, "GRDLG", size(), false);
+    RestoreGeometry(this, Platform(), "GRDLG", size(), false);
 }
 
 void CGameRoom::InitForm()
@@ -225,7 +225,7 @@ void CGameRoom::KeepChatLines()
 CGameRoom::~CGameRoom()
 {
     TRACE_FUNC("CGameRoom::~CGameRoom");
-    StoreGeometry(this, "GRDLG", false);
+    StoreGeometry(this, Platform(), "GRDLG", false);
     Leave();
     if (m_pGame)
         m_pGame->Release();

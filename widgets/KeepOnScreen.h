@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 
+class IPlatform;
 class QWidget;
 
 // Where a window goes so that its frame lies wholly within the area: the client area no
@@ -49,8 +50,8 @@ QList<const QWidget*> ShownWindows(const QWidget* pExcept);
 // group's "size.x", "size.y", "pos.x" and "pos.y": a value missing or not a number takes
 // the default (the place's is 0, 0), as does a size of nothing. The window then lies on
 // the screen (KeepOnScreen).
-void RestoreGeometry(QWidget* pWindow, const char* pGroup, const QSize& defaultSize, bool bPlace);
+void RestoreGeometry(QWidget* pWindow, IPlatform* pPlatform, const char* pGroup, const QSize& defaultSize, bool bPlace);
 
 // The window's size and, with bPlace, its place into the settings group, read back by
 // RestoreGeometry.
-void StoreGeometry(const QWidget* pWindow, const char* pGroup, bool bPlace);
+void StoreGeometry(const QWidget* pWindow, IPlatform* pPlatform, const char* pGroup, bool bPlace);
