@@ -9,7 +9,7 @@
 #include "CLobby.h"
 #include "FieldText.h"
 #include "IPlatform.h"
-#include "MyInstantMessenger.h"
+#include "IPlInstantMessenger.h"
 #include "Platform.h"
 #include <QDateTime>
 #include <QLineEdit>
@@ -200,8 +200,10 @@ void CLobby::ChatNameClicked(const QString& sName, bool bControl, bool bShift)
     }
     const CPlayerInfo* pInfo = FindPlayerInfo(iPlayer);
     if (!bShift) {
-        if (MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger())
-            pMessenger->OpenPrivateChat(FieldText::Read(pInfo->name), QString());
+        if (IPlInstantMessenger* pMessenger = CGUI::Instance()->GetPlMessenger()) {
+            const QString sName = FieldText::Read(pInfo->name);
+            pMessenger->OpenPrivateChat(reinterpret_cast<const char16_t*>(sName.utf16()), nullptr);
+        }
         return;
     }
     if (pInfo->IsInGame())

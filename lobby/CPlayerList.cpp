@@ -7,6 +7,7 @@
 #include "CLobby.h"
 #include "CPlayerInfo.h"
 #include "Delegate.h"
+#include "IPlInstantMessenger.h"
 #include "IPlatform.h"
 #include "KeepColumnsAcross.h"
 #include "MyInstantMessenger.h"
@@ -523,8 +524,10 @@ void CPlayerList::UserMenuLeft(const QModelIndex& index)
             GetLobby()->OpenGame(pInfo->game);
         return;
     }
-    if (MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger())
-        pMessenger->OpenPrivateChat(pInfo->GetName(), QString());
+    if (IPlInstantMessenger* pMessenger = CGUI::Instance()->GetPlMessenger()) {
+        const QString sName = pInfo->GetName();
+        pMessenger->OpenPrivateChat(reinterpret_cast<const char16_t*>(sName.utf16()), nullptr);
+    }
 }
 
 void CPlayerList::ulKick()
@@ -564,18 +567,24 @@ void CPlayerList::ulIgnore()
 void CPlayerList::SendPM()
 {
     CPlayerInfo* pInfo = MenuPlayer();
-    MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger();
-    if (pInfo && pMessenger && GetLobby()->GetIMStatus())
-        pMessenger->OpenPrivateChat(pInfo->GetName(), QString());
+    IPlInstantMessenger* pMessenger = CGUI::Instance()->GetPlMessenger();
+    if (pInfo && pMessenger && GetLobby()->GetIMStatus()) {
+        const QString sName = pInfo->GetName();
+        pMessenger->OpenPrivateChat(reinterpret_cast<const char16_t*>(sName.utf16()), nullptr);
+    }
 }
 
 void CPlayerList::SendInvite()
 {
     CPlayerInfo* pInfo = MenuPlayer();
     CGameRoom* pRoom = pInfo ? GetLobby()->GetGameRoom() : nullptr;
-    MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger();
-    if (pRoom && pMessenger && GetLobby()->GetIMStatus())
-        pMessenger->OpenPrivateChat(pInfo->GetName(), pRoom->GetInviteText());
+    IPlInstantMessenger* pMessenger = CGUI::Instance()->GetPlMessenger();
+    if (pRoom && pMessenger && GetLobby()->GetIMStatus()) {
+        const QString sName = pInfo->GetName();
+        const QString sInvite = pRoom->GetInviteText();
+        pMessenger->OpenPrivateChat(reinterpret_cast<const char16_t*>(sName.utf16()),
+                                    reinterpret_cast<const char16_t*>(sInvite.utf16()));
+    }
 }
 
 void CPlayerList::AddFriend()
