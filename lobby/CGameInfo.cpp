@@ -5,9 +5,9 @@
 #include "IsolatedText.h"
 #include "CLobby.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepLinksWhole.h"
+#include "Platform.h"
 #include "PopupPlace.h"
 #include "WithSkinLinkColor.h"
 #include <QApplication>
@@ -20,11 +20,6 @@ namespace {
 
 const QString HOST_GROUP = QStringLiteral("Host");
 const QString PLAYERS_GROUP = QStringLiteral("Players");
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 } // namespace
 

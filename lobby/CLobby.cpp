@@ -19,6 +19,7 @@
 #include "LoadGameFactory.h"
 #include "LoadWholeLibrary.h"
 #include "PickSmiley.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
 #include "Settings.h"
 #include <QAbstractButton>
@@ -47,11 +48,6 @@ void ShowListLive(QWidget* pList, bool bLive)
         pDim->setOpacity(0.4);
         pList->setGraphicsEffect(pDim);
     }
-}
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
 }
 
 // The descriptor's game id names folders and files of ours: only a plain short word.
@@ -172,7 +168,7 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
     for (const CLobby* pOther : CGUI::Instance()->GetLobbies())
         if (pOther != this && pOther->isVisible() && !pOther->isMinimized())
             pShownLobby = pOther;
-    RestoreGeometry(this, "WM", QSize(807, 629), !pShownLobby && Platform()->Contains("WM", "pos.x"));
+    RestoreGeometry(this, Platform(), "WM", QSize(807, 629), !pShownLobby && Platform()->Contains("WM", "pos.x"));
     if (pShownLobby)
         PlaceClearOf(this, pShownLobby, ShownWindows(this));
 
@@ -258,7 +254,7 @@ CLobby::~CLobby()
     m_pLobbyNetwork = nullptr;
     m_pLobbyTimer->stop();
 
-    StoreGeometry(this, "WM", true);
+    StoreGeometry(this, Platform(), "WM", true);
 
     EmptyDeleteQueue(true);
 

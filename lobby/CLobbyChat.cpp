@@ -9,9 +9,9 @@
 #include "KeepOnScreen.h"
 #include "CLobby.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
-#include "MyInstantMessenger.h"
+#include "IPlInstantMessenger.h"
+#include "Platform.h"
 #include "Settings.h"
 #include <QDateTime>
 #include <QLineEdit>
@@ -19,11 +19,6 @@
 #include <QtMath>
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // The lines each chat pane keeps however small the window.
 const int CHAT_LEAST_LINES = 3;
@@ -247,8 +242,10 @@ void CLobby::ChatNameClicked(const QString& sName, bool bControl, bool bShift)
     }
     const CPlayerInfo* pInfo = FindPlayerInfo(iPlayer);
     if (!bShift) {
-        if (MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger())
-            pMessenger->OpenPrivateChat(FieldText::Read(pInfo->name), QString());
+        if (IPlInstantMessenger* pMessenger = CGUI::Instance()->GetPlMessenger()) {
+            const QString sName = FieldText::Read(pInfo->name);
+            pMessenger->OpenPrivateChat(reinterpret_cast<const char16_t*>(sName.utf16()), nullptr);
+        }
         return;
     }
     if (pInfo->IsInGame())

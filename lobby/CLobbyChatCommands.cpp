@@ -6,16 +6,11 @@
 #include "ChatTextColor.h"
 #include "CLobby.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
+#include "Platform.h"
 #include <QApplication>
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // The text after the first n words and the single space that ends each; empty when
 // the words don't reach that far. Inner spaces stay.

@@ -2,19 +2,10 @@
 #include "CGUI.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
-
-namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
-
-} // namespace
 
 void CLobby::NetworkEvent(int iCode, int iValue)
 {

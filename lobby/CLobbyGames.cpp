@@ -11,9 +11,9 @@
 #include "CTableViewItem.h"
 #include "FlowLayout.h"
 #include "GameTitle.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepColumnsAcross.h"
+#include "Platform.h"
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -21,11 +21,6 @@
 #include <QSpinBox>
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // More ids than this in one game's list is not a list the service would send.
 constexpr int MAX_GAME_PLAYERS = 1024;

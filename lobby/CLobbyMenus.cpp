@@ -10,9 +10,9 @@
 #include "CLobby.h"
 #include "CPlayerList.h"
 #include "Delegate.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "INetwork.h"
+#include "Platform.h"
 #include "Settings.h"
 #include "WithSkinLinkColor.h"
 #include <QHeaderView>
@@ -27,11 +27,6 @@
 #include <QUrl>
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // The service's own pages, which the help and about boxes link to.
 const char* const WEB_SITE = "http://www.kavoria.net/";

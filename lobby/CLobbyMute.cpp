@@ -5,20 +5,11 @@
 #include "CLobby.h"
 #include "FieldText.h"
 #include "IsolatedText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
+#include "Platform.h"
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-
-namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
-
-} // namespace
 
 void CLobby::Muted(bool bState, const char* pReason, int iSeconds, int iBy)
 {

@@ -8,19 +8,14 @@
 #include "CLobby.h"
 #include "CPlayerList.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
 #include "Settings.h"
 #include "Trace.h"
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 bool EnterExitOn()
 {

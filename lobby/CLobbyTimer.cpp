@@ -6,18 +6,13 @@
 #include "FieldText.h"
 #include "IsolatedText.h"
 #include "IAntiCheat.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "Platform.h"
 #include <QApplication>
 #include <QUrl>
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // The poll flag for the length of one poll, also when a handler leaves early.
 class CPollScope {

@@ -8,10 +8,11 @@
 #include "CLobby.h"
 #include "CPlayerInfo.h"
 #include "Delegate.h"
-#include "IFactory.h"
+#include "IPlInstantMessenger.h"
 #include "IPlatform.h"
 #include "KeepColumnsAcross.h"
 #include "MyInstantMessenger.h"
+#include "Platform.h"
 #include "QTreeItems.h"
 #include "Trace.h"
 #include "qtooltip2.h"
@@ -32,11 +33,6 @@
 namespace {
 
 const char* const SOURCE = "lobby/CPlayerList";
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 unsigned int RedrawInterval(int iPerfLevel)
 {
@@ -530,8 +526,10 @@ void CPlayerList::UserMenuLeft(const QModelIndex& index)
             GetLobby()->OpenGame(pInfo->game);
         return;
     }
-    if (MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger())
-        pMessenger->OpenPrivateChat(pInfo->GetName(), QString());
+    if (IPlInstantMessenger* pMessenger = CGUI::Instance()->GetPlMessenger()) {
+        const QString sName = pInfo->GetName();
+        pMessenger->OpenPrivateChat(reinterpret_cast<const char16_t*>(sName.utf16()), nullptr);
+    }
 }
 
 void CPlayerList::ulKick()
@@ -571,18 +569,24 @@ void CPlayerList::ulIgnore()
 void CPlayerList::SendPM()
 {
     CPlayerInfo* pInfo = MenuPlayer();
-    MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger();
-    if (pInfo && pMessenger && GetLobby()->GetIMStatus())
-        pMessenger->OpenPrivateChat(pInfo->GetName(), QString());
+    IPlInstantMessenger* pMessenger = CGUI::Instance()->GetPlMessenger();
+    if (pInfo && pMessenger && GetLobby()->GetIMStatus()) {
+        const QString sName = pInfo->GetName();
+        pMessenger->OpenPrivateChat(reinterpret_cast<const char16_t*>(sName.utf16()), nullptr);
+    }
 }
 
 void CPlayerList::SendInvite()
 {
     CPlayerInfo* pInfo = MenuPlayer();
     CGameRoom* pRoom = pInfo ? GetLobby()->GetGameRoom() : nullptr;
-    MyInstantMessenger* pMessenger = CGUI::Instance()->GetMessenger();
-    if (pRoom && pMessenger && GetLobby()->GetIMStatus())
-        pMessenger->OpenPrivateChat(pInfo->GetName(), pRoom->GetInviteText());
+    IPlInstantMessenger* pMessenger = CGUI::Instance()->GetPlMessenger();
+    if (pRoom && pMessenger && GetLobby()->GetIMStatus()) {
+        const QString sName = pInfo->GetName();
+        const QString sInvite = pRoom->GetInviteText();
+        pMessenger->OpenPrivateChat(reinterpret_cast<const char16_t*>(sName.utf16()),
+                                    reinterpret_cast<const char16_t*>(sInvite.utf16()));
+    }
 }
 
 void CPlayerList::AddFriend()

@@ -2,21 +2,12 @@
 #include "CGUI.h"
 #include "CLobby.h"
 #include "CTrayIcon.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepOnScreen.h"
 #include "MyTreeView.h"
+#include "Platform.h"
 #include <QCloseEvent>
 #include <QIcon>
-
-namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
-
-} // namespace
 
 MyInstantMessenger::MyInstantMessenger(QWidget* pParent) : QMainWindow(pParent, Qt::WindowFlags())
 {
@@ -42,7 +33,7 @@ void MyInstantMessenger::init()
     statusbar->deleteLater();
     statusbar = nullptr;
     if (HasStoredPosition())
-        RestoreGeometry(this, "IMDLG", QSize(200, 300), true);
+        RestoreGeometry(this, Platform(), "IMDLG", QSize(200, 300), true);
     else
         KeepOnScreen(this);
 }
@@ -51,7 +42,7 @@ MyInstantMessenger::~MyInstantMessenger()
 {
     IPlatform* pPlatform = Platform();
     pPlatform->Log("~MyInstantMessenger IN");
-    StoreGeometry(this, "IMDLG", true);
+    StoreGeometry(this, Platform(), "IMDLG", true);
     ClearLobbyIMStatus();
     // A window still being freed after a new one was made must not make the GUI manager forget that one.
     if (CGUI::Instance()->GetMessenger() == this)

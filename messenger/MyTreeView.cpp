@@ -12,6 +12,7 @@
 #include "INetwork.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
+#include "Platform.h"
 #include "Settings.h"
 #include "Trace.h"
 #include "qtooltip2.h"
@@ -22,11 +23,6 @@ namespace {
 
 const char* const SOURCE = "messenger/MyTreeView";
 enum { POLL_MS = 50, QUEUE_SECONDS = 45 };
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // Names and texts from the service or a plug-in reach the log as data, never as a format.
 QByteArray Local(const QString& sText)

@@ -4,10 +4,10 @@
 #include "CGUI.h"
 #include "CTrayIcon.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepOnScreen.h"
 #include "MyTreeView.h"
+#include "Platform.h"
 #include "PrivateChatDlg.h"
 #include "ServiceCodes.h"
 #include "Settings.h"
@@ -23,11 +23,6 @@ const char* const SOURCE = "messenger/MyTreeViewChats";
 bool IsInvitation(const QString& sText)
 {
     return sText.contains(QLatin1String("kavo://"), Qt::CaseInsensitive);
-}
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
 }
 
 } // namespace

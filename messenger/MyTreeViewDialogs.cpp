@@ -5,20 +5,15 @@
 #include "AddFriendToGroupDlg.h"
 #include "CGUI.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "MoveFriendDlg.h"
 #include "MyTreeView.h"
 #include "NewGroupDlg.h"
+#include "Platform.h"
 #include "RenameGroupDlg.h"
 #include <QPointer>
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 QByteArray Local(const QString& sText)
 {

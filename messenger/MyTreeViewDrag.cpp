@@ -2,10 +2,10 @@
 // dropped in to become friends), its tool tips and the friend menu's macros.
 #include "CGUI.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
+#include "Platform.h"
 #include "qtooltip2.h"
 #include <QAction>
 #include <QApplication>
@@ -22,11 +22,6 @@ namespace {
 
 const char* const MOVE_FRIEND = "application/x-movefriend";
 const char* const ADD_FRIEND = "application/x-addfriend";
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // A name or group as the service takes it: text that fits its record field once
 // written in the local encoding, without control characters.

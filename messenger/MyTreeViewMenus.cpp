@@ -7,11 +7,11 @@
 #include "CLobby.h"
 #include "CTrayIcon.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "IsolatedText.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
 #include <QAction>
 #include <QActionGroup>
@@ -23,11 +23,6 @@
 namespace {
 
 const char* const SOURCE = "messenger/MyTreeViewMenus";
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 } // namespace
 

@@ -4,10 +4,10 @@
 #include "CGUI.h"
 #include "IsolatedText.h"
 #include "CTrayIcon.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
 #include "Settings.h"
 #include "Trace.h"
@@ -22,11 +22,6 @@
 namespace {
 
 const char* const SOURCE = "messenger/MyTreeViewRows";
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 QString ThemePath(const char* pFile)
 {

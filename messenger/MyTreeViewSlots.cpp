@@ -6,21 +6,16 @@
 #include "CLobby.h"
 #include "CTrayIcon.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
+#include "Platform.h"
 #include "Settings.h"
 #include <QAction>
 #include <QMessageBox>
 #include <functional>
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // Asks before a deletion without waiting for the answer: the connection is polled
 // meanwhile, so the answer is acted on only by the caller's own check at that time.

@@ -9,11 +9,11 @@
 #include "IsolatedText.h"
 #include "KeepLinksWhole.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepOnScreen.h"
 #include "MyTreeView.h"
 #include "PickSmiley.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
 #include "Settings.h"
 #include <QApplication>
@@ -28,11 +28,6 @@ namespace {
 
 // How long after a message's window shows the window manager may still be mapping it.
 constexpr int REFUSE_FOCUS_MS = 1000;
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 QString ChatColor(const char* pKey)
 {
@@ -68,7 +63,7 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     message_lineEdit->setFocus(Qt::OtherFocusReason);
     CFieldValidator::Limit(message_lineEdit, CFieldValidator::Utf16, IM_MessageUnits);
     CChatLineDrops::Give(message_lineEdit);
-    RestoreGeometry(this, "PVTDLG", size(), false);
+    RestoreGeometry(this, Platform(), "PVTDLG", size(), false);
     ApplySkinLabelColors(this);
 }
 
@@ -129,7 +124,7 @@ PrivateChatDlg::~PrivateChatDlg()
 {
     IPlatform* pPlatform = Platform();
     pPlatform->Log("~PrivateChatDlg");
-    StoreGeometry(this, "PVTDLG", false);
+    StoreGeometry(this, Platform(), "PVTDLG", false);
     // A tree that is gone has no map to leave.
     if (!m_bClosing && m_pTree)
         m_pTree->UnregisterChatDlg(this);

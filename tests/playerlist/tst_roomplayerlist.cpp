@@ -281,6 +281,49 @@ private slots:
         QCOMPARE(FriendsTest::Journal(), QStringList{FriendsTest::SentLine(name, sInvitation)});
         QVERIFY(pTree->GetChatWindow(name));
     }
+
+    // A message to a player of the list, by its menu or a double click, opens his private
+    // chat in the friends window.
+    void messageFromTheLobbyList_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("menu");
+        for (bool bMenu : {true, false}) {
+            const char* pWay = bMenu ? "menu" : "double click";
+            QTest::addRow("plain, %s", pWay) << "Hal" << bMenu;
+            QTest::addRow("non-ASCII, %s", pWay) << QString::fromUtf8("Zoë 名") << bMenu;
+            QTest::addRow("markup, quotes, %%1 and &, %s", pWay) << "<b>\"Ann's\"</b> %1 & co" << bMenu;
+        }
+    }
+    void messageFromTheLobbyList()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, menu);
+        CGUI::Instance()->SetImHost(QStringLiteral("im.test"));
+        CGUI::Instance()->SetImPort(5222);
+        QVERIFY(FriendsTest::OpenOnline());
+        CLobby* pLobby = Join(Cards());
+        Tick(200);
+        QVERIFY(pLobby->GetIMStatus());
+        const int iPlayer = pLobby->FindPlayerId(name);
+        QVERIFY(iPlayer != -1);
+        QVERIFY(!FriendsTest::Tree()->GetChatWindow(name));
+        if (menu) {
+            QScopedPointer<QMenu> pMenu(pLobby->UserList->BuildContextMenu(iPlayer));
+            QVERIFY(pMenu);
+            QAction* pMessage = FriendsTest::Entry(pMenu.data(), QStringLiteral("Send a Message"));
+            QVERIFY(pMessage);
+            pMessage->trigger();
+        } else {
+            Tick(3000);
+            pLobby->UserList->FlushUpdateBuffer();
+            QTreeWidgetItem* pRow = pLobby->UserList->GetRow(iPlayer);
+            QVERIFY(pRow);
+            pLobby->UserList->setCurrentItem(pRow);
+            emit pLobby->UserList->doubleClicked(pLobby->UserList->currentIndex());
+        }
+        QVERIFY(FriendsTest::Tree()->GetChatWindow(name));
+    }
 };
 
 QTEST_MAIN(tst_roomplayerlist)

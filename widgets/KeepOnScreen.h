@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 
+class IPlatform;
 class QScreen;
 class QWidget;
 
@@ -52,11 +53,11 @@ QList<const QWidget*> ShownWindows(const QWidget* pExcept);
 // group's "size.x", "size.y", "pos.x" and "pos.y": a value missing or not a number takes
 // the default (the place's is 0, 0), as does a size of nothing. The window then lies on
 // the screen (KeepOnScreen).
-void RestoreGeometry(QWidget* pWindow, const char* pGroup, const QSize& defaultSize, bool bPlace);
+void RestoreGeometry(QWidget* pWindow, IPlatform* pPlatform, const char* pGroup, const QSize& defaultSize, bool bPlace);
 
 // The window's size and, with bPlace, its place into the settings group, read back by
 // RestoreGeometry.
-void StoreGeometry(const QWidget* pWindow, const char* pGroup, bool bPlace);
+void StoreGeometry(const QWidget* pWindow, IPlatform* pPlatform, const char* pGroup, bool bPlace);
 
 // The room for a window's client area on the available screen: of the screen the window
 // stands on once shown, of pNear's before (the primary one's without either), less the

@@ -4,19 +4,10 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "IAntiCheat.h"
-#include "IFactory.h"
 #include "IPlatform.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
 #include "Trace.h"
-
-namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
-
-} // namespace
 
 void CGameRoom::NetworkError(unsigned int uCode)
 {

@@ -8,11 +8,11 @@
 #include "CGUI.h"
 #include "CLobby.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IGame.h"
 #include "IGameFactory.h"
 #include "IPlatform.h"
 #include "KeepOnScreen.h"
+#include "Platform.h"
 #include "Trace.h"
 #include "WithSkinLinkColor.h"
 #include <QAction>
@@ -32,11 +32,6 @@ namespace {
 // A card of the hand, which the board never shows less of.
 const int BOARD_LEAST_WIDTH = 75;
 const int BOARD_LEAST_HEIGHT = 107;
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 } // namespace
 
@@ -97,7 +92,7 @@ CGameRoom::CGameRoom(CLobby* pLobby, int iGame, const QString& sPassword, QWidge
     }
 
     ApplySkinLabelColors(this);
-    RestoreGeometry(this, "GRDLG", size(), false);
+    RestoreGeometry(this, Platform(), "GRDLG", size(), false);
 }
 
 void CGameRoom::InitForm()
@@ -282,7 +277,7 @@ void CGameRoom::KeepChatLines()
 CGameRoom::~CGameRoom()
 {
     TRACE_FUNC("CGameRoom::~CGameRoom");
-    StoreGeometry(this, "GRDLG", false);
+    StoreGeometry(this, Platform(), "GRDLG", false);
     Leave();
     if (m_pGame)
         m_pGame->Release();

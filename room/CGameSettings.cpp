@@ -5,17 +5,12 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "ILobbyNetwork.h"
 #include "IPlatform.h"
+#include "Platform.h"
 #include <cstring>
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 constexpr int STAFF_MAX_POPULATION = 100;
 

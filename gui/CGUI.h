@@ -64,6 +64,9 @@ public:
     void RequestUpdate() { m_bUpdateRequested = true; }
     bool IsAutoLoginAllowed() const { return m_bAutoLoginAllowed; }
     MyInstantMessenger* GetMessenger() const { return m_pMessenger; }
+    // The friends window as the other windows see it where the plug-in interface has the
+    // call; null without a friends window.
+    IPlInstantMessenger* GetPlMessenger() const;
     void ClearMessenger() { m_pMessenger = nullptr; }
     void ClearLauncherWindow() { m_pLauncher = nullptr; }
     void ClearOptionsWindow() { m_pOptions = nullptr; }

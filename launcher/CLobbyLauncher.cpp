@@ -13,6 +13,7 @@
 #include "KeepColumnsAcross.h"
 #include "KeepLinksWhole.h"
 #include "KeepWrappedTextsWhole.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
 #include "Settings.h"
 #include "WithSkinLinkColor.h"
@@ -32,11 +33,6 @@
 namespace {
 
 const char* const SOURCE = "lobby/CLauncher";
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // How many letters of its font a line of the news column holds at the least, and as the
 // launcher opens.

@@ -7,21 +7,16 @@
 #include "CLaunchDlg.h"
 #include "CLobby.h"
 #include "IAntiCheat.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "LaunchRequest.h"
 #include "MyInstantMessenger.h"
+#include "Platform.h"
 #include "Settings.h"
 #include "Trace.h"
 #include <QCoreApplication>
 #include <QTimer>
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // What the room writes into its launch status dialog.
 QString DialogText(const char* pText)

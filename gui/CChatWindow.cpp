@@ -6,8 +6,8 @@
 #include "CChatPipeline.h"
 #include "CGUI.h"
 #include "CLinkKeys.h"
-#include "IFactory.h"
 #include "IPlatform.h"
+#include "Platform.h"
 #include "WithSkinLinkColor.h"
 #include <QCoreApplication>
 #include <QPixmap>
@@ -28,11 +28,6 @@ const int CONTINUATION = 1;
 
 // Posted at a view's first line in a pass of the event loop, ahead of any paint.
 const QEvent::Type PASS_END = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // Drops whole chat lines from the top until at most the bound is left; a first line
 // longer than that goes whole. Lines are found in the stored text, so the result does

@@ -5,20 +5,11 @@
 #include "CGameSettings.h"
 #include "CLobby.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IGame.h"
 #include "IPlatform.h"
+#include "Platform.h"
 #include "Trace.h"
 #include <QAction>
-
-namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
-
-} // namespace
 
 void CGameRoom::Log(const char* pszText)
 {

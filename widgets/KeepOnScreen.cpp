@@ -1,6 +1,4 @@
 #include "KeepOnScreen.h"
-#include "CGUI.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include <QApplication>
 #include <QCursor>
@@ -38,11 +36,6 @@ const int FRAME_WAIT_MS = 1500;
 
 FnFrameSource s_pfnFrameSource = nullptr;
 int s_iFrameWaitMs = FRAME_WAIT_MS;
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 int Bounded(qint64 iValue)
 {
@@ -412,9 +405,8 @@ QList<const QWidget*> ShownWindows(const QWidget* pExcept)
     return aShown;
 }
 
-void RestoreGeometry(QWidget* pWindow, const char* pGroup, const QSize& defaultSize, bool bPlace)
+void RestoreGeometry(QWidget* pWindow, IPlatform* pPlatform, const char* pGroup, const QSize& defaultSize, bool bPlace)
 {
-    IPlatform* pPlatform = Platform();
     const auto read = [pPlatform, pGroup](const char* pKey, qint64 iDefault) {
         if (!pPlatform->Contains(pGroup, pKey))
             return iDefault;
@@ -438,9 +430,8 @@ void RestoreGeometry(QWidget* pWindow, const char* pGroup, const QSize& defaultS
     pKeeper->Place(bPlace || pWindow->isVisible());
 }
 
-void StoreGeometry(const QWidget* pWindow, const char* pGroup, bool bPlace)
+void StoreGeometry(const QWidget* pWindow, IPlatform* pPlatform, const char* pGroup, bool bPlace)
 {
-    IPlatform* pPlatform = Platform();
     pPlatform->SetInt(pGroup, "size.x", pWindow->width());
     pPlatform->SetInt(pGroup, "size.y", pWindow->height());
     if (!bPlace)

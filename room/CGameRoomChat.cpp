@@ -7,21 +7,12 @@
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "FieldText.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "PickSmiley.h"
+#include "Platform.h"
 #include "Settings.h"
 #include "Trace.h"
 #include <cstring>
-
-namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
-
-} // namespace
 
 QString CGameRoom::SystemColor() const
 {

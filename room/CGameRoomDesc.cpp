@@ -6,19 +6,14 @@
 #include "CLobby.h"
 #include "FieldText.h"
 #include "GameTitle.h"
-#include "IFactory.h"
 #include "IPlatform.h"
 #include "KeepLinksWhole.h"
+#include "Platform.h"
 #include "Trace.h"
 #include <QFontMetricsF>
 #include <QtMath>
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 QString YesNo(bool bOn)
 {

@@ -7,6 +7,7 @@
 #include "IFactory.h"
 #include "INetwork.h"
 #include "IPlatform.h"
+#include "Platform.h"
 #include "ServiceCodes.h"
 #include "Settings.h"
 #include "WithSkinLinkColor.h"
@@ -22,11 +23,6 @@
 namespace {
 
 const char* const SOURCE = "lobby/CLogin";
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "CSetting.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "Platform.h"
 #include "Settings.h"
 #include "Trace.h"
 #include <QAbstractButton>
@@ -18,11 +19,6 @@
 #include <QTabBar>
 
 namespace {
-
-IPlatform* Platform()
-{
-    return CGUI::Instance()->GetFactory()->GetPlatform();
-}
 
 // When a control is filled from its setting: with the others at opening, after the mode's
 // suggestion (so the stored box wins), or by choosing among the listed skins.
