@@ -6,6 +6,7 @@
 #include "IPlatform.h"
 #include "IsolatedText.h"
 #include "KeepLinksWhole.h"
+#include "Platform.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -63,7 +64,7 @@ void CLinkOpener::Open(const QUrl& url)
 {
     // An address Qt cannot read would reach the opener as an empty argument.
     if (!url.isValid()) {
-        CGUI::Instance()->GetFactory()->GetPlatform()->Log("Link not opened: not a valid address");
+        Platform()->Log("Link not opened: not a valid address");
         TellNotValid(QString());
         return;
     }
@@ -102,9 +103,8 @@ void CLinkOpener::Finished(QProcess* pProcess, bool bOpened)
 
 void CLinkOpener::TellNotOpened(const QString& sAddress)
 {
-    CGUI* pGUI = CGUI::Instance();
-    pGUI->GetFactory()->GetPlatform()->Log("Link not opened: no program took %s",
-                                           QUrl(sAddress).toString(QUrl::FullyEncoded).toLatin1().constData());
+    Platform()->Log("Link not opened: no program took %s",
+                    QUrl(sAddress).toString(QUrl::FullyEncoded).toLatin1().constData());
     QMessageBox* pBox = CreateBox(
         tr("No program on this computer could open this address:\n\n%1\n\nCopy it into a web browser to open it.")
             .arg(sAddress));

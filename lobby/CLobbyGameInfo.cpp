@@ -5,6 +5,7 @@
 #include "CLobby.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "Platform.h"
 #include <QCursor>
 
 void CLobby::OpenGameInfo(int iGame)
@@ -15,7 +16,7 @@ void CLobby::OpenGameInfo(int iGame)
 void CLobby::OpenGameInfo(int iGame, const QPoint& at)
 {
     if (!IsValidGame(iGame)) {
-        CGUI::Instance()->GetFactory()->GetPlatform()->Log("glInfoGame(%d): no such room in a lobby of %d; refused",
+        Platform()->Log("glInfoGame(%d): no such room in a lobby of %d; refused",
                                                            iGame, GetGameRooms());
         return;
     }

@@ -5,6 +5,7 @@
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
+#include "Platform.h"
 
 CPlayerInfo* CLobby::FindPlayer(int iPlayer)
 {
@@ -83,5 +84,5 @@ void CLobby::SendChat(const char16_t* pText)
 void CLobby::Log(const char* pText)
 {
     // A plug-in's text is written as it stands, never read as a format.
-    CGUI::Instance()->GetFactory()->GetPlatform()->Log("%s", pText ? pText : "");
+    Platform()->Log("%s", pText ? pText : "");
 }
