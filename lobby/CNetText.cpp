@@ -47,7 +47,7 @@ QString CNetText::ChatHtml(const Formatter& fFormat) const
 
 QString CNetText::LinesHtml(const Formatter& fFormat) const
 {
-    return IsolatedLines(KeepLinksWhole(fFormat(m_sText)));
+    return IsolatedLines(KeepLinksWhole(fFormat(m_sText))).replace(QLatin1Char('\n'), QLatin1String("<br>"));
 }
 
 QString CNetText::WordsBroken(const QString& sHtml, const QFont& font, int iWidth)

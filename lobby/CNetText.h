@@ -44,7 +44,7 @@ public:
     using Formatter = std::function<QString(const QString&)>;
     QString ChatHtml(const Formatter& fFormat) const;
     // Markup of a text of several lines (a description, a news body): as a chat line,
-    // its line breaks kept, isolated as a whole.
+    // isolated as a whole, each line feed a break of the markup.
     QString LinesHtml(const Formatter& fFormat) const;
     // Markup whose every word fits iWidth in the font: a word no line holds is broken
     // where a line of it is full. A label that shows it copies AsItCame().

@@ -124,6 +124,7 @@ void TestNetText::chatAndDescriptionMarkup_data()
     QTest::newRow("markup") << "<script>x</script> & \"%1\" 'q'" << false;
     QTest::newRow("U+202E") << QString::fromUtf8("hi \u202Eevil") << true;
     QTest::newRow("U+2028") << QString::fromUtf8("one\u2028two") << false;
+    QTest::newRow("line feed") << QString::fromUtf8("one\ntwo <b>") << false;
     QTest::newRow("link") << "see http://example.org/a-b/c" << false;
 }
 
@@ -141,10 +142,11 @@ void TestNetText::chatAndDescriptionMarkup()
     QCOMPARE(sChat.startsWith(FSI) && sChat.endsWith(PDI), isolated);
     const QString sLines = net.LinesHtml(escape);
     QVERIFY(!sLines.contains(QLatin1String("<script>")));
-    QCOMPARE(HoldsLineBreak(sLines), HoldsLineBreak(text));
+    QCOMPARE(sLines.contains(QLatin1String("<br>")), text.contains(u'\n'));
+    QCOMPARE(HoldsLineBreak(sLines), HoldsLineBreak(QString(text).remove(u'\n')));
     QCOMPARE(sLines.startsWith(FSI) && sLines.endsWith(PDI), isolated);
     // Inside a link the program adds only word joiners, which a copy leaves out.
-    QCOMPARE(CNetText::FromShown(sChat).AsItCame(), CNetText::FromShown(escape(text).replace(u'\u2028', u' ')).AsItCame());
+    QCOMPARE(CNetText::FromShown(sChat).AsItCame(), escape(text).replace(u'\u2028', u' ').replace(u'\n', u' '));
     const QFont font;
     const QString sBroken = CNetText::WordsBroken(sLines, font, 40);
     QVERIFY(sBroken.size() >= sLines.size());
