@@ -40,6 +40,16 @@ QString CNetText::Title() const
     return TitleText(m_sText);
 }
 
+QString CNetText::PlayerName(const QString& sRank, const CNetText& clan, const CNetText& name)
+{
+    return ShownPlayerName(sRank, clan.m_sText, name.m_sText);
+}
+
+QString CNetText::PlayerNameHtml(const QString& sRank, const CNetText& clan, const CNetText& name)
+{
+    return PlayerName(sRank, clan, name).toHtmlEscaped();
+}
+
 QString CNetText::ChatHtml(const Formatter& fFormat) const
 {
     return IsolatedMarkup(KeepLinksWhole(fFormat(m_sText)));

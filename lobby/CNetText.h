@@ -38,6 +38,11 @@ public:
     QString Tip() const;
     // A window's title, for the window manager (which may lack the isolates).
     QString Title() const;
+    // A player's name as it is shown: the rank sign (the program's), "[" the clan tag "]"
+    // when there is one, and the name, the tag and the name each isolated on its own;
+    // plain, and escaped for a field of markup.
+    static QString PlayerName(const QString& sRank, const CNetText& clan, const CNetText& name);
+    static QString PlayerNameHtml(const QString& sRank, const CNetText& clan, const CNetText& name);
 
     // Markup of the chat road: fFormat escapes the text and makes its links and images
     // (the chat pipeline); the links kept whole, the line isolated and on one line.
