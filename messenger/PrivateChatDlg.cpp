@@ -7,7 +7,6 @@
 #include "CFieldValidator.h"
 #include "CGUI.h"
 #include "CNetText.h"
-#include "KeepLinksWhole.h"
 #include "FieldText.h"
 #include "IFactory.h"
 #include "IPlatform.h"
