@@ -9,8 +9,8 @@
 #include "CFuzzFactory.h"
 #include "CGUI.h"
 #include "CTextMatcher.h"
+#include "CNetText.h"
 #include "IsolatedText.h"
-#include "KeepLinksWhole.h"
 #include "Settings.h"
 #include <QSet>
 #include <QTextBlock>
@@ -145,18 +145,19 @@ QString Collapsed(const QString& sText)
 // The line as a chat pane shows it (CLobby::ChatMessageText): the sender ("<" and the
 // name as shown), then the text. Every line shown begins with its sender and
 // stays one line, whatever line or paragraph separators name and text carry.
-std::string ShowAndClick(const QString& sSender, const QString& sHtml, QSet<QString> targets)
+std::string ShowAndClick(const QString& sSender, const CNetText& line, QSet<QString> targets)
 {
     static std::unique_ptr<CChatWindow> s_pView;
     if (!s_pView) {
         s_pView = std::make_unique<CChatWindow>();
         SetupChatView(s_pView.get(), nullptr, nullptr);
     }
-    const QString sShown = ShownPlayerName(QString(), sSender, sSender);
+    const QString sShown = CNetText::PlayerName(QString(), CNetText(sSender), CNetText(sSender));
     const QString sTarget = PlayerLinkTarget(sSender);
     targets.insert(sTarget);
     AppendChat(s_pView.get(), QStringLiteral("<a href=\"%1\"><b>&lt;%2&gt;</b></a> %3")
-                                  .arg(sTarget.toHtmlEscaped(), sShown.toHtmlEscaped(), IsolatedMarkup(KeepLinksWhole(sHtml))));
+                                  .arg(sTarget.toHtmlEscaped(), CNetText::PlayerNameHtml(QString(), CNetText(sSender), CNetText(sSender)),
+                                       line.ChatHtml([](const QString& s) { return CGUI::Instance()->FormatMessage(s); })));
     CFuzzFactory* pFactory = CFuzzFactory::Instance();
     QTextDocument* pDoc = s_pView->document();
     // The line just added: from its block to the end.
@@ -251,6 +252,6 @@ std::string FuzzChecks::Chat(const uint8_t* pData, size_t nSize)
         return "the line shows other text than was written";
     // The sender: the line's first word, line breaks and all, also as its clan tag.
     if (bShow)
-        sFail = ShowAndClick(sLine.section(u' ', 0, 0).left(24), sHtml, targets);
+        sFail = ShowAndClick(sLine.section(u' ', 0, 0).left(24), CNetText(sLine), targets);
     return sFail;
 }

@@ -17,6 +17,7 @@
 #include "CGameRoom.h"
 #include "CListViewItem.h"
 #include "CLobby.h"
+#include "CNetText.h"
 #include "CClock.h"
 #include "CPayload.h"
 #include "CPlayerInfo.h"
@@ -24,7 +25,6 @@
 #include "FuzzChecks.h"
 #include "CLaunchDlg.h"
 #include "FieldText.h"
-#include "GameTitle.h"
 #include "IsolatedText.h"
 #include "IGameFactory.h"
 #include "MyInstantMessenger.h"
@@ -1124,7 +1124,7 @@ void CheckGames(CLobby* pLobby)
         if (!pTitle || !pPlayers)
             return Fail("a room's row lost its items");
         const bool bHas = pLobby->HasGame(iGame);
-        if (pTitle->text() != (bHas ? GameTitle(pLobby->GetGame(iGame)) : QString()))
+        if (pTitle->text() != (bHas ? CNetText::GameTitle(pLobby->GetGame(iGame)).Line() : QString()))
             return Fail("a room's row shows another title than its game");
         const QString sCount = QString::number(bHas ? pLobby->GetGamePlayers(iGame).size() : 0) + QLatin1Char('/');
         if (!pPlayers->text().startsWith(sCount))

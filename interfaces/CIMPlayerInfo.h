@@ -33,6 +33,8 @@ struct CIMPlayerInfo {
     QString GetDisplayName() const;
     // The same as it is shown, its tag and name isolated each on its own.
     QString GetShownName() const;
+    // The same escaped, for a field of markup.
+    QString GetShownNameHtml() const;
     QString GetStatusText() const;
     QColor GetColor() const;
     void UpdateItem(QTreeWidgetItem* pItem) const;

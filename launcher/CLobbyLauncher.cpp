@@ -4,6 +4,7 @@
 #include "ApplySkinLabelColors.h"
 #include "Assert.h"
 #include "CGUI.h"
+#include "CNetText.h"
 #include "IsolatedText.h"
 #include "ChatImages.h"
 #include "FieldText.h"
@@ -11,7 +12,6 @@
 #include "INetwork.h"
 #include "IPlatform.h"
 #include "KeepColumnsAcross.h"
-#include "KeepLinksWhole.h"
 #include "KeepWrappedTextsWhole.h"
 #include "Platform.h"
 #include "ServiceCodes.h"
@@ -225,12 +225,12 @@ void CLobbyLauncher::FoundLobby(const LobbyDescriptor* pLobby)
 
 void CLobbyLauncher::News(const char* pFirst, const char* pSecond, int, const char* pBody)
 {
-    QString sBody = KeepLinksWhole(CGUI::Instance()->FormatMessage(BoundedText(pBody, NEWS_BODY_BYTES)));
-    sBody.replace(QLatin1String("\n"), QLatin1String("<br>"));
+    const QString sBody = CNetText(BoundedText(pBody, NEWS_BODY_BYTES)).LinesHtml(
+        [](const QString& sCame) { return CGUI::Instance()->FormatMessage(sCame); });
     // Headline and source are plain text from the network, never markup.
     const QString sItem = QStringLiteral("<b><u>%2</u></b> (<i>%1</i>)<br>%3<br><br><br>")
-                              .arg(IsolatedHtml(BoundedText(pFirst, NEWS_LINE_BYTES)),
-                                   IsolatedHtml(BoundedText(pSecond, NEWS_LINE_BYTES)), IsolatedLines(sBody));
+                              .arg(CNetText(BoundedText(pFirst, NEWS_LINE_BYTES)).LineHtml(),
+                                   CNetText(BoundedText(pSecond, NEWS_LINE_BYTES)).LineHtml(), sBody);
     // As the chat view shows a line: the smileys go in after the import, in one edit.
     // At the reader's place, but what the reader selected stays: the pane is read-only.
     // The view stays where the reader has it, the first headline in sight as news comes.
@@ -286,7 +286,7 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
         if (!pGroup) {
             pGroup = new QTreeWidgetItem(treeWidget);
             groups.insert(sGroup, pGroup);
-            pGroup->setText(0, IsolatedText(sGroup));
+            pGroup->setText(0, CNetText(sGroup).Line());
             if (iPerf != 5) {
                 const QColor color = pGUI->GetStyleColor(QStringLiteral("PlayerList"), QStringLiteral("top-level-color"));
                 const QBrush background(QPixmap(pGUI->GetThemeFolder() + QStringLiteral("blueline.png")));
@@ -302,7 +302,7 @@ void CLobbyLauncher::FillLobbyTree(const QVector<LobbyDescriptor>& aLobbies)
         }
 
         QTreeWidgetItem* pRow = new QTreeWidgetItem(pGroup);
-        pRow->setText(0, IsolatedText(FieldText::Read(lobby.name)));
+        pRow->setText(0, CNetText(FieldText::Read(lobby.name)).Line());
         if (iPerf != 5) {
             const QColor color = pGUI->GetStyleColor(QStringLiteral("PlayerList"), QStringLiteral("looking-color"));
             pRow->setForeground(0, color);

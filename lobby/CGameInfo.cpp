@@ -1,9 +1,8 @@
 #include "CGameInfo.h"
 #include "CLinkKeys.h"
-#include "BreakLongWords.h"
 #include "CGUI.h"
-#include "IsolatedText.h"
 #include "CLobby.h"
+#include "CNetText.h"
 #include "FieldText.h"
 #include "IPlatform.h"
 #include "KeepLinksWhole.h"
@@ -82,9 +81,8 @@ void CGameInfo::ShowAt(const QPoint& position)
     }
     if (!m_pBorder) {
         m_game = m_pLobby->GetGame(m_iGame);
-        QString sText = QStringLiteral("<qt>%1</qt>").arg(
-            IsolatedLines(KeepLinksWhole(CGUI::Instance()->FormatMessage(FieldText::Read(m_game.description)))));
-        sText.replace(QLatin1String("\n"), QLatin1String("<br>"));
+        const QString sText = QStringLiteral("<qt>%1</qt>").arg(CNetText(m_game.description).LinesHtml(
+            [](const QString& sCame) { return CGUI::Instance()->FormatMessage(sCame); }));
         GameInfoDesc->setWordWrap(true);
         // The label wraps between words only: a word no line of it holds is wrapped where
         // its line is full, never cut at the popup's edge.
@@ -92,7 +90,7 @@ void CGameInfo::ShowAt(const QPoint& position)
         const QMargins margins = GameInfoDesc->contentsMargins();
         const int iLine = GameInfoDesc->maximumWidth() - margins.left() - margins.right() - 2 * GameInfoDesc->margin();
         // Its links read in the skin's link colour, as in the chat views.
-        GameInfoDesc->setText(WithSkinLinkColor(BreakLongWords(sText, GameInfoDesc->font(), iLine)));
+        GameInfoDesc->setText(WithSkinLinkColor(CNetText::WordsBroken(sText, GameInfoDesc->font(), iLine)));
         CopyAsItCame(GameInfoDesc, WithSkinLinkColor(sText));
         // As tall as its text at its width (a popup does not grow by a label's height for
         // its width on its own), never less than the form makes it.

@@ -1,9 +1,8 @@
 #include "CListViewItem.h"
 #include "CGUI.h"
-#include "IsolatedText.h"
 #include "CJoinState.h"
 #include "CLobby.h"
-#include "GameTitle.h"
+#include "CNetText.h"
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QStyle>
@@ -44,15 +43,15 @@ QSize ButtonRoom(QTableWidget* pTable, const QStringList& aTexts)
 // A title the column shows cut has the whole of it for its tip, as a box of the table view.
 class CListTitleItem : public QTableWidgetItem {
 public:
-    void SetTitle(const QString& sTitle)
+    void SetTitle(const CNetText& title)
     {
-        m_sTitle = sTitle;
-        setText(IsolatedText(sTitle));
+        m_title = title;
+        setText(title.Line());
     }
     QVariant data(int iRole) const override
     {
         if (iRole == Qt::ToolTipRole)
-            return IsCut() ? GameTitleTip(m_sTitle) : QString();
+            return IsCut() ? m_title.Tip() : QString();
         return QTableWidgetItem::data(iRole);
     }
     bool operator<(const QTableWidgetItem& other) const override
@@ -60,7 +59,7 @@ public:
         const CListTitleItem* pOther = dynamic_cast<const CListTitleItem*>(&other);
         if (!pOther)
             return QTableWidgetItem::operator<(other);
-        return m_sTitle.compare(pOther->m_sTitle, Qt::CaseInsensitive) < 0;
+        return m_title.AsItCame().compare(pOther->m_title.AsItCame(), Qt::CaseInsensitive) < 0;
     }
 
 private:
@@ -68,7 +67,7 @@ private:
     bool IsCut() const
     {
         const QTableWidget* pTable = tableWidget();
-        if (!pTable || m_sTitle.isEmpty())
+        if (!pTable || m_title.IsEmpty())
             return false;
         // The view draws the text in its font inside the cell's grid line, a margin each side
         // (the delegate's size hint counts the margins twice: a title 6 pixels short of the
@@ -78,7 +77,7 @@ private:
         return QFontMetricsF(font().resolve(pTable->font())).horizontalAdvance(text()) > iRoom;
     }
 
-    QString m_sTitle;
+    CNetText m_title;
 };
 
 CListViewItem::CListViewItem(int iGame, CLobby* pLobby, QTableWidget* pTable, QButtonGroup* pHostGroup,
@@ -145,7 +144,7 @@ void CListViewItem::Update()
 {
     const CJoinState join(*m_pLobby, m_iGame);
     if (join.m_eKind == CJoinState::Free) {
-        m_pTitleItem->SetTitle(QString());
+        m_pTitleItem->SetTitle(CNetText());
         m_pPlayersItem->setText(QStringLiteral("0/%1").arg(join.m_iMaxPlayers));
         m_pSortItem->setText(QStringLiteral("EHost") + m_sNumber);
         m_pHostButton->setText(tr("Host"));
@@ -157,7 +156,7 @@ void CListViewItem::Update()
     }
 
     const GameDesc& desc = m_pLobby->GetGame(m_iGame);
-    m_pTitleItem->SetTitle(GameTitle(desc));
+    m_pTitleItem->SetTitle(CNetText::GameTitle(desc));
     m_pPlayersItem->setText(QStringLiteral("%1/%2").arg(join.m_iPlayers).arg(join.m_iMaxPlayers));
 
     QString sText;

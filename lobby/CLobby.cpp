@@ -13,7 +13,7 @@
 #include "IFactory.h"
 #include "IGameFactory.h"
 #include "INetwork.h"
-#include "IsolatedText.h"
+#include "CNetText.h"
 #include "IPlatform.h"
 #include "KeepOnScreen.h"
 #include "LoadGameFactory.h"
@@ -333,8 +333,8 @@ void CLobby::EmptyDeleteQueue(bool bAll)
 
 void CLobby::UpdateTitle()
 {
-    setWindowTitle(QStringLiteral("%1 - %2%3").arg(TitleText(FieldText::Read(m_lobbyRecord.group)),
-        TitleText(FieldText::Read(m_lobbyRecord.name)), m_bConnected ? QString() : QStringLiteral("  (Connecting...)")));
+    setWindowTitle(QStringLiteral("%1 - %2%3").arg(CNetText(FieldText::Read(m_lobbyRecord.group)).Title(),
+        CNetText(FieldText::Read(m_lobbyRecord.name)).Title(), m_bConnected ? QString() : QStringLiteral("  (Connecting...)")));
     // Without a connection nothing can be sent, and the players listed are those of the
     // last refresh: the window and its room show it until a reconnect brings a new list.
     ShowListLive(UserList, m_bConnected);

@@ -4,8 +4,7 @@
 #include "ChatTextColor.h"
 #include "CClock.h"
 #include "CGUI.h"
-#include "IsolatedText.h"
-#include "KeepLinksWhole.h"
+#include "CNetText.h"
 #include "KeepOnScreen.h"
 #include "CLobby.h"
 #include "FieldText.h"
@@ -126,7 +125,7 @@ QString CLobby::ChatMessageText(int iPlayer, const ChatRecord* pRecord)
         pLevel = "goldmember-text-color";
     const QString sLevel = ChatColor(pLevel);
     const QString sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>")
-                              .arg(IsolatedMarkup(KeepLinksWhole(CGUI::Instance()->FormatMessage(sText))), sLevel);
+                              .arg(CNetText(sText).ChatHtml([](const QString& sCame) { return CGUI::Instance()->FormatMessage(sCame); }), sLevel);
     QString sStamp;
     if (Settings::TimeStamps.Bool(Platform()))
         sStamp = QStringLiteral("[%1]").arg(
@@ -134,7 +133,7 @@ QString CLobby::ChatMessageText(int iPlayer, const ChatRecord* pRecord)
     // Names are network text: escaped for the line, percent-encoded for the link.
     const QString sHead = QStringLiteral("<a href=\"%1\"><span style=\"color: %2;text-decoration: none\"><b>%3&lt;%4%5&gt;</b></span></a> ");
     const QString sLink = PlayerLinkTarget(pSender->GetName()).toHtmlEscaped();
-    const QString sName = pSender->GetShownName().toHtmlEscaped();
+    const QString sName = pSender->GetShownNameHtml();
     if (iChannel == 0) {
         const QString sColor = ChatColor("normal-text-color");
         return sHead.arg(sLink, sColor, sStamp, sName, QString())

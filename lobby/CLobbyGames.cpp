@@ -7,10 +7,10 @@
 #include "CGameSettings.h"
 #include "CLobby.h"
 #include "CListViewItem.h"
+#include "CNetText.h"
 #include "CSortHold.h"
 #include "CTableViewItem.h"
 #include "FlowLayout.h"
-#include "GameTitle.h"
 #include "IPlatform.h"
 #include "KeepColumnsAcross.h"
 #include "Platform.h"
@@ -438,9 +438,9 @@ void CLobby::glLaunchGame(int iGame)
     if (HasGame(iGame) && GetGame(iGame).hasPassword) {
         // The prompt names its room: the list may have moved on since the click.
         const QString sNumber = QStringLiteral("%1").arg(iGame + 1, 2, 10, QLatin1Char('0'));
-        const QString sTitle = GameTitle(GetGame(iGame));
-        const QString sRoom = sTitle.trimmed().isEmpty() ? tr("Room %1").arg(sNumber)
-                                                         : tr("Room %1: %2").arg(sNumber, IsolatedText(sTitle));
+        const CNetText title = CNetText::GameTitle(GetGame(iGame));
+        const QString sRoom = title.AsItCame().trimmed().isEmpty() ? tr("Room %1").arg(sNumber)
+                                                                   : tr("Room %1: %2").arg(sNumber, title.Line());
         m_passwordForm.lblPassword->setTextFormat(Qt::PlainText);
         m_passwordForm.lblPassword->setText(sRoom + QLatin1Char('\n') + tr("Enter Password"));
         m_pPasswordDialog->layout()->activate();

@@ -4,7 +4,7 @@
 #include "ChatTextColor.h"
 #include "CLobby.h"
 #include "FieldText.h"
-#include "IsolatedText.h"
+#include "CNetText.h"
 #include "IPlatform.h"
 #include "Platform.h"
 #include <QAction>
@@ -14,7 +14,7 @@
 void CLobby::Muted(bool bState, const char* pReason, int iSeconds, int iBy)
 {
     const QString sReason = FieldText::FromLocal(pReason);
-    const QString sReasonPart = sReason.isEmpty() ? QString() : QStringLiteral(" [Reason: %1]").arg(IsolatedText(sReason));
+    const QString sReasonPart = sReason.isEmpty() ? QString() : QStringLiteral(" [Reason: %1]").arg(CNetText(sReason).Line());
     Platform()->Log("Muted. state = %d, Reason = %s, length = %d, by %d", bState ? 1 : 0,
                     sReason.toLocal8Bit().constData(), iSeconds, iBy);
     const QString sBy = iBy == -1 ? QString()

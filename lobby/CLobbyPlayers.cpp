@@ -1,7 +1,7 @@
 // Players arriving, changing and leaving: the window's player map, its rows, the
 // lines in the chat and the local player's own removal.
 #include "CGUI.h"
-#include "IsolatedText.h"
+#include "CNetText.h"
 #include "ChatTextColor.h"
 #include "CGameInfo.h"
 #include "CGameRoom.h"
@@ -103,7 +103,7 @@ void CLobby::PlayerConnect(int iPlayer, const PlayerRecord* pRecord)
         if (pInfo->IsVisible()) {
             if (EnterExitOn())
                 AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1 has entered the Lobby&gt;</span>")
-                                  .arg(pInfo->GetShownName().toHtmlEscaped(), SysColor()));
+                                  .arg(pInfo->GetShownNameHtml(), SysColor()));
             // Without a clan there is nobody to talk to there; the tab stays off for this window.
             if (pInfo->isLocal && FieldText::Read(pInfo->clanTag).isEmpty() && ChatTab->isTabEnabled(2))
                 ChatTab->setTabEnabled(2, false);
@@ -132,18 +132,20 @@ void CLobby::PlayerDisconnect(int iPlayer, const LeaveRecord* pRecord)
     const bool bOwnBox = iPlayer == m_iLocalPlayerId && !m_bResetting;
     const bool bLine = !m_bRefreshing && pInfo->IsVisible() && EnterExitOn();
     if (bOwnBox || bLine) {
-        // Texts from the network go in as text: the verb and reason are escaped whole.
+        // Texts from the network go in as text: the verb, which names a player among the
+        // program's words, is escaped whole.
         const QString sVerb = LeaveVerb(this, leave);
-        const QString sReason = FieldText::Read(leave.reason);
-        const QString sReasonPart = sReason.isEmpty() ? QString() : tr(" [Reason: %1]").arg(IsolatedText(sReason));
+        const CNetText reason(FieldText::Read(leave.reason));
+        const QString sReasonPart = reason.IsEmpty() ? QString() : tr(" [Reason: %1]").arg(reason.Line());
+        const QString sReasonHtml =
+            reason.IsEmpty() ? QString() : tr(" [Reason: %1]").toHtmlEscaped().arg(reason.LineHtml());
         if (bOwnBox) {
             m_bLeaveReported = true;
             ShowLobbyError(tr("You have %1%2").arg(sVerb, sReasonPart));
         }
         if (bLine)
             AppendChatSys(QStringLiteral("<span style=\"color: %2;\">&lt;%1 has %3%4&gt;</span>")
-                              .arg(pInfo->GetShownName().toHtmlEscaped(), SysColor(), sVerb.toHtmlEscaped(),
-                                   sReasonPart.toHtmlEscaped()));
+                              .arg(pInfo->GetShownNameHtml(), SysColor(), sVerb.toHtmlEscaped(), sReasonHtml));
     }
     RemovePlayer(iPlayer);
     if (m_players.size() > MAX_PLAYERS && !m_bCrowdLogged) {

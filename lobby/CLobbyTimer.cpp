@@ -4,6 +4,7 @@
 #include "CLobby.h"
 #include "CPlayerList.h"
 #include "FieldText.h"
+#include "CNetText.h"
 #include "IsolatedText.h"
 #include "IAntiCheat.h"
 #include "IPlatform.h"
@@ -136,7 +137,7 @@ void CLobby::MarkAsFriend(const QString& sName, bool bFriend)
 int CLobby::FindPlayerId(const QString& sName) const
 {
     for (auto it = m_players.cbegin(); it != m_players.cend(); ++it) {
-        if (FieldText::Read(it.value()->name) == sName)
+        if (CNetText(FieldText::Read(it.value()->name)).SameAs(sName))
             return it.key();
     }
     for (auto it = m_players.cbegin(); it != m_players.cend(); ++it) {
@@ -150,7 +151,7 @@ int CLobby::FindPlayerId(const QString& sName) const
     if (!MayHoldShowingMarks(sName))
         return -1;
     // Read as the program showed it, the marks it put in tell themselves.
-    const QString sCame = WithoutShowingMarks(sName);
+    const QString sCame = CNetText::FromShown(sName).AsItCame();
     for (auto it = m_players.cbegin(); it != m_players.cend() && sCame != sName; ++it) {
         if (FieldText::Read(it.value()->name) == sCame || it.value()->GetDisplayName() == sCame)
             return it.key();

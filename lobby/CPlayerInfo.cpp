@@ -2,7 +2,7 @@
 #include "Assert.h"
 #include "CClock.h"
 #include "CGUI.h"
-#include "IsolatedText.h"
+#include "CNetText.h"
 #include "CPlayerRowLook.h"
 #include "Trace.h"
 #include <QBrush>
@@ -155,7 +155,12 @@ QString CPlayerInfo::GetDisplayName() const
 
 QString CPlayerInfo::GetShownName() const
 {
-    return ShownPlayerName(GetRankSign(), showClanTag ? FieldText::Read(clanTag) : QString(), GetName());
+    return CNetText::PlayerName(GetRankSign(), showClanTag ? CNetText(FieldText::Read(clanTag)) : CNetText(), CNetText(GetName()));
+}
+
+QString CPlayerInfo::GetShownNameHtml() const
+{
+    return CNetText::PlayerNameHtml(GetRankSign(), showClanTag ? CNetText(FieldText::Read(clanTag)) : CNetText(), CNetText(GetName()));
 }
 
 QString CPlayerInfo::GetRankSign() const
@@ -232,7 +237,7 @@ QString CPlayerInfo::GetToolTip(const SToolTipView& view) const
 {
     TRACE_FUNC_QUIET("CPlayerInfo::GetToolTip");
     // Everything that came from the service is shown as text, never as markup.
-    auto text = [](const QString& sText) { return IsolatedHtml(sText); };
+    auto text = [](const QString& sText) { return CNetText(sText).LineHtml(); };
     QString sName, sStatus, sClan, sRating;
     if (view.iPerfLevel == 5) {
         sName = sStatus = sClan = sRating = QStringLiteral("#000000;");
@@ -251,7 +256,7 @@ QString CPlayerInfo::GetToolTip(const SToolTipView& view) const
     // Its lines run left to right, whatever script the name that leads them is in.
     QString sTip = QStringLiteral("<qt><div dir=\"ltr\">");
     const QString sFlag = FlagImagePath(FieldText::Read(flagCode));
-    sTip += sOpen + sName + sClose + QStringLiteral("<big>") + GetShownName().toHtmlEscaped() + QStringLiteral("</big></span>&nbsp;")
+    sTip += sOpen + sName + sClose + QStringLiteral("<big>") + GetShownNameHtml() + QStringLiteral("</big></span>&nbsp;")
             + (sFlag.isEmpty() ? QString() : QStringLiteral("<img src=\"") + sFlag + QStringLiteral("\">"))
             + QStringLiteral("<br>");
     sTip += sOpen + sStatus + sClose + GetStatusText() + QStringLiteral("</span><br>");

@@ -60,6 +60,8 @@ public:
     QString GetDisplayName() const;
     // The same as it is shown, its tag and name isolated each on its own (ShownPlayerName).
     QString GetShownName() const;
+    // The same escaped, for a field of markup.
+    QString GetShownNameHtml() const;
     QString GetShortName(int iMaxLength) const;
     QColor GetStateColor() const;
     // The style property GetStateColor reads from the group "PlayerList".

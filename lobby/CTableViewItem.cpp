@@ -1,9 +1,8 @@
 #include "CTableViewItem.h"
 #include "CGUI.h"
-#include "IsolatedText.h"
 #include "CJoinState.h"
 #include "CLobby.h"
-#include "GameTitle.h"
+#include "CNetText.h"
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -163,9 +162,9 @@ bool CTableViewItem::eventFilter(QObject* pWatched, QEvent* pEvent)
 void CTableViewItem::ShowTitle()
 {
     const QString sShown =
-        m_pTitleLabel->fontMetrics().elidedText(m_sTitle, Qt::ElideRight, m_pTitleLabel->contentsRect().width());
-    m_pTitleLabel->setText(IsolatedText(sShown));
-    const QString sTip = sShown == m_sTitle ? QString() : GameTitleTip(m_sTitle);
+        m_pTitleLabel->fontMetrics().elidedText(m_title.AsItCame(), Qt::ElideRight, m_pTitleLabel->contentsRect().width());
+    m_pTitleLabel->setText(CNetText(sShown).Line());
+    const QString sTip = sShown == m_title.AsItCame() ? QString() : m_title.Tip();
     if (sTip != toolTip())
         setToolTip(sTip);
 }
@@ -186,7 +185,7 @@ void CTableViewItem::Update()
         m_pHostButton->setText(QStringLiteral("Host"));
         m_pHostButton->setEnabled(true);
         m_pInfoButton->setEnabled(false);
-        m_sTitle.clear();
+        m_title = CNetText();
         ShowTitle();
         ShowIcons(QString());
         m_pPlayersLabel->setText(QStringLiteral("0/%1").arg(join.m_iMaxPlayers));
@@ -205,7 +204,7 @@ void CTableViewItem::Update()
         m_pInfoButton->setEnabled(true);
 
         const GameDesc& desc = m_pLobby->GetGame(m_iGame);
-        m_sTitle = GameTitle(desc);
+        m_title = CNetText::GameTitle(desc);
         ShowTitle();
         m_pPlayersLabel->setText(QStringLiteral("%1/%2").arg(join.m_iPlayers).arg(join.m_iMaxPlayers));
         const QString sTheme = CGUI::Instance()->GetThemeFolder().toHtmlEscaped();

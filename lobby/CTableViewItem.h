@@ -1,4 +1,5 @@
 #pragma once
+#include "CNetText.h"
 #include <QPushButton>
 #include <QRect>
 #include <QWidget>
@@ -76,7 +77,7 @@ private:
     QLabel* m_pPlayersLabel;
     QWidget* m_pRow1;
     QWidget* m_pRow2;
-    QString m_sTitle;
+    CNetText m_title;
     QRect m_hostRect;
     QRect m_infoRect;
     // A style sheet is set only when the state class changes: each set parses it and

@@ -1,8 +1,8 @@
 // The friend record's display operations (declared with the record in interfaces/).
 #include "CIMPlayerInfo.h"
 #include "CGUI.h"
+#include "CNetText.h"
 #include "CPlayerInfo.h"
-#include "IsolatedText.h"
 #include "FieldText.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
@@ -74,7 +74,12 @@ QString CIMPlayerInfo::GetDisplayName() const
 
 QString CIMPlayerInfo::GetShownName() const
 {
-    return ShownPlayerName(RankSign(*this), showClanTag ? FieldText::Read(clanTag) : QString(), GetName());
+    return CNetText::PlayerName(RankSign(*this), showClanTag ? CNetText(FieldText::Read(clanTag)) : CNetText(), CNetText(GetName()));
+}
+
+QString CIMPlayerInfo::GetShownNameHtml() const
+{
+    return CNetText::PlayerNameHtml(RankSign(*this), showClanTag ? CNetText(FieldText::Read(clanTag)) : CNetText(), CNetText(GetName()));
 }
 
 QString CIMPlayerInfo::GetStatusText() const
@@ -130,19 +135,19 @@ QString CIMPlayerInfo::GetToolTip() const
     QString sTip = QStringLiteral("<qt><div dir=\"ltr\">");
     sTip += QStringLiteral("<span style='color: ") + sName
             + QStringLiteral("'><big>%1</big></span>&nbsp;%2<br>")
-                  .arg(GetShownName().toHtmlEscaped(), FlagPart(FieldText::Read(flagCode)));
+                  .arg(GetShownNameHtml(), FlagPart(FieldText::Read(flagCode)));
     sTip += QStringLiteral("<span style='color: ") + sStatus + QStringLiteral("'>%1</span>").arg(GetStatusText());
     const QString sTag = FieldText::Read(clanTag);
     if (!sTag.isEmpty())
         sTip += QStringLiteral("<br><span style='color: ") + sClan
-                + QStringLiteral("'>[%1]%2</span>").arg(IsolatedHtml(sTag), IsolatedHtml(FieldText::Read(clanName)));
+                + QStringLiteral("'>[%1]%2</span>").arg(CNetText(sTag).LineHtml(), CNetText(FieldText::Read(clanName)).LineHtml());
     const QString sExtra = FieldText::Read(extraLine);
     if (!sExtra.isEmpty())
-        sTip += QStringLiteral("<br><span style='color: ") + sClan + QStringLiteral("'>%1</span>").arg(IsolatedHtml(sExtra));
+        sTip += QStringLiteral("<br><span style='color: ") + sClan + QStringLiteral("'>%1</span>").arg(CNetText(sExtra).LineHtml());
     const QString sNation = FieldText::Read(nation);
     if (!sNation.isEmpty())
         sTip += QStringLiteral("<br><span style='color: ") + sStatus
-                + QStringLiteral("'>Nation: %1</span>").arg(IsolatedHtml(sNation));
+                + QStringLiteral("'>Nation: %1</span>").arg(CNetText(sNation).LineHtml());
     if (goldMember)
         sTip += QStringLiteral("<br><span style='color: ") + sStatus + QStringLiteral("'>%1</span>").arg(QStringLiteral("Gold Member"));
     sTip += QStringLiteral("</div></qt>");

@@ -8,7 +8,7 @@
 #include "CTrayIcon.h"
 #include "FieldText.h"
 #include "IPlatform.h"
-#include "IsolatedText.h"
+#include "CNetText.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
 #include "Platform.h"
@@ -112,7 +112,7 @@ void MyTreeView::InitSysTray()
     // A second synchronisation builds the menus afresh instead of adding to them.
     delete m_pTrayMenu;
     m_pTrayMenu = new QMenu(this);
-    CGUI::Instance()->AddPlayerMenuHeader(m_pTrayMenu, HasFriend(m_sUsername) ? GetMyInfo().GetShownName() : IsolatedText(m_sUsername));
+    CGUI::Instance()->AddPlayerMenuHeader(m_pTrayMenu, HasFriend(m_sUsername) ? GetMyInfo().GetShownName() : CNetText(m_sUsername).Line());
     m_pTrayMenu->setTitle(tr("&File"));
     auto fill = [this](QMenu* pMenu) {
         pMenu->addMenu(m_pStatusMenu);

@@ -6,8 +6,7 @@
 #include "CChatLineDrops.h"
 #include "CFieldValidator.h"
 #include "CGUI.h"
-#include "IsolatedText.h"
-#include "KeepLinksWhole.h"
+#include "CNetText.h"
 #include "FieldText.h"
 #include "IPlatform.h"
 #include "KeepOnScreen.h"
@@ -50,7 +49,7 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     m_sPartner = sPartner;
     setAttribute(Qt::WA_DeleteOnClose);
     m_bClosing = false;
-    setWindowTitle(TitleText(GetDisplayName(m_sPartner)) + QStringLiteral(" - ") + tr("Conversation"));
+    setWindowTitle(CNetText(GetDisplayName(m_sPartner)).Title() + QStringLiteral(" - ") + tr("Conversation"));
     // Made without a friends tree, the window reads its pictures from their files.
     const auto themeIcon = [pTree](const char* pFile) {
         return pTree ? pTree->ThemeIcon(pFile) : QIcon(CGUI::Instance()->GetThemeFolder() + QLatin1String(pFile));
@@ -198,9 +197,9 @@ void PrivateChatDlg::AppendMessage(const char* pSender, const char16_t* pText, c
 QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText, const CIMPlayerInfo* pRecord,
                                    bool bRoomLinks)
 {
-    QString sBody = KeepLinksWhole(CGUI::Instance()->FormatMessage(sText, bRoomLinks));
     // One line, as every chat line: a line break it carries is a blank.
-    sBody = IsolatedMarkup(sBody);
+    QString sBody = CNetText(sText).ChatHtml(
+        [bRoomLinks](const QString& sCame) { return CGUI::Instance()->FormatMessage(sCame, bRoomLinks); });
     if (pRecord && pRecord->IsAdmin())
         sBody = QStringLiteral("<span style=\"color: %2;\">%1</span>").arg(sBody, ChatColor("admin-text-color"));
     else if (pRecord && pRecord->IsModerator())
@@ -209,12 +208,12 @@ QString PrivateChatDlg::FormatLine(const QString& sSender, const QString& sText,
     if (Settings::TimeStampsIM.Bool(Platform()))
         sStamp = QStringLiteral("[%1]").arg(
             QDateTime::fromMSecsSinceEpoch(CClock::TickMs()).toLocalTime().toString(QStringLiteral("hh:mm")));
-    const QString sShown = pRecord ? pRecord->GetShownName() : IsolatedText(sSender);
+    const QString sShown = pRecord ? pRecord->GetShownNameHtml() : CNetText(sSender).LineHtml();
     // Names are network text: escaped for the line, percent-encoded for the link. One
     // pass of arg(), so a percent sign in a value is never taken for a placeholder.
     return QStringLiteral("<a href=\"%5\"><span style=\"color: %4;text-decoration: none\"><b>%2&lt;%1&gt;</b></span></a> "
                           "<span style=\"color: %4;\">%3</span>")
-        .arg(sShown.toHtmlEscaped(), sStamp, sBody, ChatColor("normal-text-color"),
+        .arg(sShown, sStamp, sBody, ChatColor("normal-text-color"),
              PlayerLinkTarget(sSender).toHtmlEscaped());
 }
 

@@ -3,7 +3,7 @@
 #include "CChatWindow.h"
 #include "ChatTextColor.h"
 #include "CGUI.h"
-#include "IsolatedText.h"
+#include "CNetText.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
 #include "FieldText.h"
@@ -113,7 +113,7 @@ void CGameRoom::PlayerConnect(int iPlayer)
     const bool bLocal = iPlayer == pLobby->GetLocalPlayerId();
     if (!pLobby->IsRefreshing() && pInfo->IsVisible() && (m_bJoined || bLocal))
         AddChatLine(QStringLiteral("<span style=\"color: %2;\">&lt;%1 %3&gt;</span>")
-                        .arg(pInfo->GetShownName().toHtmlEscaped(), SystemColor(), tr("has entered the Game")));
+                        .arg(pInfo->GetShownNameHtml(), SystemColor(), tr("has entered the Game")));
     UpdatePlayerList(iPlayer);
     if (bLocal)
         UpdateHostButtons();
@@ -138,7 +138,7 @@ void CGameRoom::PlayerDisconnect(int iPlayer, bool bWasHost)
         pPlatform->Log("CGameRoom::*** %s (ID:%d) DISCONNECTED (GR) ***", qPrintable(pInfo->GetName()), iPlayer);
         if (!pLobby->IsRefreshing() && pInfo->IsVisible())
             AddChatLine(QStringLiteral("<span style=\"color: %2;\">&lt;%1 %3&gt;</span>")
-                            .arg(pInfo->GetShownName().toHtmlEscaped(), SystemColor(), tr("has deserted the Game")));
+                            .arg(pInfo->GetShownNameHtml(), SystemColor(), tr("has deserted the Game")));
     } else {
         pPlatform->Log("CGameRoom::*** (ID:%d) DISCONNECTED (GR) ***", iPlayer);
     }

@@ -1,13 +1,11 @@
 // The room's copy of its game record and the texts made from it; the host's stored
 // room defaults sent once the room is joined.
 #include "CGUI.h"
-#include "IsolatedText.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
+#include "CNetText.h"
 #include "FieldText.h"
-#include "GameTitle.h"
 #include "IPlatform.h"
-#include "KeepLinksWhole.h"
 #include "Platform.h"
 #include "Trace.h"
 #include <QFontMetricsF>
@@ -56,8 +54,7 @@ void CGameRoom::GameDescription(const GameDesc* pDesc)
 void CGameRoom::UpdateTitle()
 {
     TRACE_FUNC("CGameRoom::UpdateTitle");
-    const QString sTitle = FieldText::Read(m_GameDesc.title);
-    setWindowTitle(tr("Game %1: %2").arg(QString::number(m_nGame + 1), TitleText(sTitle)));
+    setWindowTitle(tr("Game %1: %2").arg(QString::number(m_nGame + 1), CNetText(m_GameDesc.title).Title()));
     ShowTitle();
 }
 
@@ -76,7 +73,8 @@ void CGameRoom::ShowTitle()
     // The label itself would break a title inside a word or a tag ("</" and "i>"): the
     // lines are made here, between words only, to the column's width in the label's
     // (bold) font; a word that no line holds is elided, the whole title in the tool tip.
-    const QString sTitle = FieldText::Read(m_GameDesc.title);
+    const CNetText title(m_GameDesc.title);
+    const QString& sTitle = title.AsItCame();
     lblTitle->ensurePolished();
     QFont font = lblTitle->font();
     font.setBold(true);
@@ -105,21 +103,23 @@ void CGameRoom::ShowTitle()
         } else if (metrics.horizontalAdvance(sLonger) <= rWidth) {
             sLine = sLonger;
         } else {
-            aLines << IsolatedHtml(sLine);
+            aLines << CNetText(sLine).LineHtml();
             sLine = sShown;
         }
     }
     if (!sLine.isEmpty())
-        aLines << IsolatedHtml(sLine);
+        aLines << CNetText(sLine).LineHtml();
     lblTitle->setText(QStringLiteral("<b>%1<br>%2<br>%3</b>")
                           .arg(aLines.join(QLatin1String("<br>")), sState.toHtmlEscaped(), sPlayers.toHtmlEscaped()));
-    lblTitle->setToolTip(bElided ? GameTitleTip(sTitle) : QString());
+    lblTitle->setToolTip(bElided ? title.Tip() : QString());
 }
 
 void CGameRoom::UpdateSettingsText()
 {
-    QString sDescription = KeepLinksWhole(CGUI::Instance()->FormatMessage(FieldText::Read(m_GameDesc.description)));
-    sDescription.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    // A description is isolated as a whole, as Game Info shows it: its directional
+    // controls reorder nothing of the settings below it.
+    const QString sDescription = CNetText(m_GameDesc.description).LinesHtml(
+        [](const QString& sCame) { return CGUI::Instance()->FormatMessage(sCame); });
     lblDescription->setHtml(QStringLiteral("<qt>%1</qt>").arg(sDescription));
     lblSettings->setText(QStringLiteral("<br><br><u><b><big>%1</big></b></u><br>").arg(tr("Settings"))
                          + tr("<b>Rated: %1</b><br>").arg(YesNo(m_GameDesc.rated))

@@ -5,8 +5,8 @@
 #include "CGameInfo.h"
 #include "CLinkOpener.h"
 #include "CLobby.h"
+#include "CNetText.h"
 #include "CPlayerInfo.h"
-#include "GameTitle.h"
 #include "PrivateChatDlg.h"
 #include "CTestEnvironment.h"
 #include "FieldText.h"
@@ -241,7 +241,7 @@ private slots:
             QCOMPARE(aTitles.size(), 1);
             sWrong = BidiOrder::Check(aTitles.first()->text(), false, QString());
             if (sWrong.isEmpty())
-                sWrong = BidiOrder::Check(GameTitleTip(sName + QStringLiteral(" game")), true, QString());
+                sWrong = BidiOrder::Check(CNetText(sName + QStringLiteral(" game")).Tip(), true, QString());
         } else if (place == QLatin1String("friend row")) {
             QVERIFY(Tree()->GetFriendRow(sName));
             sWrong = BidiOrder::Check(Tree()->GetFriendRow(sName)->text(0), false, QString());
