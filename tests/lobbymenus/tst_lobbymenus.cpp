@@ -1,6 +1,7 @@
 // The lobby window's menus and tool bar by lobby mode, the entries' slots (views and
 // their setting, quick join and host, go to game, tech support, log out), and the
 // about and help boxes with where their links go, and the colour links read in.
+#include "ActiveWindow.h"
 #include "CClock.h"
 #include "CGUI.h"
 #include "CChatWindow.h"
@@ -268,9 +269,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, shown);
         CLobby* pLobby = OpenConnected(CardsOf(4));
-        pLobby->show();
-        QApplication::setActiveWindow(pLobby);
-        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QVERIFY(ShowActive(pLobby));
         QMenu* pMenu = pLobby->findChild<QMenu*>(menu);
         QCOMPARE(QString(pMenu->title()).remove(QLatin1Char('&')), shown);
         QCOMPARE(QKeySequence::mnemonic(pMenu->title()), QKeySequence(Qt::ALT | Qt::Key(key)));
@@ -378,8 +377,7 @@ private slots:
         QVERIFY(pDialog && pDialog->isVisible());
         QCOMPARE(pDialog->windowTitle(), QStringLiteral("Go To Game"));
         QVERIFY(pDialog->windowFlags() & Qt::Tool);
-        QApplication::setActiveWindow(pDialog);
-        QVERIFY(QTest::qWaitForWindowActive(pDialog));
+        QVERIFY(Activate(pDialog));
         QSpinBox* pNumber = pDialog->findChild<QSpinBox*>(QStringLiteral("GameNum"));
         QPushButton* pJoin = pDialog->findChild<QPushButton*>(QStringLiteral("qpbJoin"));
         pNumber->setFocus();
@@ -635,8 +633,7 @@ private slots:
                        emit pLabel->linkActivated(link);
                    if (!pLabel || keys == 0)
                        return;
-                   QApplication::setActiveWindow(pBox);
-                   if (!QTest::qWaitForWindowActive(pBox))
+                   if (!Activate(pBox))
                        return;
                    sTab = LinkKeys::TabPassesOver(pLabel);
                    for (int i = 0; i < keys; ++i)
@@ -698,8 +695,7 @@ private slots:
             // Tab from the last box reaches the link, and Return opens it.
             CLogin login;
             login.show();
-            QApplication::setActiveWindow(&login);
-            QVERIFY(QTest::qWaitForWindowActive(&login));
+            QVERIFY(Activate(&login));
             login.Autologin->setFocus();
             QTest::keyClick(login.Autologin, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(login.lostpass));
@@ -846,18 +842,14 @@ private slots:
         QFETCH(int, tab);
         QFETCH(QString, typed);
         CLobby* pLobby = OpenConnected(CardsOf(4));
-        pLobby->show();
-        QApplication::setActiveWindow(pLobby);
-        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QVERIFY(ShowActive(pLobby));
         pLobby->ChatTab->setCurrentIndex(tab);
         QLineEdit* pLine = pLobby->ChatTab->currentWidget()->findChild<QLineEdit*>();
         if (comeBack) {
             QWidget other;
             other.show();
-            QApplication::setActiveWindow(&other);
-            QVERIFY(QTest::qWaitForWindowActive(&other));
-            QApplication::setActiveWindow(pLobby);
-            QVERIFY(QTest::qWaitForWindowActive(pLobby));
+            QVERIFY(Activate(&other));
+            QVERIFY(Activate(pLobby));
         }
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pLine));
         for (QChar c : typed) {
@@ -886,9 +878,7 @@ private slots:
         QFETCH(bool, passwordPrompt);
         CLobby* pLobby = OpenConnected(CardsOf(4));
         Inject(QStringLiteral("lobby host Ann 0 title=First password=pw"));
-        pLobby->show();
-        QApplication::setActiveWindow(pLobby);
-        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QVERIFY(ShowActive(pLobby));
         QWidget* pLeft = pLobby->findChild<QWidget*>(left);
         pLeft->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), pLeft);
@@ -908,11 +898,9 @@ private slots:
         } else {
             QWidget other;
             other.show();
-            QApplication::setActiveWindow(&other);
-            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QVERIFY(Activate(&other));
         }
-        QApplication::setActiveWindow(pLobby);
-        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QVERIFY(Activate(pLobby));
         QCOMPARE(QApplication::focusWidget(), pLeft);
     }
 
@@ -943,9 +931,7 @@ private slots:
             pLobby->advertisement->insertHtml(sLine);
             pLobby->advertisement->show();
         }
-        pLobby->show();
-        QApplication::setActiveWindow(pLobby);
-        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QVERIFY(ShowActive(pLobby));
         QWidget* pStart = pLobby->findChild<QWidget*>(start);
         pStart->setFocus(Qt::TabFocusReason);
         QSet<QWidget*> visited;
@@ -975,9 +961,7 @@ private slots:
         QFETCH(int, room);
         CLobby* pLobby = OpenConnected(CardsOf(4));
         Inject(QStringLiteral("lobby host Ann 0 title=First"));
-        pLobby->show();
-        QApplication::setActiveWindow(pLobby);
-        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QVERIFY(ShowActive(pLobby));
         pLobby->GameList->setFocus(Qt::TabFocusReason);
         pLobby->GameList->setCurrentCell(pLobby->GetGameRow(room)->GetRow(), 1);
         QTest::keyClick(pLobby->GameList, Qt::Key_Return);
@@ -1015,9 +999,7 @@ private slots:
         QFETCH(int, row);
         CLobby* pLobby = OpenConnected(CardsOf(4));
         Inject(QStringLiteral("lobby host Ann 0 title=First"));
-        pLobby->show();
-        QApplication::setActiveWindow(pLobby);
-        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QVERIFY(ShowActive(pLobby));
         QTableWidget* pList = pLobby->GameList;
         pList->setFocus(Qt::TabFocusReason);
         for (int iKey : keys)
@@ -1058,9 +1040,7 @@ private slots:
         QFETCH(bool, shiftF10);
         CLobby* pLobby = OpenConnected(CardsOf(4));
         Inject(QStringLiteral("lobby host Ann 0 title=First"));
-        pLobby->show();
-        QApplication::setActiveWindow(pLobby);
-        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QVERIFY(ShowActive(pLobby));
         QTableWidget* pList = pLobby->GameList;
         pList->setFocus(Qt::TabFocusReason);
         const int iRow = pLobby->GetGameRow(room)->GetRow();
@@ -1097,9 +1077,7 @@ private slots:
     {
         QFETCH(bool, shiftF10);
         CLobby* pLobby = OpenConnected(CardsOf(4));
-        pLobby->show();
-        QApplication::setActiveWindow(pLobby);
-        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QVERIFY(ShowActive(pLobby));
         pLobby->UserList->FlushUpdateBuffer();
         Tick(3000);
         pLobby->UserList->FlushUpdateBuffer();
@@ -1148,9 +1126,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(bool, key);
         CLobby* pLobby = OpenConnected(CardsOf(4));
-        pLobby->show();
-        QApplication::setActiveWindow(pLobby);
-        QVERIFY(QTest::qWaitForWindowActive(pLobby));
+        QVERIFY(ShowActive(pLobby));
         QWidget* pTarget = target == QLatin1String("button") ? pLobby->toolBar->widgetForAction(pLobby->actionSettings)
                                                              : pLobby->findChild<QWidget*>(target);
         QVERIFY(pTarget && pTarget->isVisible());
