@@ -119,6 +119,15 @@ private:
         const LobbyDescriptor d = Lobby(pLobby);
         return GetINetwork()->CreateILobbyNetwork(pUser, "pw", KAVORIA_CLIENT_ID, iVersion, 1, &d, &gui);
     }
+    // In the lobby and in its room for the game, with the log emptied of their arrival.
+    IGRNetwork* EnterRoom(ILobbyNetwork* pLobby, CRoomRecorder& room, int iGame)
+    {
+        pLobby->Poll();
+        IGRNetwork* pRoom = pLobby->CreateIGRNetwork(iGame, "", &room);
+        pLobby->Poll();
+        m_log.clear();
+        return pRoom;
+    }
     QStringList m_log;
 };
 
@@ -483,10 +492,7 @@ void TestNaviroLobby::scriptedChatAsWritten()
     CLobbyRecorder gui(m_log);
     CRoomRecorder room(m_log);
     ILobbyNetwork* pLobby = Open(gui);
-    pLobby->Poll();
-    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(0, "", &room);
-    pLobby->Poll();
-    m_log.clear();
+    IGRNetwork* pRoom = EnterRoom(pLobby, room, 0);
     QVERIFY(NaviroControl::Inject("lobby chat Bob 0 " + text));
     QVERIFY(NaviroControl::Inject("room chat Ann 0 " + text));
     QVERIFY(NaviroControl::ExtendScenario("at 0 lobby chat Cid 0 " + text + "\r"));
@@ -502,10 +508,7 @@ void TestNaviroLobby::kickedFromRoom()
     CLobbyRecorder gui(m_log);
     CRoomRecorder room(m_log);
     ILobbyNetwork* pLobby = Open(gui);
-    pLobby->Poll();
-    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(0, "", &room);
-    pLobby->Poll();
-    m_log.clear();
+    IGRNetwork* pRoom = EnterRoom(pLobby, room, 0);
     QVERIFY(NaviroControl::Inject("room kick"));
     pLobby->Poll();
     QCOMPARE(m_log, QStringList({"room error 3", "players 0 [1]"}));
@@ -687,10 +690,7 @@ void TestNaviroLobby::launchHandshakeAsHost()
     CLobbyRecorder gui(m_log);
     CRoomRecorder room(m_log);
     ILobbyNetwork* pLobby = Open(gui);
-    pLobby->Poll();
-    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(4, "", &room);
-    pLobby->Poll();
-    m_log.clear();
+    IGRNetwork* pRoom = EnterRoom(pLobby, room, 4);
     int iStatus = 0;
     pRoom->SetStatus(&iStatus);
     pLobby->Poll();
@@ -723,10 +723,7 @@ void TestNaviroLobby::hostThatNeverStarts()
     CLobbyRecorder gui(m_log);
     CRoomRecorder room(m_log);
     ILobbyNetwork* pLobby = Open(gui);
-    pLobby->Poll();
-    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(4, "", &room);
-    pLobby->Poll();
-    m_log.clear();
+    IGRNetwork* pRoom = EnterRoom(pLobby, room, 4);
     const int iStatus = 0;
     pRoom->SetStatus(&iStatus);
     NaviroControl::Advance(4999);
@@ -744,10 +741,7 @@ void TestNaviroLobby::launchAsMember()
     CLobbyRecorder gui(m_log);
     CRoomRecorder room(m_log);
     ILobbyNetwork* pLobby = Open(gui);
-    pLobby->Poll();
-    IGRNetwork* pRoom = pLobby->CreateIGRNetwork(0, "", &room);
-    pLobby->Poll();
-    m_log.clear();
+    IGRNetwork* pRoom = EnterRoom(pLobby, room, 0);
     QVERIFY(NaviroControl::Inject("lobby launch 0"));
     pLobby->Poll();
     QCOMPARE(m_log, QStringList({"launch 0 "}));
