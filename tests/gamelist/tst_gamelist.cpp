@@ -47,6 +47,14 @@ private:
         }
         Tick();
     }
+    // The column's texts from the top row down, as the list shows them.
+    static QStringList ColumnTexts(const QTableWidget* pList, int iColumn)
+    {
+        QStringList aTexts;
+        for (int iRow = 0; iRow < pList->rowCount(); ++iRow)
+            aTexts << pList->item(iRow, iColumn)->text();
+        return aTexts;
+    }
     // Looking, Waiting or Playing: what puts the player's row under its group.
     static int StateOf(CLobby* pLobby, const QString& sName)
     {
@@ -235,9 +243,7 @@ private slots:
         CLobby* pLobby = OpenConnected(RoomOne());
         pLobby->glLaunchGame(7);
         Tick();
-        QStringList aOrder;
-        for (int iRow = 0; iRow < pLobby->GameList->rowCount(); ++iRow)
-            aOrder << pLobby->GameList->item(iRow, 0)->text();
+        const QStringList aOrder = ColumnTexts(pLobby->GameList, 0);
         // Own game, joinable, clan only, full, playing, free; each class by number.
         QCOMPARE(aOrder, QStringList({"08", "01", "09", "11", "04", "05", "10", "02", "03", "06", "07", "12"}));
         // The buttons moved with their rows.
@@ -272,12 +278,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(pLobby));
         QWindow* pWindow = pLobby->windowHandle();
         QTableWidget* pList = pLobby->GameList;
-        const auto order = [pList] {
-            QStringList aOrder;
-            for (int iRow = 0; iRow < pList->rowCount(); ++iRow)
-                aOrder << pList->item(iRow, 0)->text();
-            return aOrder;
-        };
+        const auto order = [pList] { return ColumnTexts(pList, 0); };
         const QStringList aBefore({"01", "09", "11", "04", "05", "10", "02", "03", "06", "07", "08", "12"});
         // Room 02 has a seat free again, room 01's game has ended, room 07 has one.
         const QStringList aAfter({"02", "07", "09", "11", "04", "05", "10", "03", "06", "01", "08", "12"});
@@ -355,18 +356,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(pLobby));
         QWindow* pWindow = pLobby->windowHandle();
         QTableWidget* pList = pLobby->GameList;
-        const auto keys = [pList] {
-            QStringList aKeys;
-            for (int iRow = 0; iRow < pList->rowCount(); ++iRow)
-                aKeys << pList->item(iRow, 3)->text();
-            return aKeys;
-        };
-        const auto rooms = [pList] {
-            QStringList aRooms;
-            for (int iRow = 0; iRow < pList->rowCount(); ++iRow)
-                aRooms << pList->item(iRow, 0)->text();
-            return aRooms;
-        };
+        const auto keys = [pList] { return ColumnTexts(pList, 3); };
+        const auto rooms = [pList] { return ColumnTexts(pList, 0); };
         const auto at = [pList, pLobby](int iRow, int iColumn) {
             return pList->viewport()->mapTo(pLobby, pList->visualRect(pList->model()->index(iRow, iColumn)).center());
         };
