@@ -345,15 +345,7 @@ private slots:
     // A player dragged out of a lobby's player list lands in the group he is dropped on.
     void lobbyPlayerDroppedIn()
     {
-        LobbyDescriptor record = {};
-        FieldText::Write(record.name, QStringLiteral("Hall"));
-        FieldText::Write(record.group, QStringLiteral("Cards"));
-        FieldText::Write(record.host, QStringLiteral("h"));
-        record.port = 99;
-        record.mode = 2;
-        record.gameRooms = 4;
-        record.playersPerRoom = 4;
-        CLobby* pLobby = JoinWithFriends(record);
+        CLobby* pLobby = JoinWithFriends(Hall());
         QVERIFY(Window()->IsConnected());
         CPlayerList* pList = pLobby->findChild<CPlayerList*>();
         QVERIFY(pList);

@@ -5,6 +5,7 @@
 #include "CGUI.h"
 #include "CLobby.h"
 #include "CTrayIcon.h"
+#include "FieldText.h"
 #include "MyInstantMessenger.h"
 #include "MyTreeView.h"
 #include "NaviroControl.h"
@@ -29,6 +30,20 @@ inline const QString WORLD = QStringLiteral(
     "lobby name=Hall group=Cards host=h port=99 rooms=4 perroom=4 mode=2\n"
     "player name=Ann quiet=1\n"
     "player name=Dee quiet=1\n");
+
+// The world's one lobby, as the lobby list gives it.
+inline LobbyDescriptor Hall()
+{
+    LobbyDescriptor record = {};
+    FieldText::Write(record.name, QStringLiteral("Hall"));
+    FieldText::Write(record.group, QStringLiteral("Cards"));
+    FieldText::Write(record.host, QStringLiteral("h"));
+    record.port = 99;
+    record.mode = 2;
+    record.gameRooms = 4;
+    record.playersPerRoom = 4;
+    return record;
+}
 
 inline qint64 ManualClock()
 {

@@ -27,19 +27,6 @@ using namespace FriendsTest;
 
 namespace {
 
-LobbyDescriptor Hall()
-{
-    LobbyDescriptor record = {};
-    FieldText::Write(record.name, QStringLiteral("Hall"));
-    FieldText::Write(record.group, QStringLiteral("Cards"));
-    FieldText::Write(record.host, QStringLiteral("h"));
-    record.port = 99;
-    record.mode = 2;
-    record.gameRooms = 4;
-    record.playersPerRoom = 4;
-    return record;
-}
-
 // Empty when the last link of a view, laid out in every width that holds it whole, is
 // never broken inside; else the width that broke it.
 QString LinkKeptWhole(const QTextDocument* pView, const QString& sLink)

@@ -30,19 +30,6 @@ namespace {
 
 const QChar FSI(0x2068), PDI(0x2069), LRI(0x2066), RLI(0x2067), RLO(0x202E);
 
-LobbyDescriptor Hall()
-{
-    LobbyDescriptor record = {};
-    FieldText::Write(record.name, QStringLiteral("Hall"));
-    FieldText::Write(record.group, QStringLiteral("Cards"));
-    FieldText::Write(record.host, QStringLiteral("h"));
-    record.port = 99;
-    record.mode = 2;
-    record.gameRooms = 4;
-    record.playersPerRoom = 4;
-    return record;
-}
-
 // A text as a scenario line writes it in quotes: a line feed as its escape.
 QString Written(const QString& sText)
 {
