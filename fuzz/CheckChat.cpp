@@ -8,6 +8,7 @@
 #include "CChatWindow.h"
 #include "CFuzzFactory.h"
 #include "CGUI.h"
+#include "Collapsed.h"
 #include "CTextMatcher.h"
 #include "CNetText.h"
 #include "IsolatedText.h"
@@ -128,18 +129,6 @@ std::string CheckMatcher(const QStringList& aPatterns, const QString& sText, qsi
 QStringList Lines(const uint8_t* p, size_t n)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(p), qsizetype(n)).split(u'\n');
-}
-
-// As markup shows a text: a run of blanks and tabs one blank.
-QString Collapsed(const QString& sText)
-{
-    QString sOut;
-    for (const QChar c : sText) {
-        const bool bBlank = c == u' ' || c == u'\t';
-        if (!bBlank || !sOut.endsWith(u' '))
-            sOut += bBlank ? QChar(u' ') : c;
-    }
-    return sOut;
 }
 
 // The line as a chat pane shows it (CLobby::ChatMessageText): the sender ("<" and the

@@ -19,6 +19,7 @@
 #include "CLobby.h"
 #include "CNetText.h"
 #include "CClock.h"
+#include "Collapsed.h"
 #include "CPayload.h"
 #include "CPlayerInfo.h"
 #include "CPlayerList.h"
@@ -319,18 +320,6 @@ void Fail(const std::string& s)
 
 // Event loops a step opened, and ran more steps in (procModal).
 int s_nNestedRuns = 0;
-
-// As markup shows a text: a run of blanks and tabs one blank.
-QString Collapsed(const QString& sText)
-{
-    QString sOut;
-    for (const QChar c : sText) {
-        const bool bBlank = c == u' ' || c == u'\t';
-        if (!bBlank || !sOut.endsWith(u' '))
-            sOut += bBlank ? QChar(u' ') : c;
-    }
-    return sOut;
-}
 
 // Every line shown in a chat pane begins with its sender ("<" and the name as
 // shown, after the time stamp when there is one) and stays one line: a line or paragraph
