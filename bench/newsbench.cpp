@@ -2,6 +2,7 @@
 // smileys, from its arrival to a laid-out pane, for a few body sizes.
 // Run: build/bench/newsbench   (offscreen; settings in a temporary folder)
 
+#include "CBenchFactory.h"
 #include "CGUI.h"
 #include "CLobbyLauncher.h"
 #include "CPlatform.h"
@@ -20,15 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-class CBenchFactory : public IFactory {
-public:
-    IGUI* GetGUI() override { return CGUI::Instance(); }
-    INetwork* GetNetwork() override { return GetINetwork(); }
-    ILaunch* GetLaunch() override { return nullptr; }
-    IPlatform* GetPlatform() override { return CPlatform::Instance(); }
-    IAntiCheatFactory* GetAntiCheat() override { return nullptr; }
-};
 
 // Words with a smiley after every one, a line break now and then.
 QByteArray Body(int iBytes)

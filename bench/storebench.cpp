@@ -4,6 +4,7 @@
 // and a setting changed later in the session.
 // Run: build/bench/storebench   (offscreen; settings in a temporary folder)
 
+#include "CBenchFactory.h"
 #include "CGUI.h"
 #include "CPlatform.h"
 #include "IFactory.h"
@@ -19,15 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-class CBenchFactory : public IFactory {
-public:
-    IGUI* GetGUI() override { return CGUI::Instance(); }
-    INetwork* GetNetwork() override { return GetINetwork(); }
-    ILaunch* GetLaunch() override { return nullptr; }
-    IPlatform* GetPlatform() override { return CPlatform::Instance(); }
-    IAntiCheatFactory* GetAntiCheat() override { return nullptr; }
-};
 
 const int KEYS = 50000;
 
