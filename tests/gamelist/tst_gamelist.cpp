@@ -55,6 +55,18 @@ private:
             aTexts << pList->item(iRow, iColumn)->text();
         return aTexts;
     }
+    // The pointer comes into the window at the point, as the window system tells it; it
+    // leaves when the returned guard goes.
+    [[nodiscard]] static auto PointerComesIn(QWindow* pWindow, const QPoint& at)
+    {
+        QEnterEvent enter(at, at, pWindow->mapToGlobal(at));
+        QCoreApplication::sendEvent(pWindow, &enter);
+        QTest::mouseMove(pWindow, at);
+        return qScopeGuard([pWindow] {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(pWindow, &leave);
+        });
+    }
     // Looking, Waiting or Playing: what puts the player's row under its group.
     static int StateOf(CLobby* pLobby, const QString& sName)
     {
@@ -294,14 +306,7 @@ private slots:
         const QPoint start = road == QLatin1String("slide") ? cell(8, 1)
             : road == QLatin1String("rest")                 ? join
                                                             : cell(3, 1);
-        // The pointer comes into the window, as the window system tells it.
-        QEnterEvent enter(start, start, pWindow->mapToGlobal(start));
-        QCoreApplication::sendEvent(pWindow, &enter);
-        const auto pointerAway = qScopeGuard([pWindow] {
-            QEvent leave(QEvent::Leave);
-            QCoreApplication::sendEvent(pWindow, &leave);
-        });
-        QTest::mouseMove(pWindow, start);
+        const auto pointerAway = PointerComesIn(pWindow, start);
         if (pressed)
             QTest::mousePress(pWindow, Qt::LeftButton, {}, start);
         const QStringList aChanges = {"lobby exit Eve", "lobby exit Cid", "lobby host Mia 6"};
@@ -362,13 +367,7 @@ private slots:
             return pList->viewport()->mapTo(pLobby, pList->visualRect(pList->model()->index(iRow, iColumn)).center());
         };
         const QPoint start = at(2, 1);
-        QEnterEvent enter(start, start, pWindow->mapToGlobal(start));
-        QCoreApplication::sendEvent(pWindow, &enter);
-        const auto pointerAway = qScopeGuard([pWindow] {
-            QEvent leave(QEvent::Leave);
-            QCoreApplication::sendEvent(pWindow, &leave);
-        });
-        QTest::mouseMove(pWindow, start);
+        const auto pointerAway = PointerComesIn(pWindow, start);
         const QStringList aHeld = rooms();
         const QStringList aKeysBefore = keys();
         for (int iStep = 0; iStep < 240; ++iStep) {
