@@ -12,7 +12,7 @@ class QSettings;
 // The user's settings file as the program reads and writes it. Writes made together reach
 // the file together: they wait until the event loop turns (or Flush), and then go out as
 // one whole file that takes the old one's place only once it is on the disk, read back
-// whole. Until then, and while the file cannot be written, reads see them.
+// whole. Reads see a value as soon as it is set, whether or not it has reached the file.
 class CSettingsStore {
 public:
     explicit CSettingsStore(IPlatform* pLog);
