@@ -1,5 +1,6 @@
 #pragma once
 #include "IFactory.h"
+#include <string>
 
 // Code kept when the anti-cheat start-up check did not pass; the login dialog shows it.
 extern int g_iNetworkStartupError;
@@ -15,11 +16,17 @@ public:
 
     bool Init();
     void DeInit();
+    // After a failed Init: what failed and where, with the system's reason where one is known.
+    const std::string& Failure() const { return m_sFailure; }
 
 private:
+    // Keeps the text and, while the platform is up, logs it.
+    void Failed(const std::string& sText);
+
     IGUI* m_pGUI = nullptr;
     INetwork* m_pNetwork = nullptr;
     IPlatform* m_pPlatform = nullptr;
     ILaunch* m_pLaunch = nullptr;
     IAntiCheatFactory* m_pAntiCheat = nullptr;
+    std::string m_sFailure;
 };

@@ -1,4 +1,5 @@
 #include "CPlatform.h"
+#include "EscapedText.h"
 #include "LogLock.h"
 #include "Trace.h"
 #include <QDesktopServices>
@@ -13,8 +14,6 @@
 #include <ctime>
 #include <string>
 
-static const char* const LOG_FILE = "Vexa.log";
-static const char* const OLDER_LOG_FILE = "Vexa.log.old";
 static const char* const SERVER_ADDRESS = "127.0.0.1";
 
 CPlatform* CPlatform::Instance()
@@ -25,17 +24,21 @@ CPlatform* CPlatform::Instance()
 
 bool CPlatform::Init(IFactory*)
 {
+    m_sStartFailure.clear();
     QSemaphore* pLock = CreateLogLock();
-    if (!pLock)
+    if (!pLock) {
+        m_sStartFailure = "The log's lock could not be created: out of memory.";
         return false;
-    m_pLogLock = pLock;
-    FILE* pFile = std::fopen(LOG_FILE, "w");
-    if (!pFile)
+    }
+    if (!m_log.Open()) {
+        m_sStartFailure = m_log.Failure();
+        CloseLogLock(pLock);
         return false;
-    std::fclose(pFile);
-    std::remove(OLDER_LOG_FILE); // an earlier run's, as the log itself
-    m_iLogSize = 0;
+    }
+    CloseLogLock(m_pLogLock.exchange(pLock)); // one left by an Init without DeInit
     Log("Lobby system started. (version=%d.%d)", 0, 106);
+    if (m_log.IsShared())
+        Log("Another copy of the program writes to this log as well: its lines were kept.");
     m_bReady = true;
     return true;
 }
@@ -46,6 +49,7 @@ void CPlatform::DeInit()
     // failure, the log) before the program ends.
     m_store.Close();
     CloseLogLock(m_pLogLock.exchange(nullptr));
+    m_log.Close();
 }
 
 void CPlatform::Log(const char* pFormat, ...)
@@ -110,89 +114,6 @@ void CPlatform::WriteLines(const char* pText, const char* pMarked)
     WriteLogLine(pStart, int(pEnd - pStart));
 }
 
-namespace {
-
-// The code point of the UTF-8 sequence at p (at most n bytes) and its length; 0 when
-// the bytes there are no whole, shortest sequence.
-int DecodeUtf8(const unsigned char* p, int n, char32_t* pCode)
-{
-    const unsigned char b = p[0];
-    int nLength = 0;
-    char32_t code = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-        nLength = 2;
-        code = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        nLength = 3;
-        code = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        nLength = 4;
-        code = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (nLength > n)
-        return 0;
-    for (int i = 1; i < nLength; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    if ((nLength == 3 && code < 0x800) || (nLength == 4 && (code < 0x10000 || code > 0x10FFFF))
-        || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    *pCode = code;
-    return nLength;
-}
-
-// Characters that act on a terminal or a viewer rather than show: C1 controls (CSI and
-// NEL among them), the bidirectional controls, the line and paragraph separators, and the
-// invisible ones that would make two names that read alike differ (zero-width spaces and
-// joiners, word joiner, invisible operators, byte order mark).
-bool IsHiddenControl(char32_t code)
-{
-    return (code >= 0x80 && code <= 0x9F) || code == 0x061C || (code >= 0x200B && code <= 0x200F)
-           || (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2064)
-           || (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
-}
-
-// Outside text reaches the log too (links, names, chat): a control character in it
-// would drive the terminal or viewer that shows the log, so it is written as an escape.
-void AppendEscaped(std::string& sLine, const char* pText, int nLength)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(pText);
-    char aEscape[12];
-    for (int i = 0; i < nLength;) {
-        const unsigned char b = p[i];
-        if (b >= 0x20 && b < 0x7F) {
-            sLine += char(b);
-            ++i;
-            continue;
-        }
-        if (b == '\t') {
-            sLine += '\t';
-            ++i;
-            continue;
-        }
-        char32_t code = 0;
-        const int nSequence = b >= 0x80 ? DecodeUtf8(p + i, nLength - i, &code) : 0;
-        if (nSequence == 0) {
-            std::snprintf(aEscape, sizeof(aEscape), "\\x%02x", unsigned(b));
-            sLine += aEscape;
-            ++i;
-        } else if (IsHiddenControl(code)) {
-            std::snprintf(aEscape, sizeof(aEscape), "\\u%04x", unsigned(code));
-            sLine += aEscape;
-            i += nSequence;
-        } else {
-            sLine.append(pText + i, size_t(nSequence));
-            i += nSequence;
-        }
-    }
-}
-
-} // namespace
-
 void CPlatform::WriteLogLine(const char* pText, int nLength)
 {
     std::time_t now = std::time(nullptr);
@@ -206,21 +127,7 @@ void CPlatform::WriteLogLine(const char* pText, int nLength)
     std::string sLine(aPrefix, size_t(nPrefix));
     AppendEscaped(sLine, pText, nLength);
     sLine += '\n';
-    const char* pMode = "a";
-    if (m_iLogSize > 0 && m_iLogSize + qint64(sLine.size()) > m_iLogLimit) {
-        // The older lines are moved aside (replacing those moved before), so the two files
-        // never hold much more than twice the limit.
-        const bool bMoved = std::rename(LOG_FILE, OLDER_LOG_FILE) == 0;
-        if (bMoved)
-            sLine.insert(0, std::string(aPrefix, size_t(nPrefix)) + "Earlier lines are in " + OLDER_LOG_FILE + '\n');
-        pMode = bMoved ? "a" : "w"; // not moved: dropped rather than grown
-        m_iLogSize = 0;
-    }
-    FILE* pFile = std::fopen(LOG_FILE, pMode);
-    if (!pFile)
-        return;
-    m_iLogSize += qint64(std::fwrite(sLine.data(), 1, sLine.size(), pFile));
-    std::fclose(pFile);
+    m_log.Write(sLine, std::string(aPrefix, size_t(nPrefix)));
 }
 
 const char* CPlatform::GetServerAddress()

@@ -1,16 +1,19 @@
 #pragma once
+#include "CLogFile.h"
 #include "CSettingsStore.h"
 #include "IPlatform.h"
+#include "IStartFailure.h"
 #include <QString>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QSemaphore;
 class QVariant;
 
 // Log file, settings store and shell services; one per process.
-class CPlatform : public IPlatform {
+class CPlatform : public IPlatform, public IStartFailure {
 public:
     static CPlatform* Instance();
 
@@ -29,6 +32,7 @@ public:
     void Open(const char* pTarget) override;
     void SetString(const char* pGroup, const char* pKey, const QString& sValue) override;
     bool IsTracing() override;
+    std::string StartFailure() const override { return m_sStartFailure; }
 
     bool IsReady() const { return m_bReady; }
     // Called with an address Open was given as written when it is no valid address (the
@@ -50,9 +54,12 @@ public:
     // reach the file.
     bool FlushStore() { return m_store.Flush(); }
     // The size at which the log file is moved aside (as Vexa.log.old, replacing one moved
-    // before) and begun anew, so that a long session cannot fill the disk.
-    void SetLogLimit(qint64 iBytes) { m_iLogLimit = iBytes; }
-    static constexpr qint64 LOG_LIMIT = 4 * 1024 * 1024;
+    // before) and begun anew, so that a long session cannot fill the disk; it bounds the
+    // lines of every copy that writes to the same log.
+    void SetLogLimit(qint64 iBytes) { m_log.SetLimit(iBytes); }
+    static constexpr qint64 LOG_LIMIT = CLogFile::LIMIT;
+    // Where the log is written: the program's folder, or the user's state folder.
+    const std::string& LogPath() const { return m_log.Path(); }
 
 private:
     CPlatform() = default;
@@ -67,7 +74,6 @@ private:
     bool m_bReady = false;
     CSettingsStore m_store{this};
     std::function<void(const QString&)> m_invalidAddressHandler;
-    // Bytes in the log file, and where it is moved aside (written under the log's lock).
-    qint64 m_iLogSize = 0;
-    qint64 m_iLogLimit = LOG_LIMIT;
+    CLogFile m_log; // written under the log's lock
+    std::string m_sStartFailure;
 };

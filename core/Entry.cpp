@@ -38,10 +38,15 @@ int main(int argc, char** argv)
     CRunningMarker marker;
 
     if (!factory.Init()) {
-        ShowSystemError("Application Failed to Initialize", "Error");
+        // What failed and where, so that the user (or whoever helps) can mend it.
+        std::string sText = "Application Failed to Initialize";
+        if (!factory.Failure().empty())
+            sText += "\n\n" + factory.Failure();
+        ShowSystemError(sText.c_str(), "Error");
         return 1;
     }
     factory.GetPlatform()->Log("DIR=%s", sFolder.c_str());
+    factory.GetPlatform()->Log("LOG=%s", CPlatform::Instance()->LogPath().c_str());
     int iExitCode = factory.GetGUI()->StartGUI(argc, argv);
     factory.DeInit();
     if (g_iTraceFlag)

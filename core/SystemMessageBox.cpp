@@ -25,5 +25,8 @@ void ShowSystemError(const char* pText, const char* pCaption)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())
         || CHeadlessFallback::IsHeadless(QGuiApplication::platformName()))
         return;
-    QMessageBox::critical(nullptr, QString::fromUtf8(pCaption), QString::fromUtf8(pText));
+    // Paths in the text are shown as they are, never taken for markup.
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(pCaption), QString::fromUtf8(pText), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }

@@ -1,12 +1,17 @@
 // The program as a process: started from elsewhere, failing to start, the fatal assertion, and
 // every Exit the user can press.
 #include "ProgramCopy.h"
+#include "ModesHold.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QDateTime>
+#include <QScopeGuard>
+#include <cerrno>
+#include <cstring>
 
 class TestEntry : public QObject {
     Q_OBJECT
@@ -15,6 +20,7 @@ private slots:
     void init();
     void startsInItsOwnFolder_data();
     void startsInItsOwnFolder();
+    void startsFromAFolderItCannotWrite();
     void initFailure_data();
     void initFailure();
     void initFailureWithoutDisplay_data();
@@ -114,34 +120,121 @@ void TestEntry::startsInItsOwnFolder()
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d Lobby system started\\. \\(version=0\\.106\\)$"))
                 .match(aLines.value(0)).hasMatch());
     QCOMPARE(aLines.value(1).mid(9), QStringLiteral("DIR=") + QDir(m_program.path()).canonicalPath());
+    QCOMPARE(aLines.value(2).mid(9), QStringLiteral("LOG=") + QDir(m_program.path()).canonicalPath() + QStringLiteral("/Vexa.log"));
     QVERIFY(!QFile::exists(m_elsewhere.filePath(QStringLiteral("Vexa.log"))));
+}
+
+static QString FileText(const QString& sPath)
+{
+    QFile file(sPath);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Every entry of a folder with its size and time, to see that nothing changed there.
+static QStringList Listing(const QString& sFolder)
+{
+    QStringList aListing;
+    const QFileInfoList aEntries = QDir(sFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : aEntries)
+        aListing << entry.fileName() + QLatin1Char(' ') + QString::number(entry.size()) + QLatin1Char(' ')
+                        + entry.lastModified().toString(Qt::ISODateWithMs);
+    return aListing;
+}
+
+// Installed, the program's folder belongs to the system: the user cannot write it (here
+// it holds against root too). The program starts all the same, its log in the user's
+// state folder, and the folder is left as it was.
+void TestEntry::startsFromAFolderItCannotWrite()
+{
+    QTemporaryDir installed;
+    QVERIFY(CopyProgram(installed.path()));
+    const QDir built(qEnvironmentVariable("KAVORIA_PROGRAM_DIR"));
+    for (const char* pName : {"Template", "Resources", "Icons", "Games", "kavo.png"})
+        QVERIFY(QFile::link(built.filePath(QLatin1String(pName)), installed.filePath(QLatin1String(pName))));
+    const QStringList aBefore = Listing(installed.path());
+    const QString sStateHome = m_elsewhere.filePath(QStringLiteral("installed-state"));
+    QDir(sStateHome).removeRecursively();
+    QVERIFY(QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(installed.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    QProcessEnvironment env = Environment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), sStateHome);
+    QProcess process;
+    ModesHold::InChild(process);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_elsewhere.path());
+    process.start(installed.filePath(QStringLiteral("kavoria")), {});
+    QVERIFY(process.waitForStarted());
+    const QString sLog = sStateHome + QStringLiteral("/Kavoria/Vexa.log");
+    QTRY_VERIFY_WITH_TIMEOUT(FileText(sLog).contains(QStringLiteral("Login Started")), 30000);
+    process.terminate();
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray aErrors = process.readAllStandardError();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(!aErrors.contains("Sanitizer"), aErrors.constData());
+    const QStringList aLines = FileText(sLog).split(QLatin1Char('\n'));
+    QCOMPARE(aLines.value(0).mid(9), QStringLiteral("Lobby system started. (version=0.106)"));
+    QCOMPARE(aLines.value(1).mid(9), QStringLiteral("DIR=") + QDir(installed.path()).canonicalPath());
+    QCOMPARE(aLines.value(2).mid(9), QStringLiteral("LOG=") + sLog);
+    QCOMPARE(Listing(installed.path()), aBefore);
+    QDir(sStateHome).removeRecursively();
 }
 
 void TestEntry::initFailure_data()
 {
+    // The box says what failed and where: "%1" stands for the program's folder, "%2" for the
+    // state home (XDG_STATE_HOME), each as the box tells it.
     QTest::addColumn<QString>("switchName");
-    QTest::newRow("network") << "NAVIRO_FAIL_INIT";
-    QTest::newRow("launch") << "BRISOL_FAIL_INIT";
-    QTest::newRow("anti-cheat") << "GARVEL_FAIL_INIT";
-    QTest::newRow("platform") << QString(); // its log cannot be opened
+    QTest::addColumn<QString>("stateHome");
+    QTest::addColumn<QString>("cause");
+    const QString sLibrary = QStringLiteral("The %1 library %2/lib%3.so could not be started; it gave no reason.");
+    QTest::newRow("network") << "NAVIRO_FAIL_INIT" << "state" << sLibrary.arg("network", "%1", "naviro");
+    QTest::newRow("launch") << "BRISOL_FAIL_INIT" << "state" << sLibrary.arg("game-launch", "%1", "brisol");
+    QTest::newRow("anti-cheat") << "GARVEL_FAIL_INIT" << "state" << sLibrary.arg("anti-cheat", "%1", "garvel1");
+    // Its log can be opened neither in the program's folder nor in the state folder.
+    const QString sLog = QStringLiteral("The log file %1/Vexa.log could not be opened for writing: Is a directory.\n"
+                                        "The log file %2/Kavoria/Vexa.log could not be opened for writing: Is a directory.");
+    QTest::newRow("platform") << QString() << "state" << sLog;
+    QTest::newRow("platform, non-ASCII state home") << QString() << QStringLiteral("Gr\u00fc\u00dfe \u2713 \u8a2d\u5b9a") << sLog;
+    QTest::newRow("platform, hostile state home") << QString() << QStringLiteral("<b>%1 & \"q\" \u202eevil</b>") << sLog;
 }
 
 void TestEntry::initFailure()
 {
     QFETCH(QString, switchName);
+    QFETCH(QString, stateHome);
+    QFETCH(QString, cause);
     QProcessEnvironment env = Environment();
-    if (switchName.isEmpty())
+    const QString sStateHome = m_elsewhere.filePath(stateHome);
+    env.insert(QStringLiteral("XDG_STATE_HOME"), sStateHome);
+    QDir(sStateHome).removeRecursively();
+    if (switchName.isEmpty()) {
         QVERIFY(QDir(m_program.path()).mkdir(QStringLiteral("Vexa.log")));
-    else
+        QVERIFY(QDir().mkpath(sStateHome + QStringLiteral("/Kavoria/Vexa.log")));
+    } else {
         env.insert(switchName, QStringLiteral("1"));
+    }
     QProcess process;
     QVERIFY(RunToEnd(process, env));
+    QDir(sStateHome).removeRecursively();
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     const QByteArray aErrors = process.readAllStandardError();
-    QVERIFY(aErrors.contains("Error: Application Failed to Initialize"));
+    QString sTold = sStateHome;
+    sTold.replace(QChar(0x202E), QStringLiteral("\\u202e"));
+    // Placed by hand: the paths hold "%1" themselves.
+    cause.replace(QStringLiteral("%1"), QDir(m_program.path()).canonicalPath()).replace(QStringLiteral("%2"), sTold);
+    cause.replace(QStringLiteral("Is a directory"), QString::fromLocal8Bit(std::strerror(EISDIR)));
+    const QByteArray aBox = "Error: Application Failed to Initialize\n\n" + cause.toUtf8() + '\n';
+    QVERIFY2(aErrors.contains(aBox), aErrors.constData());
     QVERIFY2(!aErrors.contains("Sanitizer"), aErrors.constData());
     QVERIFY(!Log().contains(QStringLiteral("DIR=")));
+    // A failure after the platform's start is in the log as well.
+    if (!switchName.isEmpty())
+        QVERIFY2(Log().contains(QStringLiteral(" Start failed: ") + cause + QLatin1Char('\n')), qPrintable(Log()));
 }
 
 void TestEntry::initFailureWithoutDisplay_data()

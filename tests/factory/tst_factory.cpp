@@ -5,13 +5,18 @@
 #include "ILaunch.h"
 #include "INetwork.h"
 #include "IPlatform.h"
+#include "IStartFailure.h"
 #include <QTest>
+#include <cstdarg>
+#include <cstdio>
 
 namespace {
 
 QStringList g_aCalls;
 QString g_sFailing;     // the component whose Init fails
 int g_iStartupError = 0;
+QStringList g_aLog;     // the platform's log lines
+std::string g_sPlatformReason; // what the platform says of its failed start
 
 bool Record(const char* pName, const char* pOp)
 {
@@ -49,11 +54,20 @@ public:
     char** GetMachineId() override { return nullptr; }
 } g_gui;
 
-class CFakePlatform final : public IPlatform {
+class CFakePlatform final : public IPlatform, public IStartFailure {
 public:
     bool Init(IFactory*) override { return Record("platform", "Init"); }
     void DeInit() override { Record("platform", "DeInit"); }
-    void Log(const char*, ...) override {}
+    void Log(const char* pFormat, ...) override
+    {
+        char aText[1024];
+        va_list args;
+        va_start(args, pFormat);
+        std::vsnprintf(aText, sizeof aText, pFormat, args);
+        va_end(args);
+        g_aLog << QString::fromUtf8(aText);
+    }
+    std::string StartFailure() const override { return g_sPlatformReason; }
     const char* GetServerAddress() override { return ""; }
     bool Contains(const char*, const char*) override { return false; }
     void GetString(const char*, const char*, char*, int, const char*) override {}
@@ -95,6 +109,8 @@ private slots:
     void initOrder_data();
     void initOrder();
     void deInitOrder();
+    void failureSaysWhat_data();
+    void failureSaysWhat();
 };
 
 void TestFactory::init()
@@ -103,6 +119,8 @@ void TestFactory::init()
     g_sFailing.clear();
     g_iStartupError = 0;
     g_iNetworkStartupError = 0;
+    g_aLog.clear();
+    g_sPlatformReason.clear();
 }
 
 void TestFactory::initOrder_data()
@@ -163,6 +181,39 @@ void TestFactory::deInitOrder()
     g_aCalls.clear();
     withoutNetwork.DeInit();
     QCOMPARE(g_aCalls, (QStringList{"anticheat.DeInit", "launch.DeInit", "gui.DeInit", "platform.DeInit"}));
+}
+
+void TestFactory::failureSaysWhat_data()
+{
+    // The libraries here are the suite's own fakes, so no file of theirs is named.
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("platformReason");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("all ready") << QString() << QString() << QString();
+    const QString sReason = QStringLiteral("The log file /opt/Gr\u00fc\u00dfe <b>%1 & \\u202e</b>/Vexa.log could not be created: "
+                                           "Permission denied.");
+    QTest::newRow("platform with its reason") << "platform" << sReason << sReason;
+    QTest::newRow("platform without a reason") << "platform" << QString()
+                                               << "The platform (log and settings) could not be started.";
+    QTest::newRow("anti-cheat") << "anticheat" << QString() << "The anti-cheat library could not be started; it gave no reason.";
+    QTest::newRow("network") << "network" << QString() << "The network library could not be started; it gave no reason.";
+    QTest::newRow("launch") << "launch" << QString() << "The game-launch library could not be started; it gave no reason.";
+    QTest::newRow("gui") << "gui" << QString() << "The GUI manager could not be started.";
+}
+
+void TestFactory::failureSaysWhat()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, platformReason);
+    QFETCH(QString, expected);
+    g_sFailing = failing;
+    g_sPlatformReason = platformReason.toStdString();
+    CFactory factory;
+    QCOMPARE(factory.Init(), failing.isEmpty());
+    QCOMPARE(QString::fromStdString(factory.Failure()), expected);
+    // Told in the log too, while there is one: every failure after the platform's own.
+    const bool bLogged = !failing.isEmpty() && failing != QLatin1String("platform");
+    QCOMPARE(g_aLog.filter(QStringLiteral("Start failed: ")), bLogged ? QStringList{"Start failed: " + expected} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFactory)
