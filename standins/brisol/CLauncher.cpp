@@ -82,6 +82,7 @@ int CLauncher::Start(const QString& sRole, const QString& sPlayer, const QString
                QString::number(players.localIndex >= 0 && players.localIndex < iCount ? players.localIndex : 0));
     env.insert(QStringLiteral("KAVORIA_HOST_ADDRESS"), sHostAddress);
     env.insert(QStringLiteral("KAVORIA_RESULT_FILE"), sResultFile);
+    env.insert(QStringLiteral("KAVORIA_GAME_DIR"), QFileInfo(m_sProgram).absolutePath());
 
     m_pProcess = std::make_unique<QProcess>();
     m_pProcess->setProcessEnvironment(env);
@@ -89,7 +90,10 @@ int CLauncher::Start(const QString& sRole, const QString& sPlayer, const QString
     m_pProcess->setArguments(m_args);
     // A game that reports readiness does so on its standard output; its errors still show.
     m_pProcess->setProcessChannelMode(m_bReady ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
-    m_pProcess->setWorkingDirectory(QFileInfo(m_sProgram).absolutePath());
+    // The game's own folder belongs to whoever installed it and may not be written: the game
+    // runs in this launch's private folder, beside its result, and finds its files through
+    // KAVORIA_GAME_DIR. What it leaves there goes with the launcher.
+    m_pProcess->setWorkingDirectory(m_dir.path());
     m_pProcess->start();
     if (!m_pProcess->waitForStarted(5000)) {
         m_pProcess.reset();

@@ -1,5 +1,6 @@
 #pragma once
-// One game's launcher: starts the game as a process of its own and watches it.
+// One game's launcher: starts the game as a process of its own, in a private folder of the
+// launch that it may write, and watches it.
 #include "ILaunch.h"
 #include <QByteArray>
 #include <QProcess>

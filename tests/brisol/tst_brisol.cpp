@@ -49,6 +49,7 @@ private slots:
     void gameThatCannotStart_data();
     void gameThatCannotStart();
     void demoGameWithoutDisplay();
+    void gameWritesOutsideItsFolder();
 
 private:
     void Game(const QString& sId, const QString& sLaunch, const QByteArray& aScript = QByteArray());
@@ -84,6 +85,10 @@ void TestBrisol::initTestCase()
     Game("silent", "program=fake.sh\nready=1\n", "#!/bin/sh\necho starting\nexit 1\n");
     Game("crash", "program=fake.sh\nready=1\n", "#!/bin/sh\nkill -SEGV $$\n");
     Game("gone", "program=fake.sh\nready=1\n", "#!/bin/sh\necho ready\n");
+    // A game that writes where it runs, as many do, and says where that was.
+    Game("writer", "program=fake.sh\n",
+         "#!/bin/sh\necho saved > saved.txt\n"
+         "{ echo \"cwd=$(pwd)\"; echo \"game=$KAVORIA_GAME_DIR\"; cat saved.txt; } > \"$KAVORIA_RESULT_FILE\"\n");
 }
 
 void TestBrisol::cleanup()
@@ -286,6 +291,34 @@ void TestBrisol::demoGameWithoutDisplay()
     pLauncher->Poll();
     QCOMPARE(listener.events, QList<int>());
     pLauncher->Release();
+}
+
+// An installed game's folder belongs to whoever installed it: the game runs in a folder of
+// its launch (beside its result), is told where its own files are, and leaves its folder
+// as it was.
+void TestBrisol::gameWritesOutsideItsFolder()
+{
+    qputenv("BRISOL_GAMES_DIR", m_games.path().toLocal8Bit());
+    const QString sGame = QDir(m_games.filePath("writer")).canonicalPath();
+    const QStringList aBefore = QDir(sGame).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    CListener listener;
+    int iError = -1;
+    ILauncher* pLauncher = Create("writer", listener, iError);
+    QVERIFY(pLauncher);
+    QCOMPARE(pLauncher->HostLaunch(HostRequest("Ann", {"Ann"})), 1);
+    RunToEnd(pLauncher, listener);
+    const void* pData = nullptr;
+    int iSize = 0;
+    pLauncher->GetResult(&pData, &iSize, nullptr, nullptr);
+    const QStringList aResult = QString::fromUtf8(static_cast<const char*>(pData), iSize).split(u'\n');
+    QCOMPARE(aResult.value(1), "game=" + sGame);
+    QCOMPARE(aResult.value(2), QStringLiteral("saved"));
+    const QString sRan = aResult.value(0).mid(4);
+    QVERIFY2(!sRan.isEmpty() && sRan != sGame && !sRan.startsWith(sGame + u'/'), qPrintable(sRan));
+    QCOMPARE(QDir(sGame).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), aBefore);
+    pLauncher->Release();
+    // The launch's folder goes with the launcher.
+    QVERIFY(!QFileInfo::exists(sRan));
 }
 
 QTEST_GUILESS_MAIN(TestBrisol)
