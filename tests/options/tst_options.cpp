@@ -511,8 +511,6 @@ void TestOptions::unwritableStoreIsTold()
 {
     QFETCH(QString, way);
     QFETCH(QString, home);
-    if (!UnwritableStore::Holds(way))
-        QSKIP("root writes read-only files and folders");
     QTemporaryDir dir;
     const QString sFile = UnwritableStore::Make(dir.filePath(home), way);
     for (int i = 0; i < 2; ++i) {
