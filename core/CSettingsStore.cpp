@@ -5,10 +5,15 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +45,78 @@ QStringList KeptCopies(const QString& sFile)
     for (const QString& sName : std::as_const(aNames))
         aPaths << info.absoluteDir().filePath(sName);
     return aPaths;
+}
+
+// Copies of the program that share the settings file write it one at a time, each over
+// what the one before left. The lock is the system's (flock) on a hidden file beside the
+// settings, so a copy that dies lets go of it; a folder that takes no new file is locked
+// itself. A file system without locks is written as before, unlocked.
+class CFileLock {
+public:
+    enum EState { HELD, BUSY, NONE };
+
+    CFileLock(const QString& sFile, int iWaitMs)
+    {
+        const QFileInfo info(sFile);
+        const QByteArray aLock = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock"));
+        m_fd = ::open(aLock.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            m_fd = ::open(aLock.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd < 0)
+            m_fd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK || waited.elapsed() >= iWaitMs) {
+                m_eState = errno == EWOULDBLOCK ? BUSY : NONE;
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            QThread::msleep(5);
+        }
+        m_eState = HELD;
+    }
+    ~CFileLock() { Release(); }
+    void Release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // lets go of the lock
+        m_fd = -1;
+    }
+    CFileLock(const CFileLock&) = delete;
+    CFileLock& operator=(const CFileLock&) = delete;
+
+    EState State() const { return m_eState; }
+
+private:
+    int m_fd = -1;
+    EState m_eState = NONE;
+};
+
+// Another copy's write of a large file takes well under a second; one that holds the
+// lock far longer is stuck, and this write waits for the next try.
+const int LOCK_WAIT_MS = 5000;
+
+// What writes cut short left beside the settings file, or beside where its link leads.
+QStringList Leftovers(const QString& sFile)
+{
+    const QString sTarget = StoredFile::Target(sFile);
+    QStringList aPaths = StoredFile::Leftovers(sTarget);
+    if (sTarget != sFile)
+        aPaths += StoredFile::Leftovers(sFile);
+    return aPaths;
+}
+
+// Only while the lock is held: then no other copy's write is running, and none is ours.
+void RemoveLeftovers(const QString& sFile)
+{
+    for (const QString& sPath : Leftovers(sFile))
+        QFile::remove(sPath);
 }
 
 QByteArray Content(const QString& sFile, bool* pRead)
@@ -86,11 +163,18 @@ std::unique_ptr<QSettings> CSettingsStore::Open()
     m_bFromDefaults = false;
     auto pSettings = std::make_unique<QSettings>();
     pSettings->allKeys(); // parses every group: a broken one shows in status()
-    if (pSettings->status() != QSettings::FormatError)
-        return pSettings;
     const QString sFile = pSettings->fileName();
-    if (!QFileInfo(sFile).isFile())
-        return pSettings; // a fallback's, not the user's
+    // A fallback's file is not the user's.
+    const bool bBroken = pSettings->status() == QSettings::FormatError && QFileInfo(sFile).isFile();
+    // What a write cut short left goes, unless another copy's write runs now (it may be
+    // that copy's own). A broken file is set aside while no other copy writes the file.
+    if (!bBroken && Leftovers(sFile).isEmpty())
+        return pSettings;
+    CFileLock lock(sFile, bBroken ? LOCK_WAIT_MS : 0);
+    if (lock.State() == CFileLock::HELD)
+        RemoveLeftovers(sFile);
+    if (!bBroken)
+        return pSettings;
     bool bMade = false;
     const QString sKept = KeepUnreadable(sFile, &bMade);
     if (bMade) {
@@ -114,7 +198,9 @@ std::unique_ptr<QSettings> CSettingsStore::Open()
         else
             QFile::remove(sCopy);
     }
-    if (!sKept.isEmpty() && QFile::remove(sFile)) {
+    // A link stays, its target emptied.
+    const bool bLink = QFileInfo(sFile).isSymLink();
+    if (!sKept.isEmpty() && (bLink ? StoredFile::WriteWhole(sFile, QByteArray(), OWNER_ONLY) : QFile::remove(sFile))) {
         pSettings = std::make_unique<QSettings>();
     } else {
         // Left where it is (its folder takes no deletion, or it could not be copied): the
@@ -122,6 +208,7 @@ std::unique_ptr<QSettings> CSettingsStore::Open()
         // the file cannot, and says so.
         m_bFromDefaults = true;
     }
+    lock.Release(); // the user may take his time over the notice
     m_pLog->Log("Settings could not be read from %s; %s%s", QFile::encodeName(sFile).constData(),
                 sKept.isEmpty() ? "not kept" : "kept as ", QFile::encodeName(sKept).constData());
     if (m_unreadableHandler)
@@ -231,28 +318,40 @@ void CSettingsStore::Close()
     m_pFlushQueuedOn.clear();
 }
 
-// The whole store with what waits, written into a file beside sFile, and put in its place
-// once it reads back whole, as Qt reads it.
+// The whole store with what waits, written into a file beside sFile (or beside where its
+// link leads), and put in its place once it reads back whole, as Qt reads it. Another copy
+// of the program may have written the file since this one read it: under the lock, what
+// waits goes over the file as it is now, so each copy's writes win for their own keys and
+// none of the other's are lost.
 bool CSettingsStore::WriteFile(const QString& sFile)
 {
+    if (!QDir().mkpath(QFileInfo(sFile).absolutePath()))
+        return false;
+    const CFileLock lock(sFile, LOCK_WAIT_MS);
+    if (lock.State() == CFileLock::BUSY) {
+        m_pLog->Log("Settings file %s stayed locked by another copy", QFile::encodeName(sFile).constData());
+        return false;
+    }
+    if (lock.State() == CFileLock::HELD)
+        RemoveLeftovers(sFile);
     QMap<QString, QVariant> values;
     if (!m_bFromDefaults) {
         // The file's own keys, without those the store reads from the fallback files.
-        // The object shares what the store read of the file.
+        // The object shares what the store read of the file, and reads it again when
+        // another copy changed it.
         const QSettings own(sFile, QSettings::IniFormat);
         for (const QString& sKey : own.allKeys())
             values.insert(sKey, own.value(sKey));
     }
     for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it)
         values.insert(it.key(), it.value());
-    if (!QDir().mkpath(QFileInfo(sFile).absolutePath()))
-        return false;
+    const QString sTarget = StoredFile::Target(sFile);
     QString sNew;
     QByteArray aText;
     // Text values (all the program writes) are written directly, which is several times
     // faster than through Qt; anything else, or a text Qt would read otherwise, by Qt.
     if (IniText(values, &aText)) {
-        sNew = StoredFile::WrittenBeside(sFile, aText);
+        sNew = StoredFile::WrittenBeside(sTarget, aText);
         if (sNew.isEmpty())
             return false;
         if (!ReadsBackAs(sNew, values)) {
@@ -261,18 +360,19 @@ bool CSettingsStore::WriteFile(const QString& sFile)
         }
     }
     if (sNew.isEmpty())
-        sNew = WrittenByQt(sFile, values);
+        sNew = WrittenByQt(sTarget, values);
     if (sNew.isEmpty())
         return false;
-    // The store reads the file in again only when its size or time changed.
-    const QFileInfo old(sFile);
-    if (old.exists() && old.size() == QFileInfo(sNew).size()) {
+    // Qt reads the file in again only when its size or time changed (to the millisecond):
+    // each file is later than the one it replaces, so every copy sees the change.
+    const QFileInfo old(sTarget);
+    if (old.exists()) {
         const QDateTime oldTime = old.lastModified();
         QFile file(sNew);
         if (QFileInfo(sNew).lastModified() <= oldTime && file.open(QIODevice::ReadWrite))
             file.setFileTime(oldTime.addMSecs(1), QFileDevice::FileModificationTime);
     }
-    return StoredFile::Replace(sNew, sFile, OWNER_ONLY);
+    return StoredFile::Replace(sNew, sTarget, OWNER_ONLY);
 }
 
 // values written by Qt into a file beside sFile, on the disk and read back whole; its path,

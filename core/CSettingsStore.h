@@ -13,6 +13,8 @@ class QSettings;
 // the file together: they wait until the event loop turns (or Flush), and then go out as
 // one whole file that takes the old one's place only once it is on the disk, read back
 // whole. Reads see a value as soon as it is set, whether or not it has reached the file.
+// Copies of the program may share the file: a write puts this copy's own changes over the
+// file as another copy left it, so neither loses the other's.
 class CSettingsStore {
 public:
     explicit CSettingsStore(IPlatform* pLog);

@@ -96,6 +96,23 @@ void Show(QWidget* pControl, const QVariant& value)
         pSlider->setValue(value.toInt());
 }
 
+// The stored text, or none while the key is missing.
+QVariant StoredText(const CSetting& setting)
+{
+    return setting.IsStored(Platform()) ? QVariant(setting.Text(Platform())) : QVariant();
+}
+
+// The text that saving value stores, as StoredText reads it back.
+QVariant TextStored(const CSetting& setting, const QVariant& value)
+{
+    switch (setting.Type()) {
+    case CSetting::BOOL: return QString::number(value.toBool() ? 1 : 0);
+    case CSetting::INT: return QString::number(value.toInt());
+    case CSetting::TEXT: break;
+    }
+    return QString::fromLocal8Bit(value.toString().toLocal8Bit());
+}
+
 void Store(const CSetting& setting, const QVariant& value)
 {
     switch (setting.Type()) {
@@ -116,10 +133,19 @@ COptions::COptions(QWidget* pParent) : QDialog(pParent)
     OptionsTab->setTabEnabled(3, false);
 
     for (const SControl& control : s_aControls)
+        m_aOpened << StoredText(*control.pSetting);
+
+    for (const SControl& control : s_aControls)
         if (control.eLoad == AT_OPENING)
             Show(control.pControl(*this), Stored(*control.pSetting));
-    // Automatic login stands only with the saved login, as the login dialog shows it.
-    AutoLogin->setChecked(AutoLogin->isChecked() && Settings::Save.Bool(Platform()));
+    // Automatic login stands only with the saved login, as the login dialog shows it; shown
+    // off while stored on, it is saved as shown.
+    if (AutoLogin->isChecked() && !Settings::Save.Bool(Platform())) {
+        AutoLogin->setChecked(false);
+        for (qsizetype i = 0; i < m_aOpened.size(); ++i)
+            if (*s_aControls[i].pSetting == Settings::AutoLogin)
+                m_aOpened[i] = QVariant();
+    }
 
     // The stored box, not the level's suggestion, is shown at opening.
     SetModeLabel(horizontalSlider->value());
@@ -222,21 +248,30 @@ void COptions::SetModeLabel(int iLevel)
 void COptions::procSaveSettings()
 {
     TRACE_FUNC("COptions::procSaveSettings");
-    // Noted before anything is written. With no skin to offer, the stored one is kept
-    // rather than replaced by nothing.
-    bool bAsksRestart = false;
+    // Another copy of the program may have saved settings since this dialog opened: only
+    // what would store otherwise than the file held then is written (what the user
+    // changed, and what the dialog could not show as stored: a missing key, a number out
+    // of range), so the other copy's values stand. With no skin to offer, the stored one
+    // is kept rather than replaced by nothing.
+    QList<const SControl*> aWritten;
+    qsizetype iControl = 0;
     for (const SControl& control : s_aControls) {
         const QVariant shown = Shown(control.pControl(*this));
-        bAsksRestart = bAsksRestart || (control.bAsksRestart && shown.isValid() && shown != Stored(*control.pSetting));
+        const QVariant opened = m_aOpened.value(iControl++);
+        if (shown.isValid() && TextStored(*control.pSetting, shown) != opened)
+            aWritten << &control;
     }
+    // Noted before anything is written.
+    bool bAsksRestart = false;
+    for (const SControl* pControl : std::as_const(aWritten))
+        bAsksRestart = bAsksRestart || (pControl->bAsksRestart && Shown(pControl->pControl(*this)) != Stored(*pControl->pSetting));
 
     // The windows that show a setting follow it by themselves (CSettingNotifier).
-    for (const SControl& control : s_aControls) {
-        const QVariant shown = Shown(control.pControl(*this));
-        if (shown.isValid())
-            Store(*control.pSetting, shown);
+    for (const SControl* pControl : std::as_const(aWritten)) {
+        const QVariant shown = Shown(pControl->pControl(*this));
+        Store(*pControl->pSetting, shown);
         // Ticked here, it logs in with the login saved from the next login on.
-        if (*control.pSetting == Settings::AutoLogin && shown.toBool())
+        if (*pControl->pSetting == Settings::AutoLogin && shown.toBool())
             Settings::Save.SetBool(Platform(), true);
     }
     // The save is one step: its settings reach the file together now, and a failure is

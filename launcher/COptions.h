@@ -2,10 +2,12 @@
 #include "ui_Options.h"
 #include <QDialog>
 #include <QStringList>
+#include <QVariantList>
 
-// The settings dialog over the "User" group: reads every key on opening, writes them all
-// on "Save" and offers a restart when the skin, the performance mode or verbose logging
-// changed. Opened only through CGUI::ShowSettings; destroys itself when closed.
+// The settings dialog over the "User" group: reads every key on opening, writes on "Save"
+// those that would store otherwise than at opening, and offers a restart when the skin,
+// the performance mode or verbose logging changed. Opened only through CGUI::ShowSettings;
+// destroys itself when closed.
 class COptions : public QDialog, public Ui::Options {
     Q_OBJECT
 public:
@@ -25,4 +27,7 @@ protected:
 
 private:
     void HoldTallestPage();
+
+    // Each control's stored text at opening (none for a missing key), in the order of writing.
+    QVariantList m_aOpened;
 };

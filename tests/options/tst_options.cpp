@@ -3,6 +3,7 @@
 // and the restart question.
 #include "CGUI.h"
 #include "COptions.h"
+#include "CPlatform.h"
 #include "CTestEnvironment.h"
 #include "IPlatform.h"
 #include "TestBoxes.h"
@@ -153,6 +154,7 @@ private slots:
     void numbersClamped();
     void cancelWritesNothing_data();
     void cancelWritesNothing();
+    void anotherCopysSaveStands();
     void unwritableStoreIsTold_data();
     void unwritableStoreIsTold();
     void unreadableStoreIsTold_data();
@@ -500,6 +502,41 @@ void TestOptions::cancelWritesNothing()
     QCOMPARE(settings.allKeys(), QStringList());
 }
 
+// Two copies of the program run: one saved settings after the other opened its dialog.
+// Saving there writes only what its user changed, so the first copy's values stand.
+void TestOptions::anotherCopysSaveStands()
+{
+    Platform()->SetBool("User", "Emoticons", false);
+    Platform()->SetBool("User", "SoundIM", true);
+    Platform()->SetInt("User", "PerformanceMode", 1);
+    CPlatform::Instance()->FlushStore();
+    QPointer<COptions> pOptions = Open();
+    QVERIFY(pOptions);
+    QVERIFY(!pOptions->Emoticons->isChecked());
+    // The other copy reads and writes the file under a name of its own: this copy's store
+    // learns of it only when it writes the file next.
+    QTemporaryDir dir;
+    const QString sOther = dir.filePath(QStringLiteral("other.conf"));
+    QVERIFY(QFile::link(QSettings().fileName(), sOther));
+    {
+        QSettings other(sOther, QSettings::IniFormat);
+        other.setValue(QStringLiteral("User/Emoticons"), QStringLiteral("1"));
+        other.setValue(QStringLiteral("User/username"), QStringLiteral("J\u00fcrgen <b>%1 & \"q\" \u202e"));
+    }
+    QVERIFY(QFileInfo(QSettings().fileName()).isFile()); // written through the link
+    pOptions->SoundIM->setChecked(false);
+    CQuestionAnswerer answerer(QStringLiteral("No"));
+    QTest::mouseClick(pOptions->pushButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(pOptions.isNull());
+    QSettings read(sOther, QSettings::IniFormat);
+    QCOMPARE(read.value(QStringLiteral("User/SoundIM")).toString(), QStringLiteral("0"));
+    QCOMPARE(read.value(QStringLiteral("User/Emoticons")).toString(), QStringLiteral("1"));
+    QCOMPARE(read.value(QStringLiteral("User/username")).toString(), QStringLiteral("J\u00fcrgen <b>%1 & \"q\" \u202e"));
+    QCOMPARE(Stored("Emoticons"), QStringLiteral("1"));
+    QCOMPARE(answerer.m_iAsked, 0);
+}
+
 void TestOptions::unwritableStoreIsTold_data()
 {
     UnwritableStore::AddRows();
@@ -511,8 +548,6 @@ void TestOptions::unwritableStoreIsTold()
 {
     QFETCH(QString, way);
     QFETCH(QString, home);
-    if (!UnwritableStore::Holds(way))
-        QSKIP("root writes read-only files and folders");
     QTemporaryDir dir;
     const QString sFile = UnwritableStore::Make(dir.filePath(home), way);
     for (int i = 0; i < 2; ++i) {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <QDateTime>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -16,8 +17,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+static QByteArray FileBytes(const QString& sPath);
+static QStringList Beside(const QString& sFolder);
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -54,6 +60,15 @@ private slots:
     void logIsBounded();
     void tracingFlag();
     void waitingWritesReachTheFileAtTheEnd();
+    void copiesKeepEachOthersWrites();
+    void leftoversOfACutWriteGo_data();
+    void leftoversOfACutWriteGo();
+    void linkIsWrittenThrough_data();
+    void linkIsWrittenThrough();
+    void ownerAndModeKept_data();
+    void ownerAndModeKept();
+    void readOnlyFileIsNotReplaced_data();
+    void readOnlyFileIsNotReplaced();
 
 private:
     QStringList LogLines() const;
@@ -354,8 +369,6 @@ void TestPlatform::unwritableStoreIsReported()
 {
     QFETCH(QString, way);
     QFETCH(QString, home);
-    if (!UnwritableStore::Holds(way))
-        QSKIP("root writes read-only files and folders");
     QTemporaryDir dir;
     const QString sFile = UnwritableStore::Make(dir.filePath(home), way);
     ReopenStore();
@@ -368,6 +381,12 @@ void TestPlatform::unwritableStoreIsReported()
     m_pPlatform->SetInt("User", "number", 7);
     QVERIFY(!m_pPlatform->FlushStore());
     const QStringList aFailed = aReported;
+    // The session goes on with the values; a read-only file is left as it was.
+    QCOMPARE(m_pPlatform->GetInt("User", "number", 0), 7);
+    if (way == QLatin1String("read-only file")) {
+        QCOMPARE(FileBytes(sFile), QByteArray("[User]\n"));
+        QCOMPARE(QFile::permissions(sFile) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), QFile::ReadOwner);
+    }
     UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
     ReopenStore();
     m_pPlatform->SetInt("User", "number", 8);
@@ -618,7 +637,7 @@ void TestPlatform::fullDiskKeepsTheFile()
     const QByteArray aAfterFailure = FileBytes(sFile);
     QString sName;
     m_pPlatform->GetString("User", "username", &sName);
-    const QStringList aStrays = QDir(QFileInfo(sFile).path()).entryList(QDir::Files | QDir::Hidden);
+    const QStringList aStrays = Beside(QFileInfo(sFile).path());
     const bool bThenFlushed = m_pPlatform->FlushStore();
     m_pPlatform->SetStoreFailureHandler(nullptr);
     QSettings written(sFile, QSettings::IniFormat);
@@ -668,6 +687,7 @@ void TestPlatform::storedFileWholeOrNot()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(aOld);
     }
+    const QFile::Permissions mode = QFile::permissions(sPath);
     QByteArray aNew = aOld;
     while (aNew.size() < 300)
         aNew += "Comment=URL:Kavo Protocol \xe2\x80\xae\n";
@@ -679,8 +699,7 @@ void TestPlatform::storedFileWholeOrNot()
     QCOMPARE(bWritten, written);
     QCOMPARE(FileBytes(sPath), written ? aNew : aOld);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-    QCOMPARE(QFile::permissions(sPath) & others, written ? QFile::Permissions() : QFile::permissions(sPath) & others);
+    QCOMPARE(QFile::permissions(sPath), mode); // kept, whether replaced or not
 }
 
 // Writes made together reach the file together, once the event loop turns; reads see them
@@ -806,5 +825,339 @@ void TestPlatform::tracingFlag()
     g_iTraceFlag = 1;
 }
 
-QTEST_GUILESS_MAIN(TestPlatform)
+// A value of a copy of the program, told apart from every other one, as a hand may type it.
+static QString CopyValue(const QString& sCopy, int i)
+{
+    return QStringLiteral("J\u00fcrgen <b>%1 & \"q\" \u202e ") + sCopy + QLatin1Char(' ') + QString::number(i);
+}
+
+static const char* const COPY_ARGUMENT = "--settings-copy";
+static const int COPY_KEYS = 200;
+
+// Two copies of the program share one settings file, each writing and flushing keys of
+// its own, one by one, at the same time: every key of each is in the file at the end, a
+// key of the file that neither wrote is still there, and each copy's own write wins.
+void TestPlatform::copiesKeepEachOthersWrites()
+{
+    QTemporaryDir dir;
+    const QString sFile = UnwritableStore::WithContent(dir.path(), "[Before]\nkept=\"by neither\"\n\n[A]\nkey0=\"old\"\n");
+    QVERIFY(!sFile.isEmpty());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    QList<QProcess*> aCopies;
+    for (const char* pCopy : {"A", "B"}) {
+        QProcess* pCopy_ = new QProcess(this);
+        pCopy_->setProcessEnvironment(environment);
+        pCopy_->setProcessChannelMode(QProcess::ForwardedChannels);
+        pCopy_->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(COPY_ARGUMENT), QString::fromLatin1(pCopy)});
+        aCopies << pCopy_;
+    }
+    for (QProcess* pCopy : std::as_const(aCopies)) {
+        QVERIFY(pCopy->waitForFinished(240000));
+        QCOMPARE(pCopy->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(pCopy->exitCode(), 0); // every flush reported success
+        delete pCopy;
+    }
+    QSettings written(sFile, QSettings::IniFormat);
+    QStringList aLost;
+    for (const QString& sCopy : {QStringLiteral("A"), QStringLiteral("B")})
+        for (int i = 0; i < COPY_KEYS; ++i)
+            if (written.value(sCopy + QStringLiteral("/key") + QString::number(i)).toString() != CopyValue(sCopy, i))
+                aLost << sCopy + QString::number(i);
+    QVERIFY2(aLost.isEmpty(), qPrintable(QString::number(aLost.size()) + QStringLiteral(" lost: ") + aLost.join(QLatin1Char(' '))));
+    QCOMPARE(written.value(QStringLiteral("Before/kept")).toString(), QStringLiteral("by neither"));
+    QCOMPARE(written.allKeys().size(), 2 * COPY_KEYS + 1);
+}
+
+// One copy of copiesKeepEachOthersWrites: a program of its own with the real platform.
+static int RunSettingsCopy(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Kavoria"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
+    const QString sCopy = QString::fromLatin1(argv[2]);
+    const QByteArray aGroup = sCopy.toLatin1();
+    CPlatform* pPlatform = CPlatform::Instance();
+    int nFailed = 0;
+    for (int i = 0; i < COPY_KEYS; ++i) {
+        pPlatform->SetString(aGroup.constData(), ("key" + QByteArray::number(i)).constData(), CopyValue(sCopy, i));
+        nFailed += pPlatform->FlushStore() ? 0 : 1;
+    }
+    return nFailed == 0 ? 0 : 1;
+}
+
+// Names beside the store's file, but for the lock that copies share.
+static QStringList Beside(const QString& sFolder)
+{
+    QStringList aNames = QDir(sFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    aNames.removeAll(QStringLiteral(".Kavoria.conf.lock"));
+    return aNames;
+}
+
+void TestPlatform::leftoversOfACutWriteGo_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("at the next start") << "home" << "start" << true;
+    QTest::newRow("at the next write") << "home" << "write" << true;
+    QTest::newRow("not while another copy writes") << "home" << "start while locked" << false;
+    QTest::newRow("non-ASCII home") << QStringLiteral("Gr\u00fc\u00dfe \u2713 \u8a2d\u5b9a") << "write" << true;
+    QTest::newRow("hostile home") << QStringLiteral("<b>%1 & \"q\" \u202eevil*[x]</b>") << "start" << true;
+}
+
+// A copy killed while it wrote the file left its new file, the check link and Qt's own
+// file beside it; the next start or write of any copy removes them, but never while
+// another copy's write runs (they may be its own), and nothing else beside the file.
+void TestPlatform::leftoversOfACutWriteGo()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, when);
+    QFETCH(bool, gone);
+    QTemporaryDir dir;
+    const QString sHome = dir.filePath(home);
+    const QString sFile = UnwritableStore::WithContent(sHome, "[User]\nSkin=\"Vivid\"\n");
+    QVERIFY(!sFile.isEmpty());
+    const QString sFolder = QFileInfo(sFile).path();
+    const QStringList aLeft{QStringLiteral(".Kavoria.conf.new-3kq9z1"), QStringLiteral(".Kavoria.conf.new-3kq9z1-check"),
+                            QStringLiteral(".Kavoria.conf.new-1x2y3z.Ab12Cd")};
+    const QStringList aOthers{QStringLiteral(".Kavoria.conf.newer"), QStringLiteral("Kavoria.conf"),
+                              QStringLiteral("Kavoria.conf.new-3kq9z1"), QStringLiteral("Kavoria.conf.unreadable-20240101-000000")};
+    for (const QString& sName : aLeft + aOthers) {
+        if (sName == QLatin1String("Kavoria.conf"))
+            continue;
+        QFile file(QDir(sFolder).filePath(sName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    // Another copy in the middle of a write holds the lock.
+    const int fdLock = ::open(QFile::encodeName(sFolder + QStringLiteral("/.Kavoria.conf.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(fdLock >= 0);
+    if (when == QLatin1String("start while locked"))
+        QVERIFY(::flock(fdLock, LOCK_EX | LOCK_NB) == 0);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, sHome);
+    ReopenStore();
+    QString sSkin;
+    m_pPlatform->GetString("User", "Skin", &sSkin);
+    bool bFlushed = true;
+    if (when == QLatin1String("write")) {
+        m_pPlatform->SetString("User", "Skin", "Night");
+        bFlushed = m_pPlatform->FlushStore();
+    }
+    const QStringList aAfter = Beside(sFolder);
+    ::close(fdLock);
+    UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
+    ReopenStore();
+
+    QCOMPARE(sSkin, QStringLiteral("Vivid"));
+    QVERIFY(bFlushed);
+    QStringList aWanted = aOthers;
+    if (!gone)
+        aWanted += aLeft;
+    aWanted.sort();
+    QCOMPARE(aAfter, aWanted);
+}
+
+void TestPlatform::linkIsWrittenThrough_data()
+{
+    // In a temporary folder: the settings in home/Kavoria, a repository in "dotfiles".
+    QTest::addColumn<QString>("link");   // what Kavoria.conf links to (@DIR@: the folder)
+    QTest::addColumn<QString>("step");   // what home/Kavoria/step links to, if there is one
+    QTest::addColumn<QString>("sub");    // what home/Kavoria/sub links to, if there is one
+    QTest::addColumn<QString>("target"); // the file that takes the settings
+    QTest::addColumn<QByteArray>("before"); // the target's content first (null: none yet)
+    const QByteArray aBefore("[User]\nSkin=\"Vivid\"\nkept=\"from the repository\"\n");
+    QTest::newRow("relative, same folder") << "Kavoria-real.conf" << "" << "" << "home/Kavoria/Kavoria-real.conf" << aBefore;
+    QTest::newRow("relative, another folder") << "../../dotfiles/Kavoria.conf" << "" << "" << "dotfiles/Kavoria.conf" << aBefore;
+    QTest::newRow("absolute, another folder") << "@DIR@/dotfiles/Kavoria.conf" << "" << "" << "dotfiles/Kavoria.conf" << aBefore;
+    QTest::newRow("a link to a link") << "step" << "../../dotfiles/Kavoria.conf" << "" << "dotfiles/Kavoria.conf" << aBefore;
+    // ".." after a linked folder leads out of where that link leads, as the system takes it.
+    QTest::newRow("through a linked folder and ..") << "sub/../Kavoria.conf" << "" << "../../dotfiles/deep" << "dotfiles/Kavoria.conf" << aBefore;
+    QTest::newRow("target not there yet") << "../../dotfiles/Kavoria.conf" << "" << "" << "dotfiles/Kavoria.conf" << QByteArray();
+    QTest::newRow("non-ASCII and hostile folder")
+        << QStringLiteral("../../Gr\u00fc\u00dfe <b>%1 & \"q\" \u202e/Kavoria.conf") << "" << ""
+        << QStringLiteral("Gr\u00fc\u00dfe <b>%1 & \"q\" \u202e/Kavoria.conf") << aBefore;
+    // Set aside as unreadable, the link stays and its target starts anew.
+    QTest::newRow("unreadable behind the link") << "../../dotfiles/Kavoria.conf" << "" << "" << "dotfiles/Kavoria.conf"
+                                                << QByteArray("[User\nSkin=\"Vivid\"\n");
+}
+
+static QString LinkText(const QString& sPath)
+{
+    char aText[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(sPath).constData(), aText, sizeof(aText));
+    return n < 0 ? QStringLiteral("(no link)") : QFile::decodeName(QByteArray(aText, n));
+}
+
+// A settings file kept elsewhere behind a link (dotfiles in a repository): the link
+// stays as it was, its target takes the settings and keeps its mode, and nothing is left
+// beside either.
+void TestPlatform::linkIsWrittenThrough()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, step);
+    QFETCH(QString, sub);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, before);
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    const QString sFolder = root.filePath(QStringLiteral("home/Kavoria"));
+    const QString sTarget = root.filePath(target);
+    QVERIFY(root.mkpath(sFolder) && root.mkpath(QStringLiteral("dotfiles/deep")) && root.mkpath(QFileInfo(sTarget).path()));
+    if (!before.isNull()) {
+        QFile file(sTarget);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    link.replace(QStringLiteral("@DIR@"), dir.path());
+    const QString sFile = sFolder + QStringLiteral("/Kavoria.conf");
+    QVERIFY(::symlink(QFile::encodeName(link).constData(), QFile::encodeName(sFile).constData()) == 0);
+    if (!step.isEmpty())
+        QVERIFY(::symlink(QFile::encodeName(step).constData(), QFile::encodeName(sFolder + QStringLiteral("/step")).constData()) == 0);
+    if (!sub.isEmpty())
+        QVERIFY(::symlink(QFile::encodeName(sub).constData(), QFile::encodeName(sFolder + QStringLiteral("/sub")).constData()) == 0);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root.filePath(QStringLiteral("home")));
+    ReopenStore();
+    QString sSkin;
+    m_pPlatform->GetString("User", "Skin", &sSkin);
+    m_pPlatform->SetString("User", "username", QStringLiteral("J\u00fcrgen <b>%1</b>"));
+    const bool bFlushed = m_pPlatform->FlushStore();
+    const QString sLinkAfter = LinkText(sFile);
+    const QFileInfo written(sTarget);
+    QSettings read(sTarget, QSettings::IniFormat);
+    const QStringList aKeys = read.allKeys();
+    UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
+    ReopenStore();
+
+    QVERIFY(bFlushed);
+    QCOMPARE(sLinkAfter, link);
+    QVERIFY(written.isFile() && !written.isSymLink());
+    QCOMPARE(read.value(QStringLiteral("User/username")).toString(), QStringLiteral("J\u00fcrgen <b>%1</b>"));
+    const bool bReadable = before.startsWith("[User]");
+    const bool bBroken = !before.isNull() && !bReadable;
+    QCOMPARE(sSkin, bReadable ? QStringLiteral("Vivid") : QString());
+    QCOMPARE(aKeys.size(), bReadable ? 3 : 1);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(written.permissions() & others, before.isNull() ? QFile::Permissions() : QFile::ReadGroup | QFile::ReadOther);
+    for (const QString& sPlace : {sFolder, QFileInfo(sTarget).path()})
+        for (const QString& sName : Beside(sPlace))
+            QVERIFY2(!sName.contains(QLatin1String(".new-")), qPrintable(sName));
+    QCOMPARE(QDir(sFolder).entryList({QStringLiteral("Kavoria.conf.unreadable-*")}, QDir::Files).size(), bBroken ? 1 : 0);
+}
+
+void TestPlatform::ownerAndModeKept_data()
+{
+    QTest::addColumn<bool>("store");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("settings, shared with the group") << true << 0640 << false << "Kavoria.conf";
+    QTest::newRow("settings behind a link, for all to read") << true << 0644 << true << "Kavoria.conf";
+    QTest::newRow("a file, group writes") << false << 0664 << false << "mimeapps.list";
+    QTest::newRow("a file behind a link, hostile name") << false << 0604 << true << QStringLiteral("<b>%1 & \"q\" \u202e.list");
+}
+
+// A replaced file keeps the mode its user gave it and its owner: root writing a user's
+// file leaves it the user's.
+void TestPlatform::ownerAndModeKept()
+{
+    QFETCH(bool, store);
+    QFETCH(int, mode);
+    QFETCH(bool, link);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString sHome = dir.filePath(QStringLiteral("home"));
+    const QString sPath = store ? UnwritableStore::WithContent(sHome, "[User]\nSkin=\"Vivid\"\n") : dir.filePath(name);
+    QVERIFY(!sPath.isEmpty());
+    const QString sTarget = link ? dir.filePath(QStringLiteral("elsewhere-") + name) : sPath;
+    if (store && link)
+        QVERIFY(QFile::rename(sPath, sTarget));
+    if (!store) {
+        QFile file(sTarget);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    if (link)
+        QVERIFY(QFile::link(sTarget, sPath));
+    const QByteArray aTarget = QFile::encodeName(sTarget);
+    QVERIFY(::chmod(aTarget.constData(), mode_t(mode)) == 0);
+    // Root makes the file another user's, as a user's file is to root; a user has only
+    // files of his own.
+    const uid_t iOwner = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const gid_t iGroup = ::geteuid() == 0 ? 65534 : ::getegid();
+    QVERIFY(::chown(aTarget.constData(), iOwner, iGroup) == 0);
+    bool bWritten = false;
+    if (store) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, sHome);
+        ReopenStore();
+        m_pPlatform->SetString("User", "Skin", "Night");
+        bWritten = m_pPlatform->FlushStore();
+        UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
+        ReopenStore();
+    } else {
+        bWritten = StoredFile::WriteWhole(sPath, "[Default Applications]\nx-scheme-handler/kavo=kavoria.desktop;\n",
+                                          QFile::ReadOwner | QFile::WriteOwner);
+    }
+    struct stat st;
+    QVERIFY(bWritten);
+    QVERIFY(::stat(aTarget.constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(st.st_uid, iOwner);
+    QCOMPARE(st.st_gid, iGroup);
+    QCOMPARE(QFileInfo(sPath).isSymLink(), link);
+    QVERIFY(FileBytes(sTarget).contains(store ? "Night" : "kavoria.desktop"));
+}
+
+void TestPlatform::readOnlyFileIsNotReplaced_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("read-only file") << "file";
+    QTest::newRow("read-only folder") << "folder";
+    QTest::newRow("read-only file behind a link") << "link";
+}
+
+// A file the program keeps for the user that is read-only, or in a read-only folder, is
+// not replaced behind the user's back, for root neither.
+void TestPlatform::readOnlyFileIsNotReplaced()
+{
+    QFETCH(QString, way);
+    QTemporaryDir dir;
+    const QString sFolder = dir.filePath(QStringLiteral("Gr\u00fc\u00dfe <b>%1 & \"q\" \u202e"));
+    QVERIFY(QDir().mkpath(sFolder));
+    const QString sPath = sFolder + QStringLiteral("/mimeapps.list");
+    const QString sTarget = way == QLatin1String("link") ? dir.filePath(QStringLiteral("target.list")) : sPath;
+    const QByteArray aOld("[Default Applications]\ntext/html=browser.desktop;\n");
+    {
+        QFile file(sTarget);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(aOld);
+    }
+    if (sTarget != sPath)
+        QVERIFY(QFile::link(sTarget, sPath));
+    const QString sReadOnly = way == QLatin1String("folder") ? sFolder : sTarget;
+    const QFile::Permissions mode = QFile::permissions(sReadOnly);
+    QVERIFY(QFile::setPermissions(sReadOnly, mode & (QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther)));
+    const bool bWritten = StoredFile::WriteWhole(sPath, aOld + "x-scheme-handler/kavo=kavoria.desktop;\n", QFile::ReadOwner | QFile::WriteOwner);
+    const QStringList aBeside = QDir(sFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList aBesideTarget = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QVERIFY(QFile::setPermissions(sReadOnly, mode));
+    QVERIFY(!bWritten);
+    QCOMPARE(FileBytes(sTarget), aOld);
+    QCOMPARE(aBeside, QStringList{QStringLiteral("mimeapps.list")});
+    QCOMPARE(aBesideTarget, sTarget == sPath ? QStringList() : QStringList{QStringLiteral("target.list")});
+    QCOMPARE(QFileInfo(sPath).isSymLink(), sTarget != sPath);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], COPY_ARGUMENT) == 0)
+        return RunSettingsCopy(argc, argv);
+    QCoreApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestPlatform test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_platform.moc"

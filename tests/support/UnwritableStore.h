@@ -1,12 +1,13 @@
 #pragma once
-// Settings stores that cannot be written. Root writes read-only files and folders, so two
-// ways fail for every user: the store's folder is a file, or the store's file is a folder.
+// Settings stores that cannot be written: the store's folder is a file, its file is a
+// folder, its file or its folder is read-only. The system lets root write read-only files
+// and folders, but the store does not replace what has no write bit for anyone, so every
+// way holds for root as for any user.
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStringList>
 #include <QTest>
-#include <unistd.h>
 
 namespace UnwritableStore {
 
@@ -27,12 +28,6 @@ inline void AddRows()
     QTest::newRow("non-ASCII home") << QStringLiteral("folder is a file") << QStringLiteral("Gr\u00fc\u00dfe \u2713 \u8a2d\u5b9a");
     QTest::newRow("hostile home") << QStringLiteral("file is a folder")
                                   << QStringLiteral("<b>%1 & \"q\" \u202eevil</b>");
-}
-
-// Whether the way keeps this user from writing.
-inline bool Holds(const QString& sWay)
-{
-    return !sWay.startsWith(QLatin1String("read-only")) || geteuid() != 0;
 }
 
 // A store's file in sHome holding the given bytes, as a hand or a fault left it; the
