@@ -4,6 +4,7 @@
 #include "IPlatform.h"
 #include "IPlInstantMessenger.h"
 #include "IPlLobby.h"
+#include "InstalledEntry.h"
 #include "LoadWholeLibrary.h"
 #include "MimeAppsList.h"
 #include "Settings.h"
@@ -118,9 +119,23 @@ void CGUI::RegisterUrlScheme()
 {
     // The per-user handler of "kavo://" links: a desktop entry in the user's applications folder.
     const QString sFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-    if (sFolder.isEmpty() || !QDir().mkpath(sFolder))
+    if (sFolder.isEmpty())
         return;
     const QString sExecutable = ExecutablePath();
+    const QString sPath = QDir(sFolder).filePath(QLatin1String(DESKTOP_ENTRY));
+    // Installed, the package's entry hands the links to this program already. One written
+    // by an earlier run from a build folder would take them from the package's: it goes.
+    // The user's defaults stay as they are; desktops pass over a default whose entry is gone.
+    const QString sInstalled = InstalledEntry::HandlerFor(QStringLiteral("x-scheme-handler/kavo"), sExecutable);
+    if (!sInstalled.isEmpty()) {
+        IPlatform* pPlatform = m_pFactory->GetPlatform();
+        pPlatform->Log("Links are handled by %s", QFile::encodeName(sInstalled).constData());
+        if (QFileInfo::exists(sPath) && !QFile::remove(sPath))
+            pPlatform->Log("Desktop entry could not be removed: %s", QFile::encodeName(sPath).constData());
+        return;
+    }
+    if (!QDir().mkpath(sFolder))
+        return;
     const QString sIcon = QFileInfo(sExecutable).absoluteDir().filePath(QStringLiteral("kavo.png"));
     const QString sEntry = QStringLiteral(
         "[Desktop Entry]\n"
@@ -135,7 +150,6 @@ void CGUI::RegisterUrlScheme()
         .arg(EntryValue(QuoteExecArgument(sExecutable)), EntryValue(sIcon));
     // Written only when it changes, and then whole or not at all: a full disk keeps the
     // entry that was there.
-    const QString sPath = QDir(sFolder).filePath(QLatin1String(DESKTOP_ENTRY));
     const QByteArray aEntry = sEntry.toUtf8();
     if (!StoredFile::Holds(sPath, aEntry)
         && !StoredFile::WriteWhole(sPath, aEntry, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)) {

@@ -115,16 +115,19 @@ void TestReadme::firstSteps()
     }
 }
 
-// The guide the README names: the export names as the headers declare them, both folders,
-// the toolchain to match, and each example.
+// The guide the README names: the export names as the headers declare them, both folders
+// (an installed program's too, and who may write there), the toolchain to match, and each example.
 void TestReadme::pluginGuide()
 {
-    QVERIFY(Section(Source(QStringLiteral("README.md")), QStringLiteral("Plug-ins")).contains(QStringLiteral("`PLUGINS.md`")));
+    const QString sSection = Section(Source(QStringLiteral("README.md")), QStringLiteral("Plug-ins"));
+    for (const char* pPart : {"`PLUGINS.md`", "`/usr/lib/kavoria/`", "`<prefix>/lib/kavoria/`", "administrator"})
+        QVERIFY2(sSection.contains(QLatin1String(pPart)), pPart);
     const QString sGuide = Source(QStringLiteral("PLUGINS.md"));
     for (const char* pExport : {KAVORIA_LOBBY_PLUGIN_EXPORT, KAVORIA_IM_PLUGIN_EXPORT, KAVORIA_GAME_FACTORY_EXPORT})
         QVERIFY2(sGuide.contains(QLatin1Char('`') + QLatin1String(pExport) + QLatin1Char('`')), pExport);
     for (const char* pPart : {"`Plugins/`", "`Games/<gid>/<gid>.so`", "at most 9 bytes", "g++ 12", "C++20", "Qt 6.4",
-             "`GetIPlatform()`", "`GetIGUI()`", "`CPayload.h`", "style sheet", "[Failed to load]"})
+             "`GetIPlatform()`", "`GetIGUI()`", "`CPayload.h`", "style sheet", "[Failed to load]",
+             "`/usr/lib/kavoria/`", "`<prefix>/lib/kavoria/`", "administrator", "sudo install"})
         QVERIFY2(sGuide.contains(QLatin1String(pPart)), pPart);
     const QDir examples(QDir(qEnvironmentVariable("KAVORIA_SOURCE_DIR")).filePath(QStringLiteral("examples")));
     const QStringList aExamples = examples.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
