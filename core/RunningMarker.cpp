@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -17,7 +18,13 @@ const char* CRunningMarker::Path()
 
 CRunningMarker::CRunningMarker()
 {
-    m_iFd = ::open(Path(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Every user's copy holds the one mark: others must be able to open it at least for
+    // reading, whatever the umask of the copy that made it.
+    m_iFd = ::open(Path(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (m_iFd >= 0)
+        ::fchmod(m_iFd, 0644);
+    else
+        m_iFd = ::open(Path(), O_RDWR | O_CLOEXEC);
     if (m_iFd < 0)
         m_iFd = ::open(Path(), O_RDONLY | O_CLOEXEC);
     // A shared lock: every running copy holds one, an installer would ask for it exclusively.
