@@ -754,8 +754,8 @@ def icon_rank(kind):
     return cv
 
 
-def icon_kavo(size):
-    cv = Canvas(size, size, 4)
+def icon_kavo(size, ss=4):
+    cv = Canvas(size, size, ss)
     draw_emblem(cv, 0, 0, size)
     return cv
 
@@ -2270,6 +2270,7 @@ MACROS = {
 # --------------------------------------------------------------------------
 
 SKIN_ICONS = {}
+HICOLOR_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
 def build_icons():
@@ -2294,7 +2295,7 @@ def main():
     global OUT
     here = os.path.dirname(os.path.abspath(__file__))
     OUT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(os.path.dirname(here), 'data')
-    for sub in ('Template', 'Resources', 'Icons'):
+    for sub in ('Template', 'Resources', 'Icons', 'hicolor'):
         shutil.rmtree(out(sub), ignore_errors=True)
     if os.path.exists(out('kavo.png')):
         os.remove(out('kavo.png'))
@@ -2350,6 +2351,13 @@ def main():
         shutil.copyfile(out(*skin, 'Icons', name), out('Icons', name))
     for kind in ('admin', 'moderator', 'plusmoderator', 'player', 'gold'):
         icon_rank(kind).save(out('Icons', 'rank-%s.png' % kind))
+
+    step('desktop icons')
+    # The installed program's icon in the sizes desktops ask for; the large ones need
+    # less oversampling to stay smooth, and take seconds instead of a minute.
+    for size in HICOLOR_SIZES:
+        px = '%dx%d' % (size, size)
+        icon_kavo(size, 4 if size <= 64 else 2).save(out('hicolor', px, 'apps', 'kavoria.png'))
 
     step('smileys')
     codes = [c for c, *_ in SMILEYS]
