@@ -95,6 +95,26 @@ void TestEntry::startsInItsOwnFolder_data()
     QTest::newRow("anti-cheat check fails") << "GARVEL_STARTUP_ERROR" << "0x50000010";
 }
 
+static QString FileText(const QString& sPath)
+{
+    QFile file(sPath);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Asked to end at its log-in dialog (sLog tells when it is there), the program leaves as
+// from a refused log-in, holding nothing.
+static void StopAtLogin(QProcess& process, const QString& sLog)
+{
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(FileText(sLog).contains(QStringLiteral("Login Started")), 30000);
+    process.terminate();
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray aErrors = process.readAllStandardError();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(!aErrors.contains("Sanitizer"), aErrors.constData());
+}
+
 void TestEntry::startsInItsOwnFolder()
 {
     QFETCH(QString, switchName);
@@ -106,15 +126,9 @@ void TestEntry::startsInItsOwnFolder()
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(m_elsewhere.path());
     process.start(m_program.filePath(QStringLiteral("kavoria")), {});
-    QVERIFY(process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(Log().contains(QStringLiteral("Login Started")), 30000);
-    // Asked to end at its log-in dialog, it leaves as from a refused log-in, holding nothing.
-    process.terminate();
-    QVERIFY(process.waitForFinished(60000));
-    const QByteArray aErrors = process.readAllStandardError();
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    QVERIFY2(!aErrors.contains("Sanitizer"), aErrors.constData());
+    StopAtLogin(process, m_program.filePath(QStringLiteral("Vexa.log")));
+    if (QTest::currentTestFailed())
+        return;
 
     const QStringList aLines = Log().split(QLatin1Char('\n'));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d Lobby system started\\. \\(version=0\\.106\\)$"))
@@ -122,12 +136,6 @@ void TestEntry::startsInItsOwnFolder()
     QCOMPARE(aLines.value(1).mid(9), QStringLiteral("DIR=") + QDir(m_program.path()).canonicalPath());
     QCOMPARE(aLines.value(2).mid(9), QStringLiteral("LOG=") + QDir(m_program.path()).canonicalPath() + QStringLiteral("/Vexa.log"));
     QVERIFY(!QFile::exists(m_elsewhere.filePath(QStringLiteral("Vexa.log"))));
-}
-
-static QString FileText(const QString& sPath)
-{
-    QFile file(sPath);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // Every entry of a folder with its size and time, to see that nothing changed there.
@@ -166,15 +174,10 @@ void TestEntry::startsFromAFolderItCannotWrite()
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(m_elsewhere.path());
     process.start(installed.filePath(QStringLiteral("kavoria")), {});
-    QVERIFY(process.waitForStarted());
     const QString sLog = sStateHome + QStringLiteral("/Kavoria/Vexa.log");
-    QTRY_VERIFY_WITH_TIMEOUT(FileText(sLog).contains(QStringLiteral("Login Started")), 30000);
-    process.terminate();
-    QVERIFY(process.waitForFinished(60000));
-    const QByteArray aErrors = process.readAllStandardError();
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    QVERIFY2(!aErrors.contains("Sanitizer"), aErrors.constData());
+    StopAtLogin(process, sLog);
+    if (QTest::currentTestFailed())
+        return;
     const QStringList aLines = FileText(sLog).split(QLatin1Char('\n'));
     QCOMPARE(aLines.value(0).mid(9), QStringLiteral("Lobby system started. (version=0.106)"));
     QCOMPARE(aLines.value(1).mid(9), QStringLiteral("DIR=") + QDir(installed.path()).canonicalPath());
