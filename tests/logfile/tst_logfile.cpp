@@ -1,6 +1,7 @@
 // The log's place (the program's folder where it can be written, else the user's state
 // folder), what a start says when neither can be written, and two copies sharing one log.
 #include "CPlatform.h"
+#include "../support/LogFileLines.h"
 #include "../support/ModesHold.h"
 #include <QDir>
 #include <QFile>
@@ -36,19 +37,10 @@ private:
 
 static QStringList Lines(const QString& sPath)
 {
-    QFile file(sPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList aLines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!aLines.isEmpty() && aLines.last().isEmpty())
-        aLines.removeLast();
-    return aLines;
+    return LogFileLines::Read(sPath);
 }
 
-static QString Body(const QString& sLine)
-{
-    return sLine.mid(9); // after "hh:mm:ss "
-}
+using LogFileLines::Body;
 
 static QStringList Entries(const QString& sFolder)
 {

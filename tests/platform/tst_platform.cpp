@@ -2,6 +2,7 @@
 #include "Trace.h"
 #include "TraceSink.h"
 #include "../support/FileSizeLimit.h"
+#include "../support/LogFileLines.h"
 #include "../support/UnwritableStore.h"
 #include "IniText.h"
 #include "StoredFile.h"
@@ -102,20 +103,10 @@ void TestPlatform::cleanupTestCase()
 
 QStringList TestPlatform::LogLines() const
 {
-    QFile file(QStringLiteral("Vexa.log"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList aLines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
-    if (!aLines.isEmpty() && aLines.last().isEmpty())
-        aLines.removeLast();
-    return aLines;
+    return LogFileLines::Read(QStringLiteral("Vexa.log"));
 }
 
-static QString Body(const QString& sLine)
-{
-    // "hh:mm:ss " prefix
-    return sLine.mid(9);
-}
+using LogFileLines::Body;
 
 void TestPlatform::logStartsEmptyWithStartLine()
 {
