@@ -229,7 +229,7 @@ private slots:
                      .remove(QLatin1Char('&')),
                  QStringLiteral("FileOptionsHelp"));
 
-        QCOMPARE(Entries(pLobby->menuFile), QStringList({"Log &Out|Ctrl+O", "-", "Exit|Ctrl+Q"}));
+        QCOMPARE(Entries(pLobby->menuFile), QStringList({"Log &Out|Ctrl+O", "-", "E&xit|Ctrl+Q"}));
         QStringList aOptions({"&Settings|Ctrl+S", "-", "&Lobby Launcher|Ctrl+L", "&Friends|Ctrl+F"});
         if (gameEntries)
             aOptions << "-" << "List &View|Ctrl+V" << "&Table View|Ctrl+T";
@@ -279,6 +279,23 @@ private slots:
             QTest::keyClick(pFrom, Qt::Key(key), Qt::AltModifier);
             QCOMPARE(QApplication::activePopupWidget(), pMenu);
             pMenu->close();
+        }
+    }
+
+    // By keys alone: every entry of a menu has a marked letter of its own there.
+    void menuEntriesByLetter()
+    {
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        for (QMenu* pMenu : {pLobby->menuFile, pLobby->menuOptions, pLobby->menuHelp}) {
+            QList<QKeySequence> aLetters;
+            for (QAction* pAction : pMenu->actions()) {
+                if (pAction->isSeparator())
+                    continue;
+                const QKeySequence letter = QKeySequence::mnemonic(pAction->text());
+                QVERIFY2(!letter.isEmpty(), qPrintable(pAction->text()));
+                QVERIFY2(!aLetters.contains(letter), qPrintable(pAction->text()));
+                aLetters << letter;
+            }
         }
     }
 
