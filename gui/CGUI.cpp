@@ -256,6 +256,8 @@ void CGUI::RunPass()
             m_pMessenger->Exit();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        // What was typed to friends stays with this session, not the next user's.
+        ForgetChatDrafts();
     } else {
         m_iExitCode = 1;
         if (m_bUpdateRequested) {

@@ -4,6 +4,7 @@
 #include "IPlLobby.h"
 #include "LobbyDescriptor.h"
 #include <QColor>
+#include <QHash>
 #include <QMap>
 #include <QRect>
 #include <QString>
@@ -68,6 +69,12 @@ public:
     // call; null without a friends window.
     IPlInstantMessenger* GetPlMessenger() const;
     void ClearMessenger() { m_pMessenger = nullptr; }
+    // The line typed to each partner of a private chat, kept when its window closes (the
+    // user's Escape, the friends window lost with its connection) for the window that
+    // opens next for that partner; for the session only (CGUIMessenger.cpp).
+    void KeepChatDraft(const QString& sPartner, const QString& sText);
+    QString ChatDraft(const QString& sPartner) const { return m_chatDrafts.value(sPartner); }
+    void ForgetChatDrafts() { m_chatDrafts.clear(); }
     void ClearLauncherWindow() { m_pLauncher = nullptr; }
     void ClearOptionsWindow() { m_pOptions = nullptr; }
     QList<CreateLobbyPluginFn>& GetLobbyPluginFactories() { return m_aLobbyPlugins; }
@@ -189,6 +196,7 @@ private:
     int m_iChatHistory = 3000;
     bool m_bUpdateRequested = false;
     MyInstantMessenger* m_pMessenger = nullptr;
+    QHash<QString, QString> m_chatDrafts;
     CLobbyLauncher* m_pLauncher = nullptr;
     CLinkOpener* m_pLinkOpener = nullptr; // the program's, while the application runs
     COptions* m_pOptions = nullptr;

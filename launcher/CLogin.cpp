@@ -229,8 +229,9 @@ void CLogin::LobbyListError(int iCode)
         m_pUpdateBox->setAttribute(Qt::WA_DeleteOnClose, false);
         m_pUpdateBox->setIcon(QMessageBox::Question);
         m_pUpdateBox->setStandardButtons(QMessageBox::NoButton);
-        m_pUpdateYes = m_pUpdateBox->addButton(tr("Yes"), QMessageBox::ActionRole);
-        m_pUpdateBox->addButton(tr("No"), QMessageBox::ActionRole);
+        m_pUpdateYes = m_pUpdateBox->addButton(tr("Yes"), QMessageBox::YesRole);
+        // Escape and the title bar's close button answer No.
+        m_pUpdateBox->setEscapeButton(m_pUpdateBox->addButton(tr("No"), QMessageBox::NoRole));
         m_pUpdateBox->setModal(true);
         connect(m_pUpdateBox, &QDialog::finished, this, &CLogin::messageClosed);
         m_pUpdateBox->show();

@@ -88,7 +88,7 @@ void CLobby::SetupWindow()
     const bool bGameModes = m_iLobbyMode != 2 && m_iLobbyMode != 3;
     menuFile->addAction(tr("Log &Out"), QKeySequence(tr("Ctrl+O")), this, &CLobby::mLogOut);
     menuFile->addSeparator();
-    menuFile->addAction(tr("Exit"), QKeySequence(tr("Ctrl+Q")), this, &CLobby::mExit);
+    menuFile->addAction(tr("E&xit"), QKeySequence(tr("Ctrl+Q")), this, &CLobby::mExit);
     menuOptions->addAction(tr("&Settings"), QKeySequence(tr("Ctrl+S")), this, &CLobby::mSettings);
     menuOptions->addSeparator();
     menuOptions->addAction(tr("&Lobby Launcher"), QKeySequence(tr("Ctrl+L")), this, &CLobby::mLobbyLauncher);

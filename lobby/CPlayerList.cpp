@@ -503,11 +503,13 @@ void CPlayerList::ContextMenu(int iPlayerId, const QPoint& globalPos)
         pMenu->exec(globalPos);
 }
 
-void CPlayerList::UserMenuRight()
+void CPlayerList::UserMenuRight(const QPoint& pos)
 {
     TRACE_FUNC_QUIET("CPlayerList::UserMenuRight");
     Platform()->Log("CPlayerList::PlayerListMenu IN");
-    const int iPlayer = CurrentPlayerId();
+    // The row clicked, not the current one: a click below the rows leaves the current row
+    // as it was, and its player is not the one the user pointed at.
+    const int iPlayer = PlayerIdOfItem(itemAt(pos));
     if (iPlayer == -1)
         return;
     ContextMenu(iPlayer);

@@ -61,7 +61,8 @@ public:
 
 public slots:
     void UserMenuLeft(const QModelIndex& index);
-    void UserMenuRight();
+    // The menu of the player under the pointer (pos in the viewport); none off a player.
+    void UserMenuRight(const QPoint& pos);
     void ulKick();
     void ulBan();
     void ulMute();

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QMap>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -90,7 +91,8 @@ public:
     void DeleteItem(QTreeWidgetItem* pRow);
     void UpdateGroupIcon(QTreeWidgetItem* pRow);
     bool GetSelectedFriendName(QString& sName) const;
-    bool GetSelectedGroupName(QString& sName) const;
+    // The group whose row the last context menu was opened for, while that row is there.
+    bool GetMenuGroupName(QString& sName) const;
     QTreeWidgetItem* GetGroupRow(const QString& sGroup) const { return m_groupRows.value(sGroup); }
     QTreeWidgetItem* GetFriendRow(const QString& sName) const { return m_friendRows.value(sName); }
     QStringList GetGroupNames() const { return m_aGroupNames; }
@@ -187,6 +189,10 @@ private:
     bool m_bOnline = false;
     bool m_bErrorShown = false;
     CIMPlayerInfo m_selectedFriend{};
+    // The row the last context menu was opened for: its group entries act on that row, not
+    // on the current one, which the focus coming back as the menu closes may move. Invalid
+    // once the row has gone.
+    QPersistentModelIndex m_menuRow;
     IIMNetwork* m_pNetwork = nullptr;
     QMap<QString, CIMPlayerInfo> m_records;
     CTrayIcon* m_pTrayIcon = nullptr;

@@ -65,7 +65,7 @@ void MyTreeView::slot_addNewFriendToSelectedGroup()
     Platform()->Log("IMTV::s_addNewFriendToSelectedGroup;");
     // The group's name, not its row: the row may be freed while the dialog runs.
     QString sGroup;
-    if (!GetSelectedGroupName(sGroup) || !CanRequest(this))
+    if (!GetMenuGroupName(sGroup) || !CanRequest(this))
         return;
     RunDialog(this, new AddFriendToGroupDlg(parentWidget()), [this, sGroup](const AddFriendToGroupDlg& dialog) {
         if (m_pNetwork)
@@ -95,7 +95,7 @@ void MyTreeView::slot_renameGroup()
 {
     Platform()->Log("IMTV::s_renameGroup;");
     QString sGroup;
-    if (!GetSelectedGroupName(sGroup))
+    if (!GetMenuGroupName(sGroup))
         return;
     const bool bAccepted = RunDialog(this, new RenameGroupDlg(sGroup, parentWidget(), Qt::Tool),
                                      [this, sGroup](const RenameGroupDlg& dialog) {

@@ -158,10 +158,11 @@ QMenu* MyTreeView::BuildContextMenu(const QPoint& pos)
 {
     const QModelIndex index = indexAt(pos);
     QTreeWidgetItem* pRow = currentItem();
+    m_menuRow = index.isValid() && pRow ? QPersistentModelIndex(indexFromItem(pRow)) : QPersistentModelIndex();
     QMenu* pMenu = new QMenu(this);
     if (index.isValid() && pRow) {
         if (pRow->type() == FriendsGroupRowType) {
-            m_pActExpandGroup->setText(isExpanded(currentIndex()) ? tr("Collapse") : tr("Expand"));
+            m_pActExpandGroup->setText(pRow->isExpanded() ? tr("Collapse") : tr("Expand"));
             if (pRow->childCount() > 0) {
                 pMenu->addAction(m_pActExpandGroup);
                 pMenu->addSeparator();

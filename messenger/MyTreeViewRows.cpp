@@ -242,9 +242,9 @@ bool MyTreeView::GetSelectedFriendName(QString& sName) const
     return true;
 }
 
-bool MyTreeView::GetSelectedGroupName(QString& sName) const
+bool MyTreeView::GetMenuGroupName(QString& sName) const
 {
-    QTreeWidgetItem* pRow = currentItem();
+    QTreeWidgetItem* pRow = m_menuRow.isValid() ? itemFromIndex(m_menuRow) : nullptr;
     if (!pRow || !m_rowGroups.contains(pRow))
         return false;
     sName = m_rowGroups.value(pRow);

@@ -70,15 +70,18 @@ void MyTreeView::slot_collapseAll()
 void MyTreeView::slot_expandGroup()
 {
     Platform()->Log("IMTV::expandGroup;");
-    const QModelIndex index = currentIndex();
-    if (isExpanded(index)) {
+    QString sGroup;
+    if (!GetMenuGroupName(sGroup))
+        return;
+    QTreeWidgetItem* pRow = m_groupRows.value(sGroup);
+    if (pRow->isExpanded()) {
         m_pActExpandGroup->setText(tr("Expand"));
-        collapse(index);
+        pRow->setExpanded(false);
     } else {
         m_pActExpandGroup->setText(tr("Collapse"));
-        expand(index);
+        pRow->setExpanded(true);
     }
-    UpdateGroupIcon(currentItem());
+    UpdateGroupIcon(pRow);
 }
 
 void MyTreeView::slot_clicked(const QModelIndex& index)
@@ -148,7 +151,7 @@ void MyTreeView::slot_deleteGroup()
 {
     Platform()->Log("IMTV::s_deleteGroup;");
     QString sGroup;
-    if (!GetSelectedGroupName(sGroup))
+    if (!GetMenuGroupName(sGroup))
         return;
     QTreeWidgetItem* pAsked = m_groupRows.value(sGroup);
     AskDeletion(this,

@@ -62,6 +62,8 @@ PrivateChatDlg::PrivateChatDlg(const QString& sPartner, MyTreeView* pTree)
     message_lineEdit->setFocus(Qt::OtherFocusReason);
     CFieldValidator::Limit(message_lineEdit, CFieldValidator::Utf16, IM_MessageUnits);
     CChatLineDrops::Give(message_lineEdit);
+    // The line left unsent when the partner's last window closed.
+    message_lineEdit->setText(CGUI::Instance()->ChatDraft(m_sPartner));
     RestoreGeometry(this, Platform(), "PVTDLG", size(), false);
     ApplySkinLabelColors(this);
 }
@@ -84,6 +86,17 @@ void PrivateChatDlg::ShowWithoutFocus()
         if (!isActiveWindow())
             QApplication::alert(this, 0);
     });
+}
+
+void PrivateChatDlg::setVisible(bool bVisible)
+{
+    QDialog::setVisible(bVisible);
+    // A dialog that shows hands its line the focus as Tab would, which marks the whole
+    // line: the user's next key would replace the line he left, not go on with it.
+    if (bVisible) {
+        message_lineEdit->deselect();
+        message_lineEdit->end(false);
+    }
 }
 
 bool PrivateChatDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
@@ -124,6 +137,8 @@ PrivateChatDlg::~PrivateChatDlg()
     IPlatform* pPlatform = Platform();
     pPlatform->Log("~PrivateChatDlg");
     StoreGeometry(this, Platform(), "PVTDLG", false);
+    // Whichever way the window goes, what was typed and not sent waits for the next one.
+    CGUI::Instance()->KeepChatDraft(m_sPartner, message_lineEdit->text());
     // A tree that is gone has no map to leave.
     if (!m_bClosing && m_pTree)
         m_pTree->UnregisterChatDlg(this);

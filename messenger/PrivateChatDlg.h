@@ -49,6 +49,8 @@ public:
     QString GetPartner() const { return m_sPartner; }
     int GetFlashCount() const { return m_iFlashCount; }
 
+    void setVisible(bool bVisible) override;
+
 public slots:
     void SmileyPopup();
     void on_message_lineEdit_textChanged(const QString& sText);

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -144,6 +145,17 @@ bool CGameRoom::eventFilter(QObject* pWatched, QEvent* pEvent)
     if (pWatched == layoutWidget && pEvent->type() == QEvent::LayoutRequest)
         FitButtons();
     return QDialog::eventFilter(pWatched, pEvent);
+}
+
+void CGameRoom::keyPressEvent(QKeyEvent* pEvent)
+{
+    // Escape is for what opened over the room (a picker, a menu): one press too many would
+    // leave the room and its game without a word. Exit and the close button leave it.
+    if (pEvent->key() == Qt::Key_Escape && (pEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        pEvent->accept();
+        return;
+    }
+    QDialog::keyPressEvent(pEvent);
 }
 
 bool CGameRoom::event(QEvent* pEvent)

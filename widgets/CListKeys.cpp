@@ -173,9 +173,13 @@ bool CListKeys::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pWatched != m_pView)
         return QObject::eventFilter(pWatched, pEvent);
-    // A click makes its own row current; every other arrival finds one.
-    if (pEvent->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(pEvent)->reason() != Qt::MouseFocusReason)
-        MakeRowCurrent();
+    // A click makes its own row current; every other arrival finds one. The focus that
+    // comes back as a menu over the list closes finds the row the menu was opened on.
+    if (pEvent->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(pEvent)->reason();
+        if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason)
+            MakeRowCurrent();
+    }
     if (pEvent->type() == QEvent::KeyPress) {
         const auto* pKey = static_cast<QKeyEvent*>(pEvent);
         const Qt::KeyboardModifiers modifiers = pKey->modifiers() & ~Qt::KeypadModifier;

@@ -9,7 +9,8 @@ class QModelIndex;
 // current and chosen, the one current before or else the first that can be chosen, so the
 // arrows, Return and the Menu key act at once and the user sees on which row; Home and End
 // go to the first and the last row of a table of rows too; Tab and Shift+Tab leave the
-// list in one press; Shift+F10 opens the current row's menu as the Menu key does.
+// list in one press; Shift+F10 opens the current row's menu as the Menu key does. The focus
+// that comes back as a menu over the list closes leaves the current row where it was.
 class CListKeys : public QObject {
     Q_OBJECT
 public:

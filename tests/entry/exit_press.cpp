@@ -114,7 +114,7 @@ private:
         if (m_sExit == QLatin1String("lobby-closed")) {
             CloseBehindTheTray(pFriends, pLobby);
         } else if (m_sExit == QLatin1String("lobby-menu")) {
-            Press([pLobby] { Entry(pLobby->findChild<QMenu*>(QStringLiteral("menuFile")), QStringLiteral("Exit"))->trigger(); });
+            Press([pLobby] { Entry(pLobby->findChild<QMenu*>(QStringLiteral("menuFile")), QStringLiteral("E&xit"))->trigger(); });
         } else if (m_sExit == QLatin1String("lobby-key")) {
             // The shortcut reaches the window the user works in.
             if (QApplication::activeWindow() != pLobby) {

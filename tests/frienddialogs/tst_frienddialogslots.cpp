@@ -105,6 +105,13 @@ private:
     {
         delete Tree()->BuildFriendMenu(Tree()->FindFriend(sName), Tree());
     }
+    // ... and the group's menu, opened on its row, the group its entries are for.
+    static void SelectGroup(const QString& sGroup)
+    {
+        QTreeWidgetItem* pRow = Tree()->GetGroupRow(sGroup);
+        Tree()->setCurrentItem(pRow);
+        delete Tree()->BuildContextMenu(Tree()->visualItemRect(pRow).center());
+    }
     void ClickAddFriend()
     {
         QTest::mouseClick(Window()->findChild<QPushButton*>(QStringLiteral("addFriend_pushButton")), Qt::LeftButton);
@@ -297,7 +304,7 @@ private slots:
     {
         QFETCH(QString, group);
         QFETCH(QString, name);
-        Tree()->setCurrentItem(Tree()->GetGroupRow(group));
+        SelectGroup(group);
         QVERIFY(WithDialog([] { Tree()->slot_addNewFriendToSelectedGroup(); }, [&](QDialog* pDialog) {
             QVERIFY(qobject_cast<AddFriendToGroupDlg*>(pDialog));
             QVERIFY(!pDialog->windowFlags().testFlag(Qt::Tool));
@@ -313,7 +320,10 @@ private slots:
     // Only a group row takes friends.
     void addToAFriendRowOpensNothing()
     {
-        Tree()->setCurrentItem(Tree()->GetFriendRow(QStringLiteral("Cid")));
+        // The menu of a friend's row, whose entries name no group.
+        QTreeWidgetItem* pRow = Tree()->GetFriendRow(QStringLiteral("Cid"));
+        Tree()->setCurrentItem(pRow);
+        delete Tree()->BuildContextMenu(Tree()->visualItemRect(pRow).center());
         QVERIFY(!WithDialog([] { Tree()->slot_addNewFriendToSelectedGroup(); }, [](QDialog*) {}));
         QVERIFY(Requests().isEmpty());
     }
@@ -322,7 +332,7 @@ private slots:
     // names the group, and the freed row is never touched.
     void groupRowFreedWhileTheDialogRuns()
     {
-        Tree()->setCurrentItem(Tree()->GetGroupRow(QStringLiteral("Ünïcode")));
+        SelectGroup(QStringLiteral("Ünïcode"));
         QVERIFY(WithDialog([] { Tree()->slot_addNewFriendToSelectedGroup(); }, [](QDialog* pDialog) {
             QVERIFY(NaviroControl::Inject(QStringLiteral("im remove Zoë")));
             Tick();
@@ -469,7 +479,7 @@ private slots:
     void renameRefilesEveryFriend()
     {
         QFETCH(QString, group);
-        Tree()->setCurrentItem(Tree()->GetGroupRow(QStringLiteral("Pals")));
+        SelectGroup(QStringLiteral("Pals"));
         QVERIFY(WithDialog([] { Tree()->slot_renameGroup(); }, [&](QDialog* pDialog) {
             QVERIFY(qobject_cast<RenameGroupDlg*>(pDialog));
             QVERIFY(pDialog->windowFlags().testFlag(Qt::Tool));
@@ -486,7 +496,7 @@ private slots:
 
     void renameToAnExistingGroupDoesNothing()
     {
-        Tree()->setCurrentItem(Tree()->GetGroupRow(QStringLiteral("Pals")));
+        SelectGroup(QStringLiteral("Pals"));
         QVERIFY(WithDialog([] { Tree()->slot_renameGroup(); }, [](QDialog* pDialog) {
             Type(pDialog, "newGroupName_lineEdit", QStringLiteral("Main"));
             Press(pDialog, "ok_pushButton");
@@ -498,7 +508,7 @@ private slots:
 
     void renameCancelled()
     {
-        Tree()->setCurrentItem(Tree()->GetGroupRow(QStringLiteral("Pals")));
+        SelectGroup(QStringLiteral("Pals"));
         QVERIFY(WithDialog([] { Tree()->slot_renameGroup(); }, [](QDialog* pDialog) {
             Type(pDialog, "newGroupName_lineEdit", QStringLiteral("Mates"));
             Press(pDialog, "cancel_pushButton");
@@ -514,7 +524,7 @@ private slots:
             Type(pDialog, "newGroupName_lineEdit", QStringLiteral("Mates"));
             Press(pDialog, "ok_pushButton");
         }));
-        Tree()->setCurrentItem(Tree()->GetGroupRow(QStringLiteral("Mates")));
+        SelectGroup(QStringLiteral("Mates"));
         QVERIFY(WithDialog([] { Tree()->slot_renameGroup(); }, [](QDialog* pDialog) {
             Type(pDialog, "newGroupName_lineEdit", QStringLiteral("Grüße <b>&%1</b>"));
             Press(pDialog, "ok_pushButton");
@@ -528,7 +538,7 @@ private slots:
     // The group loses its last friend and its row is freed while the dialog runs.
     void renamedGroupGoneWhileTheDialogRuns()
     {
-        Tree()->setCurrentItem(Tree()->GetGroupRow(QStringLiteral("Ünïcode")));
+        SelectGroup(QStringLiteral("Ünïcode"));
         QVERIFY(WithDialog([] { Tree()->slot_renameGroup(); }, [](QDialog* pDialog) {
             QVERIFY(NaviroControl::Inject(QStringLiteral("im remove Zoë")));
             Tick();
@@ -556,7 +566,7 @@ private slots:
     {
         QFETCH(int, dialog);
         QPointer<MyTreeView> pTree = Tree();
-        pTree->setCurrentItem(pTree->GetGroupRow(QStringLiteral("Pals")));
+        SelectGroup(QStringLiteral("Pals"));
         SelectFriend(QStringLiteral("Ann"));
         QPointer<QDialog> pOpened;
         QVERIFY(WithDialog([pTree, dialog] {
@@ -596,7 +606,7 @@ private slots:
             Press(pDialog, "cancel_pushButton");
         }));
         // The others as they open.
-        Tree()->setCurrentItem(Tree()->GetGroupRow(QStringLiteral("Pals")));
+        SelectGroup(QStringLiteral("Pals"));
         const auto save = [&](const char* pFile) {
             return [&, pFile](QDialog* pDialog) {
                 QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "CChatWindow.h"
 #include "CGameRoom.h"
 #include "CLobby.h"
+#include "ActiveWindow.h"
 #include "CTestEnvironment.h"
 #include "FieldText.h"
 #include "FriendsTestWorld.h"
@@ -402,6 +403,159 @@ private slots:
             QVERIFY(Tree()->GetChatWindow(name));
             QVERIFY(Tree()->GetChatWindow(name)->isVisible());
         }
+    }
+
+    // A group's menu, opened by the mouse or the keys, acts on that group: the focus that
+    // comes back to the tree as the menu closes (and moves its current row to a friend)
+    // changes nothing of what the chosen entry opens, nor where the current row is.
+    void groupMenuActsOnItsGroup_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("road"); // 0 right click, 1 Menu key, 2 Shift+F10
+        for (int iRoad = 0; iRoad < 3; ++iRoad) {
+            const char* pRoad = iRoad == 0 ? "right click" : iRoad == 1 ? "Menu key" : "Shift+F10";
+            for (const char* pEntry : {"&Rename group", "&Delete group", "&Add a new friend to this group", "Collapse"})
+                QTest::addRow("%s, %s", pRoad, pEntry) << "Pals" << pEntry << iRoad;
+        }
+        QTest::newRow("non-ASCII group, rename") << QStringLiteral("Ünïcode") << "&Rename group" << 0;
+        QTest::newRow("non-ASCII group, add") << QStringLiteral("Ünïcode") << "&Add a new friend to this group" << 1;
+        QTest::newRow("hostile group, rename") << HOSTILE_GROUP << "&Rename group" << 1;
+        QTest::newRow("hostile group, delete") << HOSTILE_GROUP << "&Delete group" << 0;
+        QTest::newRow("hostile group, add") << HOSTILE_GROUP << "&Add a new friend to this group" << 2;
+    }
+    void groupMenuActsOnItsGroup()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, entry);
+        QFETCH(int, road);
+        OpenOnline();
+        QVERIFY(ShowActive(Window()));
+        QTreeWidgetItem* pGroup = Tree()->GetGroupRow(group);
+        QVERIFY(pGroup);
+        const QStringList aMembers = group == QLatin1String("Pals") ? QStringList{"Ann", "Anna"}
+                                   : group == HOSTILE_GROUP          ? QStringList{"Mo", "Tom&Jerry"}
+                                                                     : QStringList{"Zoë"};
+        if (road == 0) {
+            Tree()->setFocus(Qt::MouseFocusReason);
+        } else {
+            // By the keys from the first friend to the group's row.
+            Tree()->setCurrentItem(nullptr);
+            Tree()->setFocus(Qt::TabFocusReason);
+            for (int i = 0; i < 20 && Tree()->currentItem() != pGroup; ++i)
+                QTest::keyClick(Tree(), Qt::Key_Down);
+            QCOMPARE(Tree()->currentItem(), pGroup);
+        }
+        NaviroControl::ClearJournal();
+        // The entry chosen from the menu as it runs; what it opens is answered in turn.
+        QStringList aSeen;
+        COwnedAnswer chooser(qApp, [&aSeen, entry] {
+            QMenu* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(pMenu);
+            aSeen = Entries(pMenu);
+            QAction* pEntry = Entry(pMenu, entry);
+            QVERIFY(pEntry);
+            pMenu->setActiveAction(pEntry);
+            QTest::keyClick(pMenu, Qt::Key_Return);
+        });
+        QString sAskedFor;
+        const QString sNew = QStringLiteral("Jürgen <b>&%1</b>");
+        COwnedAnswer dialogs(qApp, [&sAskedFor, &sNew, &dialogs] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            // The deletion's question is answered by the test itself.
+            if (!pModal || qobject_cast<QMessageBox*>(pModal))
+                return;
+            dialogs.stop();
+            if (QLineEdit* pOld = pModal->findChild<QLineEdit*>(QStringLiteral("oldGroupName_lineEdit"))) {
+                sAskedFor = pOld->text();
+                pModal->findChild<QLineEdit*>(QStringLiteral("newGroupName_lineEdit"))->setText(sNew);
+            } else if (QLineEdit* pName = pModal->findChild<QLineEdit*>(QStringLiteral("username_lineEdit"))) {
+                sAskedFor = QStringLiteral("add");
+                pName->setText(sNew);
+            }
+            QTest::mouseClick(pModal->findChild<QPushButton*>(QStringLiteral("ok_pushButton")), Qt::LeftButton);
+        }, COwnedAnswer::UntilStopped);
+        const QRect row = Tree()->visualItemRect(pGroup);
+        if (road == 0) {
+            // As the window system gives it: the press makes the row current, the menu follows.
+            QTest::mouseClick(Window()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                              Tree()->viewport()->mapTo(Window(), row.center()));
+        } else if (road == 1) {
+            const QPoint at = Tree()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, at, Tree()->mapToGlobal(at));
+            QCoreApplication::sendEvent(Tree(), &event);
+        } else {
+            QTest::keyClick(Tree(), Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QVERIFY2(aSeen.contains(entry), qPrintable(aSeen.join(u'|')));
+        QStringList aExpected;
+        if (entry == QLatin1String("&Rename group")) {
+            QCOMPARE(sAskedFor, group);
+            for (const QString& sName : aMembers)
+                aExpected << RemoveRequest(sName) << AddRequest(sName, sNew);
+        } else if (entry == QLatin1String("&Add a new friend to this group")) {
+            QCOMPARE(sAskedFor, QStringLiteral("add"));
+            aExpected << AddRequest(sNew, group);
+        } else if (entry == QLatin1String("&Delete group")) {
+            dialogs.stop();
+            AnswerBox(QMessageBox::Yes);
+            for (const QString& sName : aMembers)
+                aExpected << RemoveRequest(sName);
+        } else {
+            dialogs.stop();
+            QVERIFY(!pGroup->isExpanded());
+        }
+        QCOMPARE(Journal(), aExpected);
+        // The keys stay where the menu was opened.
+        if (road != 0 && entry == QLatin1String("Collapse"))
+            QCOMPARE(Tree()->currentItem(), pGroup);
+    }
+
+    // The group goes with its last friend while its menu is up: the entry chosen then
+    // opens nothing and touches no freed row.
+    void groupGoneWhileItsMenuIsUp_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("rename") << "&Rename group";
+        QTest::newRow("delete") << "&Delete group";
+        QTest::newRow("add") << "&Add a new friend to this group";
+        QTest::newRow("collapse") << "Collapse";
+    }
+    void groupGoneWhileItsMenuIsUp()
+    {
+        QFETCH(QString, entry);
+        OpenOnline();
+        QVERIFY(ShowActive(Window()));
+        QTreeWidgetItem* pGroup = Tree()->GetGroupRow(QStringLiteral("Ünïcode"));
+        Tree()->setFocus(Qt::MouseFocusReason);
+        NaviroControl::ClearJournal();
+        bool bChosen = false;
+        COwnedAnswer chooser(qApp, [&bChosen, entry] {
+            QMenu* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(pMenu);
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im remove Zoë")));
+            Tick();
+            Tick(47000);
+            QVERIFY(!Tree()->GetGroupRow(QStringLiteral("Ünïcode")));
+            QCOMPARE(Tree()->GetDeleteQueueSize(), 0);
+            pMenu->setActiveAction(Entry(pMenu, entry));
+            QTest::keyClick(pMenu, Qt::Key_Return);
+            bChosen = true;
+        });
+        bool bOpened = false;
+        COwnedAnswer dialogs(qApp, [&bOpened] {
+            QDialog* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (pDialog && !qobject_cast<QMessageBox*>(pDialog)) {
+                bOpened = true;
+                pDialog->reject();
+            }
+        }, COwnedAnswer::UntilStopped);
+        QTest::mouseClick(Window()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                          Tree()->viewport()->mapTo(Window(), Tree()->visualItemRect(pGroup).center()));
+        QVERIFY(bChosen);
+        QVERIFY(!bOpened);
+        QVERIFY(VisibleBoxes().isEmpty());
+        QCOMPARE(Journal(), QStringList());
     }
 
     // Every open room is offered, in the order of the lobby windows, its names shown as typed.

@@ -133,6 +133,8 @@ private slots:
         QVERIFY(pInfo->windowFlags() & Qt::Popup);
         QVERIFY(pInfo->testAttribute(Qt::WA_DeleteOnClose));
         QCOMPARE(pInfo->objectName(), QStringLiteral("GameInfo"));
+        // Where its title is read (a screen reader, the window system's lists) it says what it is.
+        QCOMPARE(pInfo->windowTitle(), QStringLiteral("Game Information"));
         QCOMPARE(pInfo->GameInfoDesc->objectName(), QStringLiteral("GameInfoGameInfoDesc"));
         QCOMPARE(pInfo->pos(), QCursor::pos());
         QCOMPARE(pInfo->GetGameId(), 0);

@@ -1,6 +1,7 @@
 // The game room window driven by the embedded service: hosting and joining, the room's
 // errors with their boxes, what typed lines send, received lines and members, the
 // host's stored room defaults, and every way out releasing the room connection once.
+#include "ActiveWindow.h"
 #include "CChatWindow.h"
 #include "CClock.h"
 #include "CGUI.h"
@@ -329,7 +330,6 @@ private slots:
         QTest::addColumn<QString>("way");
         QTest::newRow("exit button") << "exit";
         QTest::newRow("window closed") << "close";
-        QTest::newRow("escape") << "escape";
         QTest::newRow("kicked") << "kick";
         QTest::newRow("dropped by a refresh") << "refresh";
         QTest::newRow("lobby window closed") << "lobby";
@@ -346,8 +346,6 @@ private slots:
             pRoom->qpbExit->click();
         } else if (way == QLatin1String("close")) {
             pRoom->close();
-        } else if (way == QLatin1String("escape")) {
-            QTest::keyClick(pRoom, Qt::Key_Escape);
         } else if (way == QLatin1String("kick")) {
             QVERIFY(NaviroControl::Inject(QStringLiteral("room kick")));
             Tick();
@@ -372,6 +370,40 @@ private slots:
         QVERIFY(!pLobby || !pLobby->GetGameRoom());
         // At most one box, over the lobby window.
         QVERIFY(VisibleBoxes().size() <= 1);
+    }
+
+    // Escape leaves nothing: pressed once too often after a picker or a menu over the
+    // room closed, it would have left the room and its game without a word. The room, its
+    // connection and the line being typed stay.
+    void escapeKeepsTheRoom_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("chat line") << "ChatSend";
+        QTest::newRow("player list") << "PlayerList";
+        QTest::newRow("chat view") << "Chat";
+        QTest::newRow("window") << QString();
+    }
+    void escapeKeepsTheRoom()
+    {
+        QFETCH(QString, from);
+        CLobby* pLobby = OpenConnected();
+        QPointer<CGameRoom> pRoom = Enter(pLobby, 0);
+        QVERIFY(pRoom);
+        QVERIFY(ShowActive(pRoom));
+        const QString sTyped = QStringLiteral("gl <b>\"hf\"</b> & %1 \u202e\u00fcber");
+        pRoom->ChatSend->setText(sTyped);
+        QWidget* pFrom = from.isEmpty() ? pRoom.data() : pRoom->findChild<QWidget*>(from);
+        QVERIFY(pFrom);
+        pFrom->setFocus(Qt::TabFocusReason);
+        NaviroControl::ClearJournal();
+        QTest::keyClick(pFrom, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Tick();
+        QVERIFY(pRoom);
+        QVERIFY(pRoom->isVisible());
+        QCOMPARE(pLobby->GetGameRoom(), pRoom.data());
+        QCOMPARE(Count(NaviroControl::Journal(), QStringLiteral("Room.Release")), 0);
+        QCOMPARE(pRoom->ChatSend->text(), sTyped);
     }
 
     void errorBoxes_data()

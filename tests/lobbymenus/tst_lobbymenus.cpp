@@ -40,6 +40,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyleFactory>
@@ -228,7 +229,7 @@ private slots:
                      .remove(QLatin1Char('&')),
                  QStringLiteral("FileOptionsHelp"));
 
-        QCOMPARE(Entries(pLobby->menuFile), QStringList({"Log &Out|Ctrl+O", "-", "Exit|Ctrl+Q"}));
+        QCOMPARE(Entries(pLobby->menuFile), QStringList({"Log &Out|Ctrl+O", "-", "E&xit|Ctrl+Q"}));
         QStringList aOptions({"&Settings|Ctrl+S", "-", "&Lobby Launcher|Ctrl+L", "&Friends|Ctrl+F"});
         if (gameEntries)
             aOptions << "-" << "List &View|Ctrl+V" << "&Table View|Ctrl+T";
@@ -278,6 +279,23 @@ private slots:
             QTest::keyClick(pFrom, Qt::Key(key), Qt::AltModifier);
             QCOMPARE(QApplication::activePopupWidget(), pMenu);
             pMenu->close();
+        }
+    }
+
+    // By keys alone: every entry of a menu has a marked letter of its own there.
+    void menuEntriesByLetter()
+    {
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        for (QMenu* pMenu : {pLobby->menuFile, pLobby->menuOptions, pLobby->menuHelp}) {
+            QList<QKeySequence> aLetters;
+            for (QAction* pAction : pMenu->actions()) {
+                if (pAction->isSeparator())
+                    continue;
+                const QKeySequence letter = QKeySequence::mnemonic(pAction->text());
+                QVERIFY2(!letter.isEmpty(), qPrintable(pAction->text()));
+                QVERIFY2(!aLetters.contains(letter), qPrintable(pAction->text()));
+                aLetters << letter;
+            }
         }
     }
 
@@ -1108,6 +1126,94 @@ private slots:
                      && shown.left() <= rowOnScreen.right(),
                  qPrintable(QStringLiteral("menu at %1,%2, row at %3,%4").arg(shown.left()).arg(shown.top())
                                 .arg(rowOnScreen.left()).arg(rowOnScreen.top())));
+    }
+
+    // A player's menu acts on the player it was opened for, by the mouse or the keys, and a
+    // right click below the rows opens none (not the current row's player's, at the pointer).
+    // A player who leaves while his menu is up is not acted on.
+    void playerMenuActsOnItsRow_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("right click") << "click" << "Ben" << false;
+        QTest::newRow("right click, non-ASCII") << "click" << QStringLiteral("J\u00fcrgen") << false;
+        QTest::newRow("right click, hostile") << "click" << QStringLiteral("<b>&%1\u202e</b>") << false;
+        QTest::newRow("Menu key") << "key" << "Ben" << false;
+        QTest::newRow("Shift+F10") << "shiftF10" << "Ben" << false;
+        QTest::newRow("right click below the rows") << "below" << "Ben" << false;
+        QTest::newRow("the player leaves meanwhile") << "click" << "Ben" << true;
+    }
+    void playerMenuActsOnItsRow()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, name);
+        QFETCH(bool, leaves);
+        for (const QString& sMore : {QStringLiteral("J\u00fcrgen"), QStringLiteral("\"<b>&%1\u202e</b>\"")})
+            QVERIFY(NaviroControl::ExtendScenario(QStringLiteral("player lobby=\"Room 1\" name=%1 quiet=1").arg(sMore)));
+        CLobby* pLobby = OpenConnected(CardsOf(4));
+        QVERIFY(ShowActive(pLobby));
+        CPlayerList* pList = pLobby->UserList;
+        pList->FlushUpdateBuffer();
+        Tick(3000);
+        pList->FlushUpdateBuffer();
+        const int iPlayer = pLobby->FindPlayerId(name);
+        QTreeWidgetItem* pRow = pList->GetRow(iPlayer);
+        QVERIFY(pRow);
+        // Another player's row is current, as the keys left it.
+        QTreeWidgetItem* pOther = pList->GetRow(pLobby->FindPlayerId(QStringLiteral("Ann")));
+        QVERIFY(pOther && pOther != pRow);
+        pList->setFocus(Qt::TabFocusReason);
+        if (road == QLatin1String("click") || road == QLatin1String("below"))
+            pList->setCurrentItem(pOther);
+        else
+            pList->setCurrentItem(pRow);
+        QString sHeader;
+        bool bShown = false;
+        COwnedAnswer answer(qApp, [&] {
+            QMenu* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!pMenu)
+                return;
+            bShown = true;
+            if (QLabel* pLabel = pMenu->findChild<QLabel*>(QStringLiteral("PlayerContextMenuLabel"))) {
+                QTextDocument header;
+                header.setHtml(pLabel->text());
+                sHeader = header.toPlainText();
+            }
+            if (leaves) {
+                Inject(QStringLiteral("lobby leave Ben"));
+                pList->FlushUpdateBuffer();
+                QVERIFY(!pLobby->HasPlayer(iPlayer));
+            }
+            for (QAction* pAction : pMenu->actions())
+                if (pAction->text() == QLatin1String("Ignore"))
+                    pMenu->setActiveAction(pAction);
+            QTest::keyClick(pMenu, Qt::Key_Return);
+        });
+        if (road == QLatin1String("click") || road == QLatin1String("below")) {
+            QPoint at = pList->visualItemRect(pRow).center();
+            if (road == QLatin1String("below")) {
+                at = QPoint(pList->viewport()->width() / 2, pList->viewport()->height() - 2);
+                QVERIFY(!pList->itemAt(at));
+            }
+            QTest::mouseClick(pLobby->windowHandle(), Qt::RightButton, Qt::NoModifier, pList->viewport()->mapTo(pLobby, at));
+        } else if (road == QLatin1String("shiftF10")) {
+            QTest::keyClick(pList, Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            const QPoint at = pList->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, pList->mapToGlobal(at));
+            QApplication::sendEvent(pList, &menuKey);
+        }
+        const int iOther = pLobby->FindPlayerId(QStringLiteral("Ann"));
+        QVERIFY(!pLobby->FindPlayerInfo(iOther)->ignored);
+        if (road == QLatin1String("below")) {
+            QVERIFY(!bShown);
+            return;
+        }
+        QVERIFY(bShown);
+        QVERIFY2(sHeader.contains(name), qPrintable(sHeader));
+        if (!leaves)
+            QVERIFY(pLobby->FindPlayerInfo(iPlayer)->ignored);
     }
 
     // The window's menus are its own: no right-click on its bars and no Menu key on a

@@ -276,6 +276,8 @@ private slots:
         QTest::addColumn<bool>("requested");
         QTest::newRow("yes") << QStringLiteral("Yes") << true;
         QTest::newRow("no") << QStringLiteral("No") << false;
+        QTest::newRow("Escape") << QStringLiteral("Escape") << false;
+        QTest::newRow("close button") << QStringLiteral("close") << false;
     }
     void updateQuestion()
     {
@@ -298,6 +300,10 @@ private slots:
         QCOMPARE(finished.size(), 0);
 
         const int iLogBefore = m_pEnv->ReadLog().count(QLatin1String("Update requested"));
+        if (button == QLatin1String("Escape"))
+            QTest::keyClick(pBox, Qt::Key_Escape);
+        else if (button == QLatin1String("close"))
+            pBox->close();
         for (QAbstractButton* pButton : pBox->buttons())
             if (pButton->text() == button)
                 pButton->click();

@@ -88,6 +88,8 @@ void Step(int iTick)
                 && !pLauncher->lblLobbyLaunch->styleSheet().isEmpty();
             g_bKeysInLauncher = QApplication::activeWindow() == pLauncher && QApplication::focusWidget()
                 && QApplication::focusWidget()->window() == pLauncher;
+            // A line typed to a friend and not sent, left for the session.
+            CGUI::Instance()->KeepChatDraft(QStringLiteral("Ann"), QStringLiteral("half a line"));
             CGUI::Instance()->Exit();
         }
     }
@@ -167,6 +169,7 @@ int main()
 
     Check(g_bSkinned, "launcher: skin colours and group backgrounds");
     Check(g_bKeysInLauncher, "launcher: the keys in the launcher, not in the friends window opened beside it");
+    Check(CGUI::Instance()->ChatDraft(QStringLiteral("Ann")).isEmpty(), "launcher: the session's chat drafts go with it");
 
     // The lowest performance mode drops the skin's colouring but keeps the list.
     env.GetPlatform()->SetInt("User", "PerformanceMode", 6);

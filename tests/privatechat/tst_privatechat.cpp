@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
@@ -150,6 +152,7 @@ private slots:
     void init()
     {
         m_env.ClearSettings();
+        CGUI::Instance()->ForgetChatDrafts();
         QVERIFY(LoadWorld(CHAT_WORLD));
         CTrayIcon::SetAvailable(1);
         m_iLogStart = m_env.ReadLog().size();
@@ -960,6 +963,70 @@ private slots:
         QCOMPARE(int(sLog.count(QStringLiteral("UnregisterChatDlg"))), 3);
         QCOMPARE(int(sLog.count(QStringLiteral("~PrivateChatDlg"))), 3);
         QCOMPARE(Platform()->GetInt("PVTDLG", "size.x", 0) == 400 || Platform()->GetInt("PVTDLG", "size.x", 0) == 432, true);
+    }
+
+    // The line typed and not sent outlives its window for the session: Escape closes the
+    // window, and OK on the box of the lost connection closes the friends window with every
+    // chat; the partner's next window, of the next friends window too, shows it, each
+    // partner his own, nothing sent meanwhile. A line sent leaves no draft.
+    void draftOutlivesItsWindow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("lost"); // else Escape
+        const QString sHostile = QStringLiteral("<b>\"x\"</b> &amp; %1 & \u202eevil");
+        for (bool bLost : {false, true}) {
+            const char* pWay = bLost ? "lost connection" : "Escape";
+            QTest::addRow("%s, plain", pWay) << QStringLiteral("see you at") << bLost;
+            QTest::addRow("%s, non-ASCII", pWay) << QStringLiteral("Grüße, Zoë ✓ 你好") << bLost;
+            QTest::addRow("%s, hostile", pWay) << sHostile << bLost;
+        }
+    }
+    void draftOutlivesItsWindow()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, lost);
+        const QString sZoe = QString::fromUtf8("Zoë");
+        QPointer<PrivateChatDlg> pAnn = OpenChat(QStringLiteral("Ann"));
+        KeyClicks(Line(pAnn), text);
+        QPointer<PrivateChatDlg> pZoe = OpenChat(sZoe);
+        KeyClicks(Line(pZoe), QStringLiteral("und du?"));
+        if (lost) {
+            QVERIFY(NaviroControl::Inject(QStringLiteral("im error 0x50000000")));
+            Tick();
+            const QList<QMessageBox*> aBoxes = VisibleBoxes();
+            QCOMPARE(aBoxes.size(), 1);
+            aBoxes.first()->button(QMessageBox::Ok)->click();
+            // The chats go with the friends tree, one deletion later.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!Window());
+            QVERIFY(!pAnn && !pZoe);
+            OpenOnline();
+        } else {
+            QTest::keyClick(Line(pAnn), Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!pAnn);
+            QVERIFY(pZoe);
+        }
+        pAnn = OpenChat(QStringLiteral("Ann"));
+        QCOMPARE(Line(pAnn)->text(), text);
+        QVERIFY(SendButton(pAnn)->isEnabled());
+        QCOMPARE(Line(OpenChat(sZoe))->text(), QStringLiteral("und du?"));
+        QVERIFY(SentMessages().isEmpty());
+        // The user goes on where he stopped: the next key adds to the line, not replaces it.
+        QVERIFY(!Line(pAnn)->hasSelectedText());
+        QCOMPARE(Line(pAnn)->cursorPosition(), int(text.size()));
+        KeyClicks(Line(pAnn), QStringLiteral("!"));
+        text += u'!';
+        QCOMPARE(Line(pAnn)->text(), text);
+
+        // Sent, the line is gone for good.
+        SendButton(pAnn)->click();
+        QCOMPARE(SentMessages(), QStringList{SentLine(QStringLiteral("Ann"), text)});
+        QTest::keyClick(Line(pAnn), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!pAnn);
+        QCOMPARE(Line(OpenChat(QStringLiteral("Ann")))->text(), QString());
     }
 
     // A conversation a plug-in opens while the friends window is being built belongs to
