@@ -7,6 +7,7 @@
 // Exit of the tray or, minimised, of the window. "session-end" ends it as a session does,
 // by a signal. "launcher-closed-hidden" hides the friends window with no icon in a tray
 // and closes the launcher: nothing is left to press.
+#include "UserSteps.h"
 #include <QAction>
 #include <QApplication>
 #include <QGenericPlugin>
@@ -20,32 +21,11 @@
 #include <csignal>
 #include <cstdio>
 
+using UserSteps::Entry;
+using UserSteps::Window;
+using UserSteps::AnyWindow;
+
 namespace {
-
-QWidget* Window(const char* pClass)
-{
-    for (QWidget* pWidget : QApplication::topLevelWidgets())
-        if (pWidget->isVisible() && QByteArray(pWidget->metaObject()->className()) == pClass)
-            return pWidget;
-    return nullptr;
-}
-
-// Shown or in the tray.
-QWidget* AnyWindow(const char* pClass)
-{
-    for (QWidget* pWidget : QApplication::topLevelWidgets())
-        if (QByteArray(pWidget->metaObject()->className()) == pClass)
-            return pWidget;
-    return nullptr;
-}
-
-QAction* Entry(QMenu* pMenu, const QString& sText)
-{
-    for (QAction* pAction : pMenu ? pMenu->actions() : QList<QAction*>())
-        if (pAction->text() == sText)
-            return pAction;
-    return nullptr;
-}
 
 class CExitPress : public QObject {
 public:
@@ -114,7 +94,7 @@ private:
         if (m_sExit == QLatin1String("lobby-closed")) {
             CloseBehindTheTray(pFriends, pLobby);
         } else if (m_sExit == QLatin1String("lobby-menu")) {
-            Press([pLobby] { Entry(pLobby->findChild<QMenu*>(QStringLiteral("menuFile")), QStringLiteral("E&xit"))->trigger(); });
+            Press([pLobby] { Entry(pLobby->findChild<QMenu*>(QStringLiteral("menuFile")), QStringLiteral("Exit"))->trigger(); });
         } else if (m_sExit == QLatin1String("lobby-key")) {
             // The shortcut reaches the window the user works in.
             if (QApplication::activeWindow() != pLobby) {

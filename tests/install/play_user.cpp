@@ -2,6 +2,7 @@
 // user who logs in, opens the lobby "Install Check", hosts a room with Quick Host, presses Launch,
 // returns to the lobby once the game has ended, and leaves through File > Exit. It knows the windows
 // only as a user does, by what they show, and tells each step on its standard output.
+#include "UserSteps.h"
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -14,23 +15,10 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+using UserSteps::Entry;
+using UserSteps::Window;
+
 namespace {
-
-QWidget* Window(const char* pClass)
-{
-    for (QWidget* pWidget : QApplication::topLevelWidgets())
-        if (pWidget->isVisible() && QByteArray(pWidget->metaObject()->className()) == pClass)
-            return pWidget;
-    return nullptr;
-}
-
-QAction* Entry(QMenu* pMenu, const QString& sText)
-{
-    for (QAction* pAction : pMenu ? pMenu->actions() : QList<QAction*>())
-        if (pAction->text() == sText)
-            return pAction;
-    return nullptr;
-}
 
 void Tell(const char* pStep)
 {
