@@ -95,7 +95,8 @@ public:
     void Reset();
     void StartLobbyTimer(bool bSlow);
     int GetLobbyTimerInterval() const;
-    void InsertSmiley(QLineEdit* pEdit, QAbstractButton* pSend);
+    // The smiley picker beside the pane's smiley button, for the pane's line.
+    void InsertSmiley(QLineEdit* pEdit, QAbstractButton* pSend, const QWidget* pSmiley);
     // Runs a dialog modally over the window. A close asked for meanwhile (by the user,
     // a closing box or the GUI manager) waits until the dialog is done, so the window
     // is never deleted underneath a call that is still running on it.

@@ -21,6 +21,7 @@
 #include "IPlLobby.h"
 #include "IPlatform.h"
 #include "TestBoxes.h"
+#include "SmileyPickerPlace.h"
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -38,6 +39,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <cmath>
+#include <memory>
 #include <QTextBrowser>
 
 using namespace LobbyTest;
@@ -203,6 +205,50 @@ private slots:
         QCOMPARE(Sent(pLobby), sent);
         // The sender's own line is not shown until the service delivers it.
         QVERIFY(pLobby->Chat_Lobby->toPlainText().isEmpty());
+    }
+
+    // Each pane's smiley button opens the picker beside it, wholly on the screen; the code picked
+    // by keys goes to the end of that pane's line, and the keys go back to the line.
+    void smileyButtonsOpenBesideThemselves_data()
+    {
+        QTest::addColumn<int>("pane");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("All") << 0 << "hi ";
+        QTest::newRow("Lobby, non-ASCII") << 1 << QString::fromUtf8("Grüße ✓ 😀 ");
+        // (The Clan pane is for a player with a clan.)
+        QTest::newRow("System, hostile") << 3 << QString::fromUtf8("<b>%1</b> & \"x\" \u202e ");
+    }
+    void smileyButtonsOpenBesideThemselves()
+    {
+        QFETCH(int, pane);
+        QFETCH(QString, typed);
+        CGUI::Instance()->LoadSmileys();
+        const QStringList aCodes = CGUI::Instance()->GetSmileyCodes();
+        QVERIFY(aCodes.size() >= 2);
+        CLobby* pLobby = OpenConnected();
+        pLobby->ChatTab->setCurrentIndex(pane);
+        QLineEdit* pLine = QList<QLineEdit*>{pLobby->ChatSend_All, pLobby->ChatSend_Lobby, pLobby->ChatSend_Clan,
+                                             pLobby->ChatSend_Sys}.at(pane);
+        QPushButton* pSmiley = QList<QPushButton*>{pLobby->tbSmileyAll, pLobby->tbSmileyLobby, pLobby->tbSmileyClan,
+                                                   pLobby->tbSmileySys}.at(pane);
+        pLine->setText(typed);
+        const auto pMisplaced = std::make_shared<QString>(QStringLiteral("no picker"));
+        QTimer::singleShot(0, pLobby, [pMisplaced, pSmiley] {
+            QPointer<CSmileyBrowser> pPicker = OpenSmileyPicker();
+            if (!pPicker)
+                return;
+            *pMisplaced = SmileyPickerMisplaced(pPicker, pSmiley);
+            QTest::keyClick(pPicker->windowHandle(), Qt::Key_Right);
+            QTest::keyClick(pPicker->windowHandle(), Qt::Key_Space);
+            if (pPicker && pPicker->isVisible())
+                pPicker->reject();
+        });
+        pSmiley->click();
+        QVERIFY2(pMisplaced->isEmpty(), qPrintable(*pMisplaced));
+        QCOMPARE(pLine->text(), typed + aCodes.at(1));
+        QCOMPARE(pLobby->focusWidget(), pLine);
+        // Nothing is sent until the user sends it.
+        QCOMPARE(Sent(pLobby).filter(QStringLiteral("SendChat")), QStringList());
     }
 
     // Staff kicking, banning or muting themselves are refused in the client with a System
