@@ -196,6 +196,9 @@ public:
     void BanPlayer(int iPlayer, const QString& sReason, int iMinutes);
     void MutePlayer(int iPlayer);
     void ToggleIgnore(int iPlayer);
+    // The "ignore" and "unignore" commands: the player's lines dropped or shown again, and
+    // the user told which (or that nobody has the name).
+    void SetIgnored(int iPlayer, bool bIgnored);
     // Muting (CLobbyMute.cpp): the staff's Admin menu, at the local player's arrival.
     void SetupAdminMenu();
     // Taunts (CLobbyTaunt.cpp): the game room's lines that name a sound of the game.
