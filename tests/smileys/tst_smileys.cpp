@@ -302,9 +302,17 @@ void TestSmileys::keysPickAndGoBackToTheLine()
     row.window.installEventFilter(&escapes);
     row.pLine->installEventFilter(&escapes);
     row.pButton->installEventFilter(&escapes);
+    // Another window was active: the click on the button, which opened the picker, is where
+    // the user is, whether or not the window system has told so yet.
+    QWidget other;
+    other.move(row.window.pos() + QPoint(0, 100));
+    QVERIFY(ShowActive(&other));
     bool bStayedOpen = false;
+    QWidget* pActiveWhileOpen = nullptr;
     WhenPickerRuns([&](CSmileyBrowser* p) {
         QPointer<CSmileyBrowser> pPicker = p;
+        // The window whose keys the picker gives back when it closes.
+        pActiveWhileOpen = QApplication::activeWindow();
         for (int iKey : keys) {
             QVERIFY(pPicker && pPicker->isVisible());
             QTest::keyClick(pPicker->windowHandle(), Qt::Key(iKey));
@@ -315,6 +323,7 @@ void TestSmileys::keysPickAndGoBackToTheLine()
     });
     PickSmiley(row.pLine, row.pButton);
     QVERIFY(!bStayedOpen);
+    QCOMPARE(pActiveWhileOpen, &row.window);
     QCOMPARE(row.pLine->text(), typed + appended);
     QCOMPARE(escapes.m_iCount, 0);
     QCOMPARE(row.window.focusWidget(), row.pLine);
