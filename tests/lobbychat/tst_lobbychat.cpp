@@ -678,6 +678,9 @@ private slots:
         QTest::newRow("admin") << 1 << "Zed" << "Zed";
         QTest::newRow("admin, non-ASCII") << 1 << QString::fromUtf8("Jürgen") << QString::fromUtf8("Jürgen");
         QTest::newRow("admin, too long") << 1 << QString(300, QLatin1Char('z')) << QString(254, QLatin1Char('z'));
+        // The name is the rest of the line, blanks and all.
+        QTest::newRow("admin, blanks") << 1 << "[C T]Ev  il " << "[C T]Ev  il ";
+        QTest::newRow("admin, hostile") << 1 << HOSTILE << HOSTILE;
         QTest::newRow("moderator") << 2 << "Zed" << "bob";
         QTest::newRow("player") << 0 << "Zed" << "bob";
     }
