@@ -1,9 +1,11 @@
 #include "CSmileyBrowser.h"
 #include "CGUI.h"
 #include "Delegate.h"
+#include "PopupPlace.h"
 #include "ui_SmileyBrowser.h"
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <cmath>
 
 namespace {
@@ -11,7 +13,7 @@ const int CELL = 29;
 }
 
 CSmileyBrowser::CSmileyBrowser(QWidget* pParent, Qt::WindowFlags flags)
-    : QDialog(pParent, flags | Qt::Popup), m_pUi(std::make_unique<Ui::SmileyBrowser>()),
+    : QDialog(pParent, flags | Qt::Popup | Qt::FramelessWindowHint), m_pUi(std::make_unique<Ui::SmileyBrowser>()),
       m_pChosen(std::make_shared<QString>())
 {
     if (objectName().isEmpty())
@@ -78,6 +80,13 @@ CSmileyBrowser::CSmileyBrowser(QWidget* pParent, Qt::WindowFlags flags)
             tableWidget->setItem(r, c, pItem);
         }
     }
+
+    // The keys move the current cell; the pointer makes the cell under it current too, so that
+    // the cell shown is the one Return picks, and the shown cell stays when the pointer leaves.
+    tableWidget->installEventFilter(this);
+    tableWidget->setCurrentCell(0, 0);
+    connect(tableWidget, &QTableWidget::itemSelectionChanged, this, &CSmileyBrowser::selectionChanged);
+    tableWidget->setFocus(Qt::PopupFocusReason);
 }
 
 CSmileyBrowser::~CSmileyBrowser() = default;
@@ -89,9 +98,14 @@ QTableWidget* CSmileyBrowser::Table() const
 
 QString CSmileyBrowser::ExecAt(const QPoint& position)
 {
+    return ExecBeside(QRect(position, QSize(0, 0)));
+}
+
+QString CSmileyBrowser::ExecBeside(const QRect& opener)
+{
     const std::shared_ptr<QString> pChosen = m_pChosen;
     pChosen->clear();
-    move(position.x(), position.y() - height());
+    move(PopupPlace(opener, size(), true));
     exec(); // the picker is deleted before this returns
     return *pChosen;
 }
@@ -102,6 +116,38 @@ void CSmileyBrowser::itemClicked(QTableWidgetItem* pItem)
     if (it != m_cellCodes.cend())
         *m_pChosen = it.value();
     done(0);
+}
+
+bool CSmileyBrowser::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched != m_pUi->tableWidget || pEvent->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(pWatched, pEvent);
+    const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+    if (pKey->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (pKey->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+        itemClicked(m_pUi->tableWidget->currentItem());
+        return true;
+    case Qt::Key_Escape:
+        done(0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CSmileyBrowser::selectionChanged()
+{
+    QTableWidget* pTable = m_pUi->tableWidget;
+    const QList<QTableWidgetItem*> aSelected = pTable->selectedItems();
+    if (aSelected.isEmpty())
+        pTable->selectionModel()->select(pTable->currentIndex(), QItemSelectionModel::Select);
+    else if (aSelected.first() != pTable->currentItem())
+        pTable->selectionModel()->setCurrentIndex(pTable->indexFromItem(aSelected.first()), QItemSelectionModel::NoUpdate);
 }
 
 void CSmileyBrowser::focusOutEvent(QFocusEvent* pEvent)

@@ -394,10 +394,10 @@ int CLobby::GetLobbyTimerInterval() const
     return m_pLobbyTimer->isActive() ? m_pLobbyTimer->interval() : -1;
 }
 
-void CLobby::InsertSmiley(QLineEdit* pEdit, QAbstractButton* pSend)
+void CLobby::InsertSmiley(QLineEdit* pEdit, QAbstractButton* pSend, const QWidget* pSmiley)
 {
     CModalScope scope(this);
-    PickSmiley(pEdit, pSend);
+    PickSmiley(pEdit, pSend, pSmiley);
 }
 
 int CLobby::ExecModal(QDialog* pDialog)

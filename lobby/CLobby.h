@@ -95,7 +95,8 @@ public:
     void Reset();
     void StartLobbyTimer(bool bSlow);
     int GetLobbyTimerInterval() const;
-    void InsertSmiley(QLineEdit* pEdit, QAbstractButton* pSend);
+    // The smiley picker beside the pane's smiley button, for the pane's line.
+    void InsertSmiley(QLineEdit* pEdit, QAbstractButton* pSend, const QWidget* pSmiley);
     // Runs a dialog modally over the window. A close asked for meanwhile (by the user,
     // a closing box or the GUI manager) waits until the dialog is done, so the window
     // is never deleted underneath a call that is still running on it.
@@ -195,6 +196,9 @@ public:
     void BanPlayer(int iPlayer, const QString& sReason, int iMinutes);
     void MutePlayer(int iPlayer);
     void ToggleIgnore(int iPlayer);
+    // The "ignore" and "unignore" commands: the player's lines dropped or shown again, and
+    // the user told which (or that nobody has the name).
+    void SetIgnored(int iPlayer, bool bIgnored);
     // Muting (CLobbyMute.cpp): the staff's Admin menu, at the local player's arrival.
     void SetupAdminMenu();
     // Taunts (CLobbyTaunt.cpp): the game room's lines that name a sound of the game.

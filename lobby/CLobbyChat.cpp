@@ -211,22 +211,22 @@ void CLobby::SendChatSys()
 
 void CLobby::SmileyAll()
 {
-    InsertSmiley(ChatSend_All, Send_All);
+    InsertSmiley(ChatSend_All, Send_All, tbSmileyAll);
 }
 
 void CLobby::SmileyLobby()
 {
-    InsertSmiley(ChatSend_Lobby, Send_Lobby);
+    InsertSmiley(ChatSend_Lobby, Send_Lobby, tbSmileyLobby);
 }
 
 void CLobby::SmileyClan()
 {
-    InsertSmiley(ChatSend_Clan, Send_Clan);
+    InsertSmiley(ChatSend_Clan, Send_Clan, tbSmileyClan);
 }
 
 void CLobby::SmileySys()
 {
-    InsertSmiley(ChatSend_Sys, Send_Sys);
+    InsertSmiley(ChatSend_Sys, Send_Sys, tbSmileySys);
 }
 
 void CLobby::ChatNameClicked(const QString& sName, bool bControl, bool bShift)

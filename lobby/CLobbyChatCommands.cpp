@@ -3,6 +3,7 @@
 #include "CChatWindow.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
+#include "ChatCommandName.h"
 #include "ChatTextColor.h"
 #include "CLobby.h"
 #include "FieldText.h"
@@ -28,13 +29,17 @@ int Number(const QString& sWord)
     return bOk ? i : 0;
 }
 
-// Staff naming themselves: the service would throw the user out of his own lobby and
-// room, or silence him. Told as a System line in the System and All panes, the pane in front and the
-// open room, wherever the command was typed.
-bool RefusedForSelf(CLobby* pLobby, int iPlayer, const QString& sText)
+bool IsNumber(const QString& sWord)
 {
-    if (iPlayer == -1 || iPlayer != pLobby->GetLocalPlayerId())
-        return false;
+    bool bOk = false;
+    sWord.toInt(&bOk, 10);
+    return bOk;
+}
+
+// A System line in the System and All panes, the pane in front and the open room, wherever
+// the command was typed.
+void Tell(CLobby* pLobby, const QString& sText)
+{
     const QString sLine = QStringLiteral("<span style=\"color: %2;\">&lt;%1&gt;</span>")
                               .arg(sText.toHtmlEscaped(), ChatTextColor(QStringLiteral("sys-text-color")));
     pLobby->AppendChatSys(sLine);
@@ -44,8 +49,36 @@ bool RefusedForSelf(CLobby* pLobby, int iPlayer, const QString& sText)
         AppendChat(pLobby->Chat_Clan, sLine);
     if (CGameRoom* pRoom = pLobby->GetGameRoom())
         pRoom->AddChatLine(sLine);
-    Platform()->Log("Refused to kick, ban or mute the user himself");
+}
+
+// Staff naming themselves: the service would throw the user out of his own lobby and
+// room, or silence him; a user ignoring himself would lose his own lines.
+bool RefusedForSelf(CLobby* pLobby, int iPlayer, const QString& sText)
+{
+    if (iPlayer == -1 || iPlayer != pLobby->GetLocalPlayerId())
+        return false;
+    Tell(pLobby, sText);
+    Platform()->Log("Refused to kick, ban, mute or ignore the user himself");
     return true;
+}
+
+// What follows the name: any words; a number (minutes) and then any words; nothing, or a
+// number (seconds) and any words.
+int AnyWords(const QStringList&, int)
+{
+    return 2;
+}
+
+int NumberFirst(const QStringList& aWords, int iNext)
+{
+    if (iNext >= aWords.size())
+        return 0;
+    return IsNumber(aWords.at(iNext)) ? 2 : 1;
+}
+
+int NumberOrNothing(const QStringList& aWords, int iNext)
+{
+    return iNext >= aWords.size() || IsNumber(aWords.at(iNext)) ? 2 : 1;
 }
 
 } // namespace
@@ -57,6 +90,12 @@ bool CLobby::ChatCommand(const QString& sCommand)
     const QStringList aWords = sCommand.split(QLatin1Char(' '), Qt::KeepEmptyParts);
     const QString& sFirst = aWords.first();
     const int nWords = int(aWords.size());
+    // Names hold blanks: a command's name runs as far as it names a player present.
+    const auto Named = [this, &aWords](int (*pfnFit)(const QStringList&, int)) {
+        return ChatCommandName(
+            aWords, 1, [this](const QString& sName) { return FindPlayerId(sName); },
+            [&aWords, pfnFit](int iNext) { return pfnFit(aWords, iNext); });
+    };
     if (sFirst == QLatin1String("pltest")) {
         Platform()->Log("playlistest");
         m_bPlayerRefreshTest = !m_bPlayerRefreshTest;
@@ -79,27 +118,35 @@ bool CLobby::ChatCommand(const QString& sCommand)
     } else if (sFirst == QLatin1String("lobby")) {
         m_pLobbyNetwork->ChangeLobby(Rest(aWords, 1).toLocal8Bit().constData());
     } else if (sFirst == QLatin1String("kick")) {
-        if (nWords >= 2)
-            KickPlayer(FindPlayerId(aWords.at(1)), Rest(aWords, 2));
+        if (nWords >= 2) {
+            const SCommandName name = Named(AnyWords);
+            KickPlayer(name.iPlayer, Rest(aWords, name.iNext));
+        }
     } else if (sFirst == QLatin1String("clone")) {
         // Bounded: the name field keeps its terminating zero.
         if (nWords >= 2 && GetLocalPlayer()->access == 1)
-            FieldText::Write(GetLocalPlayer()->name, aWords.at(1));
+            FieldText::Write(GetLocalPlayer()->name, Rest(aWords, 1));
     } else if (sFirst == QLatin1String("bantime")) {
-        if (nWords >= 3)
-            BanPlayer(FindPlayerId(aWords.at(1)), Rest(aWords, 3), Number(aWords.at(2)));
+        const SCommandName name = Named(NumberFirst);
+        if (nWords >= 3 && name.iNext < nWords)
+            BanPlayer(name.iPlayer, Rest(aWords, name.iNext + 1), Number(aWords.at(name.iNext)));
     } else if (sFirst == QLatin1String("ban")) {
-        if (nWords >= 2)
-            BanPlayer(FindPlayerId(aWords.at(1)), Rest(aWords, 2), 0);
+        if (nWords >= 2) {
+            const SCommandName name = Named(AnyWords);
+            BanPlayer(name.iPlayer, Rest(aWords, name.iNext), 0);
+        }
     } else if (sFirst == QLatin1String("mute")) {
-        const int iPlayer = nWords >= 2 ? FindPlayerId(aWords.at(1)) : -1;
-        if (iPlayer != -1 && !RefusedForSelf(this, iPlayer, tr("You cannot mute yourself.")))
-            m_pLobbyNetwork->Mute(iPlayer, 1, Rest(aWords, 3).toLocal8Bit().constData(),
-                                  nWords >= 3 ? Number(aWords.at(2)) : 300);
+        const SCommandName name = Named(NumberOrNothing);
+        if (name.iPlayer != -1 && !RefusedForSelf(this, name.iPlayer, tr("You cannot mute yourself.")))
+            m_pLobbyNetwork->Mute(name.iPlayer, 1, Rest(aWords, name.iNext + 1).toLocal8Bit().constData(),
+                                  name.iNext < nWords ? Number(aWords.at(name.iNext)) : 300);
     } else if (sFirst == QLatin1String("unmute")) {
-        const int iPlayer = nWords >= 2 ? FindPlayerId(aWords.at(1)) : -1;
+        const int iPlayer = Named(AnyWords).iPlayer;
         if (iPlayer != -1)
             m_pLobbyNetwork->Mute(iPlayer, 0, "", 0);
+    } else if (sFirst == QLatin1String("ignore") || sFirst == QLatin1String("unignore")) {
+        if (nWords >= 2)
+            SetIgnored(Named(AnyWords).iPlayer, sFirst == QLatin1String("ignore"));
     } else if (sFirst == QLatin1String("exit")) {
         CGUI::Instance()->Exit();
     }
@@ -129,6 +176,20 @@ void CLobby::MutePlayer(int iPlayer)
         m_pLobbyNetwork->Mute(iPlayer, 0, "", 0);
     else
         m_pLobbyNetwork->Mute(iPlayer, 1, "", 300);
+}
+
+void CLobby::SetIgnored(int iPlayer, bool bIgnored)
+{
+    // Nothing goes to the service, so nothing else would tell the user what came of it.
+    if (!HasPlayer(iPlayer)) {
+        Tell(this, tr("There is no such player."));
+        return;
+    }
+    if (bIgnored && RefusedForSelf(this, iPlayer, tr("You cannot ignore yourself.")))
+        return;
+    CPlayerInfo* pInfo = FindPlayerInfo(iPlayer);
+    pInfo->ignored = bIgnored;
+    Tell(this, (bIgnored ? tr("You are ignoring %1.") : tr("You no longer ignore %1.")).arg(pInfo->GetShownName()));
 }
 
 void CLobby::ToggleIgnore(int iPlayer)

@@ -144,6 +144,20 @@ int CLobby::FindPlayerId(const QString& sName) const
         if (it.value()->GetDisplayName() == sName)
             return it.key();
     }
+    // A line break in a name shows as a blank, and a line edit holds none: typed or pasted
+    // there, such a name names the one player it reads as, or nobody.
+    if (sName.contains(QLatin1Char(' '))) {
+        int iFound = -1;
+        for (auto it = m_players.cbegin(); it != m_players.cend(); ++it) {
+            if (OneLine(FieldText::Read(it.value()->name)) != sName && OneLine(it.value()->GetDisplayName()) != sName)
+                continue;
+            if (iFound != -1)
+                return -1;
+            iFound = it.key();
+        }
+        if (iFound != -1)
+            return iFound;
+    }
     // A name taken from text the program showed, as another program copies it: the
     // isolates put around it for showing are not its own. Such a name may read as two
     // players' ("Eve" and "Eve" with an isolate left open): it names the one player it

@@ -94,7 +94,7 @@ void CGameRoom::KickPlayer(int iPlayer)
 
 void CGameRoom::Smiley()
 {
-    PickSmiley(ChatSend, qpbSend);
+    PickSmiley(ChatSend, qpbSend, tbSmiley);
 }
 
 void CGameRoom::PlayerConnect(int iPlayer)

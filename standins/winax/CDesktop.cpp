@@ -27,6 +27,9 @@ QString NoPlayerText(const std::u16string& sMovie)
                        .arg(QString::fromUtf16(sMovie.data(), qsizetype(sMovie.size())));
 }
 
+// Set for every suite by CTest (tests/CMakeLists.txt), and so for every program a suite starts.
+const char* const SUITE_VARIABLE = "KAVORIA_SUITE";
+
 void Tell(const QString& sStep)
 {
     std::fprintf(stderr, "winax user: %s\n", sStep.toUtf8().constData());
@@ -158,6 +161,7 @@ void CDesktop::ShowBox(HWND hOwner, const QString& sText, const QString& sCaptio
             pOk->click();
         });
     }
+    NoUserInTest();
     ++m_iInQt;
     box.exec();
     --m_iInQt;
@@ -171,11 +175,22 @@ bool CDesktop::Wait()
             return true;
         return CloseNewestWindow();
     }
+    NoUserInTest();
     ++m_iInQt;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     --m_iInQt;
     TakeDisplayFrames();
     return true;
+}
+
+void CDesktop::NoUserInTest() const
+{
+    if (m_bTaken || m_bAutoUser || !qEnvironmentVariableIsSet(SUITE_VARIABLE))
+        return;
+    qFatal("winax: the layer waits for a user at the display, and in a test (%s) nobody comes: it never called "
+           "winax::Reset() (Reset() scripts the user; Reset(winax::Input::Display) lets the test act at the "
+           "display; a program the test starts as a caller wants WINAX_AUTO_USER=1)",
+           qPrintable(qEnvironmentVariable(SUITE_VARIABLE)));
 }
 
 void CDesktop::Look()

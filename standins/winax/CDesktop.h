@@ -19,7 +19,12 @@ public:
 
     // A test that steers the layer has no desktop; nor has a process without a display.
     bool Active();
-    void Steer(bool bSteered) { m_bSteered = bSteered; }
+    // Called by Reset: a test has taken the layer, steering it or at the display.
+    void Steer(bool bSteered)
+    {
+        m_bSteered = bSteered;
+        m_bTaken = true;
+    }
     // Set by WINAX_AUTO_USER: someone who presses OK on each box and closes each window
     // once the caller waits, telling each step on stderr.
     bool AutoUser() const { return m_bAutoUser; }
@@ -44,8 +49,12 @@ private:
     void ShowBox(HWND hOwner, const QString& sText, const QString& sCaption, UINT uType);
     bool CloseNewestWindow();
     void TakeDisplayFrames();
+    // In a test nobody sits at the display: a wait for the user there, in a test that never reset
+    // the layer, would last until the test's time ran out. It ends the process at once instead.
+    void NoUserInTest() const;
 
     bool m_bSteered = false;
+    bool m_bTaken = false;
     bool m_bChecked = false;
     bool m_bDisplay = false;
     bool m_bAutoUser = false;

@@ -60,7 +60,8 @@ BOOL GetMessageA(MSG* pMsg, HWND hWnd, UINT uFilterMin, UINT uFilterMax)
         if (s.m_dqInputs.empty() && s.m_desktop.Active() && s.m_desktop.Wait())
             continue;
         if (s.m_dqInputs.empty()) {
-            // A test that forgot to script the user must not hang.
+            // A test that scripts the user and gave too little input must not hang (one that never
+            // reset the layer ends in the desktop's wait, CDesktop::NoUserInTest).
             s.Write("getmessage: no input");
             SetLastError(ERROR_INVALID_PARAMETER);
             return -1;

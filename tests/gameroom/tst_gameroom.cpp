@@ -9,6 +9,7 @@
 #include "CLobby.h"
 #include "CPlayerList.h"
 #include "CSmileyBrowser.h"
+#include "SmileyPickerPlace.h"
 #include "CLobbySuite.h"
 #include "CTestEnvironment.h"
 #include "CUrlRecorder.h"
@@ -38,6 +39,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <memory>
 
 using namespace LobbyTest;
 
@@ -548,7 +550,8 @@ private slots:
         QCOMPARE(Count(NaviroControl::Journal(), QStringLiteral("Room.SendChat")), 0);
     }
 
-    // The smiley button appends the chosen code at the end of the line, wherever the cursor is.
+    // The smiley button opens the picker beside it, wholly on the screen; the code chosen by keys
+    // is appended at the end of the line, wherever the cursor is, and the keys go back to the line.
     void smileyButtonAppends()
     {
         CGUI::Instance()->LoadSmileys();
@@ -558,20 +561,23 @@ private slots:
         CGameRoom* pRoom = Enter(pLobby, 0);
         pRoom->ChatSend->setText(QStringLiteral("good game"));
         pRoom->ChatSend->setCursorPosition(0);
+        QPushButton* pSmiley = pRoom->tbSmiley;
         for (bool bChoose : {true, false}) {
-            QTimer::singleShot(0, pRoom, [bChoose] {
-                for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-                    CSmileyBrowser* pPicker = qobject_cast<CSmileyBrowser*>(pWidget);
-                    if (pPicker && pPicker->isVisible()) {
-                        if (bChoose)
-                            pPicker->itemClicked(pPicker->Table()->item(0, 0));
-                        else
-                            pPicker->reject();
-                    }
-                }
+            // Taken by keys: beside its button, on the screen; Return picks, Escape closes.
+            const auto pMisplaced = std::make_shared<QString>(QStringLiteral("no picker"));
+            QTimer::singleShot(0, pRoom, [pMisplaced, pSmiley, bChoose] {
+                QPointer<CSmileyBrowser> pPicker = OpenSmileyPicker();
+                if (!pPicker)
+                    return;
+                *pMisplaced = SmileyPickerMisplaced(pPicker, pSmiley);
+                QTest::keyClick(pPicker->windowHandle(), bChoose ? Qt::Key_Return : Qt::Key_Escape);
+                if (pPicker && pPicker->isVisible())
+                    pPicker->reject();
             });
-            pRoom->tbSmiley->click();
+            pSmiley->click();
+            QVERIFY2(pMisplaced->isEmpty(), qPrintable(*pMisplaced));
             QCOMPARE(pRoom->ChatSend->text(), QStringLiteral("good game") + aCodes.first());
+            QCOMPARE(pRoom->ChatSend->window()->focusWidget(), pRoom->ChatSend);
         }
         // Nothing is sent until the user sends it.
         QCOMPARE(Count(NaviroControl::Journal(), QStringLiteral("Room.SendChat")), 0);

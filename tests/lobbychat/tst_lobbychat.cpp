@@ -21,6 +21,7 @@
 #include "IPlLobby.h"
 #include "IPlatform.h"
 #include "TestBoxes.h"
+#include "SmileyPickerPlace.h"
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -38,6 +39,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <cmath>
+#include <memory>
 #include <QTextBrowser>
 
 using namespace LobbyTest;
@@ -57,6 +59,26 @@ const QString CHAT_WORLD = QStringLiteral(
     "player name=Cid clan=X clanname=\"X Team\" showclan=1 quiet=1\n"
     "room number=2 title=Table members=Gold,Mod\n"
     "lobby name=\"Front\" group=\"Strategy\" host=h port=98 rooms=10 mode=2\n");
+
+// Players whose names hold blanks, and the names' labels in the journal.
+const QString BLANK_NAMES = QString::fromUtf8(
+    "player lobby=\"Room 1\" name=Ev quiet=1\n"
+    "player lobby=\"Room 1\" name=\"Ev il\" clan=\"C T\" showclan=1 quiet=1\n"
+    "player lobby=\"Room 1\" name=\"Jürgen Müller ✓\" quiet=1\n"
+    "player lobby=\"Room 1\" name=\"<b>%1</b> & \\\"x\\\" \u202e\" quiet=1\n"
+    "player lobby=\"Room 1\" name=\"Line\\nBreak\" quiet=1\n"
+    "player lobby=\"Room 1\" name=Ten quiet=1\n"
+    "player lobby=\"Room 1\" name=\"Ten 10\" quiet=1\n");
+const QList<QPair<QString, QString>> BLANK_LABELS = {
+    {QStringLiteral("Ev"), QStringLiteral("Ev")},
+    {QStringLiteral("Ev il"), QStringLiteral("EvIl")},
+    {QString::fromUtf8("Jürgen Müller ✓"), QStringLiteral("Juergen")},
+    {QString::fromUtf8("<b>%1</b> & \"x\" \u202e"), QStringLiteral("Hostile")},
+    {QStringLiteral("Line\nBreak"), QStringLiteral("LineBreak")},
+    {QStringLiteral("Ten"), QStringLiteral("Ten")},
+    {QStringLiteral("Ten 10"), QStringLiteral("Ten10")},
+};
+const QString HOSTILE = QString::fromUtf8("<b>%1</b> & \"x\" \u202e");
 
 // The Vivid skin's chat colours.
 const QString NORMAL = QStringLiteral("#dbeaf0");
@@ -203,6 +225,174 @@ private slots:
         QCOMPARE(Sent(pLobby), sent);
         // The sender's own line is not shown until the service delivers it.
         QVERIFY(pLobby->Chat_Lobby->toPlainText().isEmpty());
+    }
+
+    // Each pane's smiley button opens the picker beside it, wholly on the screen; the code picked
+    // by keys goes to the end of that pane's line, and the keys go back to the line.
+    void smileyButtonsOpenBesideThemselves_data()
+    {
+        QTest::addColumn<int>("pane");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("All") << 0 << "hi ";
+        QTest::newRow("Lobby, non-ASCII") << 1 << QString::fromUtf8("Grüße ✓ 😀 ");
+        // (The Clan pane is for a player with a clan.)
+        QTest::newRow("System, hostile") << 3 << QString::fromUtf8("<b>%1</b> & \"x\" \u202e ");
+    }
+    void smileyButtonsOpenBesideThemselves()
+    {
+        QFETCH(int, pane);
+        QFETCH(QString, typed);
+        CGUI::Instance()->LoadSmileys();
+        const QStringList aCodes = CGUI::Instance()->GetSmileyCodes();
+        QVERIFY(aCodes.size() >= 2);
+        CLobby* pLobby = OpenConnected();
+        pLobby->ChatTab->setCurrentIndex(pane);
+        QLineEdit* pLine = QList<QLineEdit*>{pLobby->ChatSend_All, pLobby->ChatSend_Lobby, pLobby->ChatSend_Clan,
+                                             pLobby->ChatSend_Sys}.at(pane);
+        QPushButton* pSmiley = QList<QPushButton*>{pLobby->tbSmileyAll, pLobby->tbSmileyLobby, pLobby->tbSmileyClan,
+                                                   pLobby->tbSmileySys}.at(pane);
+        pLine->setText(typed);
+        const auto pMisplaced = std::make_shared<QString>(QStringLiteral("no picker"));
+        QTimer::singleShot(0, pLobby, [pMisplaced, pSmiley] {
+            QPointer<CSmileyBrowser> pPicker = OpenSmileyPicker();
+            if (!pPicker)
+                return;
+            *pMisplaced = SmileyPickerMisplaced(pPicker, pSmiley);
+            QTest::keyClick(pPicker->windowHandle(), Qt::Key_Right);
+            QTest::keyClick(pPicker->windowHandle(), Qt::Key_Space);
+            if (pPicker && pPicker->isVisible())
+                pPicker->reject();
+        });
+        pSmiley->click();
+        QVERIFY2(pMisplaced->isEmpty(), qPrintable(*pMisplaced));
+        QCOMPARE(pLine->text(), typed + aCodes.at(1));
+        QCOMPARE(pLobby->focusWidget(), pLine);
+        // Nothing is sent until the user sends it.
+        QCOMPARE(Sent(pLobby).filter(QStringLiteral("SendChat")), QStringList());
+    }
+
+    // The lobby with the players whose names hold blanks, connected.
+    CLobby* OpenWithBlankNames()
+    {
+        QString sError;
+        if (!NaviroControl::ExtendScenario(BLANK_NAMES, &sError))
+            qWarning("%s", qPrintable(sError));
+        CLobby* pLobby = OpenConnected();
+        for (const auto& [sName, sLabel] : BLANK_LABELS) {
+            if (pLobby->FindPlayerId(sName) == -1)
+                qWarning("%s is not in the lobby", qPrintable(sLabel));
+        }
+        return pLobby;
+    }
+    // The journal's lobby calls since it was last cleared, the labels of the players with
+    // blanks in their names for their ids.
+    static QStringList SentByLabel(CLobby* pLobby)
+    {
+        QStringList aLines = Sent(pLobby);
+        for (QString& sLine : aLines) {
+            for (const auto& [sName, sLabel] : BLANK_LABELS)
+                sLine.replace(QStringLiteral("player=%1 ").arg(pLobby->FindPlayerId(sName)), QStringLiteral("player=%1 ").arg(sLabel));
+        }
+        return aLines;
+    }
+
+    // A command that takes a name takes its blanks too: the name runs as far as it names a
+    // player present (the longest such run, unless only a shorter one is followed by the number
+    // the command takes), or between double quotes; what follows is the command's.
+    void commandNamesHoldBlanks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("sent");
+        const auto Kick = [](const QString& sWho, const QString& sReason) {
+            return QStringList{QStringLiteral("Lobby.Kick player=%1 reason=\"%2\"").arg(sWho, sReason)};
+        };
+        const auto Ban = [](const QString& sWho, const QString& sReason, int iMinutes) {
+            return QStringList{QStringLiteral("Lobby.Ban player=%1 reason=\"%2\" minutes=%3").arg(sWho, sReason).arg(iMinutes)};
+        };
+        const auto Mute = [](const QString& sWho, int iOn, const QString& sReason, int iSeconds) {
+            return QStringList{QStringLiteral("Lobby.Mute player=%1 on=%2 reason=\"%3\" seconds=%4")
+                                   .arg(sWho).arg(iOn).arg(sReason).arg(iSeconds)};
+        };
+        QTest::newRow("kick, a blank") << "/kick Ev il" << Kick("EvIl", "");
+        QTest::newRow("kick, copied from the row") << "/kick [C T]Ev il" << Kick("EvIl", "");
+        QTest::newRow("kick, a blank and a reason") << "/kick Ev il go away" << Kick("EvIl", "go away");
+        QTest::newRow("kick, the shorter name") << "/kick Ev go away" << Kick("Ev", "go away");
+        QTest::newRow("kick, the shorter name quoted") << "/kick \"Ev\" il spam" << Kick("Ev", "il spam");
+        QTest::newRow("kick, quoted") << "/kick \"[C T]Ev il\" spam" << Kick("EvIl", "spam");
+        QTest::newRow("kick, nobody") << "/kick Zed Zee now" << Kick("-1", "Zee now");
+        QTest::newRow("kick, non-ASCII") << QString::fromUtf8("/kick Jürgen Müller ✓ tschüß")
+                                         << Kick("Juergen", QString::fromUtf8("tschüß"));
+        QTest::newRow("kick, hostile") << "/kick " + HOSTILE + " %2 & <i>" << Kick("Hostile", "%2 & <i>");
+        QTest::newRow("kick, a line break typed as a blank") << "/kick Line Break bye" << Kick("LineBreak", "bye");
+        QTest::newRow("ban") << "/ban Ev il cheat" << Ban("EvIl", "cheat", 0);
+        QTest::newRow("ban, hostile") << "/ban " + HOSTILE << Ban("Hostile", "", 0);
+        QTest::newRow("bantime") << "/bantime Ev il 30 bad manners" << Ban("EvIl", "bad manners", 30);
+        QTest::newRow("bantime, a name ending in a number") << "/bantime Ten 10 5 x" << Ban("Ten10", "x", 5);
+        QTest::newRow("bantime, the number after the shorter name") << "/bantime Ten 10" << Ban("Ten", "", 10);
+        QTest::newRow("bantime, the minutes left out") << "/bantime Ev il" << QStringList();
+        QTest::newRow("bantime, non-ASCII") << QString::fromUtf8("/bantime Jürgen Müller ✓ 60 Grüße")
+                                            << Ban("Juergen", QString::fromUtf8("Grüße"), 60);
+        QTest::newRow("mute") << "/mute Ev il" << Mute("EvIl", 1, "", 300);
+        QTest::newRow("mute, seconds and reason") << "/mute Ev il 60 spam" << Mute("EvIl", 1, "spam", 60);
+        QTest::newRow("mute, the shorter name and seconds") << "/mute Ev 60" << Mute("Ev", 1, "", 60);
+        QTest::newRow("mute, a name ending in a number") << "/mute Ten 10" << Mute("Ten10", 1, "", 300);
+        QTest::newRow("mute, hostile") << "/mute " + HOSTILE + " 5" << Mute("Hostile", 1, "", 5);
+        QTest::newRow("unmute") << "/unmute [C T]Ev il" << Mute("EvIl", 0, "", 0);
+        QTest::newRow("unmute, non-ASCII") << QString::fromUtf8("/unmute Jürgen Müller ✓") << Mute("Juergen", 0, "", 0);
+    }
+    void commandNamesHoldBlanks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, sent);
+        CLobby* pLobby = OpenWithBlankNames();
+        NaviroControl::ClearJournal();
+        pLobby->ChatSend_Lobby->setText(typed);
+        pLobby->Send_Lobby->click();
+        QCOMPARE(SentByLabel(pLobby), sent);
+    }
+
+    // "/ignore" and "/unignore" take the rest of the line as the name: the player's lines are
+    // dropped, or shown again, and the user is told (nothing goes to the service to answer).
+    void ignoreTakesTheWholeName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("player"); // whose flag the command sets or clears; "" for none
+        QTest::addColumn<bool>("ignored");   // the flag after the command
+        QTest::addColumn<QString>("told");   // the System line, the player's shown name for %1
+        QTest::newRow("a blank") << "/ignore Ev il" << "Ev il" << true << "<You are ignoring %1.>";
+        QTest::newRow("copied from the row") << "/ignore [C T]Ev il" << "Ev il" << true << "<You are ignoring %1.>";
+        QTest::newRow("the shorter name") << "/ignore Ev" << "Ev" << true << "<You are ignoring %1.>";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("/ignore Jürgen Müller ✓") << QString::fromUtf8("Jürgen Müller ✓")
+                                   << true << "<You are ignoring %1.>";
+        QTest::newRow("hostile") << "/ignore " + HOSTILE << HOSTILE << true << "<You are ignoring %1.>";
+        QTest::newRow("a line break typed as a blank") << "/ignore Line Break" << "Line\nBreak" << true
+                                                       << "<You are ignoring %1.>";
+        QTest::newRow("unignore") << "/unignore Ev il" << "Ev il" << false << "<You no longer ignore %1.>";
+        QTest::newRow("nobody") << "/ignore Zed Zee" << "" << false << "<There is no such player.>";
+        QTest::newRow("himself") << "/ignore bob" << "bob" << false << "<You cannot ignore yourself.>";
+        QTest::newRow("alone") << "/ignore" << "" << false << "";
+    }
+    void ignoreTakesTheWholeName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, player);
+        QFETCH(bool, ignored);
+        QFETCH(QString, told);
+        CLobby* pLobby = OpenWithBlankNames();
+        const int iPlayer = player.isEmpty() ? -1 : pLobby->FindPlayerId(player);
+        QVERIFY(player.isEmpty() || iPlayer != -1);
+        // Ignored before, for the command that stops it.
+        if (iPlayer != -1)
+            pLobby->FindPlayerInfo(iPlayer)->ignored = typed.startsWith(QLatin1String("/unignore"));
+        NaviroControl::ClearJournal();
+        pLobby->ChatSend_All->setText(typed);
+        pLobby->Send_All->click();
+        if (iPlayer != -1)
+            QCOMPARE(bool(pLobby->FindPlayerInfo(iPlayer)->ignored), ignored);
+        const QString sTold = iPlayer == -1 ? told : told.arg(pLobby->FindPlayerInfo(iPlayer)->GetShownName());
+        QCOMPARE(pLobby->Chat_Sys->toPlainText(), sTold);
+        QCOMPARE(pLobby->Chat_All->toPlainText(), sTold);
+        QCOMPARE(Sent(pLobby), QStringList());
     }
 
     // Staff kicking, banning or muting themselves are refused in the client with a System
@@ -488,6 +678,9 @@ private slots:
         QTest::newRow("admin") << 1 << "Zed" << "Zed";
         QTest::newRow("admin, non-ASCII") << 1 << QString::fromUtf8("Jürgen") << QString::fromUtf8("Jürgen");
         QTest::newRow("admin, too long") << 1 << QString(300, QLatin1Char('z')) << QString(254, QLatin1Char('z'));
+        // The name is the rest of the line, blanks and all.
+        QTest::newRow("admin, blanks") << 1 << "[C T]Ev  il " << "[C T]Ev  il ";
+        QTest::newRow("admin, hostile") << 1 << HOSTILE << HOSTILE;
         QTest::newRow("moderator") << 2 << "Zed" << "bob";
         QTest::newRow("player") << 0 << "Zed" << "bob";
     }

@@ -27,6 +27,18 @@ int TestLog(uint32_t, const char* pszFormat, ...)
     return 0;
 }
 
+// Set for a second run of the suite as a test that forgot winax::Reset(): what it waits on.
+const char* const kForgetful = "TST_WINAX_FORGETS_RESET";
+
+// The forgetful test: it waits, as a caller would, for a message or on a box.
+int RunForgetfulTest(const QByteArray& wait)
+{
+    if (wait == "box")
+        return MessageBoxA(nullptr, "Is anybody there?", "Forgetful", MB_OK);
+    MSG msg{};
+    return GetMessageA(&msg, nullptr, 0, 0);
+}
+
 const QString kTitle = QStringLiteral("WoW THIS WAS COMPLEX AS SHIT");
 const QString kNoPlayer = QStringLiteral("No Flash player is installed on this system.\n"
                                          "The movie \u201cC:\\temp\\testMovie.swf\u201d cannot be played.");
@@ -146,6 +158,37 @@ private slots:
         QCOMPARE(steps.at(2), "winax user: OK on \"WM_DESTROY\" | WM_DESTROY");
     }
 
+    // A test that never reset the layer finds nobody at the display: rather than wait until its
+    // time runs out, it ends at once, naming the reset it forgot.
+    void forgottenResetEndsAtOnce_data()
+    {
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("for a message") << "message";
+        QTest::newRow("on a box") << "box";
+    }
+
+    void forgottenResetEndsAtOnce()
+    {
+        QFETCH(QString, wait);
+        const QString sSuite = qEnvironmentVariable("KAVORIA_SUITE");
+        QVERIFY2(!sSuite.isEmpty(), "CTest names the suite in KAVORIA_SUITE");
+        QProcess test;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kForgetful, wait);
+        test.setProcessEnvironment(env);
+        test.start(QCoreApplication::applicationFilePath(), {});
+        const bool bEnded = test.waitForFinished(30000);
+        if (!bEnded) {
+            test.kill();
+            test.waitForFinished();
+        }
+        QVERIFY2(bEnded, "the test waited for a user");
+        QCOMPARE(test.exitStatus(), QProcess::CrashExit);
+        const QString sError = QString::fromLocal8Bit(test.readAllStandardError());
+        QVERIFY2(sError.contains(QStringLiteral("in a test (%1) nobody comes: it never called winax::Reset()").arg(sSuite)),
+                 qPrintable(sError));
+    }
+
     void windowAndBoxesOnTheDisplay_data()
     {
         QTest::addColumn<QString>("readBack");
@@ -253,5 +296,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(CTestLumbraCaller)
+int main(int argc, char** argv)
+{
+    // Without an application of the test's own: the layer makes one, as for a caller.
+    if (qEnvironmentVariableIsSet(kForgetful))
+        return RunForgetfulTest(qgetenv(kForgetful));
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    CTestLumbraCaller test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_lumbracaller.moc"

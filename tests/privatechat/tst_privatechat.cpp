@@ -6,6 +6,7 @@
 #include "IsolatedText.h"
 #include "CChatWindow.h"
 #include "CSmileyBrowser.h"
+#include "SmileyPickerPlace.h"
 #include "CTestEnvironment.h"
 #include "CFakeWindowManager.h"
 #include "CWarningRecorder.h"
@@ -14,6 +15,7 @@
 #include "IPlatform.h"
 #include "OwnedAnswer.h"
 #include "PrivateChatDlg.h"
+#include <QPointer>
 #include <QApplication>
 #include <QDir>
 #include <QScopeGuard>
@@ -31,6 +33,7 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <memory>
 #include <optional>
 
 using namespace FriendsTest;
@@ -1167,7 +1170,8 @@ private slots:
         QCOMPARE(Tree()->GetSelectedFriend().isLocal != 0, own);
     }
 
-    // The smiley button appends the chosen code at the end of the line, wherever the cursor is.
+    // The smiley button opens the picker beside it, wholly on the screen; the code chosen by keys
+    // is appended at the end of the line, wherever the cursor is, and the keys go back to the line.
     void smileyButtonAppends()
     {
         CGUI::Instance()->LoadSmileys();
@@ -1176,20 +1180,23 @@ private slots:
         PrivateChatDlg* pChat = OpenChat(QStringLiteral("Ann"));
         Line(pChat)->setText(QStringLiteral("see you"));
         Line(pChat)->setCursorPosition(0);
+        QPushButton* pSmiley = pChat->findChild<QPushButton*>(QStringLiteral("pushButton"));
         for (bool bChoose : {true, false}) {
-            QTimer::singleShot(0, this, [bChoose] {
-                for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-                    CSmileyBrowser* pPicker = qobject_cast<CSmileyBrowser*>(pWidget);
-                    if (pPicker && pPicker->isVisible()) {
-                        if (bChoose)
-                            pPicker->itemClicked(pPicker->Table()->item(0, 0));
-                        else
-                            pPicker->reject();
-                    }
-                }
+            // Taken by keys: beside its button, on the screen; Return picks, Escape closes.
+            const auto pMisplaced = std::make_shared<QString>(QStringLiteral("no picker"));
+            QTimer::singleShot(0, pChat, [pMisplaced, pSmiley, bChoose] {
+                QPointer<CSmileyBrowser> pPicker = OpenSmileyPicker();
+                if (!pPicker)
+                    return;
+                *pMisplaced = SmileyPickerMisplaced(pPicker, pSmiley);
+                QTest::keyClick(pPicker->windowHandle(), bChoose ? Qt::Key_Return : Qt::Key_Escape);
+                if (pPicker && pPicker->isVisible())
+                    pPicker->reject();
             });
-            pChat->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+            pSmiley->click();
+            QVERIFY2(pMisplaced->isEmpty(), qPrintable(*pMisplaced));
             QCOMPARE(Line(pChat)->text(), QStringLiteral("see you") + aCodes.first());
+            QCOMPARE(Line(pChat)->window()->focusWidget(), Line(pChat));
         }
         QVERIFY(SendButton(pChat)->isEnabled());
     }

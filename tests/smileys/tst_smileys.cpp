@@ -5,7 +5,10 @@
 #include "CWarningRecorder.h"
 #include "Delegate.h"
 #include "PickSmiley.h"
+#include "ActiveWindow.h"
+#include "SmileyPickerPlace.h"
 #include <QApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -27,6 +30,10 @@ private slots:
     void execAtReturnsChoice_data();
     void execAtReturnsChoice();
     void pickSmileyAppends();
+    void opensBesideItsButtonOnScreen_data();
+    void opensBesideItsButtonOnScreen();
+    void keysPickAndGoBackToTheLine_data();
+    void keysPickAndGoBackToTheLine();
     void delegateSelectsUnderMouse_data();
     void delegateSelectsUnderMouse();
     void delegateTakesNoViewportForAnEditor_data();
@@ -40,6 +47,38 @@ private:
     static void PressCell(CSmileyBrowser* pPicker, int iRow, int iColumn);
     CTestEnvironment m_env;
 };
+
+namespace {
+
+// A chat line with its smiley button in a frameless window, the button first.
+struct SChatRow {
+    SChatRow()
+    {
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        pButton->setGeometry(0, 0, 23, 22);
+        pLine->setGeometry(25, 0, 200, 22);
+        window.resize(225, 22);
+    }
+    QWidget window;
+    QPushButton* pButton = new QPushButton(&window);
+    QLineEdit* pLine = new QLineEdit(&window);
+};
+
+// Counts the Escape presses a widget hears.
+class CEscapeCount : public QObject {
+public:
+    int m_iCount = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape)
+            ++m_iCount;
+        return false;
+    }
+};
+
+} // namespace
 
 void TestSmileys::SetCodes(int n)
 {
@@ -146,9 +185,8 @@ void TestSmileys::execAtReturnsChoice()
     });
     const QString sCode = pPicker->ExecAt(QPoint(300, 400));
     QCOMPARE(sCode, sExpected);
-    // The picker opened above the point and is gone; the code outlived it.
-    // (The test platform puts a small frame around windows.)
-    QVERIFY2((seenAt - QPoint(300, 400 - (3 * 29 + 1))).manhattanLength() <= 4, qPrintable(QStringLiteral("%1,%2").arg(seenAt.x()).arg(seenAt.y())));
+    // The picker, frameless, opened above the point and is gone; the code outlived it.
+    QCOMPARE(seenAt, QPoint(300, 400 - (3 * 29 + 1)));
     QVERIFY(pPicker.isNull());
 }
 
@@ -170,6 +208,127 @@ void TestSmileys::pickSmileyAppends()
     WhenPickerRuns([](CSmileyBrowser* p) { p->reject(); });
     PickSmiley(pLine, pButton);
     QCOMPARE(pLine->text(), QStringLiteral("hello :3"));
+}
+
+// Wherever the button stands, the picker opens beside it (over it where the screen has
+// room, under it else; in line with its left edge, or with its right edge where the screen has
+// no room on the right), wholly on the screen's available area.
+void TestSmileys::opensBesideItsButtonOnScreen_data()
+{
+    QTest::addColumn<QString>("edges"); // those of the screen's area the button stands against
+    QTest::addColumn<bool>("over");
+    QTest::addColumn<bool>("leftInLine");
+    QTest::newRow("middle") << "" << true << true;
+    QTest::newRow("top") << "top" << false << true;
+    QTest::newRow("right") << "right" << true << false;
+    QTest::newRow("bottom") << "bottom" << true << true;
+    QTest::newRow("left") << "left" << true << true;
+    QTest::newRow("top right corner") << "top right" << false << false;
+    QTest::newRow("bottom right corner") << "bottom right" << true << false;
+    QTest::newRow("top left corner") << "top left" << false << true;
+}
+
+void TestSmileys::opensBesideItsButtonOnScreen()
+{
+    QFETCH(QString, edges);
+    QFETCH(bool, over);
+    QFETCH(bool, leftInLine);
+    SetCodes(49); // 7 x 7 cells, 204 pixels a side
+    SChatRow row;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize buttonSize = row.pButton->size();
+    QPoint at = area.center() - QPoint(buttonSize.width() / 2, buttonSize.height() / 2);
+    if (edges.contains(QLatin1String("top")))
+        at.setY(area.top());
+    if (edges.contains(QLatin1String("bottom")))
+        at.setY(area.bottom() + 1 - buttonSize.height());
+    if (edges.contains(QLatin1String("left")))
+        at.setX(area.left());
+    if (edges.contains(QLatin1String("right")))
+        at.setX(area.right() + 1 - buttonSize.width());
+    row.window.move(at);
+    row.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&row.window));
+    const QRect button(row.pButton->mapToGlobal(QPoint(0, 0)), buttonSize);
+    QCOMPARE(button.topLeft(), at);
+    QString sMisplaced = QStringLiteral("no picker");
+    QRect picker;
+    WhenPickerRuns([&](CSmileyBrowser* p) {
+        sMisplaced = SmileyPickerMisplaced(p, row.pButton);
+        picker = p->frameGeometry();
+        p->reject();
+    });
+    PickSmiley(row.pLine, row.pButton);
+    QVERIFY2(sMisplaced.isEmpty(), qPrintable(sMisplaced));
+    QCOMPARE(picker.size(), QSize(204, 204));
+    QCOMPARE(picker.bottom() + 1 == button.top(), over);
+    QCOMPARE(picker.left() == button.left(), leftInLine);
+}
+
+// The picker taken by keys alone: the arrows move, Return, Enter and Space pick, Escape closes;
+// the window under it hears none of them, and the keys typed next go on into the line.
+void TestSmileys::keysPickAndGoBackToTheLine_data()
+{
+    QTest::addColumn<QString>("typed"); // in the line before the picker opens
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("appended");
+    // 10 smileys: 4 columns, 3 rows, the last two cells empty.
+    QTest::newRow("Return picks the first") << "hi " << QList<int>{Qt::Key_Return} << ":0";
+    QTest::newRow("arrows, Return") << "hi " << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return}
+                                    << ":6";
+    QTest::newRow("Space") << "hi " << QList<int>{Qt::Key_Down, Qt::Key_Space} << ":4";
+    QTest::newRow("Enter") << "hi " << QList<int>{Qt::Key_Right, Qt::Key_Enter} << ":1";
+    QTest::newRow("arrows stop at the edges") << "" << QList<int>{Qt::Key_Left, Qt::Key_Up, Qt::Key_Down, Qt::Key_Return}
+                                              << ":4";
+    QTest::newRow("empty cell") << "hi " << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_Return} << "";
+    QTest::newRow("Escape") << "hi " << QList<int>{Qt::Key_Right, Qt::Key_Escape} << "";
+    QTest::newRow("non-ASCII line") << QString::fromUtf8("Grüße ✓ 😀 ") << QList<int>{Qt::Key_Right, Qt::Key_Space}
+                                    << ":1";
+    QTest::newRow("hostile line") << QString::fromUtf8("<b>%1</b> & \"x\" \u202e ") << QList<int>{Qt::Key_Return} << ":0";
+}
+
+void TestSmileys::keysPickAndGoBackToTheLine()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, appended);
+    SetCodes(10);
+    SChatRow row;
+    row.window.move(QGuiApplication::primaryScreen()->availableGeometry().center());
+    QVERIFY(ShowActive(&row.window));
+    row.pLine->setFocus();
+    row.pLine->setText(typed);
+    CEscapeCount escapes;
+    row.window.installEventFilter(&escapes);
+    row.pLine->installEventFilter(&escapes);
+    row.pButton->installEventFilter(&escapes);
+    // Another window was active: the click on the button, which opened the picker, is where
+    // the user is, whether or not the window system has told so yet.
+    QWidget other;
+    other.move(row.window.pos() + QPoint(0, 100));
+    QVERIFY(ShowActive(&other));
+    bool bStayedOpen = false;
+    QWidget* pActiveWhileOpen = nullptr;
+    WhenPickerRuns([&](CSmileyBrowser* p) {
+        QPointer<CSmileyBrowser> pPicker = p;
+        // The window whose keys the picker gives back when it closes.
+        pActiveWhileOpen = QApplication::activeWindow();
+        for (int iKey : keys) {
+            QVERIFY(pPicker && pPicker->isVisible());
+            QTest::keyClick(pPicker->windowHandle(), Qt::Key(iKey));
+        }
+        bStayedOpen = pPicker && pPicker->isVisible();
+        if (bStayedOpen)
+            pPicker->reject();
+    });
+    PickSmiley(row.pLine, row.pButton);
+    QVERIFY(!bStayedOpen);
+    QCOMPARE(pActiveWhileOpen, &row.window);
+    QCOMPARE(row.pLine->text(), typed + appended);
+    QCOMPARE(escapes.m_iCount, 0);
+    QCOMPARE(row.window.focusWidget(), row.pLine);
+    QTest::keyClick(row.window.windowHandle(), 'x');
+    QCOMPARE(row.pLine->text(), typed + appended + QLatin1Char('x'));
 }
 
 void TestSmileys::delegateSelectsUnderMouse_data()
