@@ -281,8 +281,11 @@ private slots:
         QVERIFY(child.waitForFinished(240000));
         const QStringList aLines = QString::fromLocal8Bit(child.readAll()).split(QLatin1Char('\n'));
         const QStringList aFailed = aLines.filter(QRegularExpression(QStringLiteral("^FAIL!|^   Loc|^Totals")));
+        // Past its own totals, what ended it otherwise (a sanitizer's report) is told whole.
+        const qsizetype iTotals = aLines.indexOf(QRegularExpression(QStringLiteral("^Totals")));
+        const QStringList aAfter = iTotals < 0 ? aLines.mid(qMax(0, int(aLines.size()) - 40)) : aLines.mid(iTotals + 1);
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 qPrintable(aFailed.join(QLatin1Char('\n'))));
+                 qPrintable((aFailed + aAfter).join(QLatin1Char('\n'))));
     }
 };
 
