@@ -252,19 +252,8 @@ private slots:
         QPushButton* pSmiley = QList<QPushButton*>{pLobby->tbSmileyAll, pLobby->tbSmileyLobby, pLobby->tbSmileyClan,
                                                    pLobby->tbSmileySys}.at(pane);
         pLine->setText(typed);
-        const auto pMisplaced = std::make_shared<QString>(QStringLiteral("no picker"));
-        QTimer::singleShot(0, pLobby, [pMisplaced, pSmiley] {
-            QPointer<CSmileyBrowser> pPicker = OpenSmileyPicker();
-            if (!pPicker)
-                return;
-            *pMisplaced = SmileyPickerMisplaced(pPicker, pSmiley);
-            QTest::keyClick(pPicker->windowHandle(), Qt::Key_Right);
-            QTest::keyClick(pPicker->windowHandle(), Qt::Key_Space);
-            if (pPicker && pPicker->isVisible())
-                pPicker->reject();
-        });
-        pSmiley->click();
-        QVERIFY2(pMisplaced->isEmpty(), qPrintable(*pMisplaced));
+        const QString sMisplaced = PickSmileyByKeys(pSmiley, {Qt::Key_Right, Qt::Key_Space});
+        QVERIFY2(sMisplaced.isEmpty(), qPrintable(sMisplaced));
         QCOMPARE(pLine->text(), typed + aCodes.at(1));
         QCOMPARE(pLobby->focusWidget(), pLine);
         // Nothing is sent until the user sends it.

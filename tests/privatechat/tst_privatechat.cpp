@@ -1183,18 +1183,8 @@ private slots:
         QPushButton* pSmiley = pChat->findChild<QPushButton*>(QStringLiteral("pushButton"));
         for (bool bChoose : {true, false}) {
             // Taken by keys: beside its button, on the screen; Return picks, Escape closes.
-            const auto pMisplaced = std::make_shared<QString>(QStringLiteral("no picker"));
-            QTimer::singleShot(0, pChat, [pMisplaced, pSmiley, bChoose] {
-                QPointer<CSmileyBrowser> pPicker = OpenSmileyPicker();
-                if (!pPicker)
-                    return;
-                *pMisplaced = SmileyPickerMisplaced(pPicker, pSmiley);
-                QTest::keyClick(pPicker->windowHandle(), bChoose ? Qt::Key_Return : Qt::Key_Escape);
-                if (pPicker && pPicker->isVisible())
-                    pPicker->reject();
-            });
-            pSmiley->click();
-            QVERIFY2(pMisplaced->isEmpty(), qPrintable(*pMisplaced));
+            const QString sMisplaced = PickSmileyByKeys(pSmiley, {bChoose ? Qt::Key_Return : Qt::Key_Escape});
+            QVERIFY2(sMisplaced.isEmpty(), qPrintable(sMisplaced));
             QCOMPARE(Line(pChat)->text(), QStringLiteral("see you") + aCodes.first());
             QCOMPARE(Line(pChat)->window()->focusWidget(), Line(pChat));
         }

@@ -2,6 +2,11 @@
 // Where the smiley picker opened, told against the button that opened it and its screen.
 #include "CSmileyBrowser.h"
 #include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
 #include <QRect>
 #include <QScreen>
 #include <QString>
@@ -42,4 +47,24 @@ inline QString SmileyPickerMisplaced(const QWidget* pPicker, const QWidget* pBut
     if (picker.left() != button.left() && picker.right() != button.right())
         return QStringLiteral("not in line with the button: ") + sWhere;
     return QString();
+}
+
+// Opens the picker with its button and presses the keys on it (it is closed after them if
+// they left it open); "" when it opened in its place, else what was wrong.
+inline QString PickSmileyByKeys(QPushButton* pSmiley, const QList<Qt::Key>& aKeys)
+{
+    const auto pMisplaced = std::make_shared<QString>(QStringLiteral("no picker"));
+    QTimer::singleShot(0, pSmiley, [pMisplaced, pSmiley, aKeys] {
+        QPointer<CSmileyBrowser> pPicker = OpenSmileyPicker();
+        if (!pPicker)
+            return;
+        *pMisplaced = SmileyPickerMisplaced(pPicker, pSmiley);
+        for (Qt::Key key : aKeys)
+            if (pPicker)
+                QTest::keyClick(pPicker->windowHandle(), key);
+        if (pPicker && pPicker->isVisible())
+            pPicker->reject();
+    });
+    pSmiley->click();
+    return *pMisplaced;
 }
