@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "CPlayerInfo.h"
 #include "GameDesc.h"
 #include "ILaunch.h"
@@ -150,6 +151,8 @@ public:
     void SetIMStatus(bool bReady);
     void MarkAsFriend(const QString& sName, bool bFriend);
     int FindPlayerId(const QString& sName) const;
+    // The one player that matches, or -1 for none and for several (pSeveral tells which).
+    int OnlyPlayer(const std::function<bool(const CPlayerInfo&)>& matches, bool* pSeveral = nullptr) const;
 
     // Players (CLobbyPlayers.cpp)
     void UpdatePlayerList(int iPlayer);

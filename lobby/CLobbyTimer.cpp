@@ -147,15 +147,11 @@ int CLobby::FindPlayerId(const QString& sName) const
     // A line break in a name shows as a blank, and a line edit holds none: typed or pasted
     // there, such a name names the one player it reads as, or nobody.
     if (sName.contains(QLatin1Char(' '))) {
-        int iFound = -1;
-        for (auto it = m_players.cbegin(); it != m_players.cend(); ++it) {
-            if (OneLine(FieldText::Read(it.value()->name)) != sName && OneLine(it.value()->GetDisplayName()) != sName)
-                continue;
-            if (iFound != -1)
-                return -1;
-            iFound = it.key();
-        }
-        if (iFound != -1)
+        bool bSeveral = false;
+        const int iFound = OnlyPlayer([&sName](const CPlayerInfo& player) {
+            return OneLine(FieldText::Read(player.name)) == sName || OneLine(player.GetDisplayName()) == sName;
+        }, &bSeveral);
+        if (iFound != -1 || bSeveral)
             return iFound;
     }
     // A name taken from text the program showed, as another program copies it: the
@@ -171,12 +167,22 @@ int CLobby::FindPlayerId(const QString& sName) const
             return it.key();
     }
     const QString sBare = WithoutIsolates(sName);
+    return OnlyPlayer([&sBare](const CPlayerInfo& player) {
+        return WithoutIsolates(FieldText::Read(player.name)) == sBare || WithoutIsolates(player.GetDisplayName()) == sBare;
+    });
+}
+
+int CLobby::OnlyPlayer(const std::function<bool(const CPlayerInfo&)>& matches, bool* pSeveral) const
+{
     int iFound = -1;
     for (auto it = m_players.cbegin(); it != m_players.cend(); ++it) {
-        if (WithoutIsolates(FieldText::Read(it.value()->name)) != sBare && WithoutIsolates(it.value()->GetDisplayName()) != sBare)
+        if (!matches(*it.value()))
             continue;
-        if (iFound != -1)
+        if (iFound != -1) {
+            if (pSeveral)
+                *pSeveral = true;
             return -1;
+        }
         iFound = it.key();
     }
     return iFound;
