@@ -175,6 +175,73 @@ QMap<QString, QString> DesktopKeys(const QString& sPath)
     return keys;
 }
 
+// What a run of the installed program showed: whether it ended, how, and what its user was told.
+struct Played {
+    bool bEnded = false;
+    bool bNormalExit = false;
+    int iExit = -1;
+    QString sSteps;
+    QString sTold;
+};
+
+// Plays the user of the program installed under sPrefix through a lobby, a hosted room and a
+// launched game to its Exit, with the folders of his own under sHome; as nobody when bAsNobody.
+Played Play(const QString& sPrefix, const QString& sHome, bool bAsNobody)
+{
+    Played played;
+    const QDir user(sHome);
+    for (const char* pFolder : {".config", ".local/share", ".local/state", ".cache", "runtime"})
+        if (!user.mkpath(QLatin1String(pFolder)))
+            played.sTold += QStringLiteral("could not make %1 in %2\n").arg(QLatin1String(pFolder), sHome);
+    if (!QFile::setPermissions(user.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        played.sTold += QStringLiteral("could not close the runtime folder to others\n");
+    if (bAsNobody && Run(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(QLatin1String(NOBODY)), sHome}) != 0)
+        played.sTold += QStringLiteral("could not give the home to nobody\n");
+    const QString sScenario = QFINDTESTDATA("installed.scn");
+    if (!QFileInfo(sScenario).isAbsolute())
+        played.sTold += QStringLiteral("the scenario installed.scn was not found\n");
+    if (!played.sTold.isEmpty())
+        return played;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("KAVORIA_PROGRAM_DIR"));
+    env.insert(QStringLiteral("HOME"), sHome);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), user.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), user.filePath(QStringLiteral(".local/state")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), user.filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), user.filePath(QStringLiteral("runtime")));
+    // The installed entry is among the desktop's, as it is for a package.
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), sPrefix + QStringLiteral("/share:/usr/local/share:/usr/share"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KAVORIA_NONINTERACTIVE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("NAVIRO_SCENARIO"), sScenario);
+    env.insert(QStringLiteral("DEMOGAME_AUTOCLOSE_MS"), QStringLiteral("1500"));
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QCoreApplication::applicationDirPath() + QStringLiteral("/qtplugins"));
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("playuser"));
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(sHome);
+    const QString sCommand = sPrefix + QStringLiteral("/bin/kavoria");
+    if (bAsNobody)
+        process.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(QLatin1String(NOBODY)),
+                                                  QStringLiteral("--regid=%1").arg(QLatin1String(NOBODY)),
+                                                  QStringLiteral("--clear-groups"), QStringLiteral("--"), sCommand});
+    else
+        process.start(sCommand);
+    played.bEnded = process.waitForFinished(240000);
+    if (!played.bEnded) {
+        process.kill();
+        process.waitForFinished();
+    }
+    played.bNormalExit = process.exitStatus() == QProcess::NormalExit;
+    played.iExit = process.exitCode();
+    played.sSteps = QString::fromUtf8(process.readAllStandardOutput());
+    played.sTold = played.sSteps + QStringLiteral("\n--- stderr:\n") + QString::fromUtf8(process.readAllStandardError());
+    return played;
+}
+
 } // namespace
 
 class TestInstall : public QObject {
@@ -189,6 +256,7 @@ private slots:
     void iconsAtEverySize_data();
     void iconsAtEverySize();
     void packageCarriesTheInstallUnderUsr();
+    void packageRemovalLeavesNothingOfARun();
     void installedProgramPlaysThroughForAUser();
 
 private:
@@ -397,6 +465,42 @@ void TestInstall::packageCarriesTheInstallUnderUsr()
     }
 }
 
+void TestInstall::packageRemovalLeavesNothingOfARun()
+{
+    // A program folder its user can write, as the package's is for root: the log stays in it.
+    // The folder's name is plain: the package's script names /usr/lib/kavoria, put here in its place.
+    QTemporaryDir prefix(QStringLiteral("/tmp/kavoria-removal-XXXXXX"));
+    QVERIFY(prefix.isValid());
+    QString sOutput;
+    QVERIFY2(Run(QStringLiteral(KAVORIA_CMAKE),
+                 {QStringLiteral("--install"), QStringLiteral(KAVORIA_BUILD_DIR), QStringLiteral("--prefix"), prefix.path()},
+                 &sOutput) == 0,
+             qPrintable(sOutput));
+    QTemporaryDir home(QStringLiteral("/tmp/kavoria-home-XXXXXX"));
+    const Played played = Play(prefix.path(), home.path(), false);
+    QVERIFY2(played.bEnded && played.iExit == 0, qPrintable(played.sTold));
+    const QString sFolder = prefix.filePath(QStringLiteral("lib/kavoria"));
+    QVERIFY2(QFile::exists(sFolder + QStringLiteral("/Vexa.log")), qPrintable(Entries(sFolder).join(u'\n')));
+
+    // What dpkg runs before it takes the package's files away.
+    QFile prerm(QStringLiteral(KAVORIA_BUILD_DIR "/packaging/prerm"));
+    QVERIFY2(prerm.open(QIODevice::ReadOnly), qPrintable(prerm.fileName() + QStringLiteral(": ") + prerm.errorString()));
+    QString sScript = QString::fromUtf8(prerm.readAll());
+    QVERIFY2(sScript.contains(QLatin1String("\"/usr/lib/kavoria/")), qPrintable(sScript));
+    sScript.replace(QLatin1String("\"/usr/lib/kavoria/"), u'"' + sFolder + u'/');
+    QTemporaryDir scripts;
+    QFile aimed(scripts.filePath(QStringLiteral("prerm")));
+    QVERIFY(aimed.open(QIODevice::WriteOnly) && aimed.write(sScript.toUtf8()) > 0);
+    aimed.close();
+    QVERIFY2(Run(QStringLiteral("sh"), {aimed.fileName(), QStringLiteral("remove")}, &sOutput) == 0, qPrintable(sOutput));
+    // Left is only what the package brought, which dpkg removes itself.
+    QStringList aLeft;
+    for (const QString& sEntry : Entries(prefix.path()))
+        if (!ExpectedEntries().contains(sEntry))
+            aLeft << sEntry;
+    QVERIFY2(aLeft.isEmpty(), qPrintable(QStringLiteral("left after removal:\n") + aLeft.join(u'\n')));
+}
+
 void TestInstall::installedProgramPlaysThroughForAUser()
 {
     // The installed folder as a package leaves it: owned by root and written by nobody else; for
@@ -405,59 +509,19 @@ void TestInstall::installedProgramPlaysThroughForAUser()
     QCOMPARE(Run(QStringLiteral("chmod"), {QStringLiteral("-R"), IsRoot() ? QStringLiteral("u=rwX,go=rX") : QStringLiteral("a-w"), sPrefix}), 0);
     QTemporaryDir home(QStringLiteral("/tmp/kavoria-home ") + HOSTILE + QStringLiteral("-XXXXXX"));
     const QDir user(home.path());
-    for (const char* pFolder : {".config", ".local/share", ".local/state", ".cache", "runtime"})
-        QVERIFY(user.mkpath(QLatin1String(pFolder)));
-    QVERIFY(QFile::setPermissions(user.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    if (IsRoot())
-        QCOMPARE(Run(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(QLatin1String(NOBODY)), home.path()}), 0);
     const QStringList aBefore = Listing(sPrefix);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("KAVORIA_PROGRAM_DIR"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), user.filePath(QStringLiteral(".local/share")));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), user.filePath(QStringLiteral(".local/state")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), user.filePath(QStringLiteral(".cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), user.filePath(QStringLiteral("runtime")));
-    // The installed entry is among the desktop's, as it is for a package.
-    env.insert(QStringLiteral("XDG_DATA_DIRS"), m_prefix.filePath(QStringLiteral("share")) + QStringLiteral(":/usr/local/share:/usr/share"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("KAVORIA_NONINTERACTIVE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("NAVIRO_SCENARIO"), QFINDTESTDATA("installed.scn"));
-    env.insert(QStringLiteral("DEMOGAME_AUTOCLOSE_MS"), QStringLiteral("1500"));
-    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QCoreApplication::applicationDirPath() + QStringLiteral("/qtplugins"));
-    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("playuser"));
-    QVERIFY(QFileInfo(env.value(QStringLiteral("NAVIRO_SCENARIO"))).isAbsolute());
-
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(home.path());
-    const QString sCommand = m_prefix.filePath(QStringLiteral("bin/kavoria"));
-    if (IsRoot())
-        process.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(QLatin1String(NOBODY)),
-                                                  QStringLiteral("--regid=%1").arg(QLatin1String(NOBODY)),
-                                                  QStringLiteral("--clear-groups"), QStringLiteral("--"), sCommand});
-    else
-        process.start(sCommand);
-    const bool bEnded = process.waitForFinished(240000);
-    if (!bEnded) {
-        process.kill();
-        process.waitForFinished();
-    }
-    const QString sSteps = QString::fromUtf8(process.readAllStandardOutput());
-    const QString sErrors = QString::fromUtf8(process.readAllStandardError());
-    const QString sTold = sSteps + QStringLiteral("\n--- stderr:\n") + sErrors;
-    QVERIFY2(bEnded, qPrintable(QStringLiteral("the program did not end\n") + sTold));
+    const Played played = Play(sPrefix, home.path(), IsRoot());
+    QVERIFY2(played.bEnded, qPrintable(QStringLiteral("the program did not end\n") + played.sTold));
     // The user's road, each step in its turn.
     qsizetype iAt = 0;
     for (const char* pStep : {"logged in", "lobby chosen", "lobby open", "room hosted", "game running", "game exited",
                               "pressed Exit"}) {
-        iAt = sSteps.indexOf(QStringLiteral("user: %1\n").arg(QLatin1String(pStep)), iAt);
-        QVERIFY2(iAt >= 0, qPrintable(QStringLiteral("not reached: %1\n%2").arg(QLatin1String(pStep), sTold)));
+        iAt = played.sSteps.indexOf(QStringLiteral("user: %1\n").arg(QLatin1String(pStep)), iAt);
+        QVERIFY2(iAt >= 0, qPrintable(QStringLiteral("not reached: %1\n%2").arg(QLatin1String(pStep), played.sTold)));
     }
-    QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(sTold));
-    QVERIFY2(process.exitCode() == 0, qPrintable(sTold));
+    QVERIFY2(played.bNormalExit, qPrintable(played.sTold));
+    QVERIFY2(played.iExit == 0, qPrintable(played.sTold));
     // Its log is the user's.
     QFile log(user.filePath(QStringLiteral(".local/state/Kavoria/Vexa.log")));
     QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName() + QStringLiteral(": ") + log.errorString()));
