@@ -45,7 +45,8 @@ public:
     // run of failed writes (a write that gets through ends the run).
     void SetStoreFailureHandler(std::function<void(const QString&)> handler) { m_store.SetFailureHandler(std::move(handler)); }
     // Called with the settings file's path when it could not be read and the store starts
-    // from the defaults, and with the name the file is kept under (empty: not kept).
+    // from the defaults, and with the name the file is kept under (empty: not kept; the
+    // path itself: not a file, left as it is).
     void SetStoreUnreadableHandler(std::function<void(const QString&, const QString&)> handler)
     {
         m_store.SetUnreadableHandler(std::move(handler));

@@ -9,17 +9,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QFile::Permissions OWNER_ONLY = QFile::ReadOwner | QFile::WriteOwner;
 const QLatin1StringView STAMP_FORMAT("yyyyMMdd-HHmmss");
+const QByteArray BYTE_ORDER_MARK("\xef\xbb\xbf");
 
 QString CopyPrefix(const QString& sFile)
 {
@@ -59,9 +62,10 @@ public:
     {
         const QFileInfo info(sFile);
         const QByteArray aLock = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock"));
-        m_fd = ::open(aLock.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Never waits at the opening: a pipe in the lock's place would hold a read-only open.
+        m_fd = ::open(aLock.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (m_fd < 0)
-            m_fd = ::open(aLock.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            m_fd = ::open(aLock.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (m_fd < 0)
             m_fd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0)
@@ -126,6 +130,69 @@ QByteArray Content(const QString& sFile, bool* pRead)
     return *pRead ? file.readAll() : QByteArray();
 }
 
+// The folder Qt keeps settings files of the scope in, as the application's settings
+// object would name it, learnt from an object of a name no program has: the files such an
+// object opens are not there.
+QString SettingsFolder(QSettings::Scope scope)
+{
+    const QString sNone = QStringLiteral(".kavoria-no-such-settings");
+    const QSettings none(QSettings::defaultFormat(), scope, sNone, sNone);
+    return QFileInfo(QFileInfo(none.fileName()).path()).path();
+}
+
+// The files the application's settings object reads, the user's own first, then those it
+// falls back on; named without opening any of them.
+QStringList SettingsFiles(const QString& sOrganization, const QString& sApplication, bool bFallbacks)
+{
+    const QString sOrg = sOrganization.isEmpty() ? QStringLiteral("Unknown Organization") : sOrganization;
+    const QString sUser = SettingsFolder(QSettings::UserScope) + QLatin1Char('/');
+    QStringList aFiles;
+    if (!sApplication.isEmpty())
+        aFiles << sUser + sOrg + QLatin1Char('/') + sApplication + QStringLiteral(".conf");
+    aFiles << sUser + sOrg + QStringLiteral(".conf");
+    if (bFallbacks) {
+        const QString sSystem = SettingsFolder(QSettings::SystemScope) + QLatin1Char('/');
+        if (!sApplication.isEmpty())
+            aFiles << sSystem + sOrg + QLatin1Char('/') + sApplication + QStringLiteral(".conf");
+        aFiles << sSystem + sOrg + QStringLiteral(".conf");
+    }
+    return aFiles;
+}
+
+// Whether Qt may open sPath: a file, a folder (it reads nothing of one), or nothing there.
+// It would wait on a pipe for ever, and read a device without end.
+bool MayOpen(const QString& sPath)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(sPath).constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
+// An editor may begin the file with a byte-order mark. Qt reads the keys after it but takes
+// the mark for a broken line: the file is whole when what follows the mark reads without a
+// fault, as Qt reads the file. What follows is read from a private file of a new name (Qt
+// reads a name it knows again only when its time changed), beside the file as a write's
+// new file is, or elsewhere when its folder takes none.
+bool ReadsPastMark(const QString& sFile)
+{
+    bool bRead = false;
+    const QByteArray aContent = Content(sFile, &bRead);
+    if (!bRead || !aContent.startsWith(BYTE_ORDER_MARK))
+        return false;
+    const QFileInfo target(StoredFile::Target(sFile));
+    QTemporaryFile beside(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".new-XXXXXX"));
+    QTemporaryFile elsewhere;
+    QTemporaryFile* pRest = beside.open() ? &beside : elsewhere.open() ? &elsewhere : nullptr;
+    const QByteArray aRest = aContent.mid(BYTE_ORDER_MARK.size());
+    if (!pRest || pRest->write(aRest) != aRest.size() || !pRest->flush())
+        return false;
+    const QSettings rest(pRest->fileName(), QSettings::IniFormat);
+    const QSettings own(sFile, QSettings::IniFormat);
+    const QStringList aKeys = rest.allKeys();
+    if (rest.status() != QSettings::NoError || own.allKeys() != aKeys)
+        return false;
+    return std::all_of(aKeys.cbegin(), aKeys.cend(), [&](const QString& sKey) { return own.value(sKey) == rest.value(sKey); });
+}
+
 } // namespace
 
 CSettingsStore::CSettingsStore(IPlatform* pLog) : m_pLog(pLog)
@@ -138,43 +205,62 @@ CSettingsStore::~CSettingsStore() = default;
 // kept open rather than a new one, or several, per call (each opening looks at the
 // files again). It sees what other settings objects of the process write too: the
 // objects of one file share its contents.
-QSettings& CSettingsStore::Store()
+void CSettingsStore::Store()
 {
     const QString sOrganization = QCoreApplication::organizationName();
     const QString sApplication = QCoreApplication::applicationName();
-    if (!m_pStore || sOrganization != m_sOrganization || sApplication != m_sApplication) {
-        // What waits belongs to the file it was written for.
-        if (m_pStore)
-            FlushTo(m_pStore->fileName());
-        m_pending.clear();
-        m_pStore.reset();
-        m_pStore = Open();
-        m_sOrganization = sOrganization;
-        m_sApplication = sApplication;
-    }
-    return *m_pStore;
+    if (m_bOpen && sOrganization == m_sOrganization && sApplication == m_sApplication)
+        return;
+    // What waits belongs to the file it was written for.
+    if (m_bOpen)
+        FlushTo(m_sFile);
+    m_pending.clear();
+    m_sOrganization = sOrganization;
+    m_sApplication = sApplication;
+    Open();
 }
 
 // Qt reads a file it cannot parse as far as it can, and its next write replaces the file
 // with that: the file goes aside under a name of its own first, the store starts empty
-// (the defaults), and the user is told once.
-std::unique_ptr<QSettings> CSettingsStore::Open()
+// (the defaults), and the user is told once. What is not a file at all is never opened.
+void CSettingsStore::Open()
 {
+    m_bOpen = true;
     m_bFromDefaults = false;
-    auto pSettings = std::make_unique<QSettings>();
-    pSettings->allKeys(); // parses every group: a broken one shows in status()
-    const QString sFile = pSettings->fileName();
+    m_sNotAFile.clear();
+    m_pStore.reset();
+    const QStringList aFiles = SettingsFiles(m_sOrganization, m_sApplication, true);
+    m_sFile = aFiles.first();
+    const QString& sFile = m_sFile;
+    if (!MayOpen(sFile)) {
+        // Left as it is: the store starts from the defaults, and a write that would replace
+        // it cannot; the user hears of both at once.
+        m_bFromDefaults = true;
+        m_sNotAFile = sFile;
+        TellUnreadable(sFile, sFile);
+        return;
+    }
+    // The files it falls back on are left out when one of them is not a file.
+    QStringList aNotFiles = aFiles;
+    aNotFiles.removeIf(MayOpen);
+    const auto reader = [&aNotFiles, &sFile] {
+        return aNotFiles.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(sFile, QSettings::IniFormat);
+    };
+    for (const QString& sNotFile : std::as_const(aNotFiles))
+        m_pLog->Log("Settings in %s not read: it is not a file", QFile::encodeName(sNotFile).constData());
+    m_pStore = reader();
+    m_pStore->allKeys(); // parses every group: a broken one shows in status()
     // A fallback's file is not the user's.
-    const bool bBroken = pSettings->status() == QSettings::FormatError && QFileInfo(sFile).isFile();
+    const bool bBroken = m_pStore->status() == QSettings::FormatError && QFileInfo(sFile).isFile() && !ReadsPastMark(sFile);
     // What a write cut short left goes, unless another copy's write runs now (it may be
     // that copy's own). A broken file is set aside while no other copy writes the file.
     if (!bBroken && Leftovers(sFile).isEmpty())
-        return pSettings;
+        return;
     CFileLock lock(sFile, bBroken ? LOCK_WAIT_MS : 0);
     if (lock.State() == CFileLock::HELD)
         RemoveLeftovers(sFile);
     if (!bBroken)
-        return pSettings;
+        return;
     bool bMade = false;
     const QString sKept = KeepUnreadable(sFile, &bMade);
     if (bMade) {
@@ -184,7 +270,7 @@ std::unique_ptr<QSettings> CSettingsStore::Open()
         copy.allKeys();
         if (copy.status() != QSettings::FormatError) {
             QFile::remove(sKept);
-            return pSettings;
+            return;
         }
     }
     // Older copies go, the newest few stay; never the one this start keeps.
@@ -201,7 +287,7 @@ std::unique_ptr<QSettings> CSettingsStore::Open()
     // A link stays, its target emptied.
     const bool bLink = QFileInfo(sFile).isSymLink();
     if (!sKept.isEmpty() && (bLink ? StoredFile::WriteWhole(sFile, QByteArray(), OWNER_ONLY) : QFile::remove(sFile))) {
-        pSettings = std::make_unique<QSettings>();
+        m_pStore = reader();
     } else {
         // Left where it is (its folder takes no deletion, or it could not be copied): the
         // store forgets what it read and never writes it back; a write that would replace
@@ -209,11 +295,20 @@ std::unique_ptr<QSettings> CSettingsStore::Open()
         m_bFromDefaults = true;
     }
     lock.Release(); // the user may take his time over the notice
-    m_pLog->Log("Settings could not be read from %s; %s%s", QFile::encodeName(sFile).constData(),
-                sKept.isEmpty() ? "not kept" : "kept as ", QFile::encodeName(sKept).constData());
+    TellUnreadable(sFile, sKept);
+}
+
+// The log and the user hear of it; sKept is the file itself when it was left as it is.
+void CSettingsStore::TellUnreadable(const QString& sFile, const QString& sKept)
+{
+    if (sKept == sFile)
+        m_pLog->Log("Settings could not be read from %s and are not written there: it is not a file, and was left as it is",
+                    QFile::encodeName(sFile).constData());
+    else
+        m_pLog->Log("Settings could not be read from %s; %s%s", QFile::encodeName(sFile).constData(),
+                    sKept.isEmpty() ? "not kept" : "kept as ", QFile::encodeName(sKept).constData());
     if (m_unreadableHandler)
         m_unreadableHandler(sFile, sKept);
-    return pSettings;
 }
 
 // A copy of the unreadable sFile under a name of its own, or a kept copy that already holds
@@ -241,13 +336,13 @@ QString CSettingsStore::KeepUnreadable(const QString& sFile, bool* pMade)
 
 QVariant CSettingsStore::Value(QLatin1StringView path)
 {
-    QSettings& store = Store();
+    Store();
     if (!m_pending.isEmpty()) {
         const auto it = m_pending.constFind(QString(path));
         if (it != m_pending.constEnd())
             return QVariant(it.value());
     }
-    return m_bFromDefaults ? QVariant() : store.value(path);
+    return m_bFromDefaults || !m_pStore ? QVariant() : m_pStore->value(path);
 }
 
 void CSettingsStore::SetValue(const QString& sPath, const QString& sValue)
@@ -277,16 +372,16 @@ void CSettingsStore::QueueFlush()
 
 bool CSettingsStore::Flush()
 {
-    if (m_pending.isEmpty() || !m_pStore)
+    if (m_pending.isEmpty() || !m_bOpen)
         return true;
-    if (QSettings().fileName() != m_pStore->fileName()) {
+    if (SettingsFiles(m_sOrganization, m_sApplication, false).first() != m_sFile) {
         // The store was given another place (QSettings::setPath): the writes go there, and
         // a file there that cannot be read is set aside first.
         const QMap<QString, QString> pending = m_pending;
-        m_pStore = Open();
+        Open();
         m_pending = pending;
     }
-    return FlushTo(m_pStore->fileName());
+    return FlushTo(m_sFile);
 }
 
 bool CSettingsStore::FlushTo(const QString& sFile)
@@ -298,7 +393,7 @@ bool CSettingsStore::FlushTo(const QString& sFile)
         if (!m_bFailing) {
             m_bFailing = true;
             m_pLog->Log("Settings could not be written to %s", QFile::encodeName(sFile).constData());
-            if (m_failureHandler)
+            if (m_failureHandler && sFile != m_sNotAFile)
                 m_failureHandler(sFile);
         }
         return false;
@@ -306,7 +401,8 @@ bool CSettingsStore::FlushTo(const QString& sFile)
     m_bFailing = false;
     m_bFromDefaults = false;
     m_pending.clear();
-    m_pStore->sync(); // reads the new file in
+    if (m_pStore)
+        m_pStore->sync(); // reads the new file in
     return true;
 }
 
@@ -315,6 +411,7 @@ void CSettingsStore::Close()
     Flush();
     m_pending.clear();
     m_pStore.reset();
+    m_bOpen = false;
     m_pFlushQueuedOn.clear();
 }
 
@@ -334,6 +431,11 @@ bool CSettingsStore::WriteFile(const QString& sFile)
     }
     if (lock.State() == CFileLock::HELD)
         RemoveLeftovers(sFile);
+    const QString sTarget = StoredFile::Target(sFile);
+    // Only a file is read and replaced: a pipe or a device in its place is the user's.
+    struct stat st;
+    if (::stat(QFile::encodeName(sTarget).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return false;
     QMap<QString, QVariant> values;
     if (!m_bFromDefaults) {
         // The file's own keys, without those the store reads from the fallback files.
@@ -345,7 +447,6 @@ bool CSettingsStore::WriteFile(const QString& sFile)
     }
     for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it)
         values.insert(it.key(), it.value());
-    const QString sTarget = StoredFile::Target(sFile);
     QString sNew;
     QByteArray aText;
     // Text values (all the program writes) are written directly, which is several times

@@ -14,7 +14,8 @@ class QSettings;
 // one whole file that takes the old one's place only once it is on the disk, read back
 // whole. Reads see a value as soon as it is set, whether or not it has reached the file.
 // Copies of the program may share the file: a write puts this copy's own changes over the
-// file as another copy left it, so neither loses the other's.
+// file as another copy left it, so neither loses the other's. Only a file is read: a pipe,
+// a device or a socket in its place is left as it is.
 class CSettingsStore {
 public:
     explicit CSettingsStore(IPlatform* pLog);
@@ -38,9 +39,10 @@ public:
     static constexpr int KEPT_COPIES = 3;
 
 private:
-    QSettings& Store();
-    std::unique_ptr<QSettings> Open();
+    void Store();
+    void Open();
     QString KeepUnreadable(const QString& sFile, bool* pMade);
+    void TellUnreadable(const QString& sFile, const QString& sKept);
     void QueueFlush();
     bool FlushTo(const QString& sFile);
     bool WriteFile(const QString& sFile);
@@ -48,8 +50,12 @@ private:
     static bool ReadsBackAs(const QString& sWritten, const QMap<QString, QVariant>& values);
 
     IPlatform* m_pLog;
-    // The settings object that reads go through, for the names it was opened with.
+    // The settings object that reads go through, for the names it was opened with; none
+    // when the file is not one.
     std::unique_ptr<QSettings> m_pStore;
+    bool m_bOpen = false;
+    // The file that writes go to (without the links that lead from it).
+    QString m_sFile;
     QString m_sOrganization;
     QString m_sApplication;
     // The file could be neither read nor set aside: the store starts from nothing.
@@ -59,6 +65,8 @@ private:
     // The application whose event loop is to flush the waiting writes.
     QPointer<QObject> m_pFlushQueuedOn;
     bool m_bFailing = false;
+    // What stands in the file's place is not a file: the user heard that it is not written.
+    QString m_sNotAFile;
     std::function<void(const QString&)> m_failureHandler;
     std::function<void(const QString&, const QString&)> m_unreadableHandler;
 };

@@ -103,8 +103,9 @@ QString StoredFile::NewFileBeside(const QString& sPath)
     const QFileInfo info(sPath);
     const QByteArray aPath = QFile::encodeName(info.absoluteFilePath());
     struct stat st;
+    // Only a file is replaced: a device or a pipe in its place is the system's or the user's.
     if (!MayWrite(QFile::encodeName(info.absolutePath()), true)
-        || (::lstat(aPath.constData(), &st) == 0 ? !MayWrite(aPath, false) : errno != ENOENT))
+        || (::lstat(aPath.constData(), &st) == 0 ? !S_ISREG(st.st_mode) || !MayWrite(aPath, false) : errno != ENOENT))
         return QString();
     const QString sStem = info.absolutePath() + QLatin1Char('/') + NewFilePrefix(sPath);
     for (int i = 0; i < 16; ++i) {

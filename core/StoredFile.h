@@ -11,18 +11,19 @@ class QByteArray;
 // did not fit, so the check is made on what reached the disk.
 //
 // A file the user keeps elsewhere behind a symbolic link (dotfiles in a repository) is
-// written through: the link stays, its target gets the new content. A file or folder
-// that its modes make read-only is not replaced, and root is held to that too: the
-// system lets root write anything, so a file with no write bit for anyone is taken as
-// read-only by intent. A replaced file keeps its owner and mode.
+// written through: the link stays, its target gets the new content. Only a file is
+// replaced: a device or a pipe, or a link to one, stays (root could replace /dev/null). A
+// file or folder that its modes make read-only is not replaced, and root is held to that
+// too: the system lets root write anything, so a file with no write bit for anyone is
+// taken as read-only by intent. A replaced file keeps its owner and mode.
 namespace StoredFile {
 
 // The file a write of sPath changes: sPath itself, or where its symbolic links lead.
 QString Target(const QString& sPath);
 
 // A new, empty file beside sPath (same folder, so a rename can replace sPath), readable
-// by its owner only; its path, or nothing when the folder takes no new file or sPath is
-// read-only.
+// by its owner only; its path, or nothing when the folder takes no new file, or sPath is
+// read-only or no file (a device, a pipe).
 QString NewFileBeside(const QString& sPath);
 
 // Flushes sPath to the disk; false when the disk reports a fault.

@@ -187,8 +187,11 @@ void CGUI::TellStoreUnreadable(const QString& sPath, const QString& sKept)
     QString sText = QObject::tr("Your settings could not be read from %1, so Kavo uses its default settings.")
                         .arg(IsolatedText(QDir::toNativeSeparators(sPath)));
     sText += QLatin1Char(' ');
-    sText += sKept.isEmpty() ? QObject::tr("The unreadable file could not be kept under another name.")
-                             : QObject::tr("The unreadable file has been kept as %1.").arg(IsolatedText(QDir::toNativeSeparators(sKept)));
+    if (sKept == sPath)
+        sText += QObject::tr("It is not a file, and has been left as it is; changes made now will be lost when Kavo closes.");
+    else
+        sText += sKept.isEmpty() ? QObject::tr("The unreadable file could not be kept under another name.")
+                                 : QObject::tr("The unreadable file has been kept as %1.").arg(IsolatedText(QDir::toNativeSeparators(sKept)));
     ShowSettingsNotice(StandardBox(nullptr, sText, QObject::tr("Settings Error")));
 }
 

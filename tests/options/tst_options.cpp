@@ -159,6 +159,7 @@ private slots:
     void unwritableStoreIsTold();
     void unreadableStoreIsTold_data();
     void unreadableStoreIsTold();
+    void notAFileIsTold();
     void storeFailureStandsOverSettings();
     void noticeBeforeAnyWindowStaysOnTop();
     void noticeBeforeAnyWindowStaysAboveEachWindow();
@@ -636,6 +637,25 @@ void TestOptions::unreadableStoreIsTold()
     QVERIFY2(sText.contains(QDir::toNativeSeparators(sFolder + QLatin1Char('/') + aKept.first())), qPrintable(sText));
     QVERIFY(bPlain);
     QCOMPARE(sSaved, QStringLiteral("601"));
+}
+
+// A pipe or a device in the settings file's place is told as not read and left as it is,
+// the path as it stands, and in the same box that what is set now is not kept.
+void TestOptions::notAFileIsTold()
+{
+    const QString sPath = QStringLiteral("/home/<b>%1 & \"q\" \u202e\u05d3\u05e0\u05d4</b>/Kavoria/Kavoria.conf");
+    CGUI::Instance()->TellStoreUnreadable(sPath, sPath);
+    const QList<QMessageBox*> aBoxes = VisibleBoxes();
+    QCOMPARE(aBoxes.size(), 1);
+    const QString sText = aBoxes.first()->text();
+    const Qt::TextFormat format = aBoxes.first()->textFormat();
+    CloseBoxes();
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY2(sText.startsWith(QStringLiteral("Your settings could not be read from ")), qPrintable(sText));
+    QVERIFY2(sText.contains(sPath), qPrintable(sText));
+    QVERIFY2(sText.endsWith(QStringLiteral("so Kavo uses its default settings. It is not a file, and has been left as it is; changes "
+                                              "made now will be lost when Kavo closes.")),
+             qPrintable(sText));
 }
 
 // The box that tells of settings not saved stands over the Settings dialog that saved

@@ -1,0 +1,345 @@
+// The settings file as the store meets it: what is not a file is never opened (a start
+// would wait on a pipe for ever) nor replaced, and a byte-order mark is read past.
+#include "CPlatform.h"
+#include "StoredFile.h"
+#include "../support/UnwritableStore.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const START_ARGUMENT = "--settings-start";
+const QString NON_ASCII = QStringLiteral("J\u00fcrgen \u674e \U0001F600");
+const QString HOSTILE = QStringLiteral("<b>%1</b> & \"q\" 'x' \u202eevil");
+
+QByteArray FileBytes(const QString& sPath)
+{
+    QFile file(sPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+// Names beside the store's file, but for the lock that copies share.
+QStringList Beside(const QString& sFolder)
+{
+    QStringList aNames = QDir(sFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    aNames.removeAll(QStringLiteral(".Kavoria.conf.lock"));
+    return aNames;
+}
+
+} // namespace
+
+class TestSettingsStore : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void notAFileIsLeftAsItIs_data();
+    void notAFileIsLeftAsItIs();
+    void notAFileIsNotReplaced_data();
+    void notAFileIsNotReplaced();
+    void markIsReadPast_data();
+    void markIsReadPast();
+
+private:
+    void ReopenStore();
+    QString Home(const QString& sName) const { return m_dir.filePath(sName); }
+    QTemporaryDir m_dir;
+    CPlatform* m_pPlatform = nullptr;
+};
+
+void TestSettingsStore::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    QCoreApplication::setOrganizationName(QStringLiteral("Kavoria"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_pPlatform = CPlatform::Instance();
+    QVERIFY(m_pPlatform->Init(nullptr));
+}
+
+void TestSettingsStore::cleanupTestCase()
+{
+    m_pPlatform->DeInit();
+}
+
+void TestSettingsStore::cleanup()
+{
+    m_pPlatform->SetStoreFailureHandler(nullptr);
+    m_pPlatform->SetStoreUnreadableHandler(nullptr);
+    m_pPlatform->FlushStore();
+    UnwritableStore::Restore(m_dir.filePath(QStringLiteral("config")));
+    ReopenStore();
+}
+
+// The store is read anew once the application's names change.
+void TestSettingsStore::ReopenStore()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria-elsewhere"));
+    m_pPlatform->Contains("User", "absent");
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
+}
+
+void TestSettingsStore::notAFileIsLeftAsItIs_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("what"); // what stands at home/Kavoria/Kavoria.conf, or beside it
+    QTest::newRow("a pipe") << "home" << "pipe";
+    QTest::newRow("a link to a pipe") << "home" << "link to a pipe";
+    QTest::newRow("a device") << "home" << "device";
+    QTest::newRow("a socket") << "home" << "socket";
+    QTest::newRow("a pipe, non-ASCII home") << QStringLiteral("Gr\u00fc\u00dfe \u2713 \u8a2d\u5b9a") << "pipe";
+    QTest::newRow("a link to a pipe, hostile home") << QStringLiteral("<b>%1 & \"q\" \u202eevil</b>") << "link to a pipe";
+    // The settings shared by all the organisation's programs, read beside the user's own.
+    QTest::newRow("a pipe for the shared settings") << "home" << "shared pipe";
+    QTest::newRow("a pipe for the shared settings, the user's own broken") << "home" << "shared pipe, own broken";
+}
+
+// Qt waits for ever on a pipe it opens (and reads a device without end): a start with one
+// in the settings file's place goes on from the defaults, the user is told once that it
+// could not be read and what is set is not kept, and it is left as it is, neither removed
+// nor replaced. Each start runs in a process of its own, so that one that hangs is seen,
+// and ended.
+void TestSettingsStore::notAFileIsLeftAsItIs()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    const QString sHome = dir.filePath(home);
+    const QString sFolder = sHome + QStringLiteral("/Kavoria");
+    const QString sFile = sFolder + QStringLiteral("/Kavoria.conf");
+    QVERIFY(QDir().mkpath(sFolder) && QDir().mkpath(dir.filePath(QStringLiteral("system"))));
+    const bool bShared = what.startsWith(QLatin1String("shared pipe"));
+    const bool bBroken = what.endsWith(QLatin1String("own broken"));
+    // What is not a file, and stays as it is.
+    const QByteArray aFile = QFile::encodeName(bShared ? sHome + QStringLiteral("/Kavoria.conf") : sFile);
+    const QByteArray aPipe = QFile::encodeName(dir.filePath(QStringLiteral("pipe")));
+    int fdSocket = -1;
+    if (what == QLatin1String("pipe")) {
+        QVERIFY(::mkfifo(aFile.constData(), 0600) == 0);
+    } else if (what == QLatin1String("link to a pipe")) {
+        QVERIFY(::mkfifo(aPipe.constData(), 0600) == 0);
+        QVERIFY(::symlink(aPipe.constData(), aFile.constData()) == 0);
+    } else if (what == QLatin1String("device")) {
+        // A device of the test's own (a store that replaced it would replace the system's
+        // too, as root); a user, who may make none, has a link to the system's, which he
+        // could not replace.
+        if (::mknod(aFile.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            if (::geteuid() == 0)
+                QSKIP("no device can be made here");
+            QVERIFY(::symlink("/dev/null", aFile.constData()) == 0);
+        }
+    } else if (what == QLatin1String("socket")) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(aFile.size()) < sizeof(address.sun_path));
+        qstrcpy(address.sun_path, aFile.constData());
+        fdSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(fdSocket >= 0 && ::bind(fdSocket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0);
+    } else {
+        QVERIFY(!UnwritableStore::WithContent(sHome, bBroken ? "[User\nSkin=Vivid\n" : "[User]\nSkin=\"Vivid\"\n").isEmpty());
+        QVERIFY(::mkfifo(aFile.constData(), 0600) == 0);
+    }
+    struct stat before;
+    QVERIFY(::lstat(aFile.constData(), &before) == 0);
+
+    QProcess start;
+    start.setProcessChannelMode(QProcess::SeparateChannels);
+    start.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(START_ARGUMENT), sHome, dir.filePath(QStringLiteral("system"))});
+    const bool bEnded = start.waitForFinished(20000);
+    if (!bEnded) {
+        start.kill();
+        start.waitForFinished();
+    }
+    const QStringList aSaid = QString::fromUtf8(start.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    struct stat after;
+    const bool bThere = ::lstat(aFile.constData(), &after) == 0;
+    const QStringList aBeside = Beside(sFolder);
+    if (fdSocket >= 0)
+        ::close(fdSocket);
+
+    QVERIFY2(bEnded, "the start waited on the settings file");
+    QCOMPARE(start.exitCode(), 0);
+    QVERIFY(bThere);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    QCOMPARE(after.st_ino, before.st_ino);
+    const QString sNew = QStringLiteral("Night \u00e9 <b>%1</b>");
+    if (bShared) {
+        QCOMPARE(QSettings(sFile, QSettings::IniFormat).value(QStringLiteral("User/Skin")).toString(), sNew);
+        if (!bBroken) {
+            QCOMPARE(aSaid, QStringList({QStringLiteral("read\tVivid"), QStringLiteral("flushed\t1")}));
+            QCOMPARE(aBeside, QStringList{QStringLiteral("Kavoria.conf")});
+            return;
+        }
+        QCOMPARE(aSaid.size(), 3);
+        QVERIFY2(aSaid.at(0).startsWith(QStringLiteral("unreadable\t") + sFile + QLatin1Char('\t') + sFile + QStringLiteral(".unreadable-")),
+                 qPrintable(aSaid.at(0)));
+        QCOMPARE(aSaid.mid(1), QStringList({QStringLiteral("read\t"), QStringLiteral("flushed\t1")}));
+        QCOMPARE(aBeside.size(), 2);
+        return;
+    }
+    // Told once: the box says that what is set now is not kept.
+    QCOMPARE(aSaid, QStringList({QStringLiteral("unreadable\t") + sFile + QLatin1Char('\t') + sFile, QStringLiteral("read\t"),
+                                 QStringLiteral("flushed\t0")}));
+    QCOMPARE(aBeside, QStringList{QStringLiteral("Kavoria.conf")});
+    // Where a link leads is left alone too.
+    struct stat target;
+    QVERIFY(::stat(aFile.constData(), &target) == 0);
+    QCOMPARE(target.st_mode & S_IFMT, what == QLatin1String("device") ? mode_t(S_IFCHR)
+                                      : what == QLatin1String("socket")         ? mode_t(S_IFSOCK)
+                                                                                 : mode_t(S_IFIFO));
+}
+
+// A start of the program on the settings in argv[2] (the system's in argv[3]), in a process
+// of its own: what it is told, what it reads and whether its write reached the file, a line
+// each on its output.
+static int RunStart(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Kavoria"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(argv[2]));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, QString::fromUtf8(argv[3]));
+    CPlatform* pPlatform = CPlatform::Instance();
+    QByteArray aSaid;
+    pPlatform->SetStoreUnreadableHandler([&aSaid](const QString& sPath, const QString& sKept) {
+        aSaid += "unreadable\t" + sPath.toUtf8() + '\t' + sKept.toUtf8() + '\n';
+    });
+    pPlatform->SetStoreFailureHandler([&aSaid](const QString& sPath) { aSaid += "failed\t" + sPath.toUtf8() + '\n'; });
+    QString sSkin;
+    pPlatform->GetString("User", "Skin", &sSkin);
+    aSaid += "read\t" + sSkin.toUtf8() + '\n';
+    pPlatform->SetString("User", "Skin", QStringLiteral("Night \u00e9 <b>%1</b>"));
+    const bool bFlushed = pPlatform->FlushStore();
+    aSaid += "flushed\t" + QByteArray(bFlushed ? "1" : "0") + '\n';
+    std::fwrite(aSaid.constData(), 1, size_t(aSaid.size()), stdout);
+    return 0;
+}
+
+void TestSettingsStore::notAFileIsNotReplaced_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a pipe") << "mimeapps.list" << false;
+    QTest::newRow("a link to a pipe") << "mimeapps.list" << true;
+    QTest::newRow("a link to a pipe, hostile name") << QStringLiteral("<b>%1 & \"q\" \u202e.list") << true;
+}
+
+// Every file the program keeps for the user (its desktop entry, the desktop's list of
+// handlers) is replaced only when it is a file: a pipe or a device in its place, or where
+// its link leads, stays as it was.
+void TestSettingsStore::notAFileIsNotReplaced()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, link);
+    QTemporaryDir dir;
+    const QString sPath = dir.filePath(name);
+    const QString sPipe = link ? dir.filePath(QStringLiteral("elsewhere/pipe")) : sPath;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("elsewhere"))));
+    QVERIFY(::mkfifo(QFile::encodeName(sPipe).constData(), 0644) == 0);
+    if (link)
+        QVERIFY(QFile::link(sPipe, sPath));
+    struct stat before;
+    QVERIFY(::stat(QFile::encodeName(sPipe).constData(), &before) == 0);
+    const bool bWritten = StoredFile::WriteWhole(sPath, "[Default Applications]\nx-scheme-handler/kavo=kavoria.desktop;\n",
+                                                 QFile::ReadOwner | QFile::WriteOwner);
+    struct stat after;
+    QVERIFY(::stat(QFile::encodeName(sPipe).constData(), &after) == 0);
+    QVERIFY(!bWritten);
+    QVERIFY(S_ISFIFO(after.st_mode));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(QFileInfo(sPath).isSymLink(), link);
+    QCOMPARE(Beside(dir.path()), QStringList{name});
+    QCOMPARE(Beside(dir.filePath(QStringLiteral("elsewhere"))), link ? QStringList{QStringLiteral("pipe")} : QStringList());
+}
+
+void TestSettingsStore::markIsReadPast_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("whole");
+    const QByteArray aMark("\xef\xbb\xbf");
+    const QByteArray aUser = "[User]\nusername=\"J\xc3\xbcrgen \xe6\x9d\x8e \xf0\x9f\x98\x80\"\n"
+                             "title=\"<b>%1</b> & \\\"q\\\" 'x' \xe2\x80\xae" "evil\"\nSkin=Vivid\n";
+    QTest::newRow("a group first") << "home" << aMark + aUser << true;
+    QTest::newRow("a comment first") << "home" << aMark + "; written by an editor\n" + aUser << true;
+    QTest::newRow("Windows line ends") << "home" << aMark + QByteArray(aUser).replace("\n", "\r\n") << true;
+    QTest::newRow("a key at the top") << "home" << aMark + "loose=1\n" + aUser << true;
+    QTest::newRow("the mark alone") << "home" << aMark << true;
+    QTest::newRow("non-ASCII home") << QStringLiteral("Gr\u00fc\u00dfe \u2713 \u8a2d\u5b9a") << aMark + aUser << true;
+    // Past the mark, the file is as broken as without it.
+    QTest::newRow("broken past the mark, hostile home") << QStringLiteral("<b>%1 & \"q\" \u202eevil</b>")
+                                                        << aMark + "[User\nSkin=Vivid\n" << false;
+}
+
+// An editor that begins the file with a byte-order mark: the store reads past it, keeps
+// every value, and its next write leaves a file that reads whole.
+void TestSettingsStore::markIsReadPast()
+{
+    QFETCH(QString, home);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, whole);
+    QTemporaryDir dir;
+    const QString sFile = UnwritableStore::WithContent(dir.filePath(home), content);
+    QVERIFY(!sFile.isEmpty());
+    QList<QStringList> aTold;
+    QStringList aFailed;
+    m_pPlatform->SetStoreUnreadableHandler([&aTold](const QString& sPath, const QString& sKept) { aTold << QStringList{sPath, sKept}; });
+    m_pPlatform->SetStoreFailureHandler([&aFailed](const QString& sPath) { aFailed << sPath; });
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(home));
+    ReopenStore();
+    QString sName;
+    QString sTitle;
+    m_pPlatform->GetString("User", "username", &sName);
+    m_pPlatform->GetString("User", "title", &sTitle);
+    m_pPlatform->SetString("User", "View", QStringLiteral("1"));
+    QVERIFY(m_pPlatform->FlushStore());
+    const QStringList aBeside = Beside(QFileInfo(sFile).path());
+    QSettings written(sFile, QSettings::IniFormat);
+    const QStringList aKeys = written.allKeys();
+
+    QCOMPARE(aFailed, QStringList());
+    QCOMPARE(written.status(), QSettings::NoError);
+    QCOMPARE(written.value(QStringLiteral("User/View")).toString(), QStringLiteral("1"));
+    if (!whole) {
+        QCOMPARE(aTold.size(), 1);
+        QCOMPARE(FileBytes(aTold.first().at(1)), content);
+        QCOMPARE(aKeys, QStringList{QStringLiteral("User/View")});
+        return;
+    }
+    QCOMPARE(aTold, QList<QStringList>());
+    QCOMPARE(aBeside, QStringList{QStringLiteral("Kavoria.conf")});
+    if (content.size() == 3) {
+        QCOMPARE(aKeys, QStringList{QStringLiteral("User/View")});
+        return;
+    }
+    QCOMPARE(sName, NON_ASCII);
+    QCOMPARE(sTitle, HOSTILE);
+    QCOMPARE(written.value(QStringLiteral("User/username")).toString(), NON_ASCII);
+    QCOMPARE(written.value(QStringLiteral("User/title")).toString(), HOSTILE);
+    QCOMPARE(written.value(QStringLiteral("User/Skin")).toString(), QStringLiteral("Vivid"));
+    QCOMPARE(aKeys.size(), content.contains("loose=1") ? 5 : 4);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], START_ARGUMENT) == 0)
+        return RunStart(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestSettingsStore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settingsstore.moc"
