@@ -3,6 +3,7 @@
 #include "TraceSink.h"
 #include "../support/FileSizeLimit.h"
 #include "../support/LogFileLines.h"
+#include "../support/StoreHome.h"
 #include "../support/UnwritableStore.h"
 #include "IniText.h"
 #include "StoredFile.h"
@@ -81,10 +82,7 @@ private:
 void TestPlatform::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
-    QCoreApplication::setOrganizationName(QStringLiteral("Kavoria"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(StoreHome::Enter(m_dir.path()));
     QFile old(QStringLiteral("Vexa.log"));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("a line of an earlier run\n");
@@ -397,12 +395,9 @@ void TestPlatform::unwritableStoreIsReported()
     QCOMPARE(LogLines().mid(nBefore).filter(QStringLiteral("Settings could not be written to ")).size(), 2);
 }
 
-// The store is read anew once the application's names change.
 void TestPlatform::ReopenStore()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Kavoria-elsewhere"));
-    m_pPlatform->Contains("User", "absent");
-    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
+    StoreHome::Reopen(m_pPlatform);
 }
 
 void TestPlatform::unreadableStoreIsKept_data()

@@ -2,6 +2,7 @@
 // would wait on a pipe for ever) nor replaced, and a byte-order mark is read past.
 #include "CPlatform.h"
 #include "StoredFile.h"
+#include "../support/StoreHome.h"
 #include "../support/UnwritableStore.h"
 #include <QDir>
 #include <QFile>
@@ -61,10 +62,7 @@ private:
 void TestSettingsStore::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
-    QCoreApplication::setOrganizationName(QStringLiteral("Kavoria"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(StoreHome::Enter(m_dir.path()));
     m_pPlatform = CPlatform::Instance();
     QVERIFY(m_pPlatform->Init(nullptr));
 }
@@ -83,12 +81,9 @@ void TestSettingsStore::cleanup()
     ReopenStore();
 }
 
-// The store is read anew once the application's names change.
 void TestSettingsStore::ReopenStore()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Kavoria-elsewhere"));
-    m_pPlatform->Contains("User", "absent");
-    QCoreApplication::setApplicationName(QStringLiteral("Kavoria"));
+    StoreHome::Reopen(m_pPlatform);
 }
 
 void TestSettingsStore::notAFileIsLeftAsItIs_data()
