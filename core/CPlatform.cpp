@@ -45,8 +45,8 @@ bool CPlatform::Init(IFactory*)
 
 void CPlatform::DeInit()
 {
-    // Every way out ends here: what waits for the event loop reaches the file (and a
-    // failure, the log) before the program ends.
+    // Every way out ends here: the write the store's writer is at ends, and what waits for
+    // the event loop reaches the file (and a failure, the log) before the program ends.
     m_store.Close();
     CloseLogLock(m_pLogLock.exchange(nullptr));
     m_log.Close();

@@ -51,9 +51,11 @@ public:
     {
         m_store.SetUnreadableHandler(std::move(handler));
     }
-    // Writes the settings that wait for the event loop to turn; false when they could not
-    // reach the file.
+    // Writes the settings that wait for the event loop to turn and waits for the store's
+    // writer; false when not all of them reached the file.
     bool FlushStore() { return m_store.Flush(); }
+    // Whether the store's writer is at a write (or its result waits for the event loop).
+    bool IsStoreWriting() const { return m_store.IsWriting(); }
     // The size at which the log file is moved aside (as Vexa.log.old, replacing one moved
     // before) and begun anew, so that a long session cannot fill the disk; it bounds the
     // lines of every copy that writes to the same log.

@@ -1,22 +1,17 @@
 #include "CSettingsStore.h"
+#include "CFileLock.h"
+#include "CStoreWriter.h"
 #include "IPlatform.h"
-#include "IniText.h"
 #include "StoredFile.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryFile>
-#include <QThread>
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,79 +43,6 @@ QStringList KeptCopies(const QString& sFile)
     for (const QString& sName : std::as_const(aNames))
         aPaths << info.absoluteDir().filePath(sName);
     return aPaths;
-}
-
-// Copies of the program that share the settings file write it one at a time, each over
-// what the one before left. The lock is the system's (flock) on a hidden file beside the
-// settings, so a copy that dies lets go of it; a folder that takes no new file is locked
-// itself. A file system without locks is written as before, unlocked.
-class CFileLock {
-public:
-    enum EState { HELD, BUSY, NONE };
-
-    CFileLock(const QString& sFile, int iWaitMs)
-    {
-        const QFileInfo info(sFile);
-        const QByteArray aLock = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock"));
-        // Never waits at the opening: a pipe in the lock's place would hold a read-only open.
-        m_fd = ::open(aLock.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (m_fd < 0)
-            m_fd = ::open(aLock.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (m_fd < 0)
-            m_fd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0)
-            return;
-        QElapsedTimer waited;
-        waited.start();
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK || waited.elapsed() >= iWaitMs) {
-                m_eState = errno == EWOULDBLOCK ? BUSY : NONE;
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
-            QThread::msleep(5);
-        }
-        m_eState = HELD;
-    }
-    ~CFileLock() { Release(); }
-    void Release()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // lets go of the lock
-        m_fd = -1;
-    }
-    CFileLock(const CFileLock&) = delete;
-    CFileLock& operator=(const CFileLock&) = delete;
-
-    EState State() const { return m_eState; }
-
-private:
-    int m_fd = -1;
-    EState m_eState = NONE;
-};
-
-// Another copy's write of a large file takes well under a second; one that holds the
-// lock far longer is stuck, and this write waits for the next try.
-const int LOCK_WAIT_MS = 5000;
-
-// What writes cut short left beside the settings file, or beside where its link leads.
-QStringList Leftovers(const QString& sFile)
-{
-    const QString sTarget = StoredFile::Target(sFile);
-    QStringList aPaths = StoredFile::Leftovers(sTarget);
-    if (sTarget != sFile)
-        aPaths += StoredFile::Leftovers(sFile);
-    return aPaths;
-}
-
-// Only while the lock is held: then no other copy's write is running, and none is ours.
-void RemoveLeftovers(const QString& sFile)
-{
-    for (const QString& sPath : Leftovers(sFile))
-        QFile::remove(sPath);
 }
 
 QByteArray Content(const QString& sFile, bool* pRead)
@@ -199,6 +121,7 @@ CSettingsStore::CSettingsStore(IPlatform* pLog) : m_pLog(pLog)
 {
 }
 
+// A write that still runs ends first.
 CSettingsStore::~CSettingsStore() = default;
 
 // The chat reads two switches for every line, so reads go through one settings object
@@ -213,7 +136,7 @@ void CSettingsStore::Store()
         return;
     // What waits belongs to the file it was written for.
     if (m_bOpen)
-        FlushTo(m_sFile);
+        FinishWrites(false);
     m_pending.clear();
     m_sOrganization = sOrganization;
     m_sApplication = sApplication;
@@ -254,11 +177,11 @@ void CSettingsStore::Open()
     const bool bBroken = m_pStore->status() == QSettings::FormatError && QFileInfo(sFile).isFile() && !ReadsPastMark(sFile);
     // What a write cut short left goes, unless another copy's write runs now (it may be
     // that copy's own). A broken file is set aside while no other copy writes the file.
-    if (!bBroken && Leftovers(sFile).isEmpty())
+    if (!bBroken && CStoreWriter::Leftovers(sFile).isEmpty())
         return;
-    CFileLock lock(sFile, bBroken ? LOCK_WAIT_MS : 0);
+    CFileLock lock(sFile, bBroken ? CFileLock::WAIT_MS : 0);
     if (lock.State() == CFileLock::HELD)
-        RemoveLeftovers(sFile);
+        CStoreWriter::RemoveLeftovers(sFile);
     if (!bBroken)
         return;
     bool bMade = false;
@@ -337,9 +260,13 @@ QString CSettingsStore::KeepUnreadable(const QString& sFile, bool* pMade)
 QVariant CSettingsStore::Value(QLatin1StringView path)
 {
     Store();
-    if (!m_pending.isEmpty()) {
-        const auto it = m_pending.constFind(QString(path));
+    if (!m_pending.isEmpty() || !m_writing.isEmpty()) {
+        const QString sPath(path);
+        auto it = m_pending.constFind(sPath);
         if (it != m_pending.constEnd())
+            return QVariant(it.value());
+        it = m_writing.constFind(sPath);
+        if (it != m_writing.constEnd())
             return QVariant(it.value());
     }
     return m_bFromDefaults || !m_pStore ? QVariant() : m_pStore->value(path);
@@ -366,155 +293,132 @@ void CSettingsStore::QueueFlush()
     m_pFlushQueuedOn = pApp;
     QMetaObject::invokeMethod(pApp, [this] {
         m_pFlushQueuedOn.clear();
-        Flush();
+        WriteSoon();
     }, Qt::QueuedConnection);
+}
+
+// What waits goes to the writer, or, while it is busy, once it is done.
+void CSettingsStore::WriteSoon()
+{
+    if (!m_bOpen)
+        return;
+    Collect(false);
+    if (IsWriting()) {
+        m_bWriteAgain = true;
+        return;
+    }
+    FollowPlace();
+    StartWrite();
 }
 
 bool CSettingsStore::Flush()
 {
-    if (m_pending.isEmpty() || !m_bOpen)
-        return true;
-    if (SettingsFiles(m_sOrganization, m_sApplication, false).first() != m_sFile) {
-        // The store was given another place (QSettings::setPath): the writes go there, and
-        // a file there that cannot be read is set aside first.
-        const QMap<QString, QString> pending = m_pending;
-        Open();
-        m_pending = pending;
-    }
-    return FlushTo(m_sFile);
+    if (!m_bOpen)
+        return m_pending.isEmpty();
+    FinishWrites(true);
+    return m_pending.isEmpty();
 }
 
-bool CSettingsStore::FlushTo(const QString& sFile)
+bool CSettingsStore::IsWriting() const
+{
+    return m_pWriter && m_pWriter->IsBusy();
+}
+
+// The store was given another place (QSettings::setPath): the writes go there, and a file
+// there that cannot be read is set aside first. Only while the writer is idle.
+void CSettingsStore::FollowPlace()
+{
+    if (m_pending.isEmpty() || SettingsFiles(m_sOrganization, m_sApplication, false).first() == m_sFile)
+        return;
+    const QMap<QString, QString> pending = std::move(m_pending);
+    Open();
+    m_pending = pending;
+}
+
+// The writer takes what waits; from then on, what is set waits for the next write.
+void CSettingsStore::StartWrite()
 {
     if (m_pending.isEmpty())
-        return true;
-    if (!WriteFile(sFile)) {
-        // The session goes on showing the values; the next start would not have them.
-        if (!m_bFailing) {
-            m_bFailing = true;
-            m_pLog->Log("Settings could not be written to %s", QFile::encodeName(sFile).constData());
-            if (m_failureHandler && sFile != m_sNotAFile)
-                m_failureHandler(sFile);
-        }
-        return false;
+        return;
+    if (IsWriting()) {
+        m_bWriteAgain = true;
+        return;
     }
-    m_bFailing = false;
-    m_bFromDefaults = false;
+    if (!m_pWriter) {
+        // Made on the thread the store is used on, which its results come back to.
+        m_pWriter = std::make_unique<CStoreWriter>();
+        QObject::connect(m_pWriter.get(), &CStoreWriter::Done, m_pWriter.get(), [this] { Collect(false); });
+    }
+    QCoreApplication* pApp = QCoreApplication::instance();
+    if (pApp && m_pEndWaitsOn != pApp) {
+        m_pEndWaitsOn = pApp;
+        QObject::connect(pApp, &QObject::destroyed, m_pWriter.get(), [this] { m_pWriter->Wait(); });
+    }
+    m_writing = std::move(m_pending);
     m_pending.clear();
-    if (m_pStore)
-        m_pStore->sync(); // reads the new file in
-    return true;
+    m_pWriter->Start({m_sFile, m_bFromDefaults, m_writing});
+}
+
+// Takes in the writer's result once it has ended, waiting for it when bWait; a write that
+// did not reach the file leaves its values waiting, and the user hears of the first of a
+// run. Writes that came meanwhile go next, as one.
+CSettingsStore::ECollected CSettingsStore::Collect(bool bWait)
+{
+    CStoreWriter::SResult result;
+    if (!m_pWriter || !m_pWriter->Take(bWait, &result))
+        return NONE;
+    for (const QString& sLine : std::as_const(result.aLog))
+        m_pLog->Log("%s", sLine.toLocal8Bit().constData());
+    // After a failure, only new writes try again: a full disk is not tried over and over.
+    const bool bAgain = result.bWritten ? !m_pending.isEmpty() : m_bWriteAgain;
+    m_bWriteAgain = false;
+    bool bTell = false;
+    if (result.bWritten) {
+        m_bFailing = false;
+        m_bFromDefaults = false;
+    } else {
+        for (auto it = m_writing.constBegin(); it != m_writing.constEnd(); ++it)
+            if (!m_pending.contains(it.key()))
+                m_pending.insert(it.key(), it.value());
+        // The session goes on showing the values; the next start would not have them.
+        bTell = !m_bFailing;
+        m_bFailing = true;
+        if (bTell)
+            m_pLog->Log("Settings could not be written to %s", QFile::encodeName(m_sFile).constData());
+    }
+    m_writing.clear();
+    if (bAgain)
+        StartWrite();
+    if (bTell && m_failureHandler && m_sFile != m_sNotAFile)
+        m_failureHandler(m_sFile);
+    return result.bWritten ? WRITTEN : FAILED;
+}
+
+// Waits for the writer, and hands it what waits, until everything is written or a write
+// did not get through; values that have just failed are not tried again at once.
+void CSettingsStore::FinishWrites(bool bFollowPlace)
+{
+    bool bTry = true;
+    while (IsWriting()) {
+        const bool bNew = !m_pending.isEmpty();
+        if (Collect(true) == FAILED && !IsWriting())
+            bTry = bNew;
+    }
+    if (m_pending.isEmpty() || !bTry)
+        return;
+    if (bFollowPlace)
+        FollowPlace();
+    StartWrite();
+    while (IsWriting())
+        Collect(true);
 }
 
 void CSettingsStore::Close()
 {
     Flush();
     m_pending.clear();
+    m_writing.clear();
     m_pStore.reset();
     m_bOpen = false;
     m_pFlushQueuedOn.clear();
-}
-
-// The whole store with what waits, written into a file beside sFile (or beside where its
-// link leads), and put in its place once it reads back whole, as Qt reads it. Another copy
-// of the program may have written the file since this one read it: under the lock, what
-// waits goes over the file as it is now, so each copy's writes win for their own keys and
-// none of the other's are lost.
-bool CSettingsStore::WriteFile(const QString& sFile)
-{
-    if (!QDir().mkpath(QFileInfo(sFile).absolutePath()))
-        return false;
-    const CFileLock lock(sFile, LOCK_WAIT_MS);
-    if (lock.State() == CFileLock::BUSY) {
-        m_pLog->Log("Settings file %s stayed locked by another copy", QFile::encodeName(sFile).constData());
-        return false;
-    }
-    if (lock.State() == CFileLock::HELD)
-        RemoveLeftovers(sFile);
-    const QString sTarget = StoredFile::Target(sFile);
-    // Only a file is read and replaced: a pipe or a device in its place is the user's.
-    struct stat st;
-    if (::stat(QFile::encodeName(sTarget).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        return false;
-    QMap<QString, QVariant> values;
-    if (!m_bFromDefaults) {
-        // The file's own keys, without those the store reads from the fallback files.
-        // The object shares what the store read of the file, and reads it again when
-        // another copy changed it.
-        const QSettings own(sFile, QSettings::IniFormat);
-        for (const QString& sKey : own.allKeys())
-            values.insert(sKey, own.value(sKey));
-    }
-    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it)
-        values.insert(it.key(), it.value());
-    QString sNew;
-    QByteArray aText;
-    // Text values (all the program writes) are written directly, which is several times
-    // faster than through Qt; anything else, or a text Qt would read otherwise, by Qt.
-    if (IniText(values, &aText)) {
-        sNew = StoredFile::WrittenBeside(sTarget, aText);
-        if (sNew.isEmpty())
-            return false;
-        if (!ReadsBackAs(sNew, values)) {
-            QFile::remove(sNew);
-            sNew.clear();
-        }
-    }
-    if (sNew.isEmpty())
-        sNew = WrittenByQt(sTarget, values);
-    if (sNew.isEmpty())
-        return false;
-    // Qt reads the file in again only when its size or time changed (to the millisecond):
-    // each file is later than the one it replaces, so every copy sees the change.
-    const QFileInfo old(sTarget);
-    if (old.exists()) {
-        const QDateTime oldTime = old.lastModified();
-        QFile file(sNew);
-        if (QFileInfo(sNew).lastModified() <= oldTime && file.open(QIODevice::ReadWrite))
-            file.setFileTime(oldTime.addMSecs(1), QFileDevice::FileModificationTime);
-    }
-    return StoredFile::Replace(sNew, sTarget, OWNER_ONLY);
-}
-
-// values written by Qt into a file beside sFile, on the disk and read back whole; its path,
-// or nothing.
-QString CSettingsStore::WrittenByQt(const QString& sFile, const QMap<QString, QVariant>& values)
-{
-    const QString sNew = StoredFile::NewFileBeside(sFile);
-    if (sNew.isEmpty())
-        return QString();
-    bool bWritten = false;
-    {
-        QSettings written(sNew, QSettings::IniFormat);
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            written.setValue(it.key(), it.value());
-        written.sync();
-        bWritten = written.status() == QSettings::NoError;
-    }
-    if (!bWritten || !StoredFile::Sync(sNew) || !ReadsBackAs(sNew, values)) {
-        QFile::remove(sNew);
-        return QString();
-    }
-    return sNew;
-}
-
-// Whether the file sWritten holds exactly values, as Qt reads it from the disk. Read under
-// another name (a link), since Qt's objects of one name share what it wrote.
-bool CSettingsStore::ReadsBackAs(const QString& sWritten, const QMap<QString, QVariant>& values)
-{
-    const QString sCheck = sWritten + QStringLiteral("-check");
-    const QByteArray aCheck = QFile::encodeName(sCheck);
-    // A file system without links gets a copy.
-    if (::link(QFile::encodeName(sWritten).constData(), aCheck.constData()) != 0 && !QFile::copy(sWritten, sCheck))
-        return false;
-    bool bSame = false;
-    {
-        QSettings read(sCheck, QSettings::IniFormat);
-        const QStringList aKeys = read.allKeys();
-        bSame = read.status() == QSettings::NoError && aKeys.size() == values.size();
-        for (auto it = values.constBegin(); bSame && it != values.constEnd(); ++it)
-            bSame = read.value(it.key()) == it.value();
-    }
-    ::unlink(aCheck.constData());
-    return bSame;
 }

@@ -6,16 +6,18 @@
 #include <functional>
 #include <memory>
 
+class CStoreWriter;
 class IPlatform;
 class QSettings;
 
 // The user's settings file as the program reads and writes it. Writes made together reach
-// the file together: they wait until the event loop turns (or Flush), and then go out as
-// one whole file that takes the old one's place only once it is on the disk, read back
-// whole. Reads see a value as soon as it is set, whether or not it has reached the file.
-// Copies of the program may share the file: a write puts this copy's own changes over the
-// file as another copy left it, so neither loses the other's. Only a file is read: a pipe,
-// a device or a socket in its place is left as it is.
+// the file together: they wait until the event loop turns, and then go to a writer of
+// their own, away from the windows' thread, as one whole file that takes the old one's
+// place only once it is on the disk, read back whole. While the writer is at it, further
+// writes wait and go as one write after it. Reads see a value as soon as it is set, whether
+// or not it has reached the file. Copies of the program may share the file: a write puts
+// this copy's own changes over the file as another copy left it, so neither loses the
+// other's. Only a file is read: a pipe, a device or a socket in its place is left as it is.
 class CSettingsStore {
 public:
     explicit CSettingsStore(IPlatform* pLog);
@@ -24,11 +26,16 @@ public:
     // The value under "group/key", or an invalid one.
     QVariant Value(QLatin1StringView path);
     void SetValue(const QString& sPath, const QString& sValue);
-    // Writes what waits; false when it could not reach the file (it waits on for the next write).
+    // Writes what waits and waits for the writer; false when not everything written reached
+    // the file (it waits on for the next write).
     bool Flush();
+    // Whether a write runs, or has ended and is not taken in yet (the event loop takes it).
+    bool IsWriting() const;
     // Flushes and lets go of the file; the next read opens it again.
     void Close();
 
+    // Both are called on the thread the store is used on, the failure once for each run of
+    // failed writes (a write that gets through ends the run).
     void SetFailureHandler(std::function<void(const QString&)> handler) { m_failureHandler = std::move(handler); }
     void SetUnreadableHandler(std::function<void(const QString&, const QString&)> handler)
     {
@@ -44,10 +51,12 @@ private:
     QString KeepUnreadable(const QString& sFile, bool* pMade);
     void TellUnreadable(const QString& sFile, const QString& sKept);
     void QueueFlush();
-    bool FlushTo(const QString& sFile);
-    bool WriteFile(const QString& sFile);
-    static QString WrittenByQt(const QString& sFile, const QMap<QString, QVariant>& values);
-    static bool ReadsBackAs(const QString& sWritten, const QMap<QString, QVariant>& values);
+    void WriteSoon();
+    void FollowPlace();
+    void StartWrite();
+    enum ECollected { NONE, WRITTEN, FAILED };
+    ECollected Collect(bool bWait);
+    void FinishWrites(bool bFollowPlace);
 
     IPlatform* m_pLog;
     // The settings object that reads go through, for the names it was opened with; none
@@ -60,10 +69,18 @@ private:
     QString m_sApplication;
     // The file could be neither read nor set aside: the store starts from nothing.
     bool m_bFromDefaults = false;
-    // Written and not yet in the file, by "group/key".
+    // Written and not yet handed to the writer, by "group/key".
     QMap<QString, QString> m_pending;
+    // With the writer and not yet known to have reached the file.
+    QMap<QString, QString> m_writing;
+    std::unique_ptr<CStoreWriter> m_pWriter;
+    // Writes came while the writer was busy: they go once it is done.
+    bool m_bWriteAgain = false;
     // The application whose event loop is to flush the waiting writes.
     QPointer<QObject> m_pFlushQueuedOn;
+    // The application whose end waits for a running write (a suite may end without the
+    // platform's DeInit, and Qt's own parts go with the application).
+    QPointer<QObject> m_pEndWaitsOn;
     bool m_bFailing = false;
     // What stands in the file's place is not a file: the user heard that it is not written.
     QString m_sNotAFile;

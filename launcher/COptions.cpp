@@ -1,7 +1,6 @@
 #include "COptions.h"
 #include "ApplySkinLabelColors.h"
 #include "CGUI.h"
-#include "CPlatform.h"
 #include "CSetting.h"
 #include "IFactory.h"
 #include "IPlatform.h"
@@ -274,9 +273,8 @@ void COptions::procSaveSettings()
         if (*pControl->pSetting == Settings::AutoLogin && shown.toBool())
             Settings::Save.SetBool(Platform(), true);
     }
-    // The save is one step: its settings reach the file together now, and a failure is
-    // told while this dialog stands.
-    CPlatform::Instance()->FlushStore();
+    // The save is one step: its settings go to the file together once the event loop
+    // turns, by the store's writer, and a failure is told when the writer is done.
 
     if (bAsksRestart) {
         QMessageBox* pBox = CGUI::Instance()->CreateMessageBox(

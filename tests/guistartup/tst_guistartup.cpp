@@ -94,7 +94,7 @@ void TestGUIStartup::WriteFile(const QString& sName, const QByteArray& aData)
 void TestGUIStartup::firstRunWritesEveryDefault()
 {
     CGUI::Instance()->WriteFirstRunDefaults();
-    QCoreApplication::sendPostedEvents(); // in the file once the event loop turns
+    QVERIFY(CTestEnvironment::SettingsWritten()); // in the file once the event loop turns
     QSettings settings;
     settings.beginGroup(QStringLiteral("User"));
     const QMap<QString, QString> expected = {
@@ -120,7 +120,7 @@ void TestGUIStartup::onlyMissingSetsAreWritten()
     Platform()->SetString("User", "Skin", "Dark");
     Platform()->SetBool("User", "Emoticons", false);
     Platform()->SetInt("User", "PerformanceMode", 4);
-    QCoreApplication::sendPostedEvents();
+    QVERIFY(CTestEnvironment::SettingsWritten());
     QSettings settings;
     settings.remove(QStringLiteral("User/VerboseLogging"));
     settings.remove(QStringLiteral("User/SoundFriendOnline"));

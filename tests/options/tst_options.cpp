@@ -530,6 +530,7 @@ void TestOptions::anotherCopysSaveStands()
     QTest::mouseClick(pOptions->pushButton, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(pOptions.isNull());
+    QVERIFY(CTestEnvironment::SettingsWritten());
     QSettings read(sOther, QSettings::IniFormat);
     QCOMPARE(read.value(QStringLiteral("User/SoundIM")).toString(), QStringLiteral("0"));
     QCOMPARE(read.value(QStringLiteral("User/Emoticons")).toString(), QStringLiteral("1"));
@@ -559,6 +560,7 @@ void TestOptions::unwritableStoreIsTold()
         QTest::mouseClick(pOptions->pushButton, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(pOptions.isNull());
+        QVERIFY(CTestEnvironment::SettingsWritten());
     }
     const QList<QMessageBox*> aBoxes = VisibleBoxes();
     const QStringList aTexts = [&aBoxes] {
@@ -615,6 +617,7 @@ void TestOptions::unreadableStoreIsTold()
         QTest::mouseClick(pOptions->pushButton, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(pOptions.isNull());
+        QVERIFY(CTestEnvironment::SettingsWritten());
     }
     QStringList aTexts;
     bool bPlain = true;

@@ -688,8 +688,8 @@ void TestPlatform::storedFileWholeOrNot()
     QCOMPARE(QFile::permissions(sPath), mode); // kept, whether replaced or not
 }
 
-// Writes made together reach the file together, once the event loop turns; reads see them
-// at once.
+// Writes made together reach the file together, once the event loop turns (the store's
+// writer takes them then, and its end comes through the event loop); reads see them at once.
 void TestPlatform::writesGoOutTogether()
 {
     QVERIFY(m_pPlatform->FlushStore());
@@ -701,6 +701,7 @@ void TestPlatform::writesGoOutTogether()
     const QByteArray aBetween = FileBytes(sFile);
     const int iRead = m_pPlatform->GetInt("Together", "x", 0);
     QCoreApplication::sendPostedEvents();
+    QTRY_VERIFY(!m_pPlatform->IsStoreWriting());
     QSettings after(sFile, QSettings::IniFormat);
     QCOMPARE(aBetween, aBefore);
     QCOMPARE(iRead, 11);

@@ -1,20 +1,30 @@
-// The settings file as the store meets it: what is not a file is never opened (a start
-// would wait on a pipe for ever) nor replaced, and a byte-order mark is read past.
+// The settings file as the store meets it and writes it: what is not a file is never opened
+// (a start would wait on a pipe for ever), a byte-order mark is read past, and the disk work
+// of a write is done by a writer of its own while the windows go on.
 #include "CPlatform.h"
 #include "StoredFile.h"
+#include "../support/LogFileLines.h"
 #include "../support/StoreHome.h"
 #include "../support/UnwritableStore.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +47,68 @@ QStringList Beside(const QString& sFolder)
     return aNames;
 }
 
+// The lock another copy takes while it writes the file; held here, the store's writer waits.
+class CHeldLock {
+public:
+    explicit CHeldLock(const QString& sFolder)
+        : m_fd(::open(QFile::encodeName(sFolder + QStringLiteral("/.Kavoria.conf.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        m_bHeld = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~CHeldLock() { Release(); }
+    CHeldLock(const CHeldLock&) = delete;
+    CHeldLock& operator=(const CHeldLock&) = delete;
+    bool IsHeld() const { return m_bHeld; }
+    void Release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_bHeld = false;
+};
+
+// Counts the times a file took the place of sName in sFolder (each write of the store is one).
+class CReplacements {
+public:
+    CReplacements(const QString& sFolder, const QString& sName) : m_sName(QFile::encodeName(sName))
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0)
+            // Both ends of each move: two like events in a row would be told as one.
+            ::inotify_add_watch(m_fd, QFile::encodeName(sFolder).constData(), IN_MOVED_FROM | IN_MOVED_TO);
+    }
+    ~CReplacements()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CReplacements(const CReplacements&) = delete;
+    CReplacements& operator=(const CReplacements&) = delete;
+    int Count()
+    {
+        alignas(inotify_event) char aBuffer[8192];
+        ssize_t n;
+        while (m_fd >= 0 && (n = ::read(m_fd, aBuffer, sizeof(aBuffer))) > 0) {
+            for (char* p = aBuffer; p < aBuffer + n;) {
+                const auto* pEvent = reinterpret_cast<const inotify_event*>(p);
+                if ((pEvent->mask & IN_MOVED_TO) && pEvent->len > 0 && m_sName == pEvent->name)
+                    ++m_iCount;
+                p += sizeof(inotify_event) + pEvent->len;
+            }
+        }
+        return m_iCount;
+    }
+
+private:
+    int m_fd = -1;
+    QByteArray m_sName;
+    int m_iCount = 0;
+};
+
 } // namespace
 
 class TestSettingsStore : public QObject {
@@ -51,6 +123,11 @@ private slots:
     void notAFileIsNotReplaced();
     void markIsReadPast_data();
     void markIsReadPast();
+    void writeLeavesTheWindowsFree();
+    void lastWriteWins();
+    void failureToldOnceOnTheWindowsThread_data();
+    void failureToldOnceOnTheWindowsThread();
+    void exitWaitsForTheWriter();
 
 private:
     void ReopenStore();
@@ -325,6 +402,175 @@ void TestSettingsStore::markIsReadPast()
     QCOMPARE(written.value(QStringLiteral("User/title")).toString(), HOSTILE);
     QCOMPARE(written.value(QStringLiteral("User/Skin")).toString(), QStringLiteral("Vivid"));
     QCOMPARE(aKeys.size(), content.contains("loose=1") ? 5 : 4);
+}
+
+// The writer waits while another copy holds the lock: the windows' thread is not held up
+// meanwhile, reads see the new value, and the value reaches the file once the lock is free.
+void TestSettingsStore::writeLeavesTheWindowsFree()
+{
+    QTemporaryDir dir;
+    const QString sFile = UnwritableStore::WithContent(dir.filePath(QStringLiteral("home")), "[User]\nSkin=\"Vivid\"\n");
+    QVERIFY(!sFile.isEmpty());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("home")));
+    ReopenStore();
+    QStringList aFailed;
+    m_pPlatform->SetStoreFailureHandler([&aFailed](const QString& sPath) { aFailed << sPath; });
+    CHeldLock lock(QFileInfo(sFile).path());
+    QVERIFY(lock.IsHeld());
+    QElapsedTimer timer;
+    timer.start();
+    m_pPlatform->SetString("User", "Skin", HOSTILE);
+    QCoreApplication::sendPostedEvents(); // the write goes to the writer
+    const qint64 iTurn = timer.elapsed();
+    bool bTurned = false;
+    QTimer::singleShot(0, [&bTurned] { bTurned = true; });
+    QTRY_VERIFY(bTurned);
+    const QByteArray aWhileLocked = FileBytes(sFile);
+    QString sRead;
+    m_pPlatform->GetString("User", "Skin", &sRead);
+    const QStringList aFailedWhileLocked = aFailed;
+    lock.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(QSettings(sFile, QSettings::IniFormat).value(QStringLiteral("User/Skin")).toString(), HOSTILE, 10000);
+
+    QCOMPARE(aFailedWhileLocked, QStringList());
+    // The writer would wait for the lock for five seconds.
+    QVERIFY2(iTurn < 2500, qPrintable(QString::number(iTurn)));
+    QCOMPARE(aWhileLocked, QByteArray("[User]\nSkin=\"Vivid\"\n"));
+    QCOMPARE(sRead, HOSTILE);
+    QVERIFY(m_pPlatform->FlushStore());
+    QCOMPARE(aFailed, QStringList());
+}
+
+// Writes made while the writer is at one wait, and go as one write after it: the file ends
+// with the last value of each key, and reads see each value as soon as it is set.
+void TestSettingsStore::lastWriteWins()
+{
+    QTemporaryDir dir;
+    const QString sFile = UnwritableStore::WithContent(dir.filePath(QStringLiteral("home")), "[User]\nSkin=\"Vivid\"\n");
+    QVERIFY(!sFile.isEmpty());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("home")));
+    ReopenStore();
+    QStringList aFailed;
+    m_pPlatform->SetStoreFailureHandler([&aFailed](const QString& sPath) { aFailed << sPath; });
+    CReplacements replaced(QFileInfo(sFile).path(), QStringLiteral("Kavoria.conf"));
+    CHeldLock lock(QFileInfo(sFile).path());
+    QVERIFY(lock.IsHeld());
+    QStringList aRead;
+    const auto read = [this, &aRead](const char* pKey) {
+        QString sValue;
+        m_pPlatform->GetString("Order", pKey, &sValue);
+        aRead << sValue;
+    };
+    m_pPlatform->SetString("Order", "k", "1");
+    QCoreApplication::sendPostedEvents(); // the first write, waiting for the lock
+    read("k");
+    m_pPlatform->SetString("Order", "k", "2");
+    m_pPlatform->SetString("Order", "name", NON_ASCII);
+    QCoreApplication::sendPostedEvents();
+    read("k");
+    m_pPlatform->SetString("Order", "k", "3");
+    m_pPlatform->SetString("Order", "title", HOSTILE);
+    QCoreApplication::sendPostedEvents();
+    read("k");
+    read("name");
+    read("title");
+    lock.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(QSettings(sFile, QSettings::IniFormat).value(QStringLiteral("Order/title")).toString(), HOSTILE, 10000);
+    QVERIFY(m_pPlatform->FlushStore());
+    const int nLockedWrites = replaced.Count();
+    // A burst of writes, the event loop turning now and then.
+    for (int i = 0; i < 100; ++i) {
+        m_pPlatform->SetInt("Order", "burst", i);
+        if (i % 7 == 0)
+            QCoreApplication::sendPostedEvents();
+    }
+    QVERIFY(m_pPlatform->FlushStore());
+    QSettings written(sFile, QSettings::IniFormat);
+
+    QCOMPARE(aRead, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), NON_ASCII, HOSTILE}));
+    QCOMPARE(aFailed, QStringList());
+    QCOMPARE(written.value(QStringLiteral("Order/k")).toString(), QStringLiteral("3"));
+    QCOMPARE(written.value(QStringLiteral("Order/name")).toString(), NON_ASCII);
+    QCOMPARE(written.value(QStringLiteral("Order/title")).toString(), HOSTILE);
+    QCOMPARE(written.value(QStringLiteral("Order/burst")).toString(), QStringLiteral("99"));
+    QCOMPARE(written.value(QStringLiteral("User/Skin")).toString(), QStringLiteral("Vivid"));
+    // The first write, then what came while it waited, as one; the burst in no more writes
+    // than the event loop's turns.
+    QCOMPARE(nLockedWrites, 2);
+    const int nBurst = replaced.Count() - nLockedWrites;
+    QVERIFY2(nBurst >= 1 && nBurst <= 16, qPrintable(QString::number(nBurst)));
+}
+
+void TestSettingsStore::failureToldOnceOnTheWindowsThread_data()
+{
+    UnwritableStore::AddRows();
+}
+
+// A write that does not reach the file is told once, on the windows' thread (the user is
+// shown a box there), with the file's path, however many writes fail after it.
+void TestSettingsStore::failureToldOnceOnTheWindowsThread()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, home);
+    QTemporaryDir dir;
+    const QString sFile = UnwritableStore::Make(dir.filePath(home), way);
+    ReopenStore();
+    QStringList aTold;
+    bool bElsewhere = false;
+    m_pPlatform->SetStoreFailureHandler([&aTold, &bElsewhere](const QString& sPath) {
+        aTold << sPath;
+        bElsewhere = bElsewhere || QThread::currentThread() != QCoreApplication::instance()->thread();
+    });
+    const int nBefore = int(LogFileLines::Read(QStringLiteral("Vexa.log")).size());
+    m_pPlatform->SetString("User", "word", HOSTILE);
+    QCoreApplication::sendPostedEvents();
+    QTRY_COMPARE(aTold.size(), 1);
+    for (int i = 0; i < 3; ++i) {
+        m_pPlatform->SetInt("User", "number", i);
+        QCoreApplication::sendPostedEvents();
+        QTRY_VERIFY(!m_pPlatform->IsStoreWriting());
+    }
+    QVERIFY(!m_pPlatform->FlushStore());
+    QString sWord;
+    m_pPlatform->GetString("User", "word", &sWord);
+    const QStringList aLogged = LogFileLines::Read(QStringLiteral("Vexa.log")).mid(nBefore);
+    m_pPlatform->SetStoreFailureHandler(nullptr);
+    QFile::setPermissions(dir.filePath(home) + QStringLiteral("/Kavoria"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QCOMPARE(aTold, QStringList{sFile});
+    QVERIFY(!bElsewhere);
+    QCOMPARE(sWord, HOSTILE); // the session goes on with it
+    QCOMPARE(aLogged.filter(QStringLiteral("Settings could not be written to ")).size(), 1);
+}
+
+// The program's end (the platform's DeInit) waits for the writer: the write it is at, held
+// up by another copy's lock, and what was set after it both reach the file.
+void TestSettingsStore::exitWaitsForTheWriter()
+{
+    QTemporaryDir dir;
+    const QString sFile = UnwritableStore::WithContent(dir.filePath(QStringLiteral("home")), "[User]\nSkin=\"Vivid\"\n");
+    QVERIFY(!sFile.isEmpty());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("home")));
+    ReopenStore();
+    CHeldLock lock(QFileInfo(sFile).path());
+    QVERIFY(lock.IsHeld());
+    m_pPlatform->SetString("End", "first", NON_ASCII);
+    QCoreApplication::sendPostedEvents();
+    m_pPlatform->SetString("End", "last", HOSTILE);
+    std::thread release([&lock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        lock.Release();
+    });
+    m_pPlatform->DeInit();
+    release.join();
+    QSettings written(sFile, QSettings::IniFormat);
+    const QString sFirst = written.value(QStringLiteral("End/first")).toString();
+    const QString sLast = written.value(QStringLiteral("End/last")).toString();
+    QVERIFY(m_pPlatform->Init(nullptr));
+
+    QCOMPARE(sFirst, NON_ASCII);
+    QCOMPARE(sLast, HOSTILE);
+    QCOMPARE(written.value(QStringLiteral("User/Skin")).toString(), QStringLiteral("Vivid"));
 }
 
 int main(int argc, char** argv)

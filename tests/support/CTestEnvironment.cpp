@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTest>
 
 CTestEnvironment* CTestEnvironment::s_pInstance = nullptr;
 
@@ -47,6 +48,12 @@ QString CTestEnvironment::ReadLog() const
 {
     QFile file(m_dir.filePath(QStringLiteral("Vexa.log")));
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
+bool CTestEnvironment::SettingsWritten()
+{
+    QCoreApplication::sendPostedEvents();
+    return QTest::qWaitFor([] { return !CPlatform::Instance()->IsStoreWriting(); }, 10000);
 }
 
 void CTestEnvironment::ClearSettings()

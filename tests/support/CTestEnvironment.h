@@ -22,6 +22,9 @@ public:
     QString Folder() const { return m_dir.path(); }
     QString ReadLog() const;
     void ClearSettings();
+    // What was set is in the settings file as the program leaves it by itself: the event
+    // loop turns, which hands it to the store's writer, and turns until the writer is done.
+    static bool SettingsWritten();
 
     static CTestEnvironment* Instance() { return s_pInstance; }
 

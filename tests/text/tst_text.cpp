@@ -66,7 +66,7 @@ void TestText::SetFlags(bool bEmoticons, bool bBadWords)
     IPlatform* pPlatform = m_pEnv->GetPlatform();
     pPlatform->SetBool("User", "Emoticons", bEmoticons);
     pPlatform->SetBool("User", "BadWords", bBadWords);
-    QCoreApplication::sendPostedEvents(); // in the file once the event loop turns
+    QVERIFY(CTestEnvironment::SettingsWritten()); // in the file once the event loop turns
 }
 
 void TestText::format_data()
