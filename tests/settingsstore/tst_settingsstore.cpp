@@ -131,6 +131,9 @@ private slots:
 
 private:
     void ReopenStore();
+    // The store opened anew in a home of dir's that holds one skin line; its file's path, or
+    // nothing when it could not be written.
+    QString SkinStoreIn(const QTemporaryDir& dir);
     QString Home(const QString& sName) const { return m_dir.filePath(sName); }
     QTemporaryDir m_dir;
     CPlatform* m_pPlatform = nullptr;
@@ -161,6 +164,15 @@ void TestSettingsStore::cleanup()
 void TestSettingsStore::ReopenStore()
 {
     StoreHome::Reopen(m_pPlatform);
+}
+
+QString TestSettingsStore::SkinStoreIn(const QTemporaryDir& dir)
+{
+    const QString sHome = dir.filePath(QStringLiteral("home"));
+    const QString sFile = UnwritableStore::WithContent(sHome, "[User]\nSkin=\"Vivid\"\n");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, sHome);
+    ReopenStore();
+    return sFile;
 }
 
 void TestSettingsStore::notAFileIsLeftAsItIs_data()
@@ -409,10 +421,8 @@ void TestSettingsStore::markIsReadPast()
 void TestSettingsStore::writeLeavesTheWindowsFree()
 {
     QTemporaryDir dir;
-    const QString sFile = UnwritableStore::WithContent(dir.filePath(QStringLiteral("home")), "[User]\nSkin=\"Vivid\"\n");
+    const QString sFile = SkinStoreIn(dir);
     QVERIFY(!sFile.isEmpty());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("home")));
-    ReopenStore();
     QStringList aFailed;
     m_pPlatform->SetStoreFailureHandler([&aFailed](const QString& sPath) { aFailed << sPath; });
     CHeldLock lock(QFileInfo(sFile).path());
@@ -446,10 +456,8 @@ void TestSettingsStore::writeLeavesTheWindowsFree()
 void TestSettingsStore::lastWriteWins()
 {
     QTemporaryDir dir;
-    const QString sFile = UnwritableStore::WithContent(dir.filePath(QStringLiteral("home")), "[User]\nSkin=\"Vivid\"\n");
+    const QString sFile = SkinStoreIn(dir);
     QVERIFY(!sFile.isEmpty());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("home")));
-    ReopenStore();
     QStringList aFailed;
     m_pPlatform->SetStoreFailureHandler([&aFailed](const QString& sPath) { aFailed << sPath; });
     CReplacements replaced(QFileInfo(sFile).path(), QStringLiteral("Kavoria.conf"));
@@ -548,10 +556,8 @@ void TestSettingsStore::failureToldOnceOnTheWindowsThread()
 void TestSettingsStore::exitWaitsForTheWriter()
 {
     QTemporaryDir dir;
-    const QString sFile = UnwritableStore::WithContent(dir.filePath(QStringLiteral("home")), "[User]\nSkin=\"Vivid\"\n");
+    const QString sFile = SkinStoreIn(dir);
     QVERIFY(!sFile.isEmpty());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("home")));
-    ReopenStore();
     CHeldLock lock(QFileInfo(sFile).path());
     QVERIFY(lock.IsHeld());
     m_pPlatform->SetString("End", "first", NON_ASCII);
