@@ -1,6 +1,8 @@
 // Places and sizes on a laptop's and a netbook's screen (LaptopScreens): the euchre board fits
 // its pane at every size of the room, every seat's name and score in view and clear of the
-// cards, and grows with the room. The suite runs itself again on each screen.
+// cards, and grows with the room; the lobby's splitter gives the game view all the room down
+// to the chat's least and stays where the user left it at the next start. The suite runs
+// itself again on each screen.
 #include "CFakeWindowManager.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
@@ -137,6 +139,28 @@ private:
         return 0;
     }
 
+    static QWidget* GameView(CLobby* pLobby)
+    {
+        return pLobby->TableView && pLobby->TableView->isVisible() ? static_cast<QWidget*>(pLobby->TableView)
+                                                                   : pLobby->GameList;
+    }
+
+    // The user drags the splitter's handle above the chat to the height, in the splitter's terms.
+    static void DragSplitter(QSplitter* pSplitter, int iTo)
+    {
+        QSplitterHandle* pHandle = pSplitter->handle(pSplitter->count() - 1);
+        const QPoint grip = pHandle->rect().center();
+        const QPoint to = pHandle->mapFrom(pSplitter, QPoint(pHandle->mapTo(pSplitter, grip).x(), iTo));
+        const auto send = [pHandle](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, pHandle->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(pHandle, &event);
+        };
+        send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+    }
+
     static void CloseAll()
     {
         CloseBoxes();
@@ -218,6 +242,52 @@ private slots:
         QVERIFY2(HandCardWidth(pRoom) > iLeast,
                  qPrintable(QStringLiteral("hand cards %1 wide at the least, %2 on the whole screen")
                                 .arg(iLeast).arg(HandCardWidth(pRoom))));
+    }
+
+    // The user drags the splitter above the chat as far down as it goes: the chat keeps its
+    // least (three lines in each pane and the line to type in, its tabs above them), the game
+    // view takes the rest. The next lobby window, at the next start, has it where he left it.
+    void splitterGivesTheGameViewRoom_data()
+    {
+        QTest::addColumn<bool>("table");
+        QTest::newRow("list view") << false;
+        QTest::newRow("table view") << true;
+    }
+    void splitterGivesTheGameViewRoom()
+    {
+        QFETCH(bool, table);
+        if (!LaptopScreens::IsScreenRun())
+            QSKIP("Run on the screens of onTheScreens");
+        LobbyTest::CProgramSkin skin;
+        CFakeWindowManager manager(60000);
+        CLobby* pLobby = OpenLobby(LobbyTest::Cards(), manager);
+        QVERIFY(pLobby);
+        if (table)
+            pLobby->mTableView();
+        QCoreApplication::processEvents();
+        QWidget* pView = GameView(pLobby);
+        const int iView = pView->height();
+        QSplitter* pSplitter = pLobby->splitter;
+        DragSplitter(pSplitter, pSplitter->height());
+        const int iChatLeast = pLobby->ChatTab->minimumSizeHint().height();
+        QCOMPARE(pLobby->ChatTab->height(), iChatLeast);
+        QCOMPARE(pView->height() + pSplitter->handleWidth() + iChatLeast, pSplitter->height());
+        QVERIFY(pView->height() > iView);
+        const int iLine = pLobby->Chat_All->fontMetrics().lineSpacing();
+        QVERIFY2(pLobby->Chat_All->viewport()->height() >= 3 * iLine,
+                 qPrintable(QStringLiteral("%1 pixels for lines of %2").arg(pLobby->Chat_All->viewport()->height()).arg(iLine)));
+        QCOMPARE(ShownPart(pLobby->ChatSend_All), QRect(pLobby->ChatSend_All->mapTo(pLobby, QPoint()), pLobby->ChatSend_All->size()));
+        // Half way back up to the game view's least, and the next start.
+        DragSplitter(pSplitter, (pView->minimumHeight() + pView->height()) / 2);
+        const int iLeft = pView->height();
+        QVERIFY(iLeft < pSplitter->height() - iChatLeast - pSplitter->handleWidth());
+        LobbyTest::CloseLobbies();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pLobby = OpenLobby(LobbyTest::Cards(), manager);
+        QVERIFY(pLobby);
+        QCoreApplication::processEvents();
+        QCOMPARE(GameView(pLobby), pLobby->TableView && table ? static_cast<QWidget*>(pLobby->TableView) : pLobby->GameList);
+        QCOMPARE(GameView(pLobby)->height(), iLeft);
     }
 
     // The laptop's and the netbook's screens (LaptopScreens): every test above on each.
