@@ -1,8 +1,9 @@
 // Places and sizes on a laptop's and a netbook's screen (LaptopScreens): the euchre board fits
 // its pane at every size of the room, every seat's name and score in view and clear of the
 // cards, and grows with the room; the lobby's splitter gives the game view all the room down
-// to the chat's least and stays where the user left it at the next start. The suite runs
-// itself again on each screen.
+// to the chat's least and stays where the user left it at the next start; and the lobby opens
+// wholly on the screen when the window manager's frame comes late. The suite runs itself
+// again on each screen.
 #include "CFakeWindowManager.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
@@ -61,6 +62,15 @@ void Send(IGame* pGame, int32_t iType, const QList<QVariant>& aFields)
         }
     }
     pGame->HandleData(iType, &payload);
+}
+
+// The frame's rectangle in the screen's own pixels, which a scale of a fraction rounds.
+QRect NativeFrame(const QWidget* pWindow)
+{
+    const QRect framed = pWindow->geometry().marginsAdded(FrameOf(pWindow));
+    const qreal dRatio = pWindow->devicePixelRatioF();
+    return QRect(QPoint(qFloor(framed.left() * dRatio), qFloor(framed.top() * dRatio)),
+                 QPoint(qCeil((framed.right() + 1) * dRatio) - 1, qCeil((framed.bottom() + 1) * dRatio) - 1));
 }
 
 } // namespace
@@ -288,6 +298,35 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(GameView(pLobby), pLobby->TableView && table ? static_cast<QWidget*>(pLobby->TableView) : pLobby->GameList);
         QCOMPARE(GameView(pLobby)->height(), iLeft);
+    }
+
+    // The lobby opens when no other window of the program is framed (the launcher hid as it
+    // opened), so it is first fitted to the screen without a frame; the window manager puts
+    // it into its frame before the frame is known, and the frame comes without a move (2 of
+    // 5 starts under fluxbox): once it is drawn framed the whole frame lies on the screen's
+    // available area, the status bar above the task bar.
+    void lobbyOpensWhollyOnTheScreen()
+    {
+        if (!LaptopScreens::IsScreenRun())
+            QSKIP("Run on the screens of onTheScreens");
+        LobbyTest::CProgramSkin skin;
+        CFakeWindowManager manager(60000);
+        CLobby* pLobby = LobbyTest::Join(LobbyTest::Cards());
+        QVERIFY(pLobby && pLobby->isVisible());
+        QCoreApplication::processEvents();
+        const QMargins frame = FrameOf(pLobby);
+        const QPoint inFrame(frame.left(), frame.top());
+        CFakeWindowManager::Drag(pLobby, QRect(pLobby->geometry().topLeft() + inFrame, QSize()));
+        manager.Frame(pLobby, frame, -inFrame);
+        pLobby->update();
+        QCoreApplication::processEvents();
+        const QRect area = pLobby->screen()->availableGeometry();
+        const QRect framed = pLobby->geometry().marginsAdded(frame);
+        QVERIFY2(area.contains(framed), qPrintable(QStringLiteral("framed %1 on %2").arg(Text(framed), Text(area))));
+        const QRect native = NativeFrame(pLobby);
+        const QSize screen = LaptopScreens::NativeScreen();
+        QVERIFY2(native.right() < screen.width() && native.bottom() < screen.height(),
+                 qPrintable(QStringLiteral("framed %1 in the screen's pixels on %2x%3").arg(Text(native)).arg(screen.width()).arg(screen.height())));
     }
 
     // The laptop's and the netbook's screens (LaptopScreens): every test above on each.
