@@ -1,9 +1,9 @@
 // Places and sizes on a laptop's and a netbook's screen (LaptopScreens): the euchre board fits
 // its pane at every size of the room, every seat's name and score in view and clear of the
 // cards, and grows with the room; the lobby's splitter gives the game view all the room down
-// to the chat's least and stays where the user left it at the next start; and the lobby opens
-// wholly on the screen when the window manager's frame comes late. The suite runs itself
-// again on each screen.
+// to the chat's least and stays where the user left it at the next start; the lobby opens
+// wholly on the screen when the window manager's frame comes late; and the table view's boxes
+// fill its width. The suite runs itself again on each screen.
 #include "CFakeWindowManager.h"
 #include "CGUI.h"
 #include "CGameRoom.h"
@@ -327,6 +327,48 @@ private slots:
         const QSize screen = LaptopScreens::NativeScreen();
         QVERIFY2(native.right() < screen.width() && native.bottom() < screen.height(),
                  qPrintable(QStringLiteral("framed %1 in the screen's pixels on %2x%3").arg(Text(native)).arg(screen.width()).arg(screen.height())));
+    }
+
+    // The table view's boxes fill its width at the window's least size, as it opens and on the
+    // whole screen: each row's boxes end at the view's right edge (within a pixel a box), all
+    // of one width, so their columns line up; their buttons inside them, their labels whole.
+    void tableViewBoxesFillTheWidth()
+    {
+        if (!LaptopScreens::IsScreenRun())
+            QSKIP("Run on the screens of onTheScreens");
+        LobbyTest::CProgramSkin skin;
+        CFakeWindowManager manager(60000);
+        CLobby* pLobby = OpenLobby(LobbyTest::Cards(), manager);
+        QVERIFY(pLobby);
+        pLobby->mTableView();
+        QCoreApplication::processEvents();
+        const QRect area = pLobby->screen()->availableGeometry();
+        const QSize least = pLobby->minimumSize().expandedTo(pLobby->minimumSizeHint());
+        for (const QSize& size : {least, pLobby->size(), area.marginsRemoved(FrameOf(pLobby)).size()}) {
+            CFakeWindowManager::Drag(pLobby, QRect(pLobby->geometry().topLeft(), size));
+            QWidget* pContent = pLobby->TestTableView;
+            QList<QWidget*> aBoxes;
+            for (QWidget* pBox : pContent->findChildren<QWidget*>(QStringLiteral("gameTable"), Qt::FindDirectChildrenOnly))
+                aBoxes << pBox;
+            QVERIFY(aBoxes.size() > 1);
+            const QString sAt = QStringLiteral("window %1, view %2 wide: ").arg(Text(pLobby->geometry())).arg(pContent->width());
+            int iColumns = 0;
+            for (QWidget* pBox : std::as_const(aBoxes))
+                iColumns += pBox->y() == aBoxes.first()->y() ? 1 : 0;
+            for (QWidget* pBox : std::as_const(aBoxes)) {
+                QVERIFY2(pBox->width() == aBoxes.first()->width(), qPrintable(sAt + Text(pBox->geometry())));
+                const bool bRowEnd = pBox == aBoxes.last() ? false : aBoxes.at(aBoxes.indexOf(pBox) + 1)->y() != pBox->y();
+                if (bRowEnd || (pBox == aBoxes.last() && aBoxes.size() % iColumns == 0))
+                    QVERIFY2(pContent->width() - (pBox->geometry().right() + 1) < iColumns,
+                             qPrintable(sAt + QStringLiteral("a row ends at %1").arg(pBox->geometry().right() + 1)));
+                for (const QPushButton* pButton : pBox->findChildren<QPushButton*>())
+                    QVERIFY2(QRect(QPoint(), pBox->size()).contains(pButton->geometry()),
+                             qPrintable(sAt + pButton->objectName() + QStringLiteral(" at ") + Text(pButton->geometry())));
+            }
+            // The labels, which take the box's width (the buttons' height is the skin's).
+            const QStringList aCuts = TextCuts(pLobby).filter(QStringLiteral("qlTV"));
+            QVERIFY2(aCuts.isEmpty(), qPrintable(sAt + aCuts.join(QStringLiteral("; "))));
+        }
     }
 
     // The laptop's and the netbook's screens (LaptopScreens): every test above on each.
