@@ -12,6 +12,8 @@
 namespace {
 
 const QString kTakeSeat = QStringLiteral("Take Seat");
+// Between a label and the cards beside it, and between a label and the table's edge.
+const int kGap = 6;
 
 // Names arrive as 8-bit text, one Latin-1 character a byte.
 QString NameOf(const std::string& sBytes)
@@ -46,7 +48,7 @@ CCardGame::CCardGame(QWidget* pParent)
     m_pSeatButtons->addButton(seatButtonS, 2);
     m_pSeatButtons->addButton(seatButtonW, 3);
     connect(m_pSeatButtons, &QButtonGroup::idClicked, this, &CCardGame::ClickSeatButton);
-    // A font of another size (the desktop's, the skin's bold) fits the seats' texts anew.
+    // A font of another size (the desktop's, the skin's bold) lays the table out anew.
     for (QAbstractButton* pButton : m_pSeatButtons->buttons())
         pButton->installEventFilter(this);
 
@@ -55,7 +57,10 @@ CCardGame::CCardGame(QWidget* pParent)
         m_aSeats[i] = new CGameSeat(this);
         m_aSeats[i]->SetPosition(i);
         m_aSeats[i]->SetLabel(aLabels[i]);
+        aLabels[i]->installEventFilter(this);
+        m_asSeatTexts[i] = GetSeatButton(i)->text();
     }
+    Relayout();
 }
 
 CCardGame::~CCardGame()
@@ -129,12 +134,95 @@ void CCardGame::FitSeatText(int iSeat)
 
 bool CCardGame::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::FontChange) {
-        const int iSeat = m_pSeatButtons->id(qobject_cast<QAbstractButton*>(pWatched));
-        if (IsSeat(iSeat))
-            FitSeatText(iSeat);
-    }
+    if (pEvent->type() == QEvent::FontChange)
+        Relayout();
     return QDialog::eventFilter(pWatched, pEvent);
+}
+
+void CCardGame::resizeEvent(QResizeEvent* pEvent)
+{
+    QDialog::resizeEvent(pEvent);
+    Relayout();
+}
+
+void CCardGame::changeEvent(QEvent* pEvent)
+{
+    QDialog::changeEvent(pEvent);
+    if (pEvent->type() == QEvent::FontChange || pEvent->type() == QEvent::StyleChange)
+        Relayout();
+}
+
+const CCardTableLayout& CCardGame::Layout()
+{
+    // A table resized while hidden hears of it only when shown.
+    if (m_bLayoutDue || m_layout.Pane() != size())
+        Relayout();
+    return m_layout;
+}
+
+QSize CCardGame::LabelRoom() const
+{
+    QSize room;
+    for (const QLabel* pLabel : {playerNameN, playerNameE, playerNameS, playerNameW}) {
+        const QFontMetrics metrics = pLabel->fontMetrics();
+        // The frame and margins round the text, as the label lays it out.
+        const QSize extra = pLabel->size() - pLabel->contentsRect().size() + QSize(2, 2) * pLabel->margin();
+        int iWidth = 0;
+        for (const char* pWord : {"Score: 00", "TURN!", "Loading"})
+            iWidth = qMax(iWidth, metrics.horizontalAdvance(QLatin1String(pWord)));
+        const QString sLines = QStringLiteral("Wg\nScore: 0\nTURN!");
+        const int iHeight = metrics.boundingRect(QRect(0, 0, 4000, 4000), Qt::AlignLeft | Qt::AlignTop, sLines).height();
+        room = room.expandedTo(QSize(iWidth, iHeight) + extra);
+    }
+    return room;
+}
+
+QSize CCardGame::SeatButtonRoom() const
+{
+    QSize room;
+    for (QAbstractButton* pButton : m_pSeatButtons->buttons()) {
+        // As QPushButton measures its hint, for the text the button shows while the seat is free.
+        QStyleOptionButton option;
+        option.initFrom(pButton);
+        option.text = kTakeSeat;
+        const QSize text = pButton->fontMetrics().size(Qt::TextShowMnemonic, kTakeSeat);
+        option.rect.setSize(text);
+        room = room.expandedTo(pButton->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, pButton));
+    }
+    return room;
+}
+
+QSize CCardGame::minimumSizeHint() const
+{
+    const QSize label = LabelRoom();
+    return CCardTableLayout::SizeAt(CCardTableLayout::LeastScale(label, kGap, devicePixelRatioF()), label, kGap);
+}
+
+QSize CCardGame::sizeHint() const
+{
+    const QSize label = LabelRoom();
+    const double dLeast = CCardTableLayout::LeastScale(label, kGap, devicePixelRatioF());
+    return CCardTableLayout::SizeAt(qMax(1.0, dLeast), label, kGap);
+}
+
+void CCardGame::Relayout()
+{
+    m_bLayoutDue = false;
+    m_layout = CCardTableLayout(size(), LabelRoom(), kGap, devicePixelRatioF());
+    for (int i = 0; i < kCardSeats; ++i) {
+        CGameSeat* pSeat = m_aSeats[i];
+        if (QLabel* pLabel = pSeat->GetLabel()) {
+            pLabel->setAlignment(CCardTableLayout::LabelAlignment(i));
+            pLabel->setGeometry(m_layout.Label(i));
+        }
+        pSeat->PlaceCards();
+        pSeat->RefreshLabel();
+    }
+    const QSize least = SeatButtonRoom();
+    for (int i = 0; i < kCardSeats; ++i) {
+        GetSeatButton(i)->setGeometry(m_layout.SeatButton(i, least));
+        FitSeatText(i);
+    }
 }
 
 int CCardGame::MapSeat(int iSeat) const

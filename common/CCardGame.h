@@ -5,6 +5,7 @@
 // change comes from a server message and every click becomes one.
 
 #include "CBaseGame.h"
+#include "CCardTableLayout.h"
 #include "ui_CardGame.h"
 
 #include <QDialog>
@@ -49,6 +50,13 @@ public:
     int GetMySeat() const { return m_iMySeat; }
     int GetLocalSeat() const { return m_iLocalSeat; }
     const QList<CardButton*>& GetCards() const { return m_cards; }
+    // Where everything lies at the table's present size and fonts.
+    const CCardTableLayout& Layout();
+
+    // The least the table takes keeps a card's corner readable and every label whole; at
+    // its hint the cards are the form's size.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
     // Longest card list one seat message may carry; a full deck.
     static constexpr int kMaxCardsPerMessage = 52;
@@ -61,6 +69,8 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
 
 private:
     void HandleWaiting(int32_t iType, CPayload& payload);
@@ -69,6 +79,12 @@ private:
     void ShowMessage(const char* pszText);
     void ShowSeatText(int iSeat, const QString& sText);
     void FitSeatText(int iSeat);
+    // Puts the labels, seat buttons and cards where the table's size and fonts have them.
+    void Relayout();
+    // The least a label takes: its three lines, and across the widest word it shows beside a name.
+    QSize LabelRoom() const;
+    // The least a seat button takes to show "Take Seat" whole.
+    QSize SeatButtonRoom() const;
     static bool IsSeat(int iSeat) { return iSeat >= 0 && iSeat < kCardSeats; }
 
     QButtonGroup* m_pSeatButtons = nullptr;
@@ -80,4 +96,6 @@ private:
     int m_iState = PLT_CARD_STATE_NONE;
     int m_iMySeat = -1;
     int m_iLocalSeat = 0;
+    CCardTableLayout m_layout{QSize(), QSize(), 0, 1.0};
+    bool m_bLayoutDue = true;
 };

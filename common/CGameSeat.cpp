@@ -4,18 +4,8 @@
 #include "CPayload.h"
 
 #include <QButtonGroup>
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-constexpr int kHandX = 160, kHandY = 280, kHandStep = 22, kHandWidth = 75, kHandHeight = 107;
-constexpr int kPlayedWidth = 57, kPlayedHeight = 82;
-// The middle of the table, moved 70 pixels towards each position's side.
-constexpr int kPlayedPlace[4][2] = {{229, 64}, {299, 134}, {229, 204}, {159, 134}};
-
-} // namespace
 
 CGameSeat::CGameSeat(CCardGame* pOwner)
     : m_pOwner(pOwner)
@@ -26,26 +16,8 @@ void CGameSeat::SetLabel(QLabel* pLabel)
 {
     m_pLabel = pLabel;
     // Player names come from the network: shown as typed, never as markup.
-    if (m_pLabel) {
+    if (m_pLabel)
         m_pLabel->setTextFormat(Qt::PlainText);
-        m_formSize = m_pLabel->size();
-        // A font of another size (the desktop's, the skin's) asks for the label's lines anew.
-        m_pLabel->installEventFilter(this);
-    }
-}
-
-bool CGameSeat::eventFilter(QObject* pWatched, QEvent* pEvent)
-{
-    if (pWatched == m_pLabel && pEvent->type() == QEvent::FontChange)
-        m_bShowsPlayer ? UpdateLabel() : FitLabel();
-    return QObject::eventFilter(pWatched, pEvent);
-}
-
-// As tall as its lines at its font, never less than the form makes it; its place and
-// width stay the form's.
-void CGameSeat::FitLabel()
-{
-    m_pLabel->resize(m_formSize.width(), qMax(m_formSize.height(), m_pLabel->sizeHint().height()));
 }
 
 void CGameSeat::SetState(int iState)
@@ -62,6 +34,7 @@ void CGameSeat::SetState(int iState)
         m_bShowsHand = false;
         m_hand.clear();
         m_pPlayedCard = nullptr;
+        m_aPlayed.clear();
     } else if (iState == PLT_CARD_STATE_PLAYING) {
         m_pPlayedCard = nullptr;
         m_pCardButtons = new QButtonGroup(this);
@@ -70,7 +43,6 @@ void CGameSeat::SetState(int iState)
             m_bShowsPlayer = false;
             m_pLabel->setText(QStringLiteral("Loading"));
             m_pLabel->setToolTip(QString());
-            FitLabel();
             m_pLabel->show();
         }
         m_bMyTurn = false;
@@ -83,7 +55,7 @@ void CGameSeat::AddCard(int iCode)
     CardButton* pCard = m_pOwner->CreateCardButton(iCode);
     if (m_bShowsHand) {
         const int n = int(m_hand.size());
-        pCard->pButton->setGeometry(kHandX + kHandStep * n, kHandY, kHandWidth, kHandHeight);
+        pCard->pButton->setGeometry(m_pOwner->Layout().HandCard(n));
         pCard->pButton->show();
         pCard->pButton->raise();
         if (m_pCardButtons)
@@ -95,9 +67,8 @@ void CGameSeat::AddCard(int iCode)
 void CGameSeat::UseCard(int iCode)
 {
     m_pPlayedCard = m_pOwner->CreateCardButton(iCode);
-    const int iPosition = qBound(0, m_iPosition, 3);
-    m_pPlayedCard->pButton->setGeometry(kPlayedPlace[iPosition][0], kPlayedPlace[iPosition][1], kPlayedWidth,
-                                        kPlayedHeight);
+    m_aPlayed << m_pPlayedCard;
+    m_pPlayedCard->pButton->setGeometry(m_pOwner->Layout().PlayedCard(m_iPosition));
     m_pPlayedCard->pButton->show();
     m_pPlayedCard->pButton->raise();
     if (!m_bShowsHand)
@@ -108,6 +79,24 @@ void CGameSeat::UseCard(int iCode)
             pEntry = nullptr;
         }
     }
+}
+
+void CGameSeat::PlaceCards()
+{
+    const CCardTableLayout& layout = m_pOwner->Layout();
+    if (m_bShowsHand) {
+        for (int n = 0; n < m_hand.size(); ++n)
+            if (m_hand.at(n))
+                m_hand.at(n)->pButton->setGeometry(layout.HandCard(n));
+    }
+    for (CardButton* pPlayed : std::as_const(m_aPlayed))
+        pPlayed->pButton->setGeometry(layout.PlayedCard(m_iPosition));
+}
+
+void CGameSeat::RefreshLabel()
+{
+    if (m_bShowsPlayer)
+        UpdateLabel();
 }
 
 void CGameSeat::SetPlayerName(const QString& sName)
@@ -140,15 +129,12 @@ void CGameSeat::UpdateLabel()
         return;
     // A name wider than the label's part of the table ends in an ellipsis, the whole
     // name in the label's tip.
-    const QWidget* pTable = m_pLabel->parentWidget();
-    const int iRoom = qMin(m_formSize.width(), pTable ? pTable->width() - m_pLabel->x() : m_formSize.width())
-        - m_pLabel->contentsMargins().left() - m_pLabel->contentsMargins().right() - 2 * m_pLabel->margin();
+    const int iRoom = m_pLabel->contentsRect().width() - 2 * m_pLabel->margin();
     const QString sName = m_pLabel->fontMetrics().elidedText(m_sPlayerName, Qt::ElideRight, iRoom);
     m_bShowsPlayer = true;
     m_pLabel->setToolTip(sName == m_sPlayerName ? QString() : m_sPlayerName);
     m_pLabel->setText(QStringLiteral("%1\nScore: %2\n%3")
                           .arg(sName, QString::number(m_iScore), m_bMyTurn ? QStringLiteral("TURN!") : QString()));
-    FitLabel();
 }
 
 CardButton* CGameSeat::GetCard(int iIndex) const

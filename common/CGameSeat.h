@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QSize>
 #include <QString>
 
 class CCardGame;
@@ -35,6 +34,10 @@ public:
     void AddPoint();
     void ClearPlayedCard();
     void UpdateLabel();
+    // Puts the cards on show where the table's layout has them now.
+    void PlaceCards();
+    // Fits the player's name to the label's width anew.
+    void RefreshLabel();
 
     CardButton* GetCard(int iIndex) const;
     int GetCardCount() const { return int(m_hand.size()); }
@@ -46,16 +49,9 @@ public:
 public slots:
     void ClickCardButton(int cardidx);
 
-protected:
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
-
 private:
-    void FitLabel();
-
     int m_iPosition = 0;
     QLabel* m_pLabel = nullptr;
-    // The label's size on the form: the least it takes.
-    QSize m_formSize;
     // Whether the label shows the player (name, score, turn) rather than a word of its own.
     bool m_bShowsPlayer = false;
     CCardGame* m_pOwner;
@@ -63,6 +59,9 @@ private:
     QList<CardButton*> m_hand;
     QButtonGroup* m_pCardButtons = nullptr;
     CardButton* m_pPlayedCard = nullptr;
+    // Every card this seat played since the table last cleared its cards: an earlier one
+    // may still show under the last.
+    QList<CardButton*> m_aPlayed;
     QString m_sPlayerName;
     bool m_bMyTurn = false;
     int m_iScore = 0;

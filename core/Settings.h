@@ -25,6 +25,10 @@ inline constexpr CSetting PerformanceMode{USER, "PerformanceMode", CSetting::INT
 inline constexpr CSetting DisableTV{USER, "DisableTV", CSetting::BOOL, 0, FIRST, 0};
 // The lobby's view of its games: 0 the list, 1 the table.
 inline constexpr CSetting View{USER, "View", CSetting::INT, 0, FIRST, 0};
+// Where the user left the lobby's splitter: the game view's height and the chat's, in pixels;
+// 0 while he has not (the window's own share).
+inline constexpr CSetting GameViewHeight{USER, "GameViewHeight", CSetting::INT, 0, LATER, 0};
+inline constexpr CSetting LobbyChatHeight{USER, "LobbyChatHeight", CSetting::INT, 0, LATER, 0};
 
 // Chat
 inline constexpr CSetting ChatHistory{USER, "ChatHistory", CSetting::INT, 0, FIRST, 3000};

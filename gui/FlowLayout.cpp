@@ -75,23 +75,44 @@ QSize FlowLayout::minimumSize() const
 
 int FlowLayout::doLayout(const QRect& rect, bool bMeasureOnly) const
 {
-    int x = rect.x();
     int y = rect.y();
-    int iRowHeight = 0;
-    for (QLayoutItem* pItem : m_aItems) {
-        const QSize hint = pItem->sizeHint();
-        int iNextX = x + hint.width() + spacing();
-        // The first item of a row stays on it however wide it is.
-        if (iNextX - spacing() > rect.right() && iRowHeight > 0) {
-            x = rect.x();
-            y = y + iRowHeight + spacing();
-            iNextX = x + hint.width() + spacing();
-            iRowHeight = 0;
+    int iHeight = 0;
+    for (qsizetype iFirst = 0; iFirst < m_aItems.size();) {
+        // A row: the items whose right edges stay left of the rectangle's last pixel column;
+        // its first item stays on it however wide it is.
+        qsizetype iEnd = iFirst;
+        int iRight = rect.x();
+        int iRowHeight = 0;
+        for (; iEnd < m_aItems.size(); ++iEnd) {
+            const QSize hint = m_aItems.at(iEnd)->sizeHint();
+            const int iLeft = iEnd == iFirst ? rect.x() : iRight + spacing();
+            if (iEnd > iFirst && iLeft + hint.width() > rect.right())
+                break;
+            iRight = iLeft + hint.width();
+            iRowHeight = qMax(iRowHeight, hint.height());
         }
-        if (!bMeasureOnly)
-            pItem->setGeometry(QRect(QPoint(x, y), hint));
-        x = iNextX;
-        iRowHeight = qMax(iRowHeight, hint.height());
+        if (!bMeasureOnly) {
+            const int iGrowth = m_bFillRows ? RowGrowth(rect.width(), m_aItems.at(iFirst)->sizeHint().width()) : 0;
+            int x = rect.x();
+            for (qsizetype i = iFirst; i < iEnd; ++i) {
+                QLayoutItem* pItem = m_aItems.at(i);
+                const QSize hint = pItem->sizeHint();
+                const int iWidth = qMax(hint.width(), qMin(hint.width() + iGrowth, pItem->maximumSize().width()));
+                pItem->setGeometry(QRect(QPoint(x, y), QSize(iWidth, hint.height())));
+                x += iWidth + spacing();
+            }
+        }
+        iHeight = y + iRowHeight - rect.y();
+        y += iRowHeight + spacing();
+        iFirst = iEnd;
     }
-    return y + iRowHeight - rect.y();
+    return iHeight;
+}
+
+int FlowLayout::RowGrowth(int iRoom, int iItemWidth) const
+{
+    // As many such items as a row holds, their right edge left of the last pixel column.
+    const int iGap = qMax(0, spacing());
+    const int iColumns = qMax(1, (iRoom - 1 + iGap) / qMax(1, iItemWidth + iGap));
+    return qMax(0, (iRoom - iColumns * iItemWidth - (iColumns - 1) * iGap) / iColumns);
 }

@@ -24,6 +24,15 @@ public:
     // Places the items in the rectangle (or only measures) and returns the height used.
     int doLayout(const QRect& rect, bool bMeasureOnly) const;
 
+    // With rows filled, the items of each row widen (up to their maximum) to share what the
+    // row leaves at its right, as a row full of items as wide as its first would share it:
+    // like items line up in columns, the last row's too. Off, each item keeps its hint.
+    void SetFillRows(bool bFill) { m_bFillRows = bFill; }
+
 private:
+    // What each item of a row grows by when rows are filled.
+    int RowGrowth(int iRoom, int iItemWidth) const;
+
     QList<QLayoutItem*> m_aItems;
+    bool m_bFillRows = false;
 };

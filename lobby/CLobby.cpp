@@ -183,6 +183,7 @@ CLobby::CLobby(const LobbyDescriptor* pRecord, int iOpenGame, QWidget* pParent)
     SetupTableView();
     HideTableView();
     ApplyGameView();
+    RestoreSplit();
     SetupKeys();
 
     m_bPlayerRefreshTest = false;
@@ -255,6 +256,7 @@ CLobby::~CLobby()
     m_pLobbyTimer->stop();
 
     StoreGeometry(this, Platform(), "WM", true);
+    StoreSplit();
 
     EmptyDeleteQueue(true);
 

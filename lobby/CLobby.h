@@ -254,8 +254,13 @@ private:
 
     void SetupWindow();             // CLobbyMenus.cpp
     void LetChatGiveWay();          // CLobbyChat.cpp
-    // The chat pane's least height: the form's, less where the screen is too small.
+    // The chat pane's least height: the form's, less where the screen is too small; once the
+    // user places the splitter, the least of its lines, tabs and the line to type in.
     void FitChatToScreen();
+    // The splitter between the game view and the chat where the user left it (CLobbySplit.cpp).
+    void RestoreSplit();
+    void StoreSplit();
+    QWidget* GameViewPane() const;
     void ShowToolBarOverflow();
     void SetupKeys();               // CLobbyKeys.cpp
     void FocusChatLine();
@@ -350,6 +355,8 @@ private:
     // The chat pane's least height as the form gives it, the one it has where the screen has room.
     int m_iChatFormHeight = 0;
     bool m_bCloseRequested = false;
+    // The user placed the splitter, now or at an earlier start: its place is kept.
+    bool m_bSplitKept = false;
 
     friend class CModalScope;
 };

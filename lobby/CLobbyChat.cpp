@@ -48,6 +48,13 @@ void CLobby::FitChatToScreen()
     // much, down to the views' few lines with the tabs and the line to type in.
     if (m_iChatFormHeight <= 0)
         return;
+    // The user gives the game view the room he wants, down to the chat's few lines.
+    if (m_bSplitKept) {
+        const int iLeast = ChatTab->minimumSizeHint().height();
+        if (iLeast != ChatTab->minimumHeight())
+            ChatTab->setMinimumHeight(iLeast);
+        return;
+    }
     const int iExcess = minimumSizeHint().height() - ClientRoom(this, nullptr).height();
     const int iLeast = qBound(ChatTab->minimumSizeHint().height(), ChatTab->minimumHeight() - iExcess,
                               qMax(m_iChatFormHeight, ChatTab->minimumSizeHint().height()));

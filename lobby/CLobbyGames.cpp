@@ -332,6 +332,8 @@ void CLobby::SetupTableView()
     TestTableView->setObjectName(QStringLiteral("TestTableView"));
     TestTableView2 = new FlowLayout(TestTableView, 0, -1);
     TestTableView2->setObjectName(QStringLiteral("TestTableView2"));
+    // The boxes share the row's width: no strip narrower than a box stays empty at the right.
+    TestTableView2->SetFillRows(true);
     TableView->setWidget(TestTableView);
     TableView->installEventFilter(TestTableView);
     LoadTableViewStyles();

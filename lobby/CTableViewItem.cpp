@@ -11,7 +11,11 @@
 
 namespace {
 
+// The skin's width of a box; a box is never narrower.
 const int BOX_WIDTH = 157;
+const QRect ROW1(5, 5, 147, 18);
+const QRect ROW2(10, 20, 137, 16);
+const int TITLE_MOST = 165;
 
 void FixToRect(QPushButton* pButton, const QRect& rect)
 {
@@ -51,7 +55,7 @@ CTableViewItem::CTableViewItem(int iGame, CLobby* pLobby, QButtonGroup* pHostGro
     // row has no room for a three-digit number, four icons and a two-digit count.
     m_pRow1 = new QWidget(this);
     m_pRow1->setObjectName(QStringLiteral("layoutWidget"));
-    m_pRow1->setGeometry(5, 5, 147, 18);
+    m_pRow1->setGeometry(ROW1);
     QHBoxLayout* pRow1 = NewRow(m_pRow1, "hboxLayout");
     m_pNumberLabel = NewLabel(m_pRow1, "qlTVGameNum");
     m_pPlayersLabel = NewLabel(m_pRow1, "qlTVPlayerNum");
@@ -62,11 +66,11 @@ CTableViewItem::CTableViewItem(int iGame, CLobby* pLobby, QButtonGroup* pHostGro
 
     m_pRow2 = new QWidget(this);
     m_pRow2->setObjectName(QStringLiteral("layoutWidget1"));
-    m_pRow2->setGeometry(10, 20, 137, 16);
+    m_pRow2->setGeometry(ROW2);
     QHBoxLayout* pRow2 = NewRow(m_pRow2, "hboxLayout1");
     m_pTitleLabel = NewLabel(m_pRow2, "qlTVGameTitle");
     m_pTitleLabel->setMinimumWidth(75);
-    m_pTitleLabel->setMaximumWidth(165);
+    m_pTitleLabel->setMaximumWidth(TITLE_MOST);
     m_pTitleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_pTitleLabel->setTextFormat(Qt::PlainText);
     m_pTitleLabel->installEventFilter(this);
@@ -90,7 +94,10 @@ CTableViewItem::CTableViewItem(int iGame, CLobby* pLobby, QButtonGroup* pHostGro
     FixToRect(m_pHostButton, m_hostRect);
     m_pHostButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Maximum);
 
-    setFixedSize(BOX_WIDTH, pGui->GetStyle(QStringLiteral("TableView2"), QStringLiteral("box-height")).toInt());
+    // As tall as the skin says; as wide as the table view's row gives it, never less than the skin's.
+    setFixedHeight(pGui->GetStyle(QStringLiteral("TableView2"), QStringLiteral("box-height")).toInt());
+    setMinimumWidth(BOX_WIDTH);
+    resize(BOX_WIDTH, height());
     m_pNumberLabel->setText(QCoreApplication::translate("Form", "Game %1").arg(iGame + 1));
 
     m_pHostButton->setCursor(Qt::PointingHandCursor);
@@ -144,8 +151,26 @@ void CTableViewItem::Repolish()
         }
     }
     // A sheet's borders may ask for a larger minimum: the skin's rectangles hold.
-    FixToRect(m_pHostButton, m_hostRect);
-    FixToRect(m_pInfoButton, m_infoRect);
+    PlaceButtons();
+}
+
+void CTableViewItem::PlaceButtons()
+{
+    FixToRect(m_pHostButton, m_hostRect.adjusted(0, 0, m_iWider, 0));
+    FixToRect(m_pInfoButton, m_infoRect.translated(m_iWider, 0));
+}
+
+void CTableViewItem::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    const int iWider = qMax(0, width() - BOX_WIDTH);
+    if (iWider == m_iWider)
+        return;
+    m_iWider = iWider;
+    m_pRow1->setGeometry(ROW1.adjusted(0, 0, m_iWider, 0));
+    m_pRow2->setGeometry(ROW2.adjusted(0, 0, m_iWider, 0));
+    m_pTitleLabel->setMaximumWidth(TITLE_MOST + m_iWider);
+    PlaceButtons();
 }
 
 bool CTableViewItem::eventFilter(QObject* pWatched, QEvent* pEvent)

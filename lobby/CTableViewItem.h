@@ -58,6 +58,9 @@ public:
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    // Wider than the skin draws it (the table view's row shares its room), the rows and the
+    // host button widen with it and the info button keeps to its right edge.
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     enum EStyle { STYLE_NONE, STYLE_HOST, STYLE_JOIN, STYLE_PLAYING };
@@ -66,6 +69,7 @@ private:
     // The title elided to its label, the whole title then in the box's tool tip.
     void ShowTitle();
     void ShowIcons(const QString& sIcons);
+    void PlaceButtons();
 
     int m_iGame;
     CLobby* m_pLobby;
@@ -78,8 +82,11 @@ private:
     QWidget* m_pRow1;
     QWidget* m_pRow2;
     CNetText m_title;
+    // The buttons' places as the skin gives them for a box of its width, and by how much
+    // this box is wider.
     QRect m_hostRect;
     QRect m_infoRect;
+    int m_iWider = 0;
     // A style sheet is set only when the state class changes: each set parses it and
     // polishes the box again.
     EStyle m_eStyle = STYLE_NONE;

@@ -94,6 +94,7 @@ CGameRoom::CGameRoom(CLobby* pLobby, int iGame, const QString& sPassword, QWidge
 
     ApplySkinLabelColors(this);
     RestoreGeometry(this, Platform(), "GRDLG", size(), false);
+    OpenBoardWhole();
 }
 
 void CGameRoom::InitForm()
@@ -217,11 +218,18 @@ void CGameRoom::LayoutBoard(QWidget* pBoard)
     PlayerList->SetHeightHint(60);
     KeepChatLines();
 
+    // A board whose size policy expands both ways asks for the room there is: the area lays
+    // it out to its own size, and the room gives the board most of what it grows by. Any
+    // other board keeps the size it has now.
+    const QSizePolicy policy = pBoard->sizePolicy();
+    m_bBoardScales =
+        (policy.horizontalPolicy() & QSizePolicy::ExpandFlag) && (policy.verticalPolicy() & QSizePolicy::ExpandFlag);
     QScrollArea* pArea = new QScrollArea(this);
     pArea->setObjectName(QStringLiteral("BoardGameArea"));
-    pArea->setSizePolicy(pBoard->sizePolicy());
-    m_boardLeast = pBoard->size() + QSize(2, 2);
+    pArea->setSizePolicy(policy);
+    m_boardLeast = (m_bBoardScales ? pBoard->minimumSizeHint() : pBoard->size()) + QSize(2, 2);
     pArea->setMinimumSize(m_boardLeast);
+    pArea->setWidgetResizable(m_bBoardScales);
     pArea->setWidget(pBoard);
     pArea->setAlignment(Qt::AlignHCenter);
     // A plain widget draws no ground of its own, and the area's would be the style's
@@ -240,9 +248,29 @@ void CGameRoom::LayoutBoard(QWidget* pBoard)
         pBar->setValue((iMinimum + iMaximum) / 2);
     });
 
-    pBoardBox->insertWidget(0, pArea, 0, Qt::AlignHCenter);
+    if (m_bBoardScales) {
+        pBoardBox->insertWidget(0, pArea, 3);
+        pBoardBox->setStretch(1, 1);
+    } else {
+        pBoardBox->insertWidget(0, pArea, 0, Qt::AlignHCenter);
+    }
     pBoardBox->setAlignment(Qt::AlignHCenter);
     FitBoardToScreen();
+}
+
+void CGameRoom::OpenBoardWhole()
+{
+    if (!m_pBoardArea || !m_bBoardScales || !layout())
+        return;
+    const QSize whole = m_pBoardArea->widget()->sizeHint() + QSize(2, 2);
+    const QMargins margins = layout()->contentsMargins();
+    QSize open = minimumSizeHint();
+    open.rheight() += qMax(0, whole.height() - m_pBoardArea->minimumHeight());
+    open.setWidth(qMax(open.width(), whole.width() + margins.left() + margins.right()));
+    // Asked for before the room shows: it is fitted to the screen as it shows.
+    const QSize wanted = size().expandedTo(open);
+    if (wanted != size())
+        resize(wanted);
 }
 
 void CGameRoom::FitBoardToScreen()
@@ -252,6 +280,9 @@ void CGameRoom::FitBoardToScreen()
     // board gives way and scrolls, so that the room never needs more than the screen.
     if (!m_pBoardArea || !layout())
         return;
+    // A board that scales takes less at a smaller font, more at a larger.
+    if (m_bBoardScales && m_pBoardArea->widget())
+        m_boardLeast = m_pBoardArea->widget()->minimumSizeHint() + QSize(2, 2);
     const QSize room = ClientRoom(this, m_pLobby);
     const QMargins margins = layout()->contentsMargins();
     const int iRestHeight = minimumSizeHint().height() - m_pBoardArea->minimumHeight();

@@ -110,8 +110,12 @@ private:
     void MakeBoardBox();
     void LayoutBoard(QWidget* pBoard);
     void KeepChatLines();
-    // The board area's least size: the whole board, less where the screen is too small.
+    // The board area's least size: the whole board (a board that scales: at its least),
+    // less where the screen is too small.
     void FitBoardToScreen();
+    // A board that scales opens at its hint where the screen has room, whatever size a room
+    // without a board stored.
+    void OpenBoardWhole();
     // The buttons under the chat are as wide as the form makes them at the least, and as
     // their texts in their fonts (a minimum set in the form would stand in for the text's).
     void FitButtons();
@@ -155,6 +159,8 @@ private:
     // The area that shows the game's board, and its least size when the screen has room.
     QScrollArea* m_pBoardArea = nullptr;
     QSize m_boardLeast;
+    // The board lays itself out to the area and grows with the room.
+    bool m_bBoardScales = false;
     // Each button under the chat with the least width the form gives it.
     QList<QPair<QPushButton*, int>> m_aFormWidths;
 };

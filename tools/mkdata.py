@@ -2184,9 +2184,8 @@ QWidget#TestTableView {
 }
 
 QWidget#gameTable {
-    background-image: url($Template/tvbox.png);
-    background-repeat: no-repeat;
-    background-position: top left;
+    border-image: url($Template/tvbox.png) 0 8 0 8 stretch stretch;
+    border-width: 0px 8px 0px 8px;
 }
 
 QLabel#qlTVGameNum {

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -206,7 +207,8 @@ using FnWanted = std::function<void(QPoint&, QSize&)>;
 // (only then its frame is known) or the wait for that is over, whichever comes first; a
 // rule puts it by the windows it was placed after, as they stand then. A move or resize
 // from the desktop that is not the echo of its own (the user's, the window manager's) ends
-// its placing at once: after that the window stands where it was put.
+// its placing: at once when the window is framed, else once the frame is known, which tells
+// whose it was. After that the window stands where it was put.
 // What the program makes of the window is asked for. Each placing starts
 // from the place and size asked for, never from an earlier fit: a frame or area read while
 // the window manager is still at work (a margin of the desktop's panel) shapes the window
@@ -257,6 +259,14 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
         const QEvent::Type type = pEvent->type();
+        if ((type == QEvent::Expose && pWatched == m_pWindow->windowHandle())
+            || (type == QEvent::UpdateRequest && pWatched == m_pWindow)) {
+            // After the manager's move the frame may come without a move of the window: it is
+            // seen as the framed window shows or is drawn again.
+            if (m_bMovedUnframed && !m_bPlacing && m_pWindow->isVisible() && !m_bFramed && IsFramed(m_pWindow))
+                PlaceFramed();
+            return QObject::eventFilter(pWatched, pEvent);
+        }
         if (pWatched != m_pWindow || m_bPlacing || (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize))
             return QObject::eventFilter(pWatched, pEvent);
         if (type == QEvent::Show && m_pWindow->isVisible()) {
@@ -265,8 +275,7 @@ protected:
             if (m_bFramed)
                 Finish();
         } else if (m_pWindow->isVisible() && !m_bFramed && IsFramed(m_pWindow)) {
-            Place();
-            Finish();
+            PlaceFramed();
         } else if (!m_pWindow->isVisible() || !pEvent->spontaneous()) {
             // The program's own (a dialog centred on its parent as it shows) is asked for; a
             // placing's, delivered late to a hidden window, is not.
@@ -274,26 +283,44 @@ protected:
                 m_wantedPos = FrameRect(m_pWindow).topLeft();
             if (type == QEvent::Resize && m_pWindow->size() != m_fitted.size())
                 m_wantedSize = m_pWindow->size();
-            if (m_pWindow->isVisible())
+            if (m_pWindow->isVisible() && !m_bMovedUnframed)
                 Place();
         } else if ((type == QEvent::Move && FrameRect(m_pWindow).topLeft() != m_fitted.topLeft())
                    || (type == QEvent::Resize && m_pWindow->size() != m_fitted.size())) {
-            // Not the echo of a placing: the user's or the window manager's.
-            Finish();
+            // Not the echo of a placing: the user's or the window manager's. Before the frame
+            // is known it may be the manager's putting the window into its frame, after which
+            // the window, fitted without its frame, could still reach under a panel: the frame,
+            // once known, tells (PlaceFramed).
+            m_bMovedUnframed = true;
+            if (m_bFramed)
+                Finish();
         }
         return QObject::eventFilter(pWatched, pEvent);
     }
 
 private:
+    // The frame is known now, or the wait for it is over. A move or resize from outside before
+    // it was the window manager's putting the window into its frame when the frame stands where
+    // the window was placed, at the size it was given: the window is placed as any other is.
+    // Any other was the user's, and the window stays as he put it.
+    void PlaceFramed()
+    {
+        if (!m_bMovedUnframed
+            || (FrameRect(m_pWindow).topLeft() == m_fitted.topLeft() && m_pWindow->size() == m_fitted.size()))
+            Place();
+        Finish();
+    }
+
     void StartWaiting()
     {
+        if (QWindow* pHandle = m_pWindow->windowHandle())
+            pHandle->installEventFilter(this);
         // A frame that came without a move of the window is read here too. A placing that
         // ended in the same turn (the user's move) is only deleted later: it places no more.
         QTimer::singleShot(s_iFrameWaitMs, this, [this] {
             if (m_bFinished || !m_pWindow->isVisible())
                 return;
-            Place();
-            Finish();
+            PlaceFramed();
         });
     }
 
@@ -304,6 +331,8 @@ private:
         m_bFinished = true;
         m_fnWanted = nullptr;
         m_pWindow->removeEventFilter(this);
+        if (QWindow* pHandle = m_pWindow->windowHandle())
+            pHandle->removeEventFilter(this);
         deleteLater();
     }
 
@@ -315,6 +344,8 @@ private:
     FnWanted m_fnWanted;
     bool m_bPlacing = false;
     bool m_bFramed = false;
+    // A move or resize from outside came before the frame was known.
+    bool m_bMovedUnframed = false;
     bool m_bFinished = false;
 };
 

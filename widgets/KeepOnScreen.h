@@ -28,8 +28,10 @@ void SetFrameWait(int iMilliseconds);
 // Puts a top-level window wholly on the available screen it stands on (the primary one when
 // it stands on none): when it is shown, and once more when the window manager has framed it
 // (only then its frame is known) or the wait for that is over, whichever comes first. A move
-// or resize by the user or the window manager ends that at once; after it the program never
-// moves or resizes the window by itself.
+// or resize by the user or the window manager ends that at once; one that comes before the
+// frame is known ends it once the frame is: the window manager's putting the window into its
+// frame is then told from the user's by where the frame stands, and the window is placed once
+// more after the manager's. After it the program never moves or resizes the window by itself.
 void KeepOnScreen(QWidget* pWindow);
 
 // Puts a window right of the anchor's frame with a gap of two pixels, the top edges of the

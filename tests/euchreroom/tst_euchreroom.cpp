@@ -66,12 +66,13 @@ public:
     explicit CTableView(QWidget* pBoard) : m_pBoard(pBoard) {}
     QPushButton* Button(const char* pName) const { return m_pBoard->findChild<QPushButton*>(QLatin1String(pName)); }
     QLabel* Label(const char* pName) const { return m_pBoard->findChild<QLabel*>(QLatin1String(pName)); }
-    // The cards in the user's hand: the full-size card buttons on show.
+    // The cards in the user's hand: the card buttons on show that a click plays. The table
+    // scales with the room, so their size does not tell them.
     QList<QPushButton*> Hand() const
     {
         QList<QPushButton*> hand;
         for (QPushButton* p : m_pBoard->findChildren<QPushButton*>(QStringLiteral("cardButton")))
-            if (p->isVisibleTo(m_pBoard) && p->width() == 75)
+            if (p->isVisibleTo(m_pBoard) && p->group())
                 hand << p;
         return hand;
     }
@@ -80,7 +81,7 @@ public:
     {
         QList<QPushButton*> played;
         for (QPushButton* p : m_pBoard->findChildren<QPushButton*>(QStringLiteral("cardButton")))
-            if (p->isVisibleTo(m_pBoard) && p->width() == 57)
+            if (p->isVisibleTo(m_pBoard) && !p->group())
                 played << p;
         return played;
     }

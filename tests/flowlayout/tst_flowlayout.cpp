@@ -29,6 +29,8 @@ class TestFlowLayout : public QObject {
 private slots:
     void placement_data();
     void placement();
+    void filledRows_data();
+    void filledRows();
     void heightForWidth_data();
     void heightForWidth();
     void measuringMovesNothing();
@@ -81,6 +83,42 @@ void TestFlowLayout::placement()
     QCOMPARE(layout.count(), positions.size());
     for (int i = 0; i < layout.count(); ++i)
         QCOMPARE(layout.itemAt(i)->geometry(), QRect(positions.at(i), aSizes.at(i)));
+}
+
+// With rows filled, items widen alike to share what a full row of them leaves, the last row's
+// as the others' so their columns line up; an item that cannot grow keeps its width, and
+// the rows break where they break unfilled.
+void TestFlowLayout::filledRows_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<QList<QRect>>("geometries");
+    // Five of 100 x 30, gap 10: three fit in 345 with 25 left, 8 for each.
+    QTest::newRow("three a row, the last row alike") << 345 << false
+        << QList<QRect>{{0, 0, 108, 30}, {118, 0, 108, 30}, {236, 0, 108, 30}, {0, 40, 108, 30}, {118, 40, 108, 30}};
+    QTest::newRow("one a row, as wide as the row") << 150 << false
+        << QList<QRect>{{0, 0, 150, 30}, {0, 40, 150, 30}, {0, 80, 150, 30}, {0, 120, 150, 30}, {0, 160, 150, 30}};
+    QTest::newRow("all in one row, the last pixel column free") << 541 << false
+        << QList<QRect>{{0, 0, 100, 30}, {110, 0, 100, 30}, {220, 0, 100, 30}, {330, 0, 100, 30}, {440, 0, 100, 30}};
+    QTest::newRow("items that cannot grow") << 345 << true
+        << QList<QRect>{{0, 0, 100, 30}, {110, 0, 100, 30}, {220, 0, 100, 30}, {0, 40, 100, 30}, {110, 40, 100, 30}};
+}
+
+void TestFlowLayout::filledRows()
+{
+    QFETCH(int, width);
+    QFETCH(bool, fixed);
+    QFETCH(QList<QRect>, geometries);
+    FlowLayout layout(10);
+    layout.SetFillRows(true);
+    const QSizePolicy::Policy policy = fixed ? QSizePolicy::Fixed : QSizePolicy::Minimum;
+    for (int i = 0; i < geometries.size(); ++i)
+        layout.addItem(new QSpacerItem(100, 30, policy, policy));
+    QCOMPARE(layout.doLayout(QRect(0, 0, width, 500), false), geometries.last().bottom() + 1);
+    for (int i = 0; i < layout.count(); ++i)
+        QCOMPARE(layout.itemAt(i)->geometry(), geometries.at(i));
+    // Measuring gives the rows' height alike.
+    QCOMPARE(layout.heightForWidth(width), geometries.last().bottom() + 1);
 }
 
 void TestFlowLayout::heightForWidth_data()

@@ -169,9 +169,13 @@ private slots:
         CLobby* pLobby = OpenConnected(RoomOne());
         const CTableViewItem* pBox = pLobby->GetTableBox(6);
         QCOMPARE(pBox->objectName(), QStringLiteral("gameTable"));
-        QCOMPARE(pBox->size(), QSize(157, 70));           // Vivid: box-height 70
-        QCOMPARE(pBox->GetHostButton()->geometry(), QRect(8, 41, 86, 23));
-        QCOMPARE(pBox->GetInfoButton()->geometry(), QRect(99, 41, 50, 23));
+        QCOMPARE(pBox->height(), 70);                     // Vivid: box-height 70
+        // The skin's box is 157 wide; a wider one (the row shares its room) widens the host
+        // button by as much and keeps the info button at its right edge.
+        QVERIFY(pBox->width() >= 157);
+        const int iWider = pBox->width() - 157;
+        QCOMPARE(pBox->GetHostButton()->geometry(), QRect(8, 41, 86 + iWider, 23));
+        QCOMPARE(pBox->GetInfoButton()->geometry(), QRect(99 + iWider, 41, 50, 23));
         QCOMPARE(pBox->GetHostButton()->metaObject()->className(), "XHost");
         QCOMPARE(pBox->GetInfoButton()->metaObject()->className(), "XInfo");
         QCOMPARE(pBox->GetHostButton()->objectName(), QStringLiteral("Host"));

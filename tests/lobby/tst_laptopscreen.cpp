@@ -13,35 +13,24 @@
 #include "CLogin.h"
 #include "COptions.h"
 #include "CTestEnvironment.h"
+#include "LaptopScreens.h"
 #include "LobbyTestWorld.h"
 #include "MyInstantMessenger.h"
 #include "PrivateChatDlg.h"
 #include "TestBoxes.h"
 #include <QApplication>
-#include <QProcess>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QtMath>
 
 namespace {
 
-// What a window manager puts round a window, in the screen's pixels (fluxbox's title bar,
-// borders and handle).
-const QMargins FRAME(1, 20, 1, 4);
-
-// The frame in the window's own pixels.
-QMargins FrameOf(const QWidget* pWindow)
-{
-    const qreal dRatio = pWindow->devicePixelRatioF();
-    const auto logical = [dRatio](int iPixels) { return qCeil(iPixels / dRatio); };
-    return QMargins(logical(FRAME.left()), logical(FRAME.top()), logical(FRAME.right()), logical(FRAME.bottom()));
-}
+using LaptopScreens::FrameOf;
+using LaptopScreens::ShownPart;
 
 // The card lobby and a euchre lobby, with a crowd in each and rooms with members.
 const QString SCREEN_WORLD = LobbyTest::WORLD
@@ -63,17 +52,6 @@ QString Describe(const QWidget* pWindow, const QRect& frame, const QRect& area)
         .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
         .arg(least.width()).arg(least.height())
         .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
-}
-
-// The rectangle of a child widget in its window, clipped by every parent on the way.
-QRect ShownPart(const QWidget* pWidget)
-{
-    QRect shown = pWidget->rect();
-    for (const QWidget* p = pWidget; p && !p->isWindow(); p = p->parentWidget()) {
-        shown.translate(p->pos());
-        shown &= p->parentWidget()->rect();
-    }
-    return shown;
 }
 
 } // namespace
@@ -176,7 +154,7 @@ private slots:
     void windowsFitTheScreen()
     {
         QFETCH(QString, window);
-        if (!qEnvironmentVariableIsSet("KAVORIA_SCREEN_RUN"))
+        if (!LaptopScreens::IsScreenRun())
             QSKIP("Run on the screens of windowsFitALaptopScreen");
         LobbyTest::CProgramSkin skin;
         CFakeWindowManager manager(60000);
@@ -197,8 +175,7 @@ private slots:
                  qPrintable(Describe(pWindow, framed, area)));
         QVERIFY2(area.contains(framed), qPrintable(Describe(pWindow, framed, area)));
         // In the screen's own pixels too, which a scale of a fraction rounds.
-        const QStringList aNative = qEnvironmentVariable("KAVORIA_SCREEN_RUN").split(QLatin1Char('x'));
-        const QSize native(aNative.value(0).toInt(), aNative.value(1).toInt());
+        const QSize native = LaptopScreens::NativeScreen();
         const qreal dRatio = pWindow->devicePixelRatioF();
         QVERIFY2(qCeil((framed.right() + 1) * dRatio) <= native.width() && qCeil((framed.bottom() + 1) * dRatio) <= native.height(),
                  qPrintable(Describe(pWindow, framed, area)));
@@ -241,51 +218,14 @@ private slots:
                      qPrintable(pWidget->objectName()));
     }
 
-    // A laptop's screen, 1366 x 768 less fluxbox's toolbar, at the font settings a user with
-    // poor sight takes, and a netbook's at the usual ones. Qt reads the screen and the
-    // resolution only as it starts, so the suite runs itself again for each.
-    void windowsFitALaptopScreen_data()
-    {
-        QTest::addColumn<QSize>("screen");
-        QTest::addColumn<QString>("dpi");
-        QTest::addColumn<QString>("scale");
-        QTest::newRow("120 dpi scaled 1.25") << QSize(1366, 748) << "120" << "1.25";
-        QTest::newRow("144 dpi") << QSize(1366, 748) << "144" << "1";
-        QTest::newRow("a netbook's at 96 dpi") << QSize(1024, 580) << "96" << "1";
-    }
+    // The laptop's and the netbook's screens (LaptopScreens).
+    void windowsFitALaptopScreen_data() { LaptopScreens::AddScreens(); }
     void windowsFitALaptopScreen()
     {
-        QFETCH(QSize, screen);
-        QFETCH(QString, dpi);
-        QFETCH(QString, scale);
-        if (qEnvironmentVariableIsSet("KAVORIA_SCREEN_RUN"))
+        if (LaptopScreens::IsScreenRun())
             QSKIP("This run is the one on a laptop's screen");
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        // The screen in the offscreen platform's terms; the frames are the fake manager's only.
-        QFile config(folder.filePath(QStringLiteral("screen.json")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral(R"({"windowFrameMargins": false, "screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2,)"
-                                    R"( "logicalDpi": %3, "logicalBaseDpi": 96, "dpr": 1}]})")
-                         .arg(screen.width()).arg(screen.height()).arg(dpi).toUtf8());
-        config.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
-        environment.insert(QStringLiteral("KAVORIA_SCREEN_RUN"), QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()));
-        environment.insert(QStringLiteral("QT_FONT_DPI"), dpi);
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("windowsFitTheScreen")});
-        QVERIFY(child.waitForFinished(240000));
-        const QStringList aLines = QString::fromLocal8Bit(child.readAll()).split(QLatin1Char('\n'));
-        const QStringList aFailed = aLines.filter(QRegularExpression(QStringLiteral("^FAIL!|^   Loc|^Totals")));
-        // Past its own totals, what ended it otherwise (a sanitizer's report) is told whole.
-        const qsizetype iTotals = aLines.indexOf(QRegularExpression(QStringLiteral("^Totals")));
-        const QStringList aAfter = iTotals < 0 ? aLines.mid(qMax(0, int(aLines.size()) - 40)) : aLines.mid(iTotals + 1);
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 qPrintable((aFailed + aAfter).join(QLatin1Char('\n'))));
+        const QString sFailed = LaptopScreens::RunOnScreen({QStringLiteral("windowsFitTheScreen")});
+        QVERIFY2(sFailed.isEmpty(), qPrintable(sFailed));
     }
 };
 
