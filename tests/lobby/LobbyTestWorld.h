@@ -93,6 +93,17 @@ inline void CloseLobbies()
         delete pLobby;
 }
 
+// Closes every lobby window, then every other window still shown, and lets the deferred
+// deletions run.
+inline void CloseEveryWindow()
+{
+    CloseLobbies();
+    for (QWidget* pWindow : QApplication::topLevelWidgets())
+        if (pWindow->isVisible())
+            pWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 inline qint64 ManualClock()
 {
     return NaviroControl::Now();

@@ -174,11 +174,7 @@ private:
     static void CloseAll()
     {
         CloseBoxes();
-        LobbyTest::CloseLobbies();
-        for (QWidget* pWindow : QApplication::topLevelWidgets())
-            if (pWindow->isVisible())
-                pWindow->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LobbyTest::CloseEveryWindow();
     }
 
 private slots:

@@ -128,11 +128,7 @@ private:
         if (MyInstantMessenger* pFriends = CGUI::Instance()->GetMessenger())
             pFriends->Exit();
         CloseBoxes();
-        LobbyTest::CloseLobbies();
-        for (QWidget* pWindow : QApplication::topLevelWidgets())
-            if (pWindow->isVisible())
-                pWindow->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LobbyTest::CloseEveryWindow();
     }
 
 private slots:
